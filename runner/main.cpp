@@ -1,0 +1,70 @@
+#include "main/engine_host.h"
+#include "platform/plugin_registry.h"
+#include "register_plugins.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcRunner, "veltro.runner")
+
+constexpr int kOriginX = 10;
+constexpr int kOriginY = 10;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(veltro::runner::kCompanyName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(veltro::runner::kProductName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(veltro::runner::kVersion));
+    // The window lives on in the tray; the application ends only when `app` destroys it.
+    application.setQuitOnLastWindowClosed(false);
+
+    // The start record: `app` and the assets in "data" beside the program.
+    const QString dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    const QString appPath = QDir(dataDir).filePath(QStringLiteral("libapp.so"));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    // Qt's device-pixel scaling stands in for the DPI arithmetic: these are logical pixels.
+    auto window = std::make_unique<QQuickWindow>();
+    window->setTitle(QString::fromLatin1(veltro::runner::kWindowTitle));
+    window->setGeometry(kOriginX, kOriginY, kWidth, kHeight);
+    auto engine = std::make_unique<QQmlEngine>();
+    engine->addImportPath(QDir(dataDir).filePath(QStringLiteral("qml")));
+
+    veltro::platform::PluginRegistry registry;
+    veltro::runner::registerAllPlugins(registry, *window, [] {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+
+    QLibrary appLibrary(appPath);
+    auto entry = reinterpret_cast<veltro::AppEntryFunction>(appLibrary.resolve(veltro::kAppEntrySymbol));
+    if (!entry) {
+        qCritical().noquote() << "runner: cannot load app:" << appLibrary.errorString();
+        return 1;
+    }
+    qCDebug(lcRunner).noquote() << "loaded app from" << QFileInfo(appPath).canonicalFilePath();
+
+    veltro::EngineHost host{engine.get(), window.get(), &registry, arguments};
+    entry(&host);
+    const int code = application.exec();
+
+    // Teardown: the engine first, then the window.
+    engine.reset();
+    qCDebug(lcRunner) << "engine shut down";
+    window.reset();
+    qCDebug(lcRunner) << "window destroyed";
+    return code;
+}

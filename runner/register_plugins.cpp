@@ -1,0 +1,67 @@
+#include "register_plugins.h"
+
+#include "biometrics_plugin.h"
+#include "desktop_notifications_plugin.h"
+#include "platform/audio_playback.h"
+#include "platform/audio_recording.h"
+#include "platform/emoji_panel.h"
+#include "platform/file_dialogs.h"
+#include "platform/gallery_saver.h"
+#include "platform/geolocation.h"
+#include "platform/media_player.h"
+#include "platform/permissions.h"
+#include "platform/plugin_registry.h"
+#include "platform/push_core.h"
+#include "platform/screen_info.h"
+#include "platform/video_output.h"
+#include "platform/volume_control.h"
+#include "platform/webrtc.h"
+#include "secure_storage_plugin.h"
+#include "tray_plugin.h"
+#include "url_opener_plugin.h"
+#include "window_control_plugin.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+
+namespace veltro::runner {
+
+namespace {
+Q_LOGGING_CATEGORY(lcRunner, "veltro.runner")
+
+// Plug-ins whose Linux halves come with the features that use them, and those the
+// application never calls, are registered under their names all the same.
+template <class Interface>
+std::shared_ptr<Interface> placeholder() {
+    return std::make_shared<Interface>();
+}
+}  // namespace
+
+void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window,
+                        std::function<void()> requestQuit) {
+    using namespace veltro::platform;
+    using namespace veltro::plugins;
+    registry.registerPlugin<AudioPlayback>(placeholder<AudioPlayback>());
+    registry.registerPlugin<EmojiPanel>(placeholder<EmojiPanel>());
+    registry.registerPlugin<FileDialogs>(placeholder<FileDialogs>());
+    registry.registerPlugin<PushCore>(placeholder<PushCore>());
+    registry.registerPlugin<SecureStorage>(std::make_shared<KeychainSecureStorage>());
+    registry.registerPlugin<WebRtc>(placeholder<WebRtc>());
+    registry.registerPlugin<GallerySaver>(placeholder<GallerySaver>());
+    registry.registerPlugin(QString::fromLatin1(Geolocation::registrationName), nullptr);
+    registry.registerPlugin<Biometrics>(std::make_shared<UnavailableBiometrics>());
+    registry.registerPlugin<DesktopNotifications>(std::make_shared<DbusDesktopNotifications>());
+    registry.registerPlugin<MediaPlayer>(placeholder<MediaPlayer>());
+    registry.registerPlugin<VideoOutput>(placeholder<VideoOutput>());
+    registry.registerPlugin<Permissions>(placeholder<Permissions>());
+    registry.registerPlugin<AudioRecording>(placeholder<AudioRecording>());
+    registry.registerPlugin<ScreenInfo>(placeholder<ScreenInfo>());
+    registry.registerPlugin<TrayControl>(std::make_shared<SystemTray>());
+    registry.registerPlugin<UrlOpener>(std::make_shared<DesktopUrlOpener>());
+    registry.registerPlugin<VolumeControl>(placeholder<VolumeControl>());
+    registry.registerPlugin<WindowControl>(
+        std::make_shared<QtWindowControl>(window, std::move(requestQuit)));
+    for (const auto& name : registry.names()) qCDebug(lcRunner).noquote() << "registered plug-in" << name;
+}
+
+}  // namespace veltro::runner

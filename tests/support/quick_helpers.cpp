@@ -1,0 +1,55 @@
+#include "quick_helpers.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace veltro::test {
+
+namespace {
+QQuickItem* findIn(QQuickItem* item, const QString& key) {
+    if (!item) return nullptr;
+    if (item->objectName() == key) return item;
+    for (auto* child : item->childItems()) {
+        if (auto* found = findIn(child, key)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+QQuickItem* findItem(QQuickWindow& window, const QString& key) {
+    return findIn(window.contentItem(), key);
+}
+
+QQuickItem* requireItem(QQuickWindow& window, const QString& key) {
+    auto* item = findItem(window, key);
+    if (!item) {
+        QTest::qFail(qPrintable(QStringLiteral("no item with key \"%1\"").arg(key)), __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (!item->isVisible()) {
+        QTest::qFail(qPrintable(QStringLiteral("item \"%1\" is not visible").arg(key)), __FILE__, __LINE__);
+        return nullptr;
+    }
+    return item;
+}
+
+void clickItem(QQuickItem& item) {
+    auto* window = item.window();
+    const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void typeText(QQuickWindow& window, const QString& text) {
+    // QTest::keyClicks asserts on non-Latin-1 characters in Qt 6.4, so send the text itself.
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(&window, &press);
+        QCoreApplication::sendEvent(&window, &release);
+    }
+}
+
+}  // namespace veltro::test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace veltro::test {
+
+// Finds the item whose objectName is `key` under the window's content; null when none.
+QQuickItem* findItem(QQuickWindow& window, const QString& key);
+// Like findItem, but fails the running test when the item is missing or not visible.
+QQuickItem* requireItem(QQuickWindow& window, const QString& key);
+// Clicks the middle of the item with the left mouse button.
+void clickItem(QQuickItem& item);
+// Types any text, Cyrillic included, into the focused item of the window.
+void typeText(QQuickWindow& window, const QString& text);
+
+}  // namespace veltro::test
