@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace veltro::server {
+
+struct ServerOptions {
+    QString databasePath = QStringLiteral(":memory:");
+    quint16 port = 0;                   // 0: a free port
+    int accessTokenLifetimeSeconds = 900;
+    int mediaUrlLifetimeSeconds = 3600;
+    bool enableControlEndpoint = false;  // the /control routes for scripts, loopback only
+    bool seedDemo = false;
+};
+
+// Fault switches for the client's tests. Every switch holds until it is changed or reset.
+class Faults {
+public:
+    virtual ~Faults() = default;
+    virtual void reset() = 0;
+    // WebSocket: replies of a request type (for example "send_message") are dropped or delayed.
+    virtual void dropReplies(const QString& requestType, bool drop = true) = 0;
+    virtual void delayReplies(const QString& requestType, int milliseconds) = 0;
+    virtual void refuseAuth(bool refuse = true) = 0;
+    virtual void ignorePings(bool ignore = true) = 0;
+    virtual void closeAllSockets() = 0;
+    // REST: the next `count` requests whose path (under /api/v1, e.g. "/users/me") equals
+    // `path` fail with `status` and the error envelope's `code`.
+    virtual void failNext(const QString& path, int count, int status,
+                          const QString& code = QStringLiteral("injected_failure")) = 0;
+    // Every access token issued so far is expired from now on.
+    virtual void expireTokensNow() = 0;
+};
+
+struct TestAccount {
+    QString id;
+    QString accessToken;
+    QString refreshToken;
+};
+
+// The stand-in messaging server: REST under /api/v1, the WebSocket at /api/v1/ws, signed media
+// URLs and the update manifest, on one loopback port.
+class StandInServer : public QObject {
+    Q_OBJECT
+public:
+    explicit StandInServer(QObject* parent = nullptr);
+    ~StandInServer() override;
+
+    // Listens on 127.0.0.1; false (with errorString) when the port or database cannot be used.
+    bool start(const ServerOptions& options = {});
+    QString errorString() const;
+    quint16 port() const;
+    QUrl origin() const;  // http://127.0.0.1:<port>
+
+    Faults& faults();
+
+    // Test hooks.
+    QString lastEmailCode(const QString& email) const;
+    QString lastPhoneCode(const QString& phone) const;
+    TestAccount createAccount(const QString& email, const QString& username,
+                              const QString& password, const QString& name);
+    int refreshCount() const;       // successful and refused calls of /auth/refresh
+    int openSocketCount() const;    // authenticated or not
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace veltro::server
