@@ -1,0 +1,2 @@
+#include "test_harness.h"
+TEST(Placeholder) { CHECK(true); }
