@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/storage/token_storage.h"
+
+namespace veltro {
+
+// Token storage in the platform's secure store, one entry per value.
+class SecureTokenStorage final : public TokenStorage {
+public:
+    static constexpr const char* accessTokenKey = "veltro_access_token";
+    static constexpr const char* refreshTokenKey = "veltro_refresh_token";
+    static constexpr const char* profileKey = "veltro_profile";
+
+    explicit SecureTokenStorage(std::shared_ptr<platform::SecureStorage> store);
+
+    QCoro::Task<std::optional<QString>> readAccessToken() override;
+    QCoro::Task<std::optional<QString>> readRefreshToken() override;
+    QCoro::Task<void> writeTokens(QString access, QString refresh) override;
+    QCoro::Task<void> clear() override;
+    QCoro::Task<std::optional<QString>> readProfileJson() override;
+    QCoro::Task<void> writeProfileJson(QString json) override;
+
+private:
+    std::shared_ptr<platform::SecureStorage> m_store;
+};
+
+}  // namespace veltro
