@@ -6,13 +6,18 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 Q_LOGGING_CATEGORY(lcRunner, "veltro.runner")
@@ -21,6 +26,31 @@ constexpr int kOriginX = 10;
 constexpr int kOriginY = 10;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
+
+// SIGTERM and SIGINT (logout, Ctrl+C) end the program through the same path as destroying the
+// window, so that the engine and the window are torn down in order.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void quitOnTerminationSignals(QObject* context) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char byte;
+        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +71,11 @@ int main(int argc, char** argv) {
     auto window = std::make_unique<QQuickWindow>();
     window->setTitle(QString::fromLatin1(veltro::runner::kWindowTitle));
     window->setGeometry(kOriginX, kOriginY, kWidth, kHeight);
+    QObject::connect(window.get(), &QWindow::visibleChanged, window.get(),
+                     [w = window.get()](bool visible) {
+                         qCDebug(lcRunner).noquote()
+                             << (visible ? "main window shown:" : "main window hidden:") << w->title();
+                     });
     auto engine = std::make_unique<QQmlEngine>();
     engine->addImportPath(QDir(dataDir).filePath(QStringLiteral("qml")));
 
@@ -57,6 +92,7 @@ int main(int argc, char** argv) {
     }
     qCDebug(lcRunner).noquote() << "loaded app from" << QFileInfo(appPath).canonicalFilePath();
 
+    quitOnTerminationSignals(&application);
     veltro::EngineHost host{engine.get(), window.get(), &registry, arguments};
     entry(&host);
     const int code = application.exec();

@@ -1,0 +1,105 @@
+// Starts the real `veltro` program offscreen and reads what it reports.
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QStringList kPluginOrder = {
+    "audio_playback", "emoji_panel",   "file_dialogs",    "push_core",
+    "secure_storage", "webrtc",        "gallery_saver",   "geolocation",
+    "biometrics",     "desktop_notifications", "media_player", "video_output",
+    "permissions",    "audio_recording", "screen_info",   "tray",
+    "url_opener",     "volume_control", "window_control"};
+
+class RunnerProcess {
+public:
+    explicit RunnerProcess(const QStringList& arguments) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "qt.*=false");
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_RUNTIME_DIR", m_home.path());
+        env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(VELTRO_PROGRAM), arguments);
+    }
+    ~RunnerProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // Reads output until a line contains `fragment` or the time runs out.
+    bool waitForLine(const QString& fragment, int timeoutMs = 10000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!output().contains(fragment)) {
+            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) return false;
+            m_process.waitForReadyRead(100);
+            m_output += QString::fromUtf8(m_process.readAll());
+        }
+        return true;
+    }
+    bool terminateAndWait() {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        const bool finished = m_process.waitForFinished(10000);
+        m_output += QString::fromUtf8(m_process.readAll());
+        return finished;
+    }
+    QString output() const { return m_output; }
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QString m_output;
+};
+
+QStringList registrations(const QString& output) {
+    QStringList names;
+    for (const auto& line : output.split('\n')) {
+        const QString prefix = QStringLiteral("registered plug-in ");
+        const auto at = line.indexOf(prefix);
+        if (at >= 0) names << line.mid(at + prefix.size()).trimmed();
+    }
+    return names;
+}
+
+}  // namespace
+
+class TestRunner : public QObject {
+    Q_OBJECT
+private slots:
+    void startsShowsAndExitsCleanly() {
+        RunnerProcess runner({});
+        QVERIFY2(runner.waitForLine("main window shown: Lumora"), qPrintable(runner.output()));
+        QVERIFY(runner.output().contains("/data/libapp.so"));
+        QCOMPARE(registrations(runner.output()), kPluginOrder);
+
+        QVERIFY(runner.terminateAndWait());
+        QCOMPARE(runner.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(runner.exitCode(), 0);
+        const auto output = runner.output();
+        const auto engineDown = output.indexOf("engine shut down");
+        const auto windowGone = output.indexOf("window destroyed");
+        QVERIFY2(engineDown >= 0 && windowGone > engineDown, qPrintable(output));
+    }
+
+    void startMinimizedKeepsTheWindowHidden() {
+        RunnerProcess runner({"--start-minimized"});
+        QVERIFY2(runner.waitForLine("loaded app from"), qPrintable(runner.output()));
+        // The window would be shown on the first pass of the event loop; give it several.
+        QVERIFY(!runner.waitForLine("main window shown", 1500));
+        QVERIFY(runner.terminateAndWait());
+        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(!runner.output().contains("main window shown"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunner)
+#include "test_runner.moc"
