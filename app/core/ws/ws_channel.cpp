@@ -1,0 +1,49 @@
+#include "core/ws/ws_channel.h"
+
+namespace veltro {
+
+WsChannel::WsChannel(QObject* parent) : QObject(parent) {
+    connect(&m_socket, &QWebSocket::connected, this, [this] {
+        m_open = true;
+        const QStringList queued = std::exchange(m_queued, {});
+        for (const QString& text : queued) m_socket.sendTextMessage(text);
+    });
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &WsChannel::textReceived);
+    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) { end(m_socket.errorString()); });
+    connect(&m_socket, &QWebSocket::disconnected, this,
+            [this] { end(QStringLiteral("closed by the server")); });
+}
+
+WsChannel::~WsChannel() {
+    m_ended = true;
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
+void WsChannel::open(const QUrl& url) { m_socket.open(url); }
+
+bool WsChannel::send(const QString& text) {
+    if (m_ended) return false;
+    if (!m_open) {
+        m_queued << text;
+        return true;
+    }
+    m_socket.sendTextMessage(text);
+    return m_socket.isValid();
+}
+
+void WsChannel::close() {
+    m_ended = true;
+    m_queued.clear();
+    m_socket.close();
+}
+
+void WsChannel::end(const QString& reason) {
+    if (m_ended) return;
+    m_ended = true;
+    m_open = false;
+    emit ended(reason);
+}
+
+}  // namespace veltro

@@ -1,0 +1,260 @@
+#include "core/ws/ws_client.h"
+
+#include "core/api/one_shot.h"
+#include "core/async/start_detached.h"
+#include "core/ws/ws_channel.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltro {
+
+namespace {
+Q_LOGGING_CATEGORY(lcWs, "veltro.ws")
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+}  // namespace
+
+struct WsClient::PendingReply {
+    OneShot done;
+    std::optional<QJsonObject> reply;
+    bool disposed = false;
+};
+
+WsClient::WsClient(QUrl apiBaseUrl, WsTokenSource tokenSource, WsSettings settings,
+                   WsRandomSource random, QObject* parent)
+    : QObject(parent),
+      m_url(urlFromApiBase(apiBaseUrl)),
+      m_tokenSource(std::move(tokenSource)),
+      m_settings(settings),
+      m_random(std::move(random)) {
+    qRegisterMetaType<veltro::WsState>();
+    if (!m_random) m_random = [] { return QRandomGenerator::global()->generateDouble(); };
+    m_heartbeatTimer.setInterval(m_settings.heartbeatInterval);
+    connect(&m_heartbeatTimer, &QTimer::timeout, this, &WsClient::ping);
+    m_pongTimer.setSingleShot(true);
+    m_pongTimer.setInterval(m_settings.pongTimeout);
+    connect(&m_pongTimer, &QTimer::timeout, this, [this] {
+        qCDebug(lcWs).noquote() << "ws: no reply to ping, reconnecting";
+        m_pingId.clear();
+        scheduleReconnect(m_generation);
+    });
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &WsClient::connectNow);
+}
+
+WsClient::~WsClient() { dispose(); }
+
+QUrl WsClient::urlFromApiBase(const QUrl& apiBaseUrl) {
+    QUrl url = apiBaseUrl;
+    url.setScheme(apiBaseUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                      ? QStringLiteral("wss")
+                      : QStringLiteral("ws"));
+    QString path = apiBaseUrl.path();
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    url.setPath(path + QStringLiteral("/ws"));
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+QString WsClient::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+int WsClient::backoffDelay(int attempt, double r, const WsSettings& settings) {
+    const qint64 maximum = settings.maxBackoff.count();
+    qint64 base = settings.initialBackoff.count();
+    // Doubling stops at the maximum, so a large attempt count cannot overflow.
+    for (int i = 0; i < attempt && base < maximum; ++i) base *= 2;
+    base = std::min(base, maximum);
+    const double jitter = std::round(double(base) * settings.backoffJitter * (2.0 * r - 1.0));
+    return int(std::max<qint64>(0, base + qint64(jitter)));
+}
+
+void WsClient::start() {
+    if (m_started || m_disposed) return;
+    m_started = true;
+    connectNow();
+}
+
+void WsClient::reconnectNow() {
+    if (!m_started || m_disposed) return;
+    m_attempt = 0;
+    m_reconnectTimer.stop();
+    connectNow();
+}
+
+void WsClient::dispose() {
+    if (m_disposed) return;
+    m_disposed = true;
+    m_started = false;
+    m_reconnectTimer.stop();
+    ++m_generation;
+    teardown();
+    const auto pending = std::exchange(m_pending, {});
+    for (const auto& entry : pending) {
+        entry->disposed = true;
+        entry->done.finish();
+    }
+}
+
+void WsClient::connectNow() {
+    if (!m_started || m_disposed) return;
+    const quint64 generation = ++m_generation;
+    teardown();
+    setState(WsState::connecting);
+    auto* channel = new WsChannel(this);
+    m_channel = channel;
+    connect(channel, &WsChannel::textReceived, this, &WsClient::onText);
+    connect(channel, &WsChannel::ended, this, [this, generation](const QString& reason) {
+        qCDebug(lcWs).noquote() << "ws: connection ended: " + reason;
+        scheduleReconnect(generation);
+    });
+    channel->open(m_url);
+    startDetached(authenticate(generation));
+}
+
+QCoro::Task<void> WsClient::authenticate(quint64 generation) {
+    QPointer<WsClient> self(this);
+    setState(WsState::authenticating);
+    std::optional<QString> token;
+    bool tokenFailed = false;
+    try {
+        token = co_await m_tokenSource();
+    } catch (...) {
+        tokenFailed = true;
+    }
+    if (!self || generation != m_generation) co_return;
+    if (tokenFailed || !token || token->isEmpty()) {
+        scheduleReconnect(generation);
+        co_return;
+    }
+
+    const QString id = newId();
+    auto pending = std::make_shared<PendingReply>();
+    m_pending.insert(id, pending);
+    m_authId = id;
+    sendFrame({{"type", "auth"},
+               {"id", utf8(id)},
+               {"payload", {{"token", utf8(*token)}, {"platform", "windows"}}}});
+    const bool answered = co_await pending->done.wait(m_settings.authTimeout);
+    if (pending->disposed || !self || generation != m_generation) co_return;
+    m_pending.remove(id);
+    m_authId.clear();
+    const QString type = answered && pending->reply
+                             ? pending->reply->value(QLatin1String("type")).toString()
+                             : QString();
+    if (type != QLatin1String("auth_ok")) {
+        qCDebug(lcWs).noquote() << (answered ? "ws: authentication refused"
+                                             : "ws: no reply to authentication");
+        scheduleReconnect(generation);
+        co_return;
+    }
+    m_attempt = 0;
+    setState(WsState::connected);
+    startHeartbeat();
+}
+
+void WsClient::scheduleReconnect(quint64 generation) {
+    if (!m_started || m_disposed || generation != m_generation) return;
+    ++m_generation;
+    teardown();
+    setState(WsState::disconnected);
+    m_reconnectTimer.stop();
+    const int delay = backoffDelay(m_attempt, m_random(), m_settings);
+    ++m_attempt;
+    emit reconnectScheduled(delay);
+    m_reconnectTimer.start(delay);
+}
+
+void WsClient::teardown() {
+    m_heartbeatTimer.stop();
+    m_pongTimer.stop();
+    m_pingId.clear();
+    if (WsChannel* channel = m_channel) {
+        m_channel = nullptr;
+        channel->disconnect(this);
+        channel->close();
+        channel->deleteLater();
+    }
+    // The superseded attempt's authentication wait ends now instead of at its time-out.
+    if (!m_authId.isEmpty()) {
+        const auto pending = m_pending.take(std::exchange(m_authId, {}));
+        if (pending) pending->done.finish();
+    }
+}
+
+void WsClient::startHeartbeat() {
+    m_heartbeatTimer.stop();
+    m_heartbeatTimer.start();
+}
+
+void WsClient::ping() {
+    if (m_state != WsState::connected) return;
+    const QString id = newId();
+    sendFrame({{"type", "ping"}, {"id", utf8(id)}});
+    m_pongTimer.stop();
+    m_pongTimer.start();
+    m_pingId = id;
+}
+
+void WsClient::onText(const QString& text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return;
+    const QJsonObject frame = document.object();
+    const QString type = frame.value(QLatin1String("type")).toString();
+    const bool alsoPublished = type == QLatin1String("message_ack") || type == QLatin1String("ack");
+    const QJsonValue replyTo = frame.value(QLatin1String("replyTo"));
+    if (replyTo.isString()) {
+        const QString id = replyTo.toString();
+        if (!m_pingId.isEmpty() && id == m_pingId) {
+            m_pingId.clear();
+            m_pongTimer.stop();
+            if (!alsoPublished) return;
+        } else if (const auto pending = m_pending.take(id)) {
+            pending->reply = frame;
+            QPointer<WsClient> self(this);
+            pending->done.finish();  // may resume the waiting request right here
+            if (!self || !alsoPublished) return;
+        }
+    }
+    if (!m_disposed) emit events(frame);
+}
+
+void WsClient::setState(WsState state) {
+    if (state == m_state) return;
+    m_state = state;
+    if (!m_disposed) emit states(state);
+}
+
+void WsClient::sendFrame(const nlohmann::ordered_json& frame) {
+    if (!m_channel) return;
+    const QString text = QString::fromStdString(
+        frame.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    if (!m_channel->send(text)) scheduleReconnect(m_generation);
+}
+
+QCoro::Task<QJsonObject> WsClient::request(QString type, nlohmann::ordered_json payload,
+                                           std::chrono::milliseconds timeout,
+                                           QString timeoutMessage) {
+    const QString id = newId();
+    auto pending = std::make_shared<PendingReply>();
+    m_pending.insert(id, pending);
+    sendFrame({{"type", utf8(type)}, {"id", utf8(id)}, {"payload", std::move(payload)}});
+    QPointer<WsClient> self(this);
+    const bool answered = co_await pending->done.wait(timeout);
+    if (pending->disposed) throw WsStateError(QStringLiteral("disposed"));
+    if (!answered || !pending->reply) {
+        if (self) self->m_pending.remove(id);
+        throw WsTimeoutError(timeoutMessage);
+    }
+    co_return *pending->reply;
+}
+
+}  // namespace veltro
