@@ -1,0 +1,133 @@
+#pragma once
+
+#include "features/chats/data/chat.h"
+#include "features/chats/data/date_time.h"
+#include "features/chats/data/local/media_local_paths.h"
+#include "features/chats/data/local/outbox_item.h"
+#include "features/chats/data/message.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace veltro {
+
+class ChatsWatch;
+class MessagesWatch;
+class DraftsWatch;
+
+using DraftMap = QMap<QString, QString>;    // chat id -> draft text
+using ReadCounts = QMap<qint64, qint64>;    // seq -> number of readers
+
+// The one place the client keeps its chat data on this machine: chats, messages, the outbox,
+// drafts, local media paths and per-chat update cursors. Offline first: screens see only what
+// the store gives them through its watches.
+//
+// Terms:
+// - visible message: `hiddenLocally` not set;
+// - display order: confirmed messages (seq > 0) by seq ascending, then pending ones (seq < 0)
+//   by `createdAt` ascending;
+// - chat order: chats with a `lastMessage` by its `createdAt`, newest first, then the others.
+//
+// Every operation runs on the UI thread and completes asynchronously; storage failures are
+// thrown from the awaited task. A missing item is not an error (none, 0 or no change).
+// Each operation's change appears to watchers as one step: the change signals below are emitted
+// once the whole operation's change is in place (never between its parts), on the UI thread.
+class LocalStore : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~LocalStore() override = default;
+
+    // Prepares the store; fails when it cannot be used.
+    virtual QCoro::Task<> init() = 0;
+    // Removes every chat, message, outbox item, media path, draft and cursor. Emits
+    // chatsChanged, draftsChanged and allMessagesChanged.
+    virtual QCoro::Task<> clearAll() = 0;
+
+    // --- chats (chatsChanged after every write) ---
+    virtual QCoro::Task<QList<Chat>> getChats() = 0;  // in chat order
+    virtual QCoro::Task<std::optional<Chat>> getChat(QString chatId) = 0;
+    // Replaces the stored chat whole.
+    virtual QCoro::Task<> upsertChat(Chat chat) = 0;
+    // One chatsChanged after the whole list.
+    virtual QCoro::Task<> upsertChats(QList<Chat> chats) = 0;
+    // Removes the chat, its messages, draft and cursor (messagesChanged for it, draftsChanged when
+    // a draft went, chatsChanged). Outbox items and media paths may stay.
+    virtual QCoro::Task<> deleteChat(QString chatId) = 0;
+
+    // --- messages (messagesChanged(chatId) after every write of the chat's messages) ---
+    // Every visible message of the chat in display order.
+    virtual QCoro::Task<QList<Message>> getMessages(QString chatId) = 0;
+    // The newest `limit` visible messages in display order (all of them when fewer).
+    virtual QCoro::Task<QList<Message>> getMessageWindow(QString chatId, int limit) = 0;
+    // Stores under (chatId, seq). A confirmed message with a clientMsgId first removes its pending
+    // copy, so watchers never see both. A stored hidden message stays hidden.
+    virtual QCoro::Task<> upsertMessage(Message message) = 0;
+    // upsertMessage for each in order; each chat's messagesChanged once after all.
+    virtual QCoro::Task<> upsertMessages(QList<Message> messages) = 0;
+    // Hidden or not; callers pass seq > 0.
+    virtual QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) = 0;
+    // Any chat, pending or confirmed, hidden or not.
+    virtual QCoro::Task<std::optional<Message>> findByClientMsgId(QString clientMsgId) = 0;
+    virtual QCoro::Task<std::optional<Message>> findByPollId(QString pollId) = 0;
+    virtual QCoro::Task<> hideMessageLocally(QString chatId, qint64 seq) = 0;
+    // Sets readCount of each stored message whose seq is in `counts`; empty changes nothing.
+    virtual QCoro::Task<> applyReadCounts(QString chatId, ReadCounts counts) = 0;
+    virtual QCoro::Task<> removePendingMessage(QString clientMsgId) = 0;
+    // Turns the message with that client id into the confirmed one (seq, serverId, createdAt,
+    // status sent), keeping what the pending message said; one step for watchers. Nothing when
+    // no message has that client id.
+    virtual QCoro::Task<> ackMessage(QString clientMsgId, qint64 seq, QString serverId,
+                                     DateTime createdAt) = 0;
+    // Highest / lowest seq > 0 of the chat, hidden included; 0 when none.
+    virtual QCoro::Task<qint64> localLastSeq(QString chatId) = 0;
+    virtual QCoro::Task<qint64> localFirstSeq(QString chatId) = 0;
+    // Removes every confirmed message of the chat, hidden included; pending ones stay.
+    virtual QCoro::Task<> clearConfirmedMessages(QString chatId) = 0;
+
+    // --- update cursors (milliseconds on the server's clock; 0 when none) ---
+    virtual QCoro::Task<qint64> getUpdateCursor(QString chatId) = 0;
+    virtual QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) = 0;
+
+    // --- outbox ---
+    // Replaces a queued item with the same clientMsgId.
+    virtual QCoro::Task<> enqueueOutbox(OutboxItem item) = 0;
+    // Items with status "pending", by createdAt ascending.
+    virtual QCoro::Task<QList<OutboxItem>> pendingOutbox() = 0;
+    virtual QCoro::Task<> setOutboxStatus(QString clientMsgId, QString status) = 0;
+    virtual QCoro::Task<> setOutboxAttachment(QString clientMsgId, QString attachmentId) = 0;
+    virtual QCoro::Task<> removeOutbox(QString clientMsgId) = 0;
+
+    // --- drafts (draftsChanged after every setDraft) ---
+    virtual QCoro::Task<std::optional<QString>> getDraft(QString chatId) = 0;
+    virtual QCoro::Task<DraftMap> getDrafts() = 0;
+    // A text blank after trimming removes the draft; otherwise stored untrimmed.
+    virtual QCoro::Task<> setDraft(QString chatId, QString text) = 0;
+
+    // --- local media paths ---
+    virtual QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) = 0;
+    // Replaces both paths of a stored entry.
+    virtual QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) = 0;
+
+    // --- watches: one per listener; connect to its `changed` signal, then call start(), which
+    // emits the current value and then every value after a change. A watch may emit a value
+    // equal to the previous one. Built on the signals below and the get operations above.
+    std::unique_ptr<ChatsWatch> watchChats();
+    std::unique_ptr<MessagesWatch> watchMessages(const QString& chatId, int limit);
+    std::unique_ptr<DraftsWatch> watchDrafts();
+
+signals:
+    void chatsChanged();
+    void messagesChanged(const QString& chatId);
+    // Every chat's messages changed (after clearAll).
+    void allMessagesChanged();
+    void draftsChanged();
+};
+
+}  // namespace veltro

@@ -1,0 +1,49 @@
+#include "features/chats/data/local/sqlite_database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace veltro {
+
+namespace {
+
+// SQLite's folder for temporary files, set once per process before the first connection.
+void useSystemTemporaryFolder() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        if (temp.isEmpty()) return;
+        sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::toNativeSeparators(temp).toUtf8().constData());
+    });
+}
+
+}  // namespace
+
+AppDatabase::AppDatabase(std::shared_ptr<SqliteConnection> connection)
+    : connection_(std::move(connection)) {}
+
+QString AppDatabase::defaultPath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) return {};
+    return QDir(folder).filePath(QString::fromLatin1(kFileName));
+}
+
+std::shared_ptr<SqliteConnection> AppDatabase::_open() {
+    const QString path = defaultPath();
+    // A fresh account may have no documents folder yet; SQLite creates only the file.
+    if (!path.isEmpty()) QDir().mkpath(QFileInfo(path).absolutePath());
+    return openFile(path);
+}
+
+std::shared_ptr<SqliteConnection> AppDatabase::openFile(const QString& path) {
+    useSystemTemporaryFolder();
+    return std::make_shared<SqliteConnection>(
+        SqliteOpenOptions{path, false, [](SqliteSession& session) { schema::prepare(session); }});
+}
+
+}  // namespace veltro
