@@ -12,20 +12,20 @@ namespace veltro {
 // An account as the server describes it: the signed-in user, a chat member, a contact, a search
 // hit. Built only by `fromJson`.
 struct User {
-    QString id;
-    QString email;
-    QString username;
-    QString name;
-    std::optional<QString> avatarKey;
-    std::optional<QString> bio;
-    std::optional<QString> phone;
-    std::optional<QString> publicEmail;
+    QString id{};
+    QString email{};
+    QString username{};
+    QString name{};
+    std::optional<QString> avatarKey{};
+    std::optional<QString> bio{};
+    std::optional<QString> phone{};
+    std::optional<QString> publicEmail{};
     bool isAdmin = false;
     bool online = false;
-    std::optional<DateTime> lastSeenAt;
+    std::optional<DateTime> lastSeenAt{};
     bool phoneVerified = false;
     bool phoneDiscoverable = false;
-    std::optional<QString> phoneE164;
+    std::optional<QString> phoneE164{};
 
     // Throws JsonReadError when an optional text holds another type than a string or
     // "lastSeenAt" is a malformed time.

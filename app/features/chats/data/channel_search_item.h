@@ -8,9 +8,9 @@ namespace veltro {
 
 // A public channel found by search.
 struct ChannelSearchItem {
-    QString id;
-    QString title;
-    QString username;
+    QString id{};
+    QString title{};
+    QString username{};
     qint64 subscriberCount = 0;
 
     static ChannelSearchItem fromJson(const Json& object);

@@ -16,16 +16,16 @@ namespace veltro {
 // whole message unreadable; writers (`toContent`, `toJson`) give the stored form.
 
 struct MessageMedia {
-    std::optional<QString> attachmentId;
-    std::optional<QString> caption;
-    std::optional<QString> mime;
-    std::optional<qint64> width;
-    std::optional<qint64> height;
-    std::optional<qint64> size;
-    std::optional<qint64> durationMs;
-    std::optional<QString> thumbAttachmentId;
-    std::optional<QString> name;
-    std::optional<QString> mediaGroupId;
+    std::optional<QString> attachmentId{};
+    std::optional<QString> caption{};
+    std::optional<QString> mime{};
+    std::optional<qint64> width{};
+    std::optional<qint64> height{};
+    std::optional<qint64> size{};
+    std::optional<qint64> durationMs{};
+    std::optional<QString> thumbAttachmentId{};
+    std::optional<QString> name{};
+    std::optional<QString> mediaGroupId{};
 
     // None unless `content` is an object holding one of "attachmentId", "caption" and "mime".
     static std::optional<MessageMedia> fromContent(const Json& content);
@@ -34,9 +34,9 @@ struct MessageMedia {
 };
 
 struct PollOption {
-    QString id;
+    QString id{};
     qint64 idx = 0;
-    QString text;
+    QString text{};
     qint64 count = 0;
 
     static PollOption fromJson(const Json& object);
@@ -45,13 +45,13 @@ struct PollOption {
 };
 
 struct PollData {
-    QString pollId;
-    QString question;
-    QList<PollOption> options;
+    QString pollId{};
+    QString question{};
+    QList<PollOption> options{};
     bool multi = false;
     bool anonymous = false;
-    std::optional<DateTime> closedAt;
-    QList<QString> myOptionIds;
+    std::optional<DateTime> closedAt{};
+    QList<QString> myOptionIds{};
     qint64 totalVoters = 0;
 
     // None unless `content` is an object with a "pollId".
@@ -62,10 +62,10 @@ struct PollData {
     qint64 totalVotes() const;
 
     struct Changes {
-        QList<PollOption> options;
+        QList<PollOption> options{};
         qint64 totalVoters = 0;
-        std::optional<QList<QString>> myOptionIds;
-        Change<DateTime> closedAt;
+        std::optional<QList<QString>> myOptionIds{};
+        Change<DateTime> closedAt{};
     };
     PollData copyWith(const Changes& changes) const;
 };
@@ -74,8 +74,8 @@ struct LocationData {
     double lat = 0;
     double lon = 0;
     bool live = false;
-    std::optional<DateTime> expiresAt;
-    std::optional<DateTime> updatedAt;
+    std::optional<DateTime> expiresAt{};
+    std::optional<DateTime> updatedAt{};
 
     // None unless "lat" and "lon" are both numbers.
     static std::optional<LocationData> fromContent(const Json& content);
@@ -88,17 +88,17 @@ struct LocationData {
         double lat = 0;
         double lon = 0;
         bool live = false;
-        std::optional<DateTime> updatedAt;
-        Change<DateTime> expiresAt;
+        std::optional<DateTime> updatedAt{};
+        Change<DateTime> expiresAt{};
     };
     LocationData copyWith(const Changes& changes) const;
 };
 
 struct CallData {
-    QString callId;
+    QString callId{};
     bool video = false;
     QString status = QStringLiteral("ended");
-    std::optional<qint64> durationMs;
+    std::optional<qint64> durationMs{};
 
     // None when "callId" is absent.
     static std::optional<CallData> fromContent(const Json& content);
@@ -106,10 +106,10 @@ struct CallData {
 };
 
 struct SystemEventData {
-    QString event;
-    QString actorId;
-    std::optional<QString> targetId;
-    std::optional<QString> title;
+    QString event{};
+    QString actorId{};
+    std::optional<QString> targetId{};
+    std::optional<QString> title{};
 
     // None unless `content` is an object with an "event".
     static std::optional<SystemEventData> fromContent(const Json& content);
@@ -117,11 +117,11 @@ struct SystemEventData {
 };
 
 struct LinkPreview {
-    QString url;
-    std::optional<QString> title;
-    std::optional<QString> description;
-    std::optional<QString> image;
-    std::optional<QString> siteName;
+    QString url{};
+    std::optional<QString> title{};
+    std::optional<QString> description{};
+    std::optional<QString> image{};
+    std::optional<QString> siteName{};
 
     // Reads the object under "linkPreview"; none unless it has a non-empty "url".
     static std::optional<LinkPreview> fromContent(const Json& content);
@@ -129,10 +129,10 @@ struct LinkPreview {
 };
 
 struct ForwardInfo {
-    std::optional<QString> chatId;
-    QString senderId;
-    QString senderName;
-    std::optional<qint64> origSeq;
+    std::optional<QString> chatId{};
+    QString senderId{};
+    QString senderName{};
+    std::optional<qint64> origSeq{};
 
     // Reads the object under "forwardedFrom"; none unless it has a non-empty "senderId".
     static std::optional<ForwardInfo> fromContent(const Json& content);
@@ -140,7 +140,7 @@ struct ForwardInfo {
 };
 
 struct MessageReaction {
-    QString emoji;
+    QString emoji{};
     qint64 count = 0;
     bool mine = false;
 

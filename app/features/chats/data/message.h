@@ -16,43 +16,43 @@ namespace veltro {
 
 // What the stored content text of a message reads back as.
 struct StoredContent {
-    QString text;
-    std::optional<MessageMedia> media;
-    std::optional<PollData> poll;
-    std::optional<SystemEventData> systemEvent;
-    std::optional<ForwardInfo> forwardedFrom;
-    QList<QString> mentions;
-    std::optional<LinkPreview> linkPreview;
-    std::optional<LocationData> location;
-    std::optional<CallData> call;
+    QString text{};
+    std::optional<MessageMedia> media{};
+    std::optional<PollData> poll{};
+    std::optional<SystemEventData> systemEvent{};
+    std::optional<ForwardInfo> forwardedFrom{};
+    QList<QString> mentions{};
+    std::optional<LinkPreview> linkPreview{};
+    std::optional<LocationData> location{};
+    std::optional<CallData> call{};
 };
 
 // One message of a chat, identified by (`chatId`, `seq`). Confirmed messages have seq > 0; a
 // message written here is pending with seq = -(microseconds since the epoch) until confirmed.
 struct Message {
-    QString chatId;
+    QString chatId{};
     qint64 seq = 0;
-    QString senderId;
+    QString senderId{};
     MessageKind kind = MessageKind::text;
-    QString text;
-    DateTime createdAt;
+    QString text{};
+    DateTime createdAt{};
     MessageStatus status = MessageStatus::sent;
-    std::optional<QString> clientMsgId;
-    std::optional<QString> serverId;
-    std::optional<qint64> replyToSeq;
-    std::optional<DateTime> editedAt;
-    std::optional<DateTime> deletedAt;
-    std::optional<MessageMedia> media;
-    std::optional<PollData> poll;
-    std::optional<SystemEventData> systemEvent;
-    QList<MessageReaction> reactions;
-    std::optional<ForwardInfo> forwardedFrom;
-    QList<QString> mentions;
-    std::optional<LinkPreview> linkPreview;
-    std::optional<LocationData> location;
-    std::optional<CallData> call;
+    std::optional<QString> clientMsgId{};
+    std::optional<QString> serverId{};
+    std::optional<qint64> replyToSeq{};
+    std::optional<DateTime> editedAt{};
+    std::optional<DateTime> deletedAt{};
+    std::optional<MessageMedia> media{};
+    std::optional<PollData> poll{};
+    std::optional<SystemEventData> systemEvent{};
+    QList<MessageReaction> reactions{};
+    std::optional<ForwardInfo> forwardedFrom{};
+    QList<QString> mentions{};
+    std::optional<LinkPreview> linkPreview{};
+    std::optional<LocationData> location{};
+    std::optional<CallData> call{};
     qint64 readCount = 0;
-    std::optional<DateTime> updatedAt;  // only the server reader sets it
+    std::optional<DateTime> updatedAt{};  // only the server reader sets it
     bool hiddenLocally = false;
 
     // Throws JsonReadError where a value makes the message unreadable (see json_read).
@@ -70,21 +70,21 @@ struct Message {
 
     // Fields a copy replaces; `editedAt`, `deletedAt`, `media` and `linkPreview` can be cleared.
     struct Changes {
-        std::optional<qint64> seq;
-        std::optional<QString> text;
-        std::optional<DateTime> createdAt;
-        std::optional<MessageStatus> status;
-        std::optional<QString> serverId;
-        Change<DateTime> editedAt;
-        Change<DateTime> deletedAt;
-        Change<MessageMedia> media;
-        std::optional<PollData> poll;
-        std::optional<QList<MessageReaction>> reactions;
-        std::optional<QList<QString>> mentions;
-        Change<LinkPreview> linkPreview;
-        std::optional<LocationData> location;
-        std::optional<qint64> readCount;
-        std::optional<bool> hiddenLocally;
+        std::optional<qint64> seq{};
+        std::optional<QString> text{};
+        std::optional<DateTime> createdAt{};
+        std::optional<MessageStatus> status{};
+        std::optional<QString> serverId{};
+        Change<DateTime> editedAt{};
+        Change<DateTime> deletedAt{};
+        Change<MessageMedia> media{};
+        std::optional<PollData> poll{};
+        std::optional<QList<MessageReaction>> reactions{};
+        std::optional<QList<QString>> mentions{};
+        Change<LinkPreview> linkPreview{};
+        std::optional<LocationData> location{};
+        std::optional<qint64> readCount{};
+        std::optional<bool> hiddenLocally{};
     };
     Message copyWith(const Changes& changes) const;
 };

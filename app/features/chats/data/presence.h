@@ -10,7 +10,7 @@ namespace veltro {
 // Whether a user is online, and when the user was last seen.
 struct Presence {
     bool online = false;
-    std::optional<DateTime> lastSeenAt;
+    std::optional<DateTime> lastSeenAt{};
 
     static Presence fromJson(const Json& object);
 };

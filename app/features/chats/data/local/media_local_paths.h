@@ -9,8 +9,8 @@ namespace veltro {
 // Where a media item lies on this machine. Stored per media key: the attachment id once
 // uploaded, else "c:" followed by the client message id.
 struct MediaLocalPaths {
-    std::optional<QString> localPath;
-    std::optional<QString> thumbPath;
+    std::optional<QString> localPath{};
+    std::optional<QString> thumbPath{};
 
     static QString pendingKey(const QString& clientMsgId) {
         return QStringLiteral("c:") + clientMsgId;

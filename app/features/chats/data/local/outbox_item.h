@@ -12,25 +12,25 @@ namespace veltro {
 // One queued outgoing message, keyed by its client message id; also the request the upload
 // service takes.
 struct OutboxItem {
-    QString clientMsgId;
-    QString chatId;   // empty for an upload that belongs to no chat
-    QString content;  // the text, or the caption of a media message
-    std::optional<qint64> replyToSeq;
-    DateTime createdAt;  // the queue is sent in this order
+    QString clientMsgId{};
+    QString chatId{};   // empty for an upload that belongs to no chat
+    QString content{};  // the text, or the caption of a media message
+    std::optional<qint64> replyToSeq{};
+    DateTime createdAt{};  // the queue is sent in this order
     QString status = QStringLiteral("pending");  // "pending" or "failed"
     QString kind = QStringLiteral("text");       // a wire kind name, or "avatar"
-    std::optional<QString> localPath;
-    std::optional<QString> thumbPath;
-    std::optional<QString> mime;
-    std::optional<qint64> width;
-    std::optional<qint64> height;
-    std::optional<qint64> size;
-    std::optional<qint64> durationMs;
-    std::optional<qint64> thumbSize;
-    std::optional<QString> attachmentId;
-    std::optional<ForwardInfo> forwardedFrom;
-    std::optional<QString> name;
-    std::optional<QString> mediaGroupId;
+    std::optional<QString> localPath{};
+    std::optional<QString> thumbPath{};
+    std::optional<QString> mime{};
+    std::optional<qint64> width{};
+    std::optional<qint64> height{};
+    std::optional<qint64> size{};
+    std::optional<qint64> durationMs{};
+    std::optional<qint64> thumbSize{};
+    std::optional<QString> attachmentId{};
+    std::optional<ForwardInfo> forwardedFrom{};
+    std::optional<QString> name{};
+    std::optional<QString> mediaGroupId{};
 
     bool isMedia() const;
     OutboxItem copyWith(std::optional<QString> newAttachmentId,

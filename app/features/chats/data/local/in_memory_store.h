@@ -1,0 +1,77 @@
+#pragma once
+
+#include "features/chats/data/local/insertion_ordered_map.h"
+#include "features/chats/data/local/local_store.h"
+
+namespace veltro {
+
+// The local store held in memory, used when the database cannot be opened: the data lives as
+// long as the process. Every operation completes without waiting, so none interleave.
+class InMemoryStore : public LocalStore {
+    Q_OBJECT
+public:
+    explicit InMemoryStore(QObject* parent = nullptr);
+
+    QCoro::Task<> init() override;
+    QCoro::Task<> clearAll() override;
+
+    QCoro::Task<QList<Chat>> getChats() override;
+    QCoro::Task<std::optional<Chat>> getChat(QString chatId) override;
+    QCoro::Task<> upsertChat(Chat chat) override;
+    QCoro::Task<> upsertChats(QList<Chat> chats) override;
+    QCoro::Task<> deleteChat(QString chatId) override;
+
+    QCoro::Task<QList<Message>> getMessages(QString chatId) override;
+    QCoro::Task<QList<Message>> getMessageWindow(QString chatId, int limit) override;
+    QCoro::Task<> upsertMessage(Message message) override;
+    QCoro::Task<> upsertMessages(QList<Message> messages) override;
+    QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override;
+    QCoro::Task<std::optional<Message>> findByClientMsgId(QString clientMsgId) override;
+    QCoro::Task<std::optional<Message>> findByPollId(QString pollId) override;
+    QCoro::Task<> hideMessageLocally(QString chatId, qint64 seq) override;
+    QCoro::Task<> applyReadCounts(QString chatId, ReadCounts counts) override;
+    QCoro::Task<> removePendingMessage(QString clientMsgId) override;
+    QCoro::Task<> ackMessage(QString clientMsgId, qint64 seq, QString serverId,
+                             DateTime createdAt) override;
+    QCoro::Task<qint64> localLastSeq(QString chatId) override;
+    QCoro::Task<qint64> localFirstSeq(QString chatId) override;
+    QCoro::Task<> clearConfirmedMessages(QString chatId) override;
+
+    QCoro::Task<qint64> getUpdateCursor(QString chatId) override;
+    QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) override;
+
+    QCoro::Task<> enqueueOutbox(OutboxItem item) override;
+    QCoro::Task<QList<OutboxItem>> pendingOutbox() override;
+    QCoro::Task<> setOutboxStatus(QString clientMsgId, QString status) override;
+    QCoro::Task<> setOutboxAttachment(QString clientMsgId, QString attachmentId) override;
+    QCoro::Task<> removeOutbox(QString clientMsgId) override;
+
+    QCoro::Task<std::optional<QString>> getDraft(QString chatId) override;
+    QCoro::Task<DraftMap> getDrafts() override;
+    QCoro::Task<> setDraft(QString chatId, QString text) override;
+
+    QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) override;
+    QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) override;
+
+    // "c:" + client id for a pending message that has one, else "s:" + seq.
+    static QString messageKey(const Message& message);
+
+private:
+    using MessageMap = InsertionOrderedMap<QString, Message>;
+
+    QList<Chat> sortedChats() const;
+    QList<Message> sortedMessages(const QString& chatId) const;
+    // Stores the message, keeping a hidden flag already stored under its key.
+    void storeMessage(Message message);
+    // The first message with that client id, over the chats and their messages in order.
+    std::pair<QString, const Message*> firstWithClientMsgId(const QString& clientMsgId) const;
+
+    InsertionOrderedMap<QString, Chat> m_chats;
+    InsertionOrderedMap<QString, MessageMap> m_messages;
+    InsertionOrderedMap<QString, OutboxItem> m_outbox;
+    InsertionOrderedMap<QString, MediaLocalPaths> m_media;
+    InsertionOrderedMap<QString, QString> m_drafts;
+    InsertionOrderedMap<QString, qint64> m_cursors;
+};
+
+}  // namespace veltro

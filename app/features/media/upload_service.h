@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/chats/data/local/outbox_item.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace veltro {
+
+// Uploads the file of an outbox item (or an avatar request) and answers the server's
+// attachment id. An item that already has a non-empty `attachmentId` is answered with it at
+// once; an item without `localPath` fails. REST failures arrive as ApiException.
+class UploadService {
+public:
+    using Progress = std::function<void(double fraction)>;
+
+    virtual ~UploadService() = default;
+    virtual QCoro::Task<QString> upload(OutboxItem item, Progress onProgress = nullptr) = 0;
+};
+
+}  // namespace veltro
