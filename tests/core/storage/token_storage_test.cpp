@@ -1,0 +1,92 @@
+#include "../common/await_task.h"
+#include "core/storage/in_memory_token_storage.h"
+#include "core/storage/secure_token_storage.h"
+#include "core/storage/token_storage.h"
+#include "fake_secure_storage.h"
+
+#include <QTest>
+
+using namespace veltro;
+using veltro::test::awaitTask;
+
+class TokenStorageTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<test::FakeSecureStorage> m_store;
+
+    std::shared_ptr<TokenStorage> make(const QString& kind) {
+        m_store = std::make_shared<test::FakeSecureStorage>();
+        if (kind == QLatin1String("secure")) return std::make_shared<SecureTokenStorage>(m_store);
+        return std::make_shared<InMemoryTokenStorage>();
+    }
+
+    void kinds() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("secure") << QStringLiteral("secure");
+        QTest::newRow("in memory") << QStringLiteral("memory");
+    }
+
+private slots:
+    void startsEmptyAndClearsEverything_data() { kinds(); }
+    void startsEmptyAndClearsEverything() {
+        QFETCH(QString, kind);
+        auto storage = make(kind);
+        QCOMPARE(awaitTask(storage->readAccessToken()), std::nullopt);
+        awaitTask(storage->writeTokens(QStringLiteral("a1"), QStringLiteral("r1")));
+        awaitTask(storage->writeProfileJson(QStringLiteral("{\"id\":\"u1\"}")));
+        QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("a1"));
+        QCOMPARE(awaitTask(storage->readRefreshToken()), QStringLiteral("r1"));
+        QCOMPARE(awaitTask(storage->readProfileJson()), QStringLiteral("{\"id\":\"u1\"}"));
+
+        awaitTask(storage->clear());
+        QCOMPARE(awaitTask(storage->readAccessToken()), std::nullopt);
+        QCOMPARE(awaitTask(storage->readRefreshToken()), std::nullopt);
+        QCOMPARE(awaitTask(storage->readProfileJson()), std::nullopt);
+    }
+
+    void tokensAndProfileAreIndependent_data() { kinds(); }
+    void tokensAndProfileAreIndependent() {
+        QFETCH(QString, kind);
+        auto storage = make(kind);
+        awaitTask(storage->writeProfileJson(QStringLiteral("p1")));
+        awaitTask(storage->writeTokens(QStringLiteral("a1"), QStringLiteral("r1")));
+        QCOMPARE(awaitTask(storage->readProfileJson()), QStringLiteral("p1"));
+        awaitTask(storage->writeProfileJson(QStringLiteral("p2")));
+        QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("a1"));
+        QCOMPARE(awaitTask(storage->readRefreshToken()), QStringLiteral("r1"));
+    }
+
+    void secureStorageUsesItsKeys() {
+        auto storage = make(QStringLiteral("secure"));
+        awaitTask(storage->writeTokens(QStringLiteral("a1"), QStringLiteral("r1")));
+        awaitTask(storage->writeProfileJson(QStringLiteral("p1")));
+        QCOMPARE(m_store->values.value(QStringLiteral("veltro_access_token")), QStringLiteral("a1"));
+        QCOMPARE(m_store->values.value(QStringLiteral("veltro_refresh_token")), QStringLiteral("r1"));
+        QCOMPARE(m_store->values.value(QStringLiteral("veltro_profile")), QStringLiteral("p1"));
+    }
+
+    void secureStorageErrorsReachTheCaller() {
+        auto storage = make(QStringLiteral("secure"));
+        m_store->failing = true;
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
+                                 awaitTask(storage->readAccessToken()));
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
+                                 awaitTask(storage->writeTokens(QStringLiteral("a"), QStringLiteral("r"))));
+    }
+
+    // A keyring that cannot be read must fail creation, so start-up can fall back to memory.
+    void createProbesTheStore() {
+        auto store = std::make_shared<test::FakeSecureStorage>();
+        store->values.insert(QStringLiteral("veltro_access_token"), QStringLiteral("kept"));
+        auto storage = awaitTask(TokenStorage::create(store));
+        QVERIFY(storage);
+        QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("kept"));
+
+        store->failing = true;
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(store)));
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(nullptr)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TokenStorageTest)
+#include "token_storage_test.moc"
