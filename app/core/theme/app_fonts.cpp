@@ -1,0 +1,45 @@
+#include "core/theme/app_fonts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLoggingCategory>
+
+namespace veltro {
+
+namespace {
+Q_LOGGING_CATEGORY(lcFonts, "veltro.theme")
+
+// The weights the screens use: 400, 500, 600, 700, 800.
+const QStringList kFaces = {QStringLiteral("Inter-Regular"), QStringLiteral("Inter-Medium"),
+                            QStringLiteral("Inter-SemiBold"), QStringLiteral("Inter-Bold"),
+                            QStringLiteral("Inter-ExtraBold")};
+}  // namespace
+
+QStringList loadAppFonts(const QStringList& extraFolders) {
+    QStringList folders = extraFolders;
+    if (QCoreApplication::instance()) {
+        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/fonts");
+    }
+    folders << QStringLiteral("/usr/share/fonts/opentype/inter") << QStringLiteral("/usr/share/fonts/truetype/inter");
+    QStringList families;
+    for (const auto& folder : folders) {
+        const QDir dir(folder);
+        if (!dir.exists()) continue;
+        for (const auto& face : kFaces) {
+            for (const auto& suffix : {QStringLiteral(".otf"), QStringLiteral(".ttf")}) {
+                const QString path = dir.filePath(face + suffix);
+                if (!QFile::exists(path)) continue;
+                const int id = QFontDatabase::addApplicationFont(path);
+                if (id >= 0) families << QFontDatabase::applicationFontFamilies(id);
+                break;
+            }
+        }
+        if (!families.isEmpty()) break;
+    }
+    families.removeDuplicates();
+    if (families.isEmpty()) qCDebug(lcFonts).noquote() << QStringLiteral("Inter font not found, using the default font");
+    return families;
+}
+
+}  // namespace veltro

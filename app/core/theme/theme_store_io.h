@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/preferences.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace veltro {
+
+enum class ThemeMode { System, Light, Dark };
+
+inline constexpr const char* kThemeModeKey = "theme_mode";
+
+QString themeModeText(ThemeMode mode);
+
+// The stored "theme_mode" text; none when absent. Store failures pass to the caller.
+std::optional<QString> readThemeValue(const platform::Preferences& preferences);
+void writeThemeValue(platform::Preferences& preferences, const QString& text);
+
+// "light" and "dark" (exactly) give those modes; anything else, nothing or a failure gives system.
+ThemeMode loadThemeMode(const platform::Preferences* preferences);
+
+}  // namespace veltro

@@ -1,0 +1,60 @@
+#include "core/ui/screen_services.h"
+
+#include "core/router/app_router.h"
+#include "core/theme/theme_controller.h"
+#include "core/ui/open_url_io.h"
+#include "core/ui/transient_messages.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+
+#include <stdexcept>
+
+namespace veltro {
+
+namespace {
+Q_LOGGING_CATEGORY(lcScreens, "veltro.screens")
+
+QHash<const QQmlEngine*, QPointer<ScreenServices>>& installed() {
+    static QHash<const QQmlEngine*, QPointer<ScreenServices>> map;
+    return map;
+}
+}  // namespace
+
+ScreenServices::ScreenServices(Members members, QObject* parent) : QObject(parent), m(std::move(members)) {}
+
+void ScreenServices::install(QQmlEngine& engine, ScreenServices& services) {
+    installed().insert(&engine, &services);
+    QObject::connect(&engine, &QObject::destroyed, [key = &engine] { installed().remove(key); });
+}
+
+ScreenServices& ScreenServices::of(QQmlEngine* engine) {
+    const auto found = installed().value(engine);
+    if (!found) throw std::logic_error("no screen services installed for this engine");
+    return *found;
+}
+
+ScreenServices* ScreenServices::forObject(const QObject* object) {
+    auto* engine = object ? qmlEngine(object) : nullptr;
+    return engine ? installed().value(engine).data() : nullptr;
+}
+
+ScreenServices* ScreenServices::create(QQmlEngine* engine, QJSEngine*) {
+    auto& services = of(engine);
+    QJSEngine::setObjectOwnership(&services, QJSEngine::CppOwnership);
+    return &services;
+}
+
+void ScreenServices::openSitePage(const QString& path) const {
+    QUrl url = m.siteOrigin;
+    url.setPath(path);
+    try {
+        openUrl(m.urlOpener, url.toString());
+    } catch (const std::exception& e) {
+        qCDebug(lcScreens).noquote() << QStringLiteral("openUrl failed: ") + QString::fromUtf8(e.what());
+        if (m.messages) m.messages->show(QStringLiteral("Не удалось открыть ссылку"));
+    }
+}
+
+}  // namespace veltro
