@@ -1,0 +1,681 @@
+#include "local_store_contract.h"
+
+#include "features/chats/data/local/store_watches.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <QCoroTask>
+
+namespace veltro {
+
+namespace {
+
+template <class T>
+T await(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
+inline void await(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+
+DateTime at(qint64 micros) { return DateTime::fromMicros(micros); }
+
+Message confirmed(const QString& chatId, qint64 seq, const QString& text = QString()) {
+    Message message;
+    message.chatId = chatId;
+    message.seq = seq;
+    message.senderId = QStringLiteral("u1");
+    message.text = text.isNull() ? QStringLiteral("m%1").arg(seq) : text;
+    message.createdAt = at(1'700'000'000'000'000 + seq * 1'000'000);
+    message.status = MessageStatus::sent;
+    return message;
+}
+
+Message pending(const QString& chatId, const QString& clientMsgId, qint64 createdMicros) {
+    Message message;
+    message.chatId = chatId;
+    message.seq = -createdMicros;
+    message.senderId = QStringLiteral("me");
+    message.text = QStringLiteral("pending ") + clientMsgId;
+    message.createdAt = at(createdMicros);
+    message.status = MessageStatus::pending;
+    message.clientMsgId = clientMsgId;
+    return message;
+}
+
+Chat chat(const QString& id, std::optional<qint64> previewMicros = std::nullopt) {
+    Chat result;
+    result.id = id;
+    result.type = QStringLiteral("group");
+    result.title = QStringLiteral("Chat ") + id;
+    if (previewMicros) {
+        LastMessagePreview preview;
+        preview.seq = 1;
+        preview.senderId = QStringLiteral("u1");
+        preview.text = QStringLiteral("last");
+        preview.createdAt = at(*previewMicros);
+        result.lastMessage = preview;
+    }
+    return result;
+}
+
+OutboxItem outboxItem(const QString& clientMsgId, qint64 createdMicros,
+                      const QString& chatId = QStringLiteral("c1")) {
+    OutboxItem item;
+    item.clientMsgId = clientMsgId;
+    item.chatId = chatId;
+    item.content = QStringLiteral("hello");
+    item.createdAt = at(createdMicros);
+    return item;
+}
+
+QList<qint64> seqsOf(const QList<Message>& messages) {
+    QList<qint64> seqs;
+    for (const Message& message : messages) seqs.append(message.seq);
+    return seqs;
+}
+
+QList<QString> idsOf(const QList<Chat>& chats) {
+    QList<QString> ids;
+    for (const Chat& chat : chats) ids.append(chat.id);
+    return ids;
+}
+
+// Collects what a watch emits.
+template <class Watch, class Value>
+struct Recorder {
+    std::unique_ptr<Watch> watch;
+    QList<Value> values;
+    QList<QString> errors;
+
+    explicit Recorder(std::unique_ptr<Watch> w) : watch(std::move(w)) {
+        QObject::connect(watch.get(), &Watch::changed, [this](const Value& v) { values.append(v); });
+        QObject::connect(watch.get(), &Watch::failed, [this](const QString& e) { errors.append(e); });
+        watch->start();
+    }
+    const Value& last() const { return values.last(); }
+};
+
+using ChatsRecorder = Recorder<ChatsWatch, QList<Chat>>;
+using MessagesRecorder = Recorder<MessagesWatch, QList<Message>>;
+using DraftsRecorder = Recorder<DraftsWatch, DraftMap>;
+
+}  // namespace
+
+class LocalStoreContract : public QObject {
+    Q_OBJECT
+public:
+    explicit LocalStoreContract(LocalStoreFactory factory) : m_factory(std::move(factory)) {}
+
+private:
+    LocalStoreFactory m_factory;
+    std::unique_ptr<LocalStore> m_store;
+
+    LocalStore& store() { return *m_store; }
+    // Lets the values of watches of an asynchronous store arrive: every read queued before this
+    // one has answered once it answers.
+    void settle() {
+        await(m_store->getUpdateCursor(QStringLiteral("settle")));
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init() {
+        m_store = m_factory();
+        QVERIFY(m_store);
+        await(m_store->init());
+    }
+    void cleanup() { m_store.reset(); }
+
+    // --- chats ---
+
+    void chatsAreInChatOrder() {
+        await(store().upsertChats({chat("none1"), chat("old", 1000), chat("new", 3000),
+                                   chat("none2"), chat("mid", 2000)}));
+        const QList<QString> ids = idsOf(await(store().getChats()));
+        QCOMPARE(ids.mid(0, 3), (QList<QString>{"new", "mid", "old"}));
+        QCOMPARE(ids.size(), 5);
+        QVERIFY(ids.mid(3).contains("none1") && ids.mid(3).contains("none2"));
+    }
+
+    void upsertChatReplacesTheWholeChat() {
+        Chat first = chat("c1", 1000);
+        first.muted = true;
+        first.pinnedSeq = 4;
+        await(store().upsertChat(first));
+        Chat second = chat("c1");
+        second.title = QStringLiteral("Renamed");
+        await(store().upsertChat(second));
+        const auto stored = await(store().getChat("c1"));
+        QVERIFY(stored);
+        QCOMPARE(stored->title, QStringLiteral("Renamed"));
+        QVERIFY(!stored->muted);
+        QVERIFY(!stored->pinnedSeq);
+        QVERIFY(!stored->lastMessage);
+        QVERIFY(!await(store().getChat("missing")));
+    }
+
+    void chatFieldsSurviveTheStore() {
+        Chat original = chat("c1", 5000);
+        User member;
+        member.id = QStringLiteral("u1");
+        member.name = QStringLiteral("Анна");
+        original.members = {member};
+        original.roles = {{QStringLiteral("u1"), QStringLiteral("admin")}};
+        original.username = QStringLiteral("news");
+        original.subscriberCount = 12;
+        original.myRole = QStringLiteral("admin");
+        original.createdBy = QStringLiteral("u1");
+        original.avatarKey = QStringLiteral("av");
+        original.lastSeq = 9;
+        original.lastReadSeq = 7;
+        original.peerLastReadSeq = 6;
+        original.unreadCount = 2;
+        original.pinnedSeq = 3;
+        original.pinned = true;
+        original.archived = true;
+        await(store().upsertChat(original));
+        const auto stored = await(store().getChat("c1"));
+        QVERIFY(stored);
+        QCOMPARE(stored->members.size(), 1);
+        QCOMPARE(stored->members.first().name, QStringLiteral("Анна"));
+        QCOMPARE(stored->roleOf("u1"), QStringLiteral("admin"));
+        QCOMPARE(stored->username, original.username);
+        QCOMPARE(stored->subscriberCount, 12);
+        QCOMPARE(stored->myRole, original.myRole);
+        QCOMPARE(stored->createdBy, original.createdBy);
+        QCOMPARE(stored->avatarKey, original.avatarKey);
+        QCOMPARE(stored->lastSeq, 9);
+        QCOMPARE(stored->lastReadSeq, 7);
+        QCOMPARE(stored->peerLastReadSeq, 6);
+        QCOMPARE(stored->unreadCount, 2);
+        QCOMPARE(stored->pinnedSeq, original.pinnedSeq);
+        QVERIFY(stored->pinned && stored->archived && !stored->muted);
+        QVERIFY(stored->lastMessage);
+        QCOMPARE(stored->lastMessage->createdAt, original.lastMessage->createdAt);
+        QCOMPARE(stored->lastMessage->text, QStringLiteral("last"));
+    }
+
+    void chatWatchEmitsCurrentThenOncePerWrite() {
+        await(store().upsertChat(chat("a", 1000)));
+        ChatsRecorder watch(store().watchChats());
+        settle();
+        QCOMPARE(watch.values.size(), 1);
+        QCOMPARE(idsOf(watch.last()), QList<QString>{"a"});
+
+        await(store().upsertChats({chat("b", 3000), chat("c", 2000)}));
+        settle();
+        QCOMPARE(watch.values.size(), 2);  // the whole list is one step
+        QCOMPARE(idsOf(watch.last()), (QList<QString>{"b", "c", "a"}));
+
+        await(store().upsertChat(chat("a", 4000)));
+        settle();
+        QCOMPARE(watch.values.size(), 3);
+        QCOMPARE(idsOf(watch.last()), (QList<QString>{"a", "b", "c"}));
+        QVERIFY(watch.errors.isEmpty());
+    }
+
+    void deleteChatRemovesItsMessagesDraftAndCursor() {
+        await(store().upsertChat(chat("c1", 1000)));
+        await(store().upsertChat(chat("c2", 2000)));
+        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c2", 1)}));
+        await(store().setDraft("c1", "draft"));
+        await(store().setUpdateCursor("c1", 55));
+        MessagesRecorder messages(store().watchMessages("c1", 50));
+        ChatsRecorder chats(store().watchChats());
+        settle();
+
+        await(store().deleteChat("c1"));
+        settle();
+        QVERIFY(!await(store().getChat("c1")));
+        QCOMPARE(idsOf(chats.last()), QList<QString>{"c2"});
+        QVERIFY(messages.last().isEmpty());
+        QVERIFY(await(store().getMessages("c1")).isEmpty());
+        QVERIFY(!await(store().findBySeq("c1", 1)));
+        QCOMPARE(await(store().localLastSeq("c1")), 0);
+        QVERIFY(!await(store().getDraft("c1")));
+        QCOMPARE(await(store().getUpdateCursor("c1")), 0);
+        QCOMPARE(await(store().getMessages("c2")).size(), 1);
+    }
+
+    // --- messages ---
+
+    void messagesAreInDisplayOrder() {
+        await(store().upsertMessages({pending("c1", "p2", 2'000'000'000'000'002),
+                                      confirmed("c1", 3), pending("c1", "p1", 2'000'000'000'000'001),
+                                      confirmed("c1", 1), confirmed("c1", 2)}));
+        const QList<Message> messages = await(store().getMessages("c1"));
+        QCOMPARE(seqsOf(messages), (QList<qint64>{1, 2, 3, -2'000'000'000'000'001,
+                                                  -2'000'000'000'000'002}));
+        QVERIFY(await(store().getMessages("other")).isEmpty());
+    }
+
+    void pendingOrderFollowsCreationTimeNotSeq() {
+        // Two pending messages whose seqs disagree with their creation times.
+        Message early = pending("c1", "early", 1'000'000);
+        early.seq = -5;
+        Message late = pending("c1", "late", 2'000'000);
+        late.seq = -9;
+        await(store().upsertMessages({late, early}));
+        const QList<Message> messages = await(store().getMessages("c1"));
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0).clientMsgId, std::optional<QString>("early"));
+        QCOMPARE(messages.at(1).clientMsgId, std::optional<QString>("late"));
+    }
+
+    void windowHoldsTheNewestVisibleMessages() {
+        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3),
+                                      pending("c1", "p", 2'000'000'000'000'000)}));
+        MessagesRecorder window(store().watchMessages("c1", 2));
+        settle();
+        QCOMPARE(window.values.size(), 1);
+        QCOMPARE(seqsOf(window.last()), (QList<qint64>{3, -2'000'000'000'000'000}));
+        QCOMPARE(seqsOf(await(store().getMessageWindow("c1", 10))).size(), 4);
+
+        await(store().hideMessageLocally("c1", 3));
+        settle();
+        QCOMPARE(seqsOf(window.last()), (QList<qint64>{2, -2'000'000'000'000'000}));
+    }
+
+    void confirmedCopyReplacesPendingInOneStep() {
+        const Message draft = pending("c1", "X", 2'000'000'000'000'000);
+        await(store().upsertMessage(draft));
+        MessagesRecorder window(store().watchMessages("c1", 50));
+        settle();
+        QCOMPARE(window.values.size(), 1);
+
+        Message server = confirmed("c1", 9, draft.text);
+        server.clientMsgId = QStringLiteral("X");
+        await(store().upsertMessage(server));
+        settle();
+        QCOMPARE(window.values.size(), 2);
+        QCOMPARE(seqsOf(window.last()), QList<qint64>{9});
+        for (const QList<Message>& value : window.values) QVERIFY(value.size() == 1);
+        QCOMPARE(await(store().getMessages("c1")).size(), 1);
+        const auto found = await(store().findByClientMsgId("X"));
+        QVERIFY(found);
+        QCOMPARE(found->seq, 9);
+    }
+
+    void upsertReplacesTheMessageAtItsSeq() {
+        await(store().upsertMessage(confirmed("c1", 4, "old")));
+        await(store().upsertMessage(confirmed("c1", 4, "new")));
+        const QList<Message> messages = await(store().getMessages("c1"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().text, QStringLiteral("new"));
+    }
+
+    void upsertMessagesIsOneStepPerChat() {
+        MessagesRecorder first(store().watchMessages("c1", 50));
+        MessagesRecorder second(store().watchMessages("c2", 50));
+        settle();
+        await(store().upsertMessages(
+            {confirmed("c1", 1), confirmed("c2", 1), confirmed("c1", 2), confirmed("c2", 2)}));
+        settle();
+        QCOMPARE(first.values.size(), 2);
+        QCOMPARE(second.values.size(), 2);
+        QCOMPARE(seqsOf(first.last()), (QList<qint64>{1, 2}));
+        QCOMPARE(seqsOf(second.last()), (QList<qint64>{1, 2}));
+    }
+
+    void hiddenMessageStaysHidden() {
+        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2)}));
+        await(store().hideMessageLocally("c1", 2));
+        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{1});
+        const auto found = await(store().findBySeq("c1", 2));
+        QVERIFY(found);
+        QVERIFY(found->hiddenLocally);
+        QCOMPARE(await(store().localLastSeq("c1")), 2);
+
+        await(store().upsertMessage(confirmed("c1", 2, "edited")));
+        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{1});
+        QVERIFY(await(store().findBySeq("c1", 2))->hiddenLocally);
+        QCOMPARE(await(store().findBySeq("c1", 2))->text, QStringLiteral("edited"));
+
+        await(store().hideMessageLocally("c1", 77));  // not stored: nothing happens
+        QCOMPARE(await(store().getMessages("c1")).size(), 1);
+    }
+
+    void seqBoundsIgnorePendingMessages() {
+        await(store().upsertMessage(pending("c1", "p", 2'000'000'000'000'000)));
+        QCOMPARE(await(store().localLastSeq("c1")), 0);
+        QCOMPARE(await(store().localFirstSeq("c1")), 0);
+        QCOMPARE(await(store().localLastSeq("none")), 0);
+        await(store().upsertMessages({confirmed("c1", 5), confirmed("c1", 3), confirmed("c1", 8)}));
+        await(store().hideMessageLocally("c1", 3));
+        QCOMPARE(await(store().localLastSeq("c1")), 8);
+        QCOMPARE(await(store().localFirstSeq("c1")), 3);
+    }
+
+    void findsByClientIdAndPollId() {
+        Message poll = confirmed("c2", 4);
+        poll.kind = MessageKind::poll;
+        PollData data;
+        data.pollId = QStringLiteral("poll-1");
+        data.question = QStringLiteral("Q?");
+        data.options = {PollOption{"o1", 0, "Yes", 2}};
+        poll.poll = data;
+        poll.text = data.question;
+        await(store().upsertMessages({pending("c1", "X", 2'000'000'000'000'000), poll}));
+
+        const auto byClient = await(store().findByClientMsgId("X"));
+        QVERIFY(byClient);
+        QCOMPARE(byClient->chatId, QStringLiteral("c1"));
+        QVERIFY(!await(store().findByClientMsgId("Y")));
+
+        const auto byPoll = await(store().findByPollId("poll-1"));
+        QVERIFY(byPoll);
+        QCOMPARE(byPoll->seq, 4);
+        QCOMPARE(byPoll->poll->options.first().count, 2);
+        QVERIFY(!await(store().findByPollId("poll-2")));
+    }
+
+    void readCountsApplyToStoredMessages() {
+        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3)}));
+        await(store().applyReadCounts("c1", {{1, 4}, {3, 2}, {99, 7}}));
+        QCOMPARE(await(store().findBySeq("c1", 1))->readCount, 4);
+        QCOMPARE(await(store().findBySeq("c1", 2))->readCount, 0);
+        QCOMPARE(await(store().findBySeq("c1", 3))->readCount, 2);
+        QVERIFY(!await(store().findBySeq("c1", 99)));
+
+        MessagesRecorder window(store().watchMessages("c1", 50));
+        settle();
+        await(store().applyReadCounts("c1", {}));
+        settle();
+        QCOMPARE(window.values.size(), 1);  // an empty map changes nothing
+    }
+
+    void removePendingMessageRemovesOnlyThePendingCopy() {
+        await(store().upsertMessages({confirmed("c1", 1), pending("c1", "X", 2'000'000'000'000'000)}));
+        await(store().removePendingMessage("X"));
+        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{1});
+        QVERIFY(!await(store().findByClientMsgId("X")));
+        await(store().removePendingMessage("unknown"));
+        QCOMPARE(await(store().getMessages("c1")).size(), 1);
+    }
+
+    void ackTurnsPendingIntoConfirmedInOneStep() {
+        Message draft = pending("c1", "X", 2'000'000'000'000'000);
+        draft.kind = MessageKind::photo;
+        draft.text = QStringLiteral("caption");
+        MessageMedia media;
+        media.attachmentId = QStringLiteral("att");
+        media.caption = QStringLiteral("caption");
+        media.width = 640;
+        draft.media = media;
+        draft.replyToSeq = 2;
+        draft.reactions = {MessageReaction{"👍", 1, true}};
+        await(store().upsertMessages({confirmed("c1", 1), draft}));
+        MessagesRecorder window(store().watchMessages("c1", 50));
+        settle();
+
+        const DateTime serverTime = at(1'800'000'000'000'000);
+        await(store().ackMessage("X", 10, "srv-10", serverTime));
+        settle();
+        QCOMPARE(window.values.size(), 2);
+        QCOMPARE(seqsOf(window.last()), (QList<qint64>{1, 10}));
+        const auto acked = await(store().findBySeq("c1", 10));
+        QVERIFY(acked);
+        QCOMPARE(acked->status, MessageStatus::sent);
+        QCOMPARE(acked->serverId, std::optional<QString>("srv-10"));
+        QCOMPARE(acked->createdAt, serverTime);
+        QCOMPARE(acked->clientMsgId, std::optional<QString>("X"));
+        QCOMPARE(acked->kind, MessageKind::photo);
+        QCOMPARE(acked->text, QStringLiteral("caption"));
+        QCOMPARE(acked->senderId, QStringLiteral("me"));
+        QCOMPARE(acked->replyToSeq, std::optional<qint64>(2));
+        QVERIFY(acked->media);
+        QCOMPARE(acked->media->attachmentId, std::optional<QString>("att"));
+        QCOMPARE(acked->media->width, std::optional<qint64>(640));
+        QCOMPARE(acked->reactions.size(), 1);
+        QCOMPARE(acked->reactions.first().emoji, QStringLiteral("👍"));
+    }
+
+    void ackOfAnUnknownClientIdChangesNothing() {
+        await(store().upsertMessage(pending("c1", "X", 2'000'000'000'000'000)));
+        MessagesRecorder window(store().watchMessages("c1", 50));
+        settle();
+        await(store().ackMessage("Y", 10, "srv", at(1)));
+        settle();
+        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{-2'000'000'000'000'000});
+        QVERIFY(!await(store().findBySeq("c1", 10)));
+        QCOMPARE(window.last().size(), 1);
+        QCOMPARE(window.last().first().clientMsgId, std::optional<QString>("X"));
+    }
+
+    void clearConfirmedKeepsPendingMessages() {
+        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2),
+                                      pending("c1", "X", 2'000'000'000'000'000)}));
+        await(store().hideMessageLocally("c1", 2));
+        await(store().clearConfirmedMessages("c1"));
+        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{-2'000'000'000'000'000});
+        QVERIFY(!await(store().findBySeq("c1", 2)));
+        QCOMPARE(await(store().localLastSeq("c1")), 0);
+    }
+
+    void messageContentSurvivesTheStore_data() {
+        QTest::addColumn<int>("variant");
+        QTest::newRow("text with mentions and link") << 0;
+        QTest::newRow("forwarded text") << 1;
+        QTest::newRow("file with media") << 2;
+        QTest::newRow("poll") << 3;
+        QTest::newRow("location") << 4;
+        QTest::newRow("call") << 5;
+        QTest::newRow("system") << 6;
+        QTest::newRow("plain text that looks like JSON") << 7;
+    }
+    void messageContentSurvivesTheStore() {
+        QFETCH(int, variant);
+        Message message = confirmed("c1", 7);
+        message.serverId = QStringLiteral("srv-7");
+        message.editedAt = at(1'700'000'000'123'456);
+        message.readCount = 3;
+        message.reactions = {MessageReaction{"🔥", 2, false}, MessageReaction{"👍", 1, true}};
+        switch (variant) {
+        case 0:
+            message.mentions = {QStringLiteral("anna")};
+            message.linkPreview = LinkPreview{"https://example.org", "Title", {}, {}, "Site"};
+            break;
+        case 1:
+            message.forwardedFrom = ForwardInfo{"c9", "u9", "Борис", 41};
+            break;
+        case 2:
+            message.kind = MessageKind::file;
+            message.text = QStringLiteral("see attached");
+            message.media = MessageMedia{"att", "see attached", "application/pdf", {}, {}, 1234,
+                                         {},    {},             "report.pdf",      {}};
+            message.replyToSeq = 3;
+            break;
+        case 3: {
+            message.kind = MessageKind::poll;
+            PollData poll{"p1", "Где встречаемся?", {PollOption{"o1", 0, "Тут", 1}},
+                          true, false, at(1'700'000'100'000'000), {"o1"}, 1};
+            message.poll = poll;
+            message.text = poll.question;
+            break;
+        }
+        case 4:
+            message.kind = MessageKind::location;
+            message.text = QString();
+            message.location = LocationData{55.0, 37.5, true, at(1'700'000'900'000'000), {}};
+            break;
+        case 5:
+            message.kind = MessageKind::call;
+            message.text = QString();
+            message.call = CallData{"call-1", true, "missed", 61000};
+            break;
+        case 6:
+            message.kind = MessageKind::system;
+            message.text = QString();
+            message.systemEvent = SystemEventData{"title_changed", "u1", {}, "Новое"};
+            break;
+        case 7:
+            message.text = QStringLiteral(R"({"text":"x","mentions":["y"]})");
+            break;
+        }
+        await(store().upsertMessage(message));
+        const auto stored = await(store().findBySeq("c1", 7));
+        QVERIFY(stored);
+        QCOMPARE(stored->kind, message.kind);
+        QCOMPARE(stored->text, message.text);
+        QCOMPARE(stored->senderId, message.senderId);
+        QCOMPARE(stored->createdAt, message.createdAt);
+        QCOMPARE(stored->serverId, message.serverId);
+        QCOMPARE(stored->editedAt, message.editedAt);
+        QCOMPARE(stored->replyToSeq, message.replyToSeq);
+        QCOMPARE(stored->readCount, 3);
+        QCOMPARE(MessageReaction::encodeList(stored->reactions),
+                 MessageReaction::encodeList(message.reactions));
+        QCOMPARE(Message::contentForStore(*stored), Message::contentForStore(message));
+    }
+
+    // --- update cursors ---
+
+    void updateCursorDefaultsToZero() {
+        QCOMPARE(await(store().getUpdateCursor("c1")), 0);
+        await(store().setUpdateCursor("c1", 1'700'000'000'123));
+        QCOMPARE(await(store().getUpdateCursor("c1")), 1'700'000'000'123);
+        await(store().setUpdateCursor("c1", 5));
+        QCOMPARE(await(store().getUpdateCursor("c1")), 5);
+    }
+
+    // --- outbox ---
+
+    void pendingOutboxListsPendingItemsOldestFirst() {
+        await(store().enqueueOutbox(outboxItem("b", 2000)));
+        await(store().enqueueOutbox(outboxItem("a", 1000)));
+        await(store().enqueueOutbox(outboxItem("c", 3000)));
+        await(store().setOutboxStatus("a", "failed"));
+        auto ids = [this] {
+            QList<QString> result;
+            for (const OutboxItem& item : await(store().pendingOutbox())) result.append(item.clientMsgId);
+            return result;
+        };
+        QCOMPARE(ids(), (QList<QString>{"b", "c"}));
+        await(store().setOutboxStatus("a", "pending"));
+        QCOMPARE(ids(), (QList<QString>{"a", "b", "c"}));
+        await(store().removeOutbox("b"));
+        QCOMPARE(ids(), (QList<QString>{"a", "c"}));
+        await(store().setOutboxStatus("zzz", "failed"));  // not queued: nothing
+        await(store().setOutboxAttachment("zzz", "att"));
+        QCOMPARE(ids(), (QList<QString>{"a", "c"}));
+    }
+
+    void outboxItemFieldsSurviveAndEnqueueReplaces() {
+        OutboxItem item = outboxItem("m1", 1000);
+        item.kind = QStringLiteral("photo");
+        item.content = QStringLiteral("caption");
+        item.replyToSeq = 4;
+        item.localPath = QStringLiteral("/tmp/img.jpg");
+        item.thumbPath = QStringLiteral("/tmp/thumb.jpg");
+        item.mime = QStringLiteral("image/jpeg");
+        item.width = 800;
+        item.height = 600;
+        item.size = 12345;
+        item.thumbSize = 321;
+        item.forwardedFrom = ForwardInfo{{}, "u7", "Вера", {}};
+        item.mediaGroupId = QStringLiteral("album");
+        await(store().enqueueOutbox(item));
+        await(store().setOutboxAttachment("m1", "att-1"));
+        QList<OutboxItem> items = await(store().pendingOutbox());
+        QCOMPARE(items.size(), 1);
+        const OutboxItem& stored = items.first();
+        QCOMPARE(stored.chatId, item.chatId);
+        QCOMPARE(stored.kind, item.kind);
+        QCOMPARE(stored.content, item.content);
+        QCOMPARE(stored.replyToSeq, item.replyToSeq);
+        QCOMPARE(stored.createdAt, item.createdAt);
+        QCOMPARE(stored.localPath, item.localPath);
+        QCOMPARE(stored.thumbPath, item.thumbPath);
+        QCOMPARE(stored.mime, item.mime);
+        QCOMPARE(stored.width, item.width);
+        QCOMPARE(stored.height, item.height);
+        QCOMPARE(stored.size, item.size);
+        QCOMPARE(stored.thumbSize, item.thumbSize);
+        QCOMPARE(stored.attachmentId, std::optional<QString>("att-1"));
+        QVERIFY(stored.forwardedFrom);
+        QCOMPARE(stored.forwardedFrom->senderId, QStringLiteral("u7"));
+        QCOMPARE(stored.forwardedFrom->senderName, QStringLiteral("Вера"));
+        QCOMPARE(stored.mediaGroupId, item.mediaGroupId);
+
+        OutboxItem replacement = outboxItem("m1", 5000);
+        replacement.content = QStringLiteral("replaced");
+        await(store().enqueueOutbox(replacement));
+        items = await(store().pendingOutbox());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().content, QStringLiteral("replaced"));
+    }
+
+    // --- drafts ---
+
+    void blankDraftsAreDeletedOthersKeptUntrimmed() {
+        DraftsRecorder drafts(store().watchDrafts());
+        settle();
+        QCOMPARE(drafts.values.size(), 1);
+        QVERIFY(drafts.last().isEmpty());
+
+        await(store().setDraft("c1", " hi "));
+        settle();
+        QCOMPARE(await(store().getDraft("c1")), std::optional<QString>(" hi "));
+        QCOMPARE(drafts.last().value("c1"), QStringLiteral(" hi "));
+
+        await(store().setDraft("c1", QStringLiteral(" \t\n ")));
+        settle();
+        QVERIFY(!await(store().getDraft("c1")));
+        QVERIFY(drafts.last().isEmpty());
+        QVERIFY(drafts.values.size() >= 3);
+    }
+
+    // --- media paths ---
+
+    void mediaPathsReplaceBothPaths() {
+        QVERIFY(!await(store().getMediaLocal("att")));
+        await(store().putMediaLocal("att", MediaLocalPaths{"/a/file.jpg", "/a/thumb.jpg"}));
+        auto paths = await(store().getMediaLocal("att"));
+        QVERIFY(paths);
+        QCOMPARE(paths->thumbPath, std::optional<QString>("/a/thumb.jpg"));
+        await(store().putMediaLocal("att", MediaLocalPaths{"/b/file.jpg", {}}));
+        paths = await(store().getMediaLocal("att"));
+        QCOMPARE(paths->localPath, std::optional<QString>("/b/file.jpg"));
+        QVERIFY(!paths->thumbPath);
+        await(store().putMediaLocal(MediaLocalPaths::pendingKey("X"), MediaLocalPaths{"/c", {}}));
+        QVERIFY(await(store().getMediaLocal("c:X")));
+    }
+
+    // --- clearing ---
+
+    void clearAllEmptiesEveryWatch() {
+        await(store().upsertChat(chat("c1", 1000)));
+        await(store().upsertMessages({confirmed("c1", 1), pending("c1", "X", 2'000'000'000'000'000)}));
+        await(store().setDraft("c1", "text"));
+        await(store().enqueueOutbox(outboxItem("X", 1000)));
+        await(store().putMediaLocal("att", MediaLocalPaths{"/a", {}}));
+        await(store().setUpdateCursor("c1", 9));
+        ChatsRecorder chats(store().watchChats());
+        MessagesRecorder messages(store().watchMessages("c1", 50));
+        DraftsRecorder drafts(store().watchDrafts());
+        settle();
+
+        await(store().clearAll());
+        settle();
+        QVERIFY(chats.last().isEmpty());
+        QVERIFY(messages.last().isEmpty());
+        QVERIFY(drafts.last().isEmpty());
+        QVERIFY(await(store().pendingOutbox()).isEmpty());
+        QVERIFY(!await(store().getMediaLocal("att")));
+        QCOMPARE(await(store().getUpdateCursor("c1")), 0);
+        QVERIFY(!await(store().findByClientMsgId("X")));
+
+        await(store().upsertMessage(confirmed("c1", 5)));
+        settle();
+        QCOMPARE(seqsOf(messages.last()), QList<qint64>{5});
+    }
+};
+
+int runLocalStoreContract(LocalStoreFactory factory, int argc, char** argv) {
+    LocalStoreContract contract(std::move(factory));
+    return QTest::qExec(&contract, argc, argv);
+}
+
+}  // namespace veltro
+
+#include "local_store_contract.moc"
