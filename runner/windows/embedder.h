@@ -19,7 +19,7 @@ struct EngineProject {
     std::wstring assetsPath;
     std::wstring icuDataPath;
     std::wstring aotLibraryPath;
-    std::string entrypoint;  // empty: the engine's default entry point
+    std::string entrypoint;                        // empty: the engine's default entry point
     std::vector<std::string> entrypointArguments;  // UTF-8, without the program name
 };
 

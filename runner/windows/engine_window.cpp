@@ -10,7 +10,9 @@ using namespace embedder;
 
 EngineWindow::EngineWindow(const EngineProject& project) : project_(project) {}
 
-EngineWindow::~EngineWindow() { ReleaseViewController(); }
+EngineWindow::~EngineWindow() {
+    ReleaseViewController();
+}
 
 void EngineWindow::ReleaseViewController() {
     if (!viewController_) return;
@@ -26,8 +28,8 @@ bool EngineWindow::AfterCreate() {
     ReleaseViewController();
     Engine* engine = EmbedderCreateEngine(project_);
     if (engine) {
-        viewController_ =
-            EmbedderCreateViewController(frame.right - frame.left, frame.bottom - frame.top, engine);
+        viewController_ = EmbedderCreateViewController(frame.right - frame.left,
+                                                       frame.bottom - frame.top, engine);
     }
     if (!viewController_) return false;
     Engine* runningEngine = EmbedderViewControllerEngine(viewController_);
@@ -60,6 +62,8 @@ LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
     return Win32Window::HandleMessage(window, message, wparam, lparam);
 }
 
-void EngineWindow::BeforeDestroy() { ReleaseViewController(); }
+void EngineWindow::BeforeDestroy() {
+    ReleaseViewController();
+}
 
 }  // namespace veltro::win

@@ -1,5 +1,6 @@
-#include <objbase.h>
 #include <windows.h>
+// These need windows.h first.
+#include <objbase.h>
 
 #include "engine_project.h"
 #include "engine_window.h"

@@ -8,7 +8,8 @@ namespace {
 SetWindowAttributeFunction setWindowAttribute = DwmSetWindowAttribute;
 }
 
-SetWindowAttributeFunction SetWindowAttributeFunctionForTesting(SetWindowAttributeFunction function) {
+SetWindowAttributeFunction SetWindowAttributeFunctionForTesting(
+    SetWindowAttributeFunction function) {
     SetWindowAttributeFunction previous = setWindowAttribute;
     setWindowAttribute = function ? function : DwmSetWindowAttribute;
     return previous;

@@ -12,7 +12,8 @@ void ApplySystemTheme(HWND window);
 using SetWindowAttributeFunction = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 
 // Installs `function` (nullptr: the system's DwmSetWindowAttribute) and returns the previous one.
-SetWindowAttributeFunction SetWindowAttributeFunctionForTesting(SetWindowAttributeFunction function);
+SetWindowAttributeFunction SetWindowAttributeFunctionForTesting(
+    SetWindowAttributeFunction function);
 
 inline constexpr wchar_t kPersonalizeKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";

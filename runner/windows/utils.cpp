@@ -1,8 +1,8 @@
 #include "utils.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
+// These need windows.h first.
+#include <io.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -15,8 +15,12 @@ namespace veltro::win {
 namespace {
 constexpr size_t kMaxArgumentUnits = 32767;
 
-bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(wchar_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(wchar_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 }  // namespace
 
 void AttachNewConsole() {
@@ -32,7 +36,9 @@ void AttachNewConsole() {
     embedder::EmbedderResyncOutputStreams();
 }
 
-std::vector<std::string> CommandLineArgsUtf8() { return CommandLineArgsUtf8(GetCommandLineW()); }
+std::vector<std::string> CommandLineArgsUtf8() {
+    return CommandLineArgsUtf8(GetCommandLineW());
+}
 
 std::vector<std::string> CommandLineArgsUtf8(const wchar_t* commandLine) {
     int count = 0;
@@ -55,8 +61,8 @@ std::string WideToUtf8(const wchar_t* text) {
     }
     if (length == 0) return {};
     const int units = static_cast<int>(length);
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, nullptr, 0,
+                                          nullptr, nullptr);
     if (bytes <= 0) return {};
     std::string utf8(static_cast<size_t>(bytes), '\0');
     if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, utf8.data(), bytes, nullptr,

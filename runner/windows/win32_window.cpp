@@ -11,7 +11,9 @@ bool Win32Window::windowClassRegistered_ = false;
 namespace {
 constexpr double kBaseDpi = 96.0;
 
-int Scale(int logical, double scale) { return static_cast<int>(logical * scale); }
+int Scale(int logical, double scale) {
+    return static_cast<int>(logical * scale);
+}
 
 void RegisterWindowClass() {
     WNDCLASSW windowClass{};
@@ -40,7 +42,9 @@ void EnableNonClientDpiScalingIfAvailable(HWND window) {
 }
 }  // namespace
 
-Win32Window::Win32Window() { ++activeWindowCount_; }
+Win32Window::Win32Window() {
+    ++activeWindowCount_;
+}
 
 Win32Window::~Win32Window() {
     --activeWindowCount_;

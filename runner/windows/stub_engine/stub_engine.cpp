@@ -73,7 +73,9 @@ HWND CreateViewWindow(int width, int height) {
 }
 }  // namespace
 
-const std::vector<std::string>& Calls() { return state().calls; }
+const std::vector<std::string>& Calls() {
+    return state().calls;
+}
 
 void Reset() {
     State& s = state();
@@ -86,25 +88,33 @@ void Reset() {
     s.lastView = nullptr;
 }
 
-void SetDpi(UINT dpi) { state().dpi = dpi; }
-void SetViewCreationFails(bool fails) { state().viewCreationFails = fails; }
+void SetDpi(UINT dpi) {
+    state().dpi = dpi;
+}
+void SetViewCreationFails(bool fails) {
+    state().viewCreationFails = fails;
+}
 void ClaimTopLevelMessage(UINT message, LRESULT result) {
     state().claimedMessages[message] = result;
 }
 void SetOnDestroyViewController(std::function<void()> hook) {
     state().onDestroyViewController = std::move(hook);
 }
-const EngineProject& LastProject() { return state().lastProject; }
-HWND LastViewWindow() { return state().lastView; }
+const EngineProject& LastProject() {
+    return state().lastProject;
+}
+HWND LastViewWindow() {
+    return state().lastView;
+}
 
 }  // namespace veltro::stub_engine
 
 namespace veltro::embedder {
 
-using stub_engine::Record;
-using stub_engine::state;
 using stub_engine::CreateViewWindow;
 using stub_engine::Environment;
+using stub_engine::Record;
+using stub_engine::state;
 
 Engine* EmbedderCreateEngine(const EngineProject& project) {
     Record("CreateEngine");
@@ -142,7 +152,9 @@ bool EmbedderTopLevelWindowProc(ViewController*, HWND, UINT message, WPARAM, LPA
     return true;
 }
 
-void EmbedderReloadSystemFonts(Engine*) { Record("ReloadSystemFonts"); }
+void EmbedderReloadSystemFonts(Engine*) {
+    Record("ReloadSystemFonts");
+}
 
 void EmbedderForceRedraw(ViewController* controller) {
     HWND mainWindow = GetAncestor(controller->view, GA_ROOT);
@@ -160,7 +172,9 @@ UINT EmbedderDpiForMonitor(HMONITOR) {
     return dpi;
 }
 
-void EmbedderResyncOutputStreams() { Record("ResyncOutputStreams"); }
+void EmbedderResyncOutputStreams() {
+    Record("ResyncOutputStreams");
+}
 
 PluginRegistrar* EmbedderPluginRegistrar(Engine* engine, const char* pluginName) {
     Record(std::string("PluginRegistrar ") + pluginName);

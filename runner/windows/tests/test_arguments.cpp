@@ -16,7 +16,8 @@ TEST(WideToUtf8ConvertsValidText) {
     CHECK_EQ(WideToUtf8(nullptr), std::string());
     CHECK_EQ(WideToUtf8(L""), std::string());
     CHECK_EQ(WideToUtf8(L"--start-minimized"), std::string("--start-minimized"));
-    CHECK_EQ(WideToUtf8(L"Привет"), std::string("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"));
+    CHECK_EQ(WideToUtf8(L"Привет"),
+             std::string("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"));
     CHECK_EQ(WideToUtf8(L"\U0001F600"), std::string("\xF0\x9F\x98\x80"));
 }
 
@@ -46,8 +47,9 @@ TEST(CommandLineArgsSkipTheProgramNameAndKeepTheOrder) {
     CHECK_EQ(CommandLineArgsUtf8(L"\"C:\\Program Files\\Veltro\\veltro.exe\" --start-minimized"),
              Arguments{"--start-minimized"});
     CHECK_EQ(CommandLineArgsUtf8(L"veltro.exe --a \"Привет мир\" --b"),
-             (Arguments{"--a", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
-                               "\xD0\xBC\xD0\xB8\xD1\x80",
+             (Arguments{"--a",
+                        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+                        "\xD0\xBC\xD0\xB8\xD1\x80",
                         "--b"}));
 }
 

@@ -1,6 +1,9 @@
 // The main window: its size at each DPI, the engine it hosts, its messages and its teardown.
 
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -16,15 +19,15 @@ namespace stub = veltro::stub_engine;
 namespace {
 
 const std::vector<std::string> kPluginNames = {
-    "audio_playback", "emoji_panel",     "file_dialogs",          "push_core",
-    "secure_storage", "webrtc",          "gallery_saver",         "geolocation",
-    "biometrics",     "desktop_notifications", "media_player",    "video_output",
-    "permissions",    "audio_recording", "screen_info",           "tray",
-    "url_opener",     "volume_control",  "window_control"};
+    "audio_playback", "emoji_panel",   "file_dialogs",   "push_core",       "secure_storage",
+    "webrtc",         "gallery_saver", "geolocation",    "biometrics",      "desktop_notifications",
+    "media_player",   "video_output",  "permissions",    "audio_recording", "screen_info",
+    "tray",           "url_opener",    "volume_control", "window_control"};
 
 // A main window opened as the program opens it, on a freshly reset stub engine.
 struct OpenedWindow {
-    explicit OpenedWindow(UINT dpi = 96) : window((stub::Reset(), stub::SetDpi(dpi), MakeProject())) {
+    explicit OpenedWindow(UINT dpi = 96)
+        : window((stub::Reset(), stub::SetDpi(dpi), MakeProject())) {
         opened = window.Open(L"Lumora", {10, 10}, {1280, 720});
     }
     static veltro::embedder::EngineProject MakeProject() {
@@ -88,6 +91,24 @@ int TakeQuitMessage() {
     return -1;
 }
 
+// What `action` writes to standard error.
+template <class Action>
+std::string CaptureStandardError(Action action) {
+    std::fflush(stderr);
+    FILE* capture = std::tmpfile();
+    const int savedDescriptor = _dup(_fileno(stderr));
+    _dup2(_fileno(capture), _fileno(stderr));
+    action();
+    std::fflush(stderr);
+    _dup2(savedDescriptor, _fileno(stderr));
+    _close(savedDescriptor);
+    std::string text;
+    std::rewind(capture);
+    for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+    std::fclose(capture);
+    return text;
+}
+
 }  // namespace
 
 TEST(WindowIsCreatedHiddenAndScaledByTheMonitorDpi) {
@@ -133,10 +154,11 @@ TEST(OpenStartsTheEngineRegistersThePluginsAndAttachesTheView) {
 
     RECT client{};
     GetClientRect(main.handle(), &client);
-    std::vector<std::string> expected = {
-        "DpiForMonitor 96", "CreateEngine", "Argument --start-minimized",
-        "CreateViewController " + std::to_string(client.right) + "x" + std::to_string(client.bottom),
-        "ViewWindow"};
+    std::vector<std::string> expected = {"DpiForMonitor 96", "CreateEngine",
+                                         "Argument --start-minimized",
+                                         "CreateViewController " + std::to_string(client.right) +
+                                             "x" + std::to_string(client.bottom),
+                                         "ViewWindow"};
     for (const std::string& name : kPluginNames) {
         expected.push_back("PluginRegistrar " + name);
         expected.push_back("Register " + name);
@@ -163,7 +185,8 @@ TEST(ViewFollowsTheWindowSizeAndTheSuggestedDpiRect) {
     OpenedWindow main;
     HWND view = stub::LastViewWindow();
 
-    SetWindowPos(main.handle(), nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(main.handle(), nullptr, 0, 0, 900, 600,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(main.handle(), &client);
     RECT viewRect{};
@@ -256,7 +279,10 @@ TEST(OpenFailsWhenTheEngineHasNoView) {
     stub::SetViewCreationFails(true);
     {
         EngineWindow window(MakeEngineProject(L"data"));
-        CHECK(!window.Open(L"Lumora", {10, 10}, {1280, 720}));
+        const std::string errorOutput = CaptureStandardError([&] {
+            CHECK(!window.Open(L"Lumora", {10, 10}, {1280, 720}));
+        });
+        CHECK_EQ(errorOutput, std::string("Failed to create view controller.\n"));
         CHECK(!CallsContain("Register audio_playback"));
         CHECK(!CallsContain("ForceRedraw visible=0"));
     }

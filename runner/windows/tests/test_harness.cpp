@@ -40,9 +40,15 @@ std::string Describe(const std::wstring& value) {
     return "L\"" + utf8 + "\"";
 }
 
-std::string Describe(const std::string& value) { return "\"" + value + "\""; }
-std::string Describe(const char* value) { return Describe(std::string(value)); }
-std::string Describe(bool value) { return value ? "true" : "false"; }
+std::string Describe(const std::string& value) {
+    return "\"" + value + "\"";
+}
+std::string Describe(const char* value) {
+    return Describe(std::string(value));
+}
+std::string Describe(bool value) {
+    return value ? "true" : "false";
+}
 
 }  // namespace veltro::test
 

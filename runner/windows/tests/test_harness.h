@@ -35,26 +35,26 @@ std::string Describe(const std::vector<T>& values) {
 
 }  // namespace veltro::test
 
-#define TEST(name)                                                                  \
-    static void name();                                                             \
-    [[maybe_unused]] static const bool name##Registered =                           \
-        ::veltro::test::RegisterTest(#name, name);                                  \
+#define TEST(name)                                        \
+    static void name();                                   \
+    [[maybe_unused]] static const bool name##Registered = \
+        ::veltro::test::RegisterTest(#name, name);        \
     static void name()
 
-#define CHECK(condition)                                                            \
-    do {                                                                            \
+#define CHECK(condition)                                                                 \
+    do {                                                                                 \
         if (!(condition)) ::veltro::test::ReportFailure(__FILE__, __LINE__, #condition); \
     } while (false)
 
-#define CHECK_EQ(actual, expected)                                                  \
-    do {                                                                            \
-        const auto& actualValue = (actual);                                         \
-        const auto& expectedValue = (expected);                                     \
-        if (!(actualValue == expectedValue)) {                                      \
-            ::veltro::test::ReportFailure(                                          \
-                __FILE__, __LINE__,                                                 \
-                std::string(#actual) + "\n    actual:   " +                         \
-                    ::veltro::test::Describe(actualValue) +                         \
-                    "\n    expected: " + ::veltro::test::Describe(expectedValue));  \
-        }                                                                           \
+#define CHECK_EQ(actual, expected)                                                 \
+    do {                                                                           \
+        const auto& actualValue = (actual);                                        \
+        const auto& expectedValue = (expected);                                    \
+        if (!(actualValue == expectedValue)) {                                     \
+            ::veltro::test::ReportFailure(                                         \
+                __FILE__, __LINE__,                                                \
+                std::string(#actual) +                                             \
+                    "\n    actual:   " + ::veltro::test::Describe(actualValue) +   \
+                    "\n    expected: " + ::veltro::test::Describe(expectedValue)); \
+        }                                                                          \
     } while (false)

@@ -40,8 +40,8 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::wstring& arguments) {
     wchar_t tempFolder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, tempFolder);
-    const std::wstring tracePath =
-        std::wstring(tempFolder) + L"veltro-trace-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    const std::wstring tracePath = std::wstring(tempFolder) + L"veltro-trace-" +
+                                   std::to_wstring(GetCurrentProcessId()) + L".txt";
     DeleteFileW(tracePath.c_str());
     SetEnvironmentVariableW(L"VELTRO_STUB_ENGINE_TRACE", tracePath.c_str());
     SetEnvironmentVariableW(L"VELTRO_STUB_ENGINE_CLOSE", L"1");
