@@ -309,7 +309,10 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("v1read.sqlite"));
         {
             RawDb db(path);
-            db.exec(createAtVersion(chatsTable(), 1));
+            for (const TableDef* table : allTables()) {
+                const QByteArray create = createAtVersion(*table, 1);
+                if (!create.isEmpty()) db.exec(create);
+            }
             db.exec("INSERT INTO chats (id, type, title, last_seq) VALUES ('c1', 'group', 'T', 9)");
             db.exec("PRAGMA user_version = 1");
         }
