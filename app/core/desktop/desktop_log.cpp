@@ -1,0 +1,5 @@
+#include "core/desktop/desktop_log.h"
+
+namespace veltro {
+Q_LOGGING_CATEGORY(lcDesktop, "veltro.desktop")
+}

@@ -1,0 +1,82 @@
+#include "core/desktop/desktop_notifier.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+namespace veltro {
+
+namespace {
+const QString kAppName = QStringLiteral("Лумора");
+constexpr qsizetype kMaxBodyUnits = 100;
+
+QString shortened(const QString& text) {
+    if (text.size() <= kMaxBodyUnits) return text;
+    qsizetype cut = kMaxBodyUnits;
+    // Never leave half of a surrogate pair behind.
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+}  // namespace
+
+DesktopNotifier::DesktopNotifier(platform::DesktopNotifications& notifications, WindowController& window,
+                                 Inputs inputs, QObject* parent)
+    : QObject(parent), m_notifications(notifications), m_window(window), m_inputs(std::move(inputs)) {}
+
+qint64 DesktopNotifier::steadyNowMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
+}
+
+void DesktopNotifier::dispose() { QObject::disconnect(m_subscription); }
+
+QString DesktopNotifier::bodyFor(const QString& kind, const QString& text) {
+    if (kind == QLatin1String("media")) return QStringLiteral("Фото");
+    if (kind == QLatin1String("voice")) return QStringLiteral("Голосовое сообщение");
+    if (kind == QLatin1String("video_note")) return QStringLiteral("Видеосообщение");
+    if (kind == QLatin1String("file")) return QStringLiteral("Файл");
+    if (kind == QLatin1String("location")) return QStringLiteral("Геопозиция");
+    if (kind == QLatin1String("poll")) return QStringLiteral("Опрос");
+    if (kind == QLatin1String("call")) return QStringLiteral("Звонок");
+    return shortened(text);
+}
+
+void DesktopNotifier::onMessage(const NewForeignMessage& message) {
+    if (m_window.isFocused() || message.muted) return;
+    if (m_inputs.doNotDisturb && m_inputs.doNotDisturb()) return;
+    const qint64 now = m_inputs.nowMs();
+    const auto last = m_lastShownMs.constFind(message.chatId);
+    if (last != m_lastShownMs.constEnd() && now - *last < m_inputs.throttle.count()) return;
+    m_lastShownMs.insert(message.chatId, now);
+    show(bodyFor(message.kind, message.text), message.chatId, message.title);
+}
+
+void DesktopNotifier::showTrayHint() {
+    show(QStringLiteral("Лумора продолжает работать в трее"), QString(), kAppName);
+}
+
+void DesktopNotifier::show(const QString& body, const QString& chatId, const QString& title) {
+    if (!m_setUp) {
+        m_notifications.setup(kAppName);
+        m_setUp = true;
+    }
+    QPointer<DesktopNotifier> self(this);
+    m_notifications.show(
+        title, body,
+        [self, chatId] {
+            if (self) self->onClicked(chatId);
+        },
+        nullptr);
+}
+
+void DesktopNotifier::onClicked(const QString& chatId) {
+    // Before anyone signed in there is nothing to open.
+    if (!m_clicksEnabled) return;
+    m_window.show();
+    if (!chatId.isEmpty() && m_inputs.openChat) m_inputs.openChat(chatId);
+}
+
+}  // namespace veltro
