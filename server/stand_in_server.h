@@ -15,6 +15,7 @@ struct ServerOptions {
     int mediaUrlLifetimeSeconds = 3600;
     bool enableControlEndpoint = false;  // the /control routes for scripts, loopback only
     bool seedDemo = false;
+    int unauthenticatedSocketTimeoutMs = 5000;  // a socket that sends no "auth" in time is closed
 };
 
 // Fault switches for the client's tests. Every switch holds until it is changed or reset.

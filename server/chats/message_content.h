@@ -1,0 +1,16 @@
+// Checks the content of a message a client sends and completes it with what the server knows
+// (attachment metadata, poll ids, live location times).
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace veltro::server {
+
+struct ServerContext;
+
+// Throws ApiError for content that does not fit its kind. Polls are not stored here.
+QJsonObject checkedContent(ServerContext& ctx, qint64 chatId, qint64 senderId, const QString& kind,
+                           const QJsonObject& content, qint64 now);
+
+}  // namespace veltro::server

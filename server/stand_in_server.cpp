@@ -1,0 +1,141 @@
+#include "stand_in_server.h"
+
+#include "accounts/auth_routes.h"
+#include "accounts/profile_routes.h"
+#include "accounts/users.h"
+#include "chats/chat_routes.h"
+#include "chats/chat_service.h"
+#include "chats/folder_routes.h"
+#include "chats/message_handlers.h"
+#include "http/http_front.h"
+#include "http/router.h"
+#include "server_context.h"
+#include "ws/call_relay.h"
+#include "ws/ws_hub.h"
+
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QWebSocket>
+
+Q_LOGGING_CATEGORY(lcServer, "veltro.server")
+
+namespace veltro::server {
+
+namespace {
+QByteArray randomSecret() {
+    QByteArray secret(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(secret.begin(), secret.end());
+    return secret;
+}
+
+// Everyone who shares a dialog or a group with the user learns that they came or went.
+void publishPresence(ServerContext& ctx, qint64 userId, bool online) {
+    const qint64 now = ctx.clock.nowMs();
+    ctx.db.exec("UPDATE users SET last_seen_at = ? WHERE id = ?",
+                {online ? QVariant() : QVariant(now), userId});
+    QList<qint64> watchers;
+    Statement st(ctx.db,
+                 "SELECT DISTINCT m2.user_id FROM members m1 JOIN chats c ON c.id = m1.chat_id"
+                 " JOIN members m2 ON m2.chat_id = m1.chat_id WHERE m1.user_id = ? AND"
+                 " c.type IN ('dialog', 'group')");
+    st.bind(userId);
+    while (st.next()) watchers << st.integer(0);
+    if (!watchers.contains(userId)) watchers << userId;
+    QJsonObject payload{{"userId", idText(userId)}, {"online", online}};
+    payload.insert("lastSeenAt", online ? QJsonValue(QJsonValue::Null) : QJsonValue(isoTime(now)));
+    if (ctx.publish) ctx.publish(watchers, QStringLiteral("presence"), payload);
+}
+}  // namespace
+
+struct StandInServer::Impl {
+    explicit Impl(const ServerOptions& options) : ctx(options, randomSecret()) {}
+
+    ServerContext ctx;
+    Router router;
+    std::unique_ptr<AuthRoutes> auth;
+    std::unique_ptr<ProfileRoutes> profile;
+    std::unique_ptr<WsHub> hub;
+    std::unique_ptr<ChatService> chats;
+    std::unique_ptr<HttpFront> front;
+    QString error;
+    quint16 port = 0;
+};
+
+StandInServer::StandInServer(QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>(ServerOptions{})) {}
+
+StandInServer::~StandInServer() = default;
+
+bool StandInServer::start(const ServerOptions& options) {
+    if (d->front) {
+        d->error = QStringLiteral("already started");
+        return false;
+    }
+    d = std::make_unique<Impl>(options);
+    ServerContext& ctx = d->ctx;
+    if (!ctx.db.open(options.databasePath, &d->error)) return false;
+    // Nobody is connected after a restart.
+    ctx.db.exec("UPDATE users SET last_seen_at = ? WHERE last_seen_at IS NULL", {ctx.clock.nowMs()});
+
+    d->hub = std::make_unique<WsHub>(ctx);
+    d->hub->authTimeoutMs = options.unauthenticatedSocketTimeoutMs;
+    ctx.publish = [hub = d->hub.get()](const QList<qint64>& users, const QString& type,
+                                       const QJsonObject& payload) { hub->publish(users, type, payload); };
+    ctx.faults.onCloseAllSockets = [hub = d->hub.get()] { hub->closeAll(); };
+    ctx.faults.onExpireTokens = [&ctx] { ctx.tokens.expireIssuedTokens(); };
+
+    d->auth = std::make_unique<AuthRoutes>(ctx);
+    d->auth->registerOn(d->router);
+    d->profile = std::make_unique<ProfileRoutes>(ctx);
+    d->profile->registerOn(d->router);
+
+    d->chats = std::make_unique<ChatService>(ctx);
+    registerChatRoutes(d->router, ctx, *d->chats);
+    registerFolderRoutes(d->router, ctx, *d->chats);
+    registerContactRoutes(d->router, ctx);
+    registerMessageHandlers(*d->hub, ctx, *d->chats);
+    registerCallRelay(*d->hub, ctx, *d->chats);
+    d->hub->onPresenceChanged = [&ctx](qint64 userId, bool online) { publishPresence(ctx, userId, online); };
+
+    d->front = std::make_unique<HttpFront>(ctx, d->router);
+    connect(d->front.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (d->front->hasPendingWebSocketConnections()) {
+            d->hub->accept(d->front->nextPendingWebSocketConnection());
+        }
+    });
+    d->port = d->front->listen(QHostAddress::LocalHost, options.port);
+    if (d->port == 0) {
+        d->error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options.port);
+        d->front.reset();
+        return false;
+    }
+    ctx.origin = origin();
+    return true;
+}
+
+QString StandInServer::errorString() const { return d->error; }
+quint16 StandInServer::port() const { return d->port; }
+QUrl StandInServer::origin() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(d->port));
+}
+Faults& StandInServer::faults() { return d->ctx.faults; }
+
+QString StandInServer::lastEmailCode(const QString& email) const {
+    return d->ctx.lastEmailCodes.value(email.trimmed().toLower());
+}
+
+QString StandInServer::lastPhoneCode(const QString& phone) const {
+    return d->ctx.lastPhoneCodes.value(phone.trimmed());
+}
+
+TestAccount StandInServer::createAccount(const QString& email, const QString& username,
+                                         const QString& password, const QString& name) {
+    const qint64 id = insertUser(d->ctx, email.trimmed().toLower(), username, password, name);
+    const TokenPair pair = d->ctx.tokens.issuePair(id);
+    return {idText(id), pair.accessToken, pair.refreshToken};
+}
+
+int StandInServer::refreshCount() const { return d->ctx.refreshCalls; }
+int StandInServer::openSocketCount() const { return d->hub ? d->hub->openCount() : 0; }
+
+}  // namespace veltro::server

@@ -1,0 +1,160 @@
+#include "server_test_client.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUuid>
+
+namespace veltro::server::testing {
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QUrl HttpClient::api(const QString& path) const {
+    QUrl url = origin_;
+    const qsizetype q = path.indexOf(u'?');
+    url.setPath(QStringLiteral("/api/v1") + (q < 0 ? path : path.left(q)), QUrl::TolerantMode);
+    if (q >= 0) url.setQuery(path.mid(q + 1));
+    return url;
+}
+
+QUrl HttpClient::absolute(const QString& path) const { return origin_.resolved(QUrl(path)); }
+
+HttpResult HttpClient::call(const QByteArray& method, const QString& path, const QJsonValue& body,
+                            const QString& token) {
+    QByteArray bytes;
+    if (body.isObject()) bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    if (body.isArray()) bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    return callRaw(method, api(path), bytes, bytes.isEmpty() ? QByteArray() : "application/json", token);
+}
+
+HttpResult HttpClient::callRaw(const QByteArray& method, const QUrl& url, const QByteArray& body,
+                               const QByteArray& contentType, const QString& token) {
+    QNetworkRequest request(url);
+    if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    QNetworkReply* reply = nam_.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    HttpResult result;
+    if (!reply->isFinished()) {
+        reply->abort();
+    }
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(result.body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        result.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    } else if (result.body == "null") {
+        result.json = QJsonValue::Null;
+    }
+    reply->deleteLater();
+    return result;
+}
+
+WsClient::WsClient(QUrl origin) {
+    url_ = origin;
+    url_.setScheme(QStringLiteral("ws"));
+    url_.setPath(QStringLiteral("/api/v1/ws"));
+}
+
+WsClient::~WsClient() {
+    if (socket_) {
+        socket_->disconnect();
+        socket_->abort();
+    }
+}
+
+bool WsClient::waitFor(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto check = [&] {
+        if (done()) loop.quit();
+    };
+    auto c1 = QObject::connect(socket_.get(), &QWebSocket::textMessageReceived, &loop, check,
+                               Qt::QueuedConnection);
+    auto c2 = QObject::connect(socket_.get(), &QWebSocket::connected, &loop, check, Qt::QueuedConnection);
+    auto c3 = QObject::connect(socket_.get(), &QWebSocket::disconnected, &loop, check,
+                               Qt::QueuedConnection);
+    deadline.start(timeoutMs);
+    loop.exec();
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    QObject::disconnect(c3);
+    return done();
+}
+
+bool WsClient::open() {
+    socket_ = std::make_unique<QWebSocket>();
+    QObject::connect(socket_.get(), &QWebSocket::textMessageReceived, [this](const QString& text) {
+        frames << QJsonDocument::fromJson(text.toUtf8()).object();
+    });
+    QObject::connect(socket_.get(), &QWebSocket::disconnected, [this] { closed_ = true; });
+    socket_->open(url_);
+    return waitFor([this] { return socket_->state() == QAbstractSocket::ConnectedState || closed_; },
+                   5000) &&
+           !closed_;
+}
+
+bool WsClient::isOpen() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
+
+void WsClient::sendFrame(const QJsonObject& frame) {
+    socket_->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+}
+
+QJsonObject WsClient::authenticate(const QString& token) {
+    return request(QStringLiteral("auth"),
+                   QJsonObject{{"token", token}, {"platform", "windows"}});
+}
+
+QJsonObject WsClient::request(const QString& type, const QJsonObject& payload, int timeoutMs) {
+    const QString id = newId();
+    sendFrame(QJsonObject{{"type", type}, {"id", id}, {"payload", payload}});
+    QJsonObject found;
+    waitFor(
+        [&] {
+            for (const QJsonObject& frame : frames) {
+                if (frame.value("replyTo").toString() == id) {
+                    found = frame;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+QJsonObject WsClient::takeEvent(const QString& type, int timeoutMs) {
+    QJsonObject found;
+    waitFor(
+        [&] {
+            for (int i = 0; i < frames.size(); ++i) {
+                if (taken_.contains(i) || frames[i].contains("replyTo")) continue;
+                if (frames[i].value("type").toString() == type) {
+                    taken_ << i;
+                    found = frames[i];
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool WsClient::noEvent(const QString& type, int ms) { return takeEvent(type, ms).isEmpty(); }
+
+bool WsClient::waitClosed(int timeoutMs) {
+    return waitFor([this] { return closed_; }, timeoutMs);
+}
+
+}  // namespace veltro::server::testing
