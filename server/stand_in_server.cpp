@@ -28,7 +28,7 @@ QByteArray randomSecret() {
     return secret;
 }
 
-// Everyone who shares a dialog or a group with the user learns that they came or went.
+// Everyone else who shares a dialog or a group with the user learns that they came or went.
 void publishPresence(ServerContext& ctx, qint64 userId, bool online) {
     const qint64 now = ctx.clock.nowMs();
     ctx.db.exec("UPDATE users SET last_seen_at = ? WHERE id = ?",
@@ -37,10 +37,9 @@ void publishPresence(ServerContext& ctx, qint64 userId, bool online) {
     Statement st(ctx.db,
                  "SELECT DISTINCT m2.user_id FROM members m1 JOIN chats c ON c.id = m1.chat_id"
                  " JOIN members m2 ON m2.chat_id = m1.chat_id WHERE m1.user_id = ? AND"
-                 " c.type IN ('dialog', 'group')");
+                 " c.type IN ('dialog', 'group') AND m2.user_id <> m1.user_id");
     st.bind(userId);
     while (st.next()) watchers << st.integer(0);
-    if (!watchers.contains(userId)) watchers << userId;
     QJsonObject payload{{"userId", idText(userId)}, {"online", online}};
     payload.insert("lastSeenAt", online ? QJsonValue(QJsonValue::Null) : QJsonValue(isoTime(now)));
     if (ctx.publish) ctx.publish(watchers, QStringLiteral("presence"), payload);
