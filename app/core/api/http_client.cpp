@@ -186,6 +186,9 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, startReceiving);
     connectTimer.start();
+    // Qt 6.4 reports requestSent only for requests with a body; for the others the two phases
+    // cannot be told apart, so the receive timer runs from the start as well.
+    if (!request.body) receiveTimer.start();
 
     co_await raw;
     connectTimer.stop();
