@@ -29,6 +29,9 @@ public:
     void addListener(platform::TrayListener* listener) override;
     void removeListener(platform::TrayListener* listener) override;
 
+    // The icon once one was set (for checks on a real desktop).
+    const QSystemTrayIcon* systemTrayIcon() const { return m_icon.get(); }
+
 private:
     QSystemTrayIcon& icon();
     template <class Call>
