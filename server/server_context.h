@@ -20,7 +20,8 @@ namespace veltro::server {
 
 struct ServerContext {
     ServerContext(const ServerOptions& options, QByteArray secret)
-        : options(options), secret(secret),
+        : options(options),
+          secret(secret),
           tokens(db, clock, secret, options.accessTokenLifetimeSeconds) {}
 
     ServerOptions options;
@@ -35,10 +36,14 @@ struct ServerContext {
     int refreshCalls = 0;
 
     // Delivers an event {"type", "payload"} to every open, authenticated socket of the users.
-    std::function<void(const QList<qint64>& userIds, const QString& type, const QJsonObject& payload)>
+    std::function<void(const QList<qint64>& userIds, const QString& type,
+                       const QJsonObject& payload)>
         publish;
+    std::function<int()> openSocketCount;
 };
 
-inline QString idText(qint64 id) { return QString::number(id); }
+inline QString idText(qint64 id) {
+    return QString::number(id);
+}
 
 }  // namespace veltro::server

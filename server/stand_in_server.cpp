@@ -7,9 +7,13 @@
 #include "chats/chat_service.h"
 #include "chats/folder_routes.h"
 #include "chats/message_handlers.h"
+#include "demo/demo_seed.h"
+#include "faults/control_routes.h"
 #include "http/http_front.h"
 #include "http/router.h"
+#include "media/media_routes.h"
 #include "server_context.h"
+#include "update/manifest_route.h"
 #include "ws/call_relay.h"
 #include "ws/ws_hub.h"
 
@@ -56,6 +60,7 @@ struct StandInServer::Impl {
     std::unique_ptr<WsHub> hub;
     std::unique_ptr<ChatService> chats;
     std::unique_ptr<HttpFront> front;
+    QByteArray manifest;
     QString error;
     quint16 port = 0;
 };
@@ -70,16 +75,21 @@ bool StandInServer::start(const ServerOptions& options) {
         d->error = QStringLiteral("already started");
         return false;
     }
+    const QByteArray manifest = d->manifest;
     d = std::make_unique<Impl>(options);
+    d->manifest = manifest;
     ServerContext& ctx = d->ctx;
     if (!ctx.db.open(options.databasePath, &d->error)) return false;
     // Nobody is connected after a restart.
-    ctx.db.exec("UPDATE users SET last_seen_at = ? WHERE last_seen_at IS NULL", {ctx.clock.nowMs()});
+    ctx.db.exec("UPDATE users SET last_seen_at = ? WHERE last_seen_at IS NULL",
+                {ctx.clock.nowMs()});
 
     d->hub = std::make_unique<WsHub>(ctx);
     d->hub->authTimeoutMs = options.unauthenticatedSocketTimeoutMs;
     ctx.publish = [hub = d->hub.get()](const QList<qint64>& users, const QString& type,
-                                       const QJsonObject& payload) { hub->publish(users, type, payload); };
+                                       const QJsonObject& payload) {
+        hub->publish(users, type, payload);
+    };
     ctx.faults.onCloseAllSockets = [hub = d->hub.get()] { hub->closeAll(); };
     ctx.faults.onExpireTokens = [&ctx] { ctx.tokens.expireIssuedTokens(); };
 
@@ -94,7 +104,13 @@ bool StandInServer::start(const ServerOptions& options) {
     registerContactRoutes(d->router, ctx);
     registerMessageHandlers(*d->hub, ctx, *d->chats);
     registerCallRelay(*d->hub, ctx, *d->chats);
-    d->hub->onPresenceChanged = [&ctx](qint64 userId, bool online) { publishPresence(ctx, userId, online); };
+    registerMediaRoutes(d->router, ctx);
+    registerManifestRoute(d->router, ctx, d->manifest);
+    if (options.enableControlEndpoint) registerControlRoutes(d->router, ctx);
+    ctx.openSocketCount = [hub = d->hub.get()] { return hub->openCount(); };
+    d->hub->onPresenceChanged = [&ctx](qint64 userId, bool online) {
+        publishPresence(ctx, userId, online);
+    };
 
     d->front = std::make_unique<HttpFront>(ctx, d->router);
     connect(d->front.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -109,15 +125,30 @@ bool StandInServer::start(const ServerOptions& options) {
         return false;
     }
     ctx.origin = origin();
+    if (options.seedDemo) {
+        try {
+            seedDemo(ctx, *d->chats);
+        } catch (const std::exception& e) {
+            d->error = QStringLiteral("demo seed failed: %1").arg(QString::fromUtf8(e.what()));
+            d->front.reset();
+            return false;
+        }
+    }
     return true;
 }
 
-QString StandInServer::errorString() const { return d->error; }
-quint16 StandInServer::port() const { return d->port; }
+QString StandInServer::errorString() const {
+    return d->error;
+}
+quint16 StandInServer::port() const {
+    return d->port;
+}
 QUrl StandInServer::origin() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(d->port));
 }
-Faults& StandInServer::faults() { return d->ctx.faults; }
+Faults& StandInServer::faults() {
+    return d->ctx.faults;
+}
 
 QString StandInServer::lastEmailCode(const QString& email) const {
     return d->ctx.lastEmailCodes.value(email.trimmed().toLower());
@@ -134,7 +165,15 @@ TestAccount StandInServer::createAccount(const QString& email, const QString& us
     return {idText(id), pair.accessToken, pair.refreshToken};
 }
 
-int StandInServer::refreshCount() const { return d->ctx.refreshCalls; }
-int StandInServer::openSocketCount() const { return d->hub ? d->hub->openCount() : 0; }
+void StandInServer::setUpdateManifest(const QByteArray& body) {
+    d->manifest = body;
+}
+
+int StandInServer::refreshCount() const {
+    return d->ctx.refreshCalls;
+}
+int StandInServer::openSocketCount() const {
+    return d->hub ? d->hub->openCount() : 0;
+}
 
 }  // namespace veltro::server

@@ -10,12 +10,15 @@ namespace veltro::server {
 
 struct ServerOptions {
     QString databasePath = QStringLiteral(":memory:");
-    quint16 port = 0;                   // 0: a free port
+    quint16 port = 0;  // 0: a free port
     int accessTokenLifetimeSeconds = 900;
-    int mediaUrlLifetimeSeconds = 3600;
-    bool enableControlEndpoint = false;  // the /control routes for scripts, loopback only
+    int mediaUrlLifetimeSeconds = 43200;  // longer than the client's 11-hour cache of media URLs
+    bool enableControlEndpoint = false;   // the /control routes for scripts, loopback only
     bool seedDemo = false;
     int unauthenticatedSocketTimeoutMs = 5000;  // a socket that sends no "auth" in time is closed
+    // The demo accounts' passwords (demo@veltro.test, friend@veltro.test), used with seedDemo.
+    QString demoPassword = QStringLiteral("demo12345");
+    QString friendPassword = QStringLiteral("friend12345");
 };
 
 // Fault switches for the client's tests. Every switch holds until it is changed or reset.
@@ -64,8 +67,10 @@ public:
     QString lastPhoneCode(const QString& phone) const;
     TestAccount createAccount(const QString& email, const QString& username,
                               const QString& password, const QString& name);
-    int refreshCount() const;       // successful and refused calls of /auth/refresh
-    int openSocketCount() const;    // authenticated or not
+    // Serves these bytes as /downloads/version.json from now on (empty: the built-in manifest).
+    void setUpdateManifest(const QByteArray& body);
+    int refreshCount() const;     // successful and refused calls of /auth/refresh
+    int openSocketCount() const;  // authenticated or not
 
 private:
     struct Impl;

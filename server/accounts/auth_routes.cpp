@@ -12,7 +12,8 @@
 namespace veltro::server {
 
 QString sixDigitCode() {
-    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar(u'0'));
+    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10,
+                                    QChar(u'0'));
 }
 
 namespace {
@@ -59,7 +60,8 @@ void AuthRoutes::registerOn(Router& router) {
         }
         if (it->expiresAt <= ctx_.clock.nowMs()) {
             codes_.erase(it);
-            throw ApiError(400, QStringLiteral("code_expired"), QStringLiteral("the code has expired"));
+            throw ApiError(400, QStringLiteral("code_expired"),
+                           QStringLiteral("the code has expired"));
         }
         if (it->code != code) {
             if (++it->attempts >= 5) codes_.erase(it);

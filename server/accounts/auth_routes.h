@@ -31,10 +31,10 @@ private:
     };
 
     ServerContext& ctx_;
-    QHash<QString, PendingCode> codes_;             // requestId -> code
-    QHash<QString, Registration> registrations_;    // registration token -> e-mail
-    QHash<QString, QList<qint64>> codeRequests_;    // e-mail -> request times
-    QHash<QString, int> failedLogins_;              // login (lower case) -> failures in a row
+    QHash<QString, PendingCode> codes_;           // requestId -> code
+    QHash<QString, Registration> registrations_;  // registration token -> e-mail
+    QHash<QString, QList<qint64>> codeRequests_;  // e-mail -> request times
+    QHash<QString, int> failedLogins_;            // login (lower case) -> failures in a row
 };
 
 QString sixDigitCode();

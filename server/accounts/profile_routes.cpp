@@ -31,7 +31,8 @@ void checkPassword(ServerContext& ctx, qint64 userId, const QString& password) {
     st.bind(userId);
     if (!st.next() || !passwordMatches(password, st.blob(0), st.blob(1))) {
         // 403, not 401: a 401 would make the client refresh its token and retry.
-        throw ApiError(403, QStringLiteral("invalid_credentials"), QStringLiteral("wrong password"));
+        throw ApiError(403, QStringLiteral("invalid_credentials"),
+                       QStringLiteral("wrong password"));
     }
 }
 
@@ -50,7 +51,8 @@ void ProfileRoutes::registerOn(Router& router) {
         Transaction tx(ctx_.db);
         if (body.contains("name")) {
             const QString name = requireString(body, "name").trimmed();
-            if (name.isEmpty() || name.size() > 128) throw badRequest(QStringLiteral("name required"));
+            if (name.isEmpty() || name.size() > 128)
+                throw badRequest(QStringLiteral("name required"));
             ctx_.db.exec("UPDATE users SET name = ? WHERE id = ?", {name, req.userId});
         }
         if (body.contains("bio")) {
@@ -61,14 +63,16 @@ void ProfileRoutes::registerOn(Router& router) {
         if (body.contains("avatarKey")) {
             const QString key = optionalString(body, "avatarKey").value_or(QString());
             if (key.size() > 256) throw badRequest(QStringLiteral("avatarKey too long"));
-            ctx_.db.exec("UPDATE users SET avatar_key = ? WHERE id = ?", {textOrNull(key), req.userId});
+            ctx_.db.exec("UPDATE users SET avatar_key = ? WHERE id = ?",
+                         {textOrNull(key), req.userId});
         }
         if (body.contains("phone")) {
             const QString phone = optionalString(body, "phone").value_or(QString()).trimmed();
             if (!phone.isEmpty() && normalisedPhone(phone).isEmpty()) {
                 throw badRequest(QStringLiteral("phone: not a phone number"));
             }
-            ctx_.db.exec("UPDATE users SET phone = ? WHERE id = ?", {textOrNull(phone), req.userId});
+            ctx_.db.exec("UPDATE users SET phone = ? WHERE id = ?",
+                         {textOrNull(phone), req.userId});
         }
         if (body.contains("publicEmail")) {
             const QString email = optionalString(body, "publicEmail").value_or(QString()).trimmed();
@@ -119,8 +123,9 @@ void ProfileRoutes::registerOn(Router& router) {
         if (times.size() >= maxPhoneRequestsPerMinute) {
             throw ApiError(429, QStringLiteral("rate_limited"), QStringLiteral("too many codes"));
         }
-        if (ctx_.db.scalar("SELECT 1 FROM users WHERE phone_e164 = ? AND phone_verified = 1 AND id <> ?",
-                           {e164, req.userId})) {
+        if (ctx_.db.scalar(
+                "SELECT 1 FROM users WHERE phone_e164 = ? AND phone_verified = 1 AND id <> ?",
+                {e164, req.userId})) {
             throw ApiError(409, QStringLiteral("phone_taken"),
                            QStringLiteral("this number belongs to another account"));
         }
@@ -139,11 +144,13 @@ void ProfileRoutes::registerOn(Router& router) {
         const bool discoverable = optionalBool(body, "discoverable", false);
         auto it = phoneCodes_.find(req.userId);
         if (it == phoneCodes_.end()) {
-            throw ApiError(400, QStringLiteral("invalid_code"), QStringLiteral("no code was requested"));
+            throw ApiError(400, QStringLiteral("invalid_code"),
+                           QStringLiteral("no code was requested"));
         }
         if (it->expiresAt <= ctx_.clock.nowMs()) {
             phoneCodes_.erase(it);
-            throw ApiError(400, QStringLiteral("code_expired"), QStringLiteral("the code has expired"));
+            throw ApiError(400, QStringLiteral("code_expired"),
+                           QStringLiteral("the code has expired"));
         }
         if (it->code != code) {
             if (++it->attempts >= 5) phoneCodes_.erase(it);
@@ -151,21 +158,24 @@ void ProfileRoutes::registerOn(Router& router) {
         }
         const QString e164 = it->e164;
         phoneCodes_.erase(it);
-        if (ctx_.db.scalar("SELECT 1 FROM users WHERE phone_e164 = ? AND phone_verified = 1 AND id <> ?",
-                           {e164, req.userId})) {
+        if (ctx_.db.scalar(
+                "SELECT 1 FROM users WHERE phone_e164 = ? AND phone_verified = 1 AND id <> ?",
+                {e164, req.userId})) {
             throw ApiError(409, QStringLiteral("phone_taken"),
                            QStringLiteral("this number belongs to another account"));
         }
-        ctx_.db.exec("UPDATE users SET phone_e164 = ?, phone_verified = 1, phone_discoverable = ?"
-                     " WHERE id = ?",
-                     {e164, discoverable, req.userId});
+        ctx_.db.exec(
+            "UPDATE users SET phone_e164 = ?, phone_verified = 1, phone_discoverable = ?"
+            " WHERE id = ?",
+            {e164, discoverable, req.userId});
         return HttpResponse::ok();
     });
 
     router.add("DELETE", "/api/v1/users/me/phone", [this](HttpRequest& req) {
-        ctx_.db.exec("UPDATE users SET phone_e164 = NULL, phone_verified = 0, phone_discoverable = 0"
-                     " WHERE id = ?",
-                     {req.userId});
+        ctx_.db.exec(
+            "UPDATE users SET phone_e164 = NULL, phone_verified = 0, phone_discoverable = 0"
+            " WHERE id = ?",
+            {req.userId});
         return HttpResponse::ok();
     });
 
@@ -174,10 +184,13 @@ void ProfileRoutes::registerOn(Router& router) {
         QJsonArray users;
         if (q.isEmpty()) return HttpResponse::json(users);
         QString key = q.startsWith(u'@') ? q.mid(1) : q;
-        key.replace(u'\\', QLatin1String("\\\\")).replace(u'%', QLatin1String("\\%")).replace(u'_', QLatin1String("\\_"));
-        Statement st(ctx_.db,
-                     "SELECT id FROM users WHERE username LIKE ? ESCAPE '\\' OR name LIKE ? ESCAPE '\\'"
-                     " OR (phone_discoverable = 1 AND phone_e164 = ?) ORDER BY username LIMIT 50");
+        key.replace(u'\\', QLatin1String("\\\\"))
+            .replace(u'%', QLatin1String("\\%"))
+            .replace(u'_', QLatin1String("\\_"));
+        Statement st(
+            ctx_.db,
+            "SELECT id FROM users WHERE username LIKE ? ESCAPE '\\' OR name LIKE ? ESCAPE '\\'"
+            " OR (phone_discoverable = 1 AND phone_e164 = ?) ORDER BY username LIMIT 50");
         st.bind(key + u'%').bind(u'%' + key + u'%').bind(normalisedPhone(q));
         while (st.next()) users.append(userJson(ctx_, st.integer(0), req.userId));
         return HttpResponse::json(users);

@@ -16,9 +16,10 @@ QJsonValue textOrNull(const Statement& st, int column) {
 }  // namespace
 
 QJsonObject userJson(ServerContext& ctx, qint64 userId, qint64 viewerId) {
-    Statement st(ctx.db,
-                 "SELECT email, username, name, avatar_key, bio, phone, public_email, phone_e164,"
-                 " phone_verified, phone_discoverable, is_admin, last_seen_at FROM users WHERE id = ?");
+    Statement st(
+        ctx.db,
+        "SELECT email, username, name, avatar_key, bio, phone, public_email, phone_e164,"
+        " phone_verified, phone_discoverable, is_admin, last_seen_at FROM users WHERE id = ?");
     st.bind(userId);
     if (!st.next()) throw notFound(QStringLiteral("no such user"));
     const bool self = userId == viewerId;

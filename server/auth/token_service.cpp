@@ -19,7 +19,9 @@ QByteArray refreshHash(const QString& token) {
 }
 }  // namespace
 
-QByteArray base64Url(const QByteArray& data) { return data.toBase64(kB64); }
+QByteArray base64Url(const QByteArray& data) {
+    return data.toBase64(kB64);
+}
 
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
     return QMessageAuthenticationCode::hash(data, key, QCryptographicHash::Sha256);
@@ -81,8 +83,8 @@ TokenPair TokenService::issuePair(qint64 userId) {
 
 std::optional<TokenPair> TokenService::rotate(const QString& refreshToken) {
     if (refreshToken.isEmpty()) return std::nullopt;
-    const auto userId =
-        db_.scalar("SELECT user_id FROM refresh_tokens WHERE token_hash = ?", {refreshHash(refreshToken)});
+    const auto userId = db_.scalar("SELECT user_id FROM refresh_tokens WHERE token_hash = ?",
+                                   {refreshHash(refreshToken)});
     if (!userId) return std::nullopt;
     revoke(refreshToken);
     return issuePair(*userId);

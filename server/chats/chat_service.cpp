@@ -55,7 +55,8 @@ void ChatService::requireCanPost(qint64 chatId, qint64 userId) {
 
 QList<qint64> ChatService::memberIds(qint64 chatId) {
     QList<qint64> ids;
-    Statement st(ctx_.db, "SELECT user_id FROM members WHERE chat_id = ? ORDER BY joined_at, user_id");
+    Statement st(ctx_.db,
+                 "SELECT user_id FROM members WHERE chat_id = ? ORDER BY joined_at, user_id");
     st.bind(chatId);
     while (st.next()) ids << st.integer(0);
     return ids;
@@ -63,7 +64,8 @@ QList<qint64> ChatService::memberIds(qint64 chatId) {
 
 qint64 ChatService::dialogPeer(qint64 chatId, qint64 userId) {
     return ctx_.db
-        .scalar("SELECT user_id FROM members WHERE chat_id = ? AND user_id <> ? LIMIT 1", {chatId, userId})
+        .scalar("SELECT user_id FROM members WHERE chat_id = ? AND user_id <> ? LIMIT 1",
+                {chatId, userId})
         .value_or(0);
 }
 
@@ -74,9 +76,10 @@ QJsonObject ChatService::userWithRole(qint64 userId, const QString& role, qint64
 }
 
 QJsonObject ChatService::chatJson(qint64 chatId, qint64 viewerId) {
-    Statement st(ctx_.db,
-                 "SELECT type, title, username, avatar_key, created_by, last_seq, pinned_seq, is_saved"
-                 " FROM chats WHERE id = ?");
+    Statement st(
+        ctx_.db,
+        "SELECT type, title, username, avatar_key, created_by, last_seq, pinned_seq, is_saved"
+        " FROM chats WHERE id = ?");
     st.bind(chatId);
     if (!st.next()) throw notFound(QStringLiteral("no such chat"));
     const QString type = st.text(0);
@@ -114,9 +117,10 @@ QJsonObject ChatService::chatJson(qint64 chatId, qint64 viewerId) {
     if (type == QLatin1String("dialog")) chat.insert("peerLastReadSeq", peerLastRead);
     const qint64 unread =
         myRole ? ctx_.db
-                     .scalar("SELECT COUNT(*) FROM messages WHERE chat_id = ? AND seq > ? AND"
-                             " sender_id <> ? AND deleted_at IS NULL",
-                             {chatId, myLastRead, viewerId})
+                     .scalar(
+                         "SELECT COUNT(*) FROM messages WHERE chat_id = ? AND seq > ? AND"
+                         " sender_id <> ? AND deleted_at IS NULL",
+                         {chatId, myLastRead, viewerId})
                      .value_or(0)
                : 0;
     chat.insert("unreadCount", unread);
@@ -160,7 +164,8 @@ StoredMessage ChatService::read(const Statement& st) {
     return m;
 }
 
-QList<StoredMessage> ChatService::messages(const char* sqlTail, std::initializer_list<QVariant> values) {
+QList<StoredMessage> ChatService::messages(const char* sqlTail,
+                                           std::initializer_list<QVariant> values) {
     const QByteArray sql = QByteArray(kMessageColumns) + sqlTail;
     Statement st(ctx_.db, sql.constData());
     for (const auto& v : values) st.bind(v);
@@ -202,7 +207,8 @@ QJsonObject ChatService::messageJson(const StoredMessage& m, qint64 viewerId) {
         const QJsonObject update = pollUpdate(pollId);
         QJsonArray options;
         Statement st(ctx_.db,
-                     "SELECT o.id, o.idx, o.text, (SELECT COUNT(*) FROM poll_votes v WHERE v.option_id = o.id)"
+                     "SELECT o.id, o.idx, o.text, (SELECT COUNT(*) FROM poll_votes v WHERE "
+                     "v.option_id = o.id)"
                      " FROM poll_options o WHERE o.poll_id = ? ORDER BY o.idx");
         st.bind(pollId);
         while (st.next()) {
@@ -212,7 +218,9 @@ QJsonObject ChatService::messageJson(const StoredMessage& m, qint64 viewerId) {
                                        {"count", st.integer(3)}});
         }
         QJsonArray mine;
-        Statement mv(ctx_.db, "SELECT option_id FROM poll_votes WHERE poll_id = ? AND user_id = ? ORDER BY option_id");
+        Statement mv(ctx_.db,
+                     "SELECT option_id FROM poll_votes WHERE poll_id = ? AND user_id = ? ORDER BY "
+                     "option_id");
         mv.bind(pollId).bind(viewerId);
         while (mv.next()) mine.append(idText(mv.integer(0)));
         content.insert("options", options);
@@ -252,25 +260,29 @@ QJsonObject ChatService::pollUpdate(qint64 pollId) {
                  "SELECT o.id, (SELECT COUNT(*) FROM poll_votes v WHERE v.option_id = o.id)"
                  " FROM poll_options o WHERE o.poll_id = ? ORDER BY o.idx");
     os.bind(pollId);
-    while (os.next()) options.append(QJsonObject{{"id", idText(os.integer(0))}, {"count", os.integer(1)}});
+    while (os.next())
+        options.append(QJsonObject{{"id", idText(os.integer(0))}, {"count", os.integer(1)}});
     update.insert("options", options);
-    update.insert("totalVoters",
-                  ctx_.db.scalar("SELECT COUNT(DISTINCT user_id) FROM poll_votes WHERE poll_id = ?", {pollId})
-                      .value_or(0));
+    update.insert(
+        "totalVoters",
+        ctx_.db.scalar("SELECT COUNT(DISTINCT user_id) FROM poll_votes WHERE poll_id = ?", {pollId})
+            .value_or(0));
     return update;
 }
 
 StoredMessage ChatService::insertMessage(qint64 chatId, qint64 senderId, const QString& kind,
                                          const QJsonObject& content, const QString& clientMsgId) {
     ctx_.db.exec("UPDATE chats SET last_seq = last_seq + 1 WHERE id = ?", {chatId});
-    const qint64 seq = ctx_.db.scalar("SELECT last_seq FROM chats WHERE id = ?", {chatId}).value_or(0);
+    const qint64 seq =
+        ctx_.db.scalar("SELECT last_seq FROM chats WHERE id = ?", {chatId}).value_or(0);
     const qint64 now = ctx_.clock.nextStamp();
     ctx_.db.exec(
         "INSERT INTO messages (chat_id, seq, sender_id, kind, content, plain_text, client_msg_id,"
         " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {chatId, seq, senderId, kind,
          QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)),
-         plainTextOf(kind, content), clientMsgId.isEmpty() ? QVariant() : QVariant(clientMsgId), now, now});
+         plainTextOf(kind, content), clientMsgId.isEmpty() ? QVariant() : QVariant(clientMsgId),
+         now, now});
     StoredMessage m;
     m.id = ctx_.db.lastInsertId();
     m.chatId = chatId;
@@ -282,8 +294,10 @@ StoredMessage ChatService::insertMessage(qint64 chatId, qint64 senderId, const Q
     m.createdAt = now;
     m.updatedAt = now;
     // The sender has read everything up to their own message.
-    ctx_.db.exec("UPDATE members SET last_read_seq = MAX(last_read_seq, ?) WHERE chat_id = ? AND user_id = ?",
-                 {seq, chatId, senderId});
+    ctx_.db.exec(
+        "UPDATE members SET last_read_seq = MAX(last_read_seq, ?) WHERE chat_id = ? AND user_id = "
+        "?",
+        {seq, chatId, senderId});
     return m;
 }
 
@@ -301,7 +315,8 @@ void ChatService::systemMessage(qint64 chatId, qint64 actorId, const QString& ev
 }
 
 void ChatService::touchMessage(qint64 messageId) {
-    ctx_.db.exec("UPDATE messages SET updated_at = ? WHERE id = ?", {ctx_.clock.nextStamp(), messageId});
+    ctx_.db.exec("UPDATE messages SET updated_at = ? WHERE id = ?",
+                 {ctx_.clock.nextStamp(), messageId});
 }
 
 void ChatService::publishToMembers(qint64 chatId, const QString& type, const QJsonObject& payload) {

@@ -35,7 +35,8 @@ qint64 requireOwnFolder(ServerContext& ctx, const QString& idText, qint64 userId
 
 QString checkedName(const QJsonObject& body) {
     const QString name = requireString(body, "name").trimmed();
-    if (name.isEmpty() || name.size() > 64) throw badRequest(QStringLiteral("name: 1 to 64 characters"));
+    if (name.isEmpty() || name.size() > 64)
+        throw badRequest(QStringLiteral("name: 1 to 64 characters"));
     return name;
 }
 
@@ -61,7 +62,10 @@ void registerFolderRoutes(Router& router, ServerContext& ctx, ChatService& chats
         const QString emoji = optionalString(body, "emoji").value_or(QString());
         if (emoji.size() > 16) throw badRequest(QStringLiteral("emoji too long"));
         const qint64 position =
-            ctx.db.scalar("SELECT COALESCE(MAX(position), -1) + 1 FROM folders WHERE user_id = ?", {req.userId}).value_or(0);
+            ctx.db
+                .scalar("SELECT COALESCE(MAX(position), -1) + 1 FROM folders WHERE user_id = ?",
+                        {req.userId})
+                .value_or(0);
         ctx.db.exec("INSERT INTO folders (user_id, name, emoji, position) VALUES (?, ?, ?, ?)",
                     {req.userId, name, emoji.isEmpty() ? QVariant() : QVariant(emoji), position});
         const qint64 id = ctx.db.lastInsertId();
@@ -92,7 +96,8 @@ void registerFolderRoutes(Router& router, ServerContext& ctx, ChatService& chats
         Transaction tx(ctx.db);
         ctx.db.exec("DELETE FROM folder_chats WHERE folder_id = ?", {id});
         for (qsizetype i = 0; i < chatIds.size(); ++i) {
-            ctx.db.exec("INSERT INTO folder_chats (folder_id, chat_id, position) VALUES (?, ?, ?)", {id, chatIds[i], i});
+            ctx.db.exec("INSERT INTO folder_chats (folder_id, chat_id, position) VALUES (?, ?, ?)",
+                        {id, chatIds[i], i});
         }
         tx.commit();
         foldersChanged(ctx, req.userId);

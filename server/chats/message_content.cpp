@@ -23,12 +23,15 @@ const QSet<QString>& mediaKinds() {
 void checkReplyAndForward(ServerContext& ctx, qint64 chatId, const QJsonObject& content) {
     if (content.contains("replyToSeq")) {
         const qint64 seq = requireInteger(content, "replyToSeq");
-        const qint64 last = ctx.db.scalar("SELECT last_seq FROM chats WHERE id = ?", {chatId}).value_or(0);
-        if (seq < 1 || seq > last) throw badRequest(QStringLiteral("replyToSeq is not a message of this chat"));
+        const qint64 last =
+            ctx.db.scalar("SELECT last_seq FROM chats WHERE id = ?", {chatId}).value_or(0);
+        if (seq < 1 || seq > last)
+            throw badRequest(QStringLiteral("replyToSeq is not a message of this chat"));
     }
     if (content.contains("forwardedFrom")) {
         const QJsonObject from = requireObject(content, "forwardedFrom");
-        if (requireString(from, "senderId").isEmpty()) throw badRequest(QStringLiteral("forwardedFrom.senderId required"));
+        if (requireString(from, "senderId").isEmpty())
+            throw badRequest(QStringLiteral("forwardedFrom.senderId required"));
         requireString(from, "senderName");
     }
 }
@@ -39,14 +42,17 @@ void completeAttachment(ServerContext& ctx, qint64 senderId, QJsonObject& conten
                  "SELECT owner_id, mime, size, width, height, duration_ms, completed, thumb_mime"
                  " FROM media WHERE id = ?");
     st.bind(id);
-    if (!st.next() || st.integer(6) == 0) throw badRequest(QStringLiteral("unknown or unfinished attachment"));
+    if (!st.next() || st.integer(6) == 0)
+        throw badRequest(QStringLiteral("unknown or unfinished attachment"));
     // A forward reuses the source's attachment; otherwise it must be the sender's own upload.
-    if (!forwarded && st.integer(0) != senderId) throw forbidden(QStringLiteral("not your attachment"));
+    if (!forwarded && st.integer(0) != senderId)
+        throw forbidden(QStringLiteral("not your attachment"));
     content.insert("mime", st.text(1));
     if (!content.contains("size")) content.insert("size", st.integer(2));
     if (!st.isNull(3)) content.insert("width", st.integer(3));
     if (!st.isNull(4)) content.insert("height", st.integer(4));
-    if (!st.isNull(5) && !content.contains("durationMs")) content.insert("durationMs", st.integer(5));
+    if (!st.isNull(5) && !content.contains("durationMs"))
+        content.insert("durationMs", st.integer(5));
 }
 }  // namespace
 
@@ -61,7 +67,8 @@ QJsonObject checkedContent(ServerContext& ctx, qint64 chatId, qint64 senderId, c
         return content;
     }
     if (mediaKinds().contains(kind)) {
-        if (const auto caption = optionalString(content, "caption"); caption && caption->size() > kMaxCaption) {
+        if (const auto caption = optionalString(content, "caption");
+            caption && caption->size() > kMaxCaption) {
             throw badRequest(QStringLiteral("caption too long"));
         }
         if (kind == QLatin1String("voice")) content.remove("caption");
@@ -75,10 +82,12 @@ QJsonObject checkedContent(ServerContext& ctx, qint64 chatId, qint64 senderId, c
     if (kind == QLatin1String("location")) {
         const double lat = requireNumber(content, "lat");
         const double lon = requireNumber(content, "lon");
-        if (std::fabs(lat) > 90 || std::fabs(lon) > 180) throw badRequest(QStringLiteral("lat/lon out of range"));
+        if (std::fabs(lat) > 90 || std::fabs(lon) > 180)
+            throw badRequest(QStringLiteral("lat/lon out of range"));
         if (optionalBool(content, "live", false)) {
             const qint64 period = requireInteger(content, "livePeriodMs");
-            if (period <= 0 || period > 24LL * 3600 * 1000) throw badRequest(QStringLiteral("livePeriodMs out of range"));
+            if (period <= 0 || period > 24LL * 3600 * 1000)
+                throw badRequest(QStringLiteral("livePeriodMs out of range"));
             content.insert("expiresAt", isoTime(now + period));
             content.insert("updatedAt", isoTime(now));
         }
@@ -86,9 +95,11 @@ QJsonObject checkedContent(ServerContext& ctx, qint64 chatId, qint64 senderId, c
     }
     if (kind == QLatin1String("poll")) {
         const QString question = requireString(content, "question").trimmed();
-        if (question.isEmpty() || question.size() > 300) throw badRequest(QStringLiteral("question required"));
+        if (question.isEmpty() || question.size() > 300)
+            throw badRequest(QStringLiteral("question required"));
         const QJsonArray options = requireArray(content, "options");
-        if (options.size() < 2 || options.size() > 10) throw badRequest(QStringLiteral("2 to 10 options"));
+        if (options.size() < 2 || options.size() > 10)
+            throw badRequest(QStringLiteral("2 to 10 options"));
         for (const QJsonValue& option : options) {
             if (!option.isString() || option.toString().trimmed().isEmpty()) {
                 throw badRequest(QStringLiteral("options must be non-empty texts"));

@@ -70,7 +70,8 @@ HttpResponse HttpFront::dispatch(HttpRequest& request) {
                 return HttpResponse::error(401, "unauthorized", "missing access token");
             }
             const auto userId = context_.tokens.verifyAccess(QString::fromLatin1(header.mid(7)));
-            if (!userId) return HttpResponse::error(401, "unauthorized", "invalid or expired access token");
+            if (!userId)
+                return HttpResponse::error(401, "unauthorized", "invalid or expired access token");
             request.userId = *userId;
         }
         return handler(request);

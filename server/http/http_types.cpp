@@ -12,7 +12,8 @@ QJsonObject HttpRequest::jsonObject() const {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        throw ApiError(400, QStringLiteral("bad_json"), QStringLiteral("body must be a JSON object"));
+        throw ApiError(400, QStringLiteral("bad_json"),
+                       QStringLiteral("body must be a JSON object"));
     }
     return doc.object();
 }
@@ -50,7 +51,8 @@ HttpResponse HttpResponse::error(int status, const QString& code, const QString&
     return json(QJsonObject{{"error", QJsonObject{{"code", code}, {"message", message}}}}, status);
 }
 
-HttpResponse HttpResponse::bytes(const QByteArray& contentType, const QByteArray& data, int status) {
+HttpResponse HttpResponse::bytes(const QByteArray& contentType, const QByteArray& data,
+                                 int status) {
     HttpResponse r;
     r.status = status;
     r.contentType = contentType;

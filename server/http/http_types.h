@@ -16,15 +16,15 @@
 namespace veltro::server {
 
 struct HttpRequest {
-    QString method;          // "GET", "POST", ...
-    QString path;            // decoded, e.g. "/api/v1/chats/5/messages"
-    QStringList segments;    // the path's decoded segments (a "%2F" stays inside its segment)
+    QString method;        // "GET", "POST", ...
+    QString path;          // decoded, e.g. "/api/v1/chats/5/messages"
+    QStringList segments;  // the path's decoded segments (a "%2F" stays inside its segment)
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers;  // names lower-cased
     QByteArray body;
     QHostAddress peer;
-    QStringList args;        // the decoded segments matched by "{}" in the route
-    qint64 userId = 0;       // the bearer's user on authenticated routes
+    QStringList args;   // the decoded segments matched by "{}" in the route
+    qint64 userId = 0;  // the bearer's user on authenticated routes
 
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
     // The body as a JSON object; an empty body is {}. Anything else is a 400 "bad_json".
@@ -44,7 +44,8 @@ struct HttpResponse {
     static HttpResponse json(const QJsonValue& value, int status = 200);
     static HttpResponse ok() { return json(QJsonObject{}); }
     static HttpResponse error(int status, const QString& code, const QString& message);
-    static HttpResponse bytes(const QByteArray& contentType, const QByteArray& data, int status = 200);
+    static HttpResponse bytes(const QByteArray& contentType, const QByteArray& data,
+                              int status = 200);
 };
 
 }  // namespace veltro::server

@@ -28,7 +28,8 @@ std::optional<QString> optionalString(const QJsonObject& object, const QString& 
 qint64 requireInteger(const QJsonObject& object, const QString& key) {
     const QJsonValue v = object.value(key);
     const double d = v.toDouble(std::nan(""));
-    if (!v.isDouble() || d != std::floor(d) || std::fabs(d) > 9.0e15) throw missing(key, "an integer");
+    if (!v.isDouble() || d != std::floor(d) || std::fabs(d) > 9.0e15)
+        throw missing(key, "an integer");
     return qint64(d);
 }
 

@@ -21,33 +21,36 @@ void registerCallRelay(WsHub& hub, ServerContext& ctx, ChatService& chats) {
         {"call_ice", "call_ice", false},
     };
     for (const Relay& relay : relays) {
-        hub.addHandler(relay.request, [&, relay](qint64 userId, const QJsonObject& p) -> std::optional<WsReply> {
-            const QString callId = requireString(p, "callId");
-            const qint64 chatId = requireId(p, "chatId");
-            chats.requireMember(chatId, userId);
-            if (chats.chatType(chatId) != QLatin1String("dialog")) {
-                throw badRequest(QStringLiteral("calls are made in dialogs"));
-            }
-            const qint64 peer = chats.dialogPeer(chatId, userId);
-            if (peer == 0) throw badRequest(QStringLiteral("nobody to call"));
-            QJsonObject event{{"callId", callId}, {"chatId", idText(chatId)}};
-            const QString type = QLatin1String(relay.request);
-            if (type == QLatin1String("call_invite")) {
-                event.insert("fromUserId", idText(userId));
-                event.insert("video", optionalBool(p, "video", false));
-            } else if (type == QLatin1String("call_reject")) {
-                event.insert("reason", p.value("reason").toString(QStringLiteral("declined")));
-            } else if (type == QLatin1String("call_offer") || type == QLatin1String("call_answer")) {
-                event.insert("sdp", requireString(p, "sdp"));
-            } else if (type == QLatin1String("call_ice")) {
-                event.insert("candidate", requireObject(p, "candidate"));
-            } else if (type == QLatin1String("call_hangup") && p.contains("reason")) {
-                event.insert("reason", p.value("reason"));
-            }
-            if (ctx.publish) ctx.publish({peer}, QLatin1String(relay.event), event);
-            if (!relay.replies) return std::nullopt;
-            return WsReply{};
-        });
+        hub.addHandler(
+            relay.request,
+            [&, relay](qint64 userId, const QJsonObject& p) -> std::optional<WsReply> {
+                const QString callId = requireString(p, "callId");
+                const qint64 chatId = requireId(p, "chatId");
+                chats.requireMember(chatId, userId);
+                if (chats.chatType(chatId) != QLatin1String("dialog")) {
+                    throw badRequest(QStringLiteral("calls are made in dialogs"));
+                }
+                const qint64 peer = chats.dialogPeer(chatId, userId);
+                if (peer == 0) throw badRequest(QStringLiteral("nobody to call"));
+                QJsonObject event{{"callId", callId}, {"chatId", idText(chatId)}};
+                const QString type = QLatin1String(relay.request);
+                if (type == QLatin1String("call_invite")) {
+                    event.insert("fromUserId", idText(userId));
+                    event.insert("video", optionalBool(p, "video", false));
+                } else if (type == QLatin1String("call_reject")) {
+                    event.insert("reason", p.value("reason").toString(QStringLiteral("declined")));
+                } else if (type == QLatin1String("call_offer") ||
+                           type == QLatin1String("call_answer")) {
+                    event.insert("sdp", requireString(p, "sdp"));
+                } else if (type == QLatin1String("call_ice")) {
+                    event.insert("candidate", requireObject(p, "candidate"));
+                } else if (type == QLatin1String("call_hangup") && p.contains("reason")) {
+                    event.insert("reason", p.value("reason"));
+                }
+                if (ctx.publish) ctx.publish({peer}, QLatin1String(relay.event), event);
+                if (!relay.replies) return std::nullopt;
+                return WsReply{};
+            });
     }
 }
 

@@ -27,7 +27,8 @@ class WsHub final : public QObject {
     Q_OBJECT
 public:
     // A handler gets the authenticated user and the request's payload; ApiError refuses it.
-    using Handler = std::function<std::optional<WsReply>(qint64 userId, const QJsonObject& payload)>;
+    using Handler =
+        std::function<std::optional<WsReply>(qint64 userId, const QJsonObject& payload)>;
 
     explicit WsHub(ServerContext& ctx, QObject* parent = nullptr);
     ~WsHub() override;

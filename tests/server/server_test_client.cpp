@@ -9,7 +9,9 @@
 
 namespace veltro::server::testing {
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 QUrl HttpClient::api(const QString& path) const {
     QUrl url = origin_;
@@ -19,14 +21,17 @@ QUrl HttpClient::api(const QString& path) const {
     return url;
 }
 
-QUrl HttpClient::absolute(const QString& path) const { return origin_.resolved(QUrl(path)); }
+QUrl HttpClient::absolute(const QString& path) const {
+    return origin_.resolved(QUrl(path));
+}
 
 HttpResult HttpClient::call(const QByteArray& method, const QString& path, const QJsonValue& body,
                             const QString& token) {
     QByteArray bytes;
     if (body.isObject()) bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     if (body.isArray()) bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
-    return callRaw(method, api(path), bytes, bytes.isEmpty() ? QByteArray() : "application/json", token);
+    return callRaw(method, api(path), bytes, bytes.isEmpty() ? QByteArray() : "application/json",
+                   token);
 }
 
 HttpResult HttpClient::callRaw(const QByteArray& method, const QUrl& url, const QByteArray& body,
@@ -81,7 +86,8 @@ bool WsClient::waitFor(const std::function<bool()>& done, int timeoutMs) {
     };
     auto c1 = QObject::connect(socket_.get(), &QWebSocket::textMessageReceived, &loop, check,
                                Qt::QueuedConnection);
-    auto c2 = QObject::connect(socket_.get(), &QWebSocket::connected, &loop, check, Qt::QueuedConnection);
+    auto c2 =
+        QObject::connect(socket_.get(), &QWebSocket::connected, &loop, check, Qt::QueuedConnection);
     auto c3 = QObject::connect(socket_.get(), &QWebSocket::disconnected, &loop, check,
                                Qt::QueuedConnection);
     deadline.start(timeoutMs);
@@ -99,20 +105,23 @@ bool WsClient::open() {
     });
     QObject::connect(socket_.get(), &QWebSocket::disconnected, [this] { closed_ = true; });
     socket_->open(url_);
-    return waitFor([this] { return socket_->state() == QAbstractSocket::ConnectedState || closed_; },
-                   5000) &&
+    return waitFor(
+               [this] { return socket_->state() == QAbstractSocket::ConnectedState || closed_; },
+               5000) &&
            !closed_;
 }
 
-bool WsClient::isOpen() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
+bool WsClient::isOpen() const {
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
 
 void WsClient::sendFrame(const QJsonObject& frame) {
-    socket_->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    socket_->sendTextMessage(
+        QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
 }
 
 QJsonObject WsClient::authenticate(const QString& token) {
-    return request(QStringLiteral("auth"),
-                   QJsonObject{{"token", token}, {"platform", "windows"}});
+    return request(QStringLiteral("auth"), QJsonObject{{"token", token}, {"platform", "windows"}});
 }
 
 QJsonObject WsClient::request(const QString& type, const QJsonObject& payload, int timeoutMs) {
@@ -151,7 +160,9 @@ QJsonObject WsClient::takeEvent(const QString& type, int timeoutMs) {
     return found;
 }
 
-bool WsClient::noEvent(const QString& type, int ms) { return takeEvent(type, ms).isEmpty(); }
+bool WsClient::noEvent(const QString& type, int ms) {
+    return takeEvent(type, ms).isEmpty();
+}
 
 bool WsClient::waitClosed(int timeoutMs) {
     return waitFor([this] { return closed_; }, timeoutMs);

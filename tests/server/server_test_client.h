@@ -21,7 +21,9 @@ struct HttpResult {
     QByteArray contentType;
     QJsonValue json;  // undefined when the body is not JSON
 
-    QString errorCode() const { return json.toObject().value("error").toObject().value("code").toString(); }
+    QString errorCode() const {
+        return json.toObject().value("error").toObject().value("code").toString();
+    }
     QJsonObject object() const { return json.toObject(); }
     QJsonArray array() const { return json.toArray(); }
 };

@@ -19,9 +19,9 @@ private:
     QString registerUser(const QString& email, const QString& username) {
         const auto reg = http->call("POST", "/auth/register", QJsonObject{{"email", email}});
         const QString code = server->lastEmailCode(email);
-        const auto verified = http->call(
-            "POST", "/auth/verify",
-            QJsonObject{{"requestId", reg.object().value("requestId")}, {"code", code}});
+        const auto verified =
+            http->call("POST", "/auth/verify",
+                       QJsonObject{{"requestId", reg.object().value("requestId")}, {"code", code}});
         const auto done = http->call(
             "POST", "/auth/complete",
             QJsonObject{{"registrationToken", verified.object().value("registrationToken")},
@@ -51,27 +51,62 @@ private slots:
         QTest::addColumn<bool>("withToken");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
-        QTest::newRow("unknown route") << QByteArray("GET") << "/nothing-here" << QByteArray() << true << 404 << "not_found";
-        QTest::newRow("unknown route outside api") << QByteArray("GET") << "/../x" << QByteArray() << false << 404 << "not_found";
-        QTest::newRow("no token") << QByteArray("GET") << "/users/me" << QByteArray() << false << 401 << "unauthorized";
-        QTest::newRow("wrong method") << QByteArray("PUT") << "/users/me" << QByteArray("{}") << true << 405 << "method_not_allowed";
-        QTest::newRow("body not json") << QByteArray("POST") << "/auth/register" << QByteArray("{oops") << false << 400 << "bad_json";
-        QTest::newRow("body an array") << QByteArray("POST") << "/auth/login" << QByteArray("[]") << false << 400 << "bad_json";
-        QTest::newRow("email missing") << QByteArray("POST") << "/auth/register" << QByteArray("{}") << false << 400 << "validation_error";
-        QTest::newRow("email malformed") << QByteArray("POST") << "/auth/register" << QByteArray(R"({"email":"nope"})") << false << 400 << "validation_error";
-        QTest::newRow("login wrong type") << QByteArray("POST") << "/auth/login" << QByteArray(R"({"login":5,"password":"x"})") << false << 400 << "validation_error";
-        QTest::newRow("wrong password") << QByteArray("POST") << "/auth/login" << QByteArray(R"({"login":"alice","password":"bad"})") << false << 401 << "invalid_credentials";
-        QTest::newRow("unknown login") << QByteArray("POST") << "/auth/login" << QByteArray(R"({"login":"nobody","password":"x"})") << false << 401 << "invalid_credentials";
-        QTest::newRow("verify unknown request") << QByteArray("POST") << "/auth/verify" << QByteArray(R"({"requestId":"x","code":"123456"})") << false << 400 << "invalid_code";
-        QTest::newRow("unknown user") << QByteArray("GET") << "/users/999" << QByteArray() << true << 404 << "not_found";
-        QTest::newRow("non-decimal user id") << QByteArray("GET") << "/users/abc" << QByteArray() << true << 404 << "not_found";
-        QTest::newRow("profile bad phone") << QByteArray("PATCH") << "/users/me" << QByteArray(R"({"phone":"call me"})") << true << 400 << "validation_error";
-        QTest::newRow("profile bad email") << QByteArray("PATCH") << "/users/me" << QByteArray(R"({"publicEmail":"x@"})") << true << 400 << "validation_error";
-        QTest::newRow("profile bio not text") << QByteArray("PATCH") << "/users/me" << QByteArray(R"({"bio":5})") << true << 400 << "validation_error";
-        QTest::newRow("password change wrong") << QByteArray("POST") << "/users/me/password" << QByteArray(R"({"currentPassword":"bad","newPassword":"newpass1"})") << true << 403 << "invalid_credentials";
-        QTest::newRow("delete wrong password") << QByteArray("DELETE") << "/users/me" << QByteArray(R"({"password":""})") << true << 403 << "invalid_credentials";
-        QTest::newRow("phone not a number") << QByteArray("POST") << "/users/me/phone/request-code" << QByteArray(R"({"phone":"12ab5"})") << true << 400 << "validation_error";
-        QTest::newRow("phone verify without code") << QByteArray("POST") << "/users/me/phone/verify" << QByteArray(R"({"code":"1234","discoverable":false})") << true << 400 << "invalid_code";
+        QTest::newRow("unknown route")
+            << QByteArray("GET") << "/nothing-here" << QByteArray() << true << 404 << "not_found";
+        QTest::newRow("unknown route outside api")
+            << QByteArray("GET") << "/../x" << QByteArray() << false << 404 << "not_found";
+        QTest::newRow("no token") << QByteArray("GET") << "/users/me" << QByteArray() << false
+                                  << 401 << "unauthorized";
+        QTest::newRow("wrong method") << QByteArray("PUT") << "/users/me" << QByteArray("{}")
+                                      << true << 405 << "method_not_allowed";
+        QTest::newRow("body not json") << QByteArray("POST") << "/auth/register"
+                                       << QByteArray("{oops") << false << 400 << "bad_json";
+        QTest::newRow("body an array") << QByteArray("POST") << "/auth/login" << QByteArray("[]")
+                                       << false << 400 << "bad_json";
+        QTest::newRow("email missing") << QByteArray("POST") << "/auth/register" << QByteArray("{}")
+                                       << false << 400 << "validation_error";
+        QTest::newRow("email malformed")
+            << QByteArray("POST") << "/auth/register" << QByteArray(R"({"email":"nope"})") << false
+            << 400 << "validation_error";
+        QTest::newRow("login wrong type")
+            << QByteArray("POST") << "/auth/login" << QByteArray(R"({"login":5,"password":"x"})")
+            << false << 400 << "validation_error";
+        QTest::newRow("wrong password") << QByteArray("POST") << "/auth/login"
+                                        << QByteArray(R"({"login":"alice","password":"bad"})")
+                                        << false << 401 << "invalid_credentials";
+        QTest::newRow("unknown login") << QByteArray("POST") << "/auth/login"
+                                       << QByteArray(R"({"login":"nobody","password":"x"})")
+                                       << false << 401 << "invalid_credentials";
+        QTest::newRow("verify unknown request")
+            << QByteArray("POST") << "/auth/verify"
+            << QByteArray(R"({"requestId":"x","code":"123456"})") << false << 400 << "invalid_code";
+        QTest::newRow("unknown user")
+            << QByteArray("GET") << "/users/999" << QByteArray() << true << 404 << "not_found";
+        QTest::newRow("non-decimal user id")
+            << QByteArray("GET") << "/users/abc" << QByteArray() << true << 404 << "not_found";
+        QTest::newRow("profile bad phone")
+            << QByteArray("PATCH") << "/users/me" << QByteArray(R"({"phone":"call me"})") << true
+            << 400 << "validation_error";
+        QTest::newRow("profile bad email")
+            << QByteArray("PATCH") << "/users/me" << QByteArray(R"({"publicEmail":"x@"})") << true
+            << 400 << "validation_error";
+        QTest::newRow("profile bio not text")
+            << QByteArray("PATCH") << "/users/me" << QByteArray(R"({"bio":5})") << true << 400
+            << "validation_error";
+        QTest::newRow("password change wrong")
+            << QByteArray("POST") << "/users/me/password"
+            << QByteArray(R"({"currentPassword":"bad","newPassword":"newpass1"})") << true << 403
+            << "invalid_credentials";
+        QTest::newRow("delete wrong password")
+            << QByteArray("DELETE") << "/users/me" << QByteArray(R"({"password":""})") << true
+            << 403 << "invalid_credentials";
+        QTest::newRow("phone not a number")
+            << QByteArray("POST") << "/users/me/phone/request-code"
+            << QByteArray(R"({"phone":"12ab5"})") << true << 400 << "validation_error";
+        QTest::newRow("phone verify without code")
+            << QByteArray("POST") << "/users/me/phone/verify"
+            << QByteArray(R"({"code":"1234","discoverable":false})") << true << 400
+            << "invalid_code";
     }
     void envelopeForBadRequests() {
         QFETCH(QByteArray, method);
@@ -97,8 +132,10 @@ private slots:
         QTest::newRow("bad signature") << forged;
         const QStringList parts = alice.accessToken.split(u'.');
         const QByteArray otherPayload =
-            QByteArray(R"({"sub":"1","exp":99999999999,"n":1})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        QTest::newRow("changed payload") << parts[0] + u'.' + QString::fromLatin1(otherPayload) + u'.' + parts[2];
+            QByteArray(R"({"sub":"1","exp":99999999999,"n":1})")
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        QTest::newRow("changed payload")
+            << parts[0] + u'.' + QString::fromLatin1(otherPayload) + u'.' + parts[2];
     }
     void invalidBearerIsRefused() {
         QFETCH(QString, token);
@@ -110,8 +147,10 @@ private slots:
     void accessTokenIsJwtShapedWithExp() {
         const QStringList parts = alice.accessToken.split(u'.');
         QCOMPARE(parts.size(), 3);
-        const auto payload = QJsonDocument::fromJson(QByteArray::fromBase64(
-            parts[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
+        const auto payload =
+            QJsonDocument::fromJson(
+                QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding))
+                .object();
         QCOMPARE(payload.value("sub").toString(), alice.id);
         const qint64 exp = payload.value("exp").toInteger();
         const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -124,13 +163,17 @@ private slots:
         options.accessTokenLifetimeSeconds = 1;
         QVERIFY(shortLived.start(options));
         const auto account = shortLived.createAccount("b@veltro.test", "bob", "bob-pass", "Bob");
-        const auto payload = QJsonDocument::fromJson(QByteArray::fromBase64(
-            account.accessToken.split(u'.')[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
+        const auto payload =
+            QJsonDocument::fromJson(
+                QByteArray::fromBase64(account.accessToken.split(u'.')[1].toLatin1(),
+                                       QByteArray::Base64UrlEncoding))
+                .object();
         QVERIFY(payload.value("exp").toInteger() <= QDateTime::currentSecsSinceEpoch() + 1);
     }
 
     void registrationFlow() {
-        const auto reg = http->call("POST", "/auth/register", QJsonObject{{"email", "  New@Veltro.test "}});
+        const auto reg =
+            http->call("POST", "/auth/register", QJsonObject{{"email", "  New@Veltro.test "}});
         QCOMPARE(reg.status, 200);
         const QString requestId = reg.object().value("requestId").toString();
         QVERIFY(!requestId.isEmpty());
@@ -138,11 +181,12 @@ private slots:
         QCOMPARE(code.size(), 6);
 
         const QString wrong = code == "000000" ? "111111" : "000000";
-        QCOMPARE(http->call("POST", "/auth/verify", QJsonObject{{"requestId", requestId}, {"code", wrong}})
+        QCOMPARE(http->call("POST", "/auth/verify",
+                            QJsonObject{{"requestId", requestId}, {"code", wrong}})
                      .errorCode(),
                  QStringLiteral("invalid_code"));
-        const auto verified =
-            http->call("POST", "/auth/verify", QJsonObject{{"requestId", requestId}, {"code", code}});
+        const auto verified = http->call("POST", "/auth/verify",
+                                         QJsonObject{{"requestId", requestId}, {"code", code}});
         QCOMPARE(verified.status, 200);
         const QString regToken = verified.object().value("registrationToken").toString();
         QVERIFY(!regToken.isEmpty());
@@ -169,8 +213,9 @@ private slots:
         // The registration token is spent.
         QCOMPARE(complete("other", true).status, 400);
 
-        const auto login = http->call("POST", "/auth/login",
-                                      QJsonObject{{"login", " new@veltro.test "}, {"password", "secret123"}});
+        const auto login =
+            http->call("POST", "/auth/login",
+                       QJsonObject{{"login", " new@veltro.test "}, {"password", "secret123"}});
         QCOMPARE(login.status, 200);
         QCOMPARE(login.object().value("user").toObject().value("username").toString(),
                  QStringLiteral("newcomer"));
@@ -178,12 +223,14 @@ private slots:
 
     void bearerIsIgnoredOnAuthPaths() {
         const auto r = http->call("POST", "/auth/login",
-                                  QJsonObject{{"login", "alice"}, {"password", "alice-pass"}}, "stale.bad.token");
+                                  QJsonObject{{"login", "alice"}, {"password", "alice-pass"}},
+                                  "stale.bad.token");
         QCOMPARE(r.status, 200);
     }
 
     void refreshRotatesAndRefusesUsedTokens() {
-        const auto first = http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", alice.refreshToken}});
+        const auto first =
+            http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", alice.refreshToken}});
         QCOMPARE(first.status, 200);
         const QString access = first.object().value("accessToken").toString();
         const QString refresh = first.object().value("refreshToken").toString();
@@ -191,15 +238,19 @@ private slots:
         QVERIFY(refresh != alice.refreshToken);
         QCOMPARE(http->call("GET", "/users/me", {}, access).status, 200);
 
-        const auto reused = http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", alice.refreshToken}});
+        const auto reused =
+            http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", alice.refreshToken}});
         QCOMPARE(reused.status, 401);
-        const auto unknown = http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", "nope"}});
+        const auto unknown =
+            http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", "nope"}});
         QCOMPARE(unknown.status, 401);
         QCOMPARE(http->call("POST", "/auth/refresh", QJsonObject{}).status, 401);
         QCOMPARE(server->refreshCount(), 4);
 
-        QCOMPARE(http->call("POST", "/auth/logout", QJsonObject{{"refreshToken", refresh}}).status, 200);
-        QCOMPARE(http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", refresh}}).status, 401);
+        QCOMPARE(http->call("POST", "/auth/logout", QJsonObject{{"refreshToken", refresh}}).status,
+                 200);
+        QCOMPARE(http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", refresh}}).status,
+                 401);
     }
 
     void profileUpdateAndPassword() {
@@ -214,29 +265,40 @@ private slots:
         QCOMPARE(patched.object().value("bio").toString(), QStringLiteral("hi"));
         QVERIFY(patched.object().value("publicEmail").isNull());
         QCOMPARE(http->call("PATCH", "/users/me", QJsonObject{}, alice.accessToken).status, 200);
-        const auto avatar = http->call("PATCH", "/users/me", QJsonObject{{"avatarKey", "42"}}, alice.accessToken);
+        const auto avatar =
+            http->call("PATCH", "/users/me", QJsonObject{{"avatarKey", "42"}}, alice.accessToken);
         QCOMPARE(avatar.object().value("avatarKey").toString(), QStringLiteral("42"));
         QCOMPARE(avatar.object().value("name").toString(), QStringLiteral("Alice A."));
 
-        const auto changed = http->call("POST", "/users/me/password",
-                                        QJsonObject{{"currentPassword", "alice-pass"}, {"newPassword", "brand-new"}},
-                                        alice.accessToken);
+        const auto changed =
+            http->call("POST", "/users/me/password",
+                       QJsonObject{{"currentPassword", "alice-pass"}, {"newPassword", "brand-new"}},
+                       alice.accessToken);
         QCOMPARE(changed.status, 200);
         QVERIFY(changed.object().value("accessToken").isString());
         // The old refresh token no longer works; the new password does.
-        QCOMPARE(http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", alice.refreshToken}}).status, 401);
-        QCOMPARE(http->call("POST", "/auth/login", QJsonObject{{"login", "alice"}, {"password", "brand-new"}}).status, 200);
+        QCOMPARE(
+            http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", alice.refreshToken}})
+                .status,
+            401);
+        QCOMPARE(http->call("POST", "/auth/login",
+                            QJsonObject{{"login", "alice"}, {"password", "brand-new"}})
+                     .status,
+                 200);
     }
 
     void phoneLinking() {
-        const auto asked = http->call("POST", "/users/me/phone/request-code",
-                                      QJsonObject{{"phone", " +7 (999) 000-11-22 "}}, alice.accessToken);
+        const auto asked =
+            http->call("POST", "/users/me/phone/request-code",
+                       QJsonObject{{"phone", " +7 (999) 000-11-22 "}}, alice.accessToken);
         QCOMPARE(asked.status, 200);
         const QString code = server->lastPhoneCode("+7 (999) 000-11-22");
         QCOMPARE(code, server->lastPhoneCode("+79990001122"));
         QVERIFY(!code.isEmpty());
         QCOMPARE(http->call("POST", "/users/me/phone/verify",
-                            QJsonObject{{"code", code}, {"discoverable", true}}, alice.accessToken).status, 200);
+                            QJsonObject{{"code", code}, {"discoverable", true}}, alice.accessToken)
+                     .status,
+                 200);
         auto me = http->call("GET", "/users/me", {}, alice.accessToken).object();
         QCOMPARE(me.value("phoneVerified").toBool(), true);
         QCOMPARE(me.value("phoneE164").toString(), QStringLiteral("+79990001122"));
@@ -254,11 +316,14 @@ private slots:
     }
 
     void accountDeletion() {
-        const auto deleted = http->call("DELETE", "/users/me", QJsonObject{{"password", "alice-pass"}},
-                                        alice.accessToken);
+        const auto deleted = http->call("DELETE", "/users/me",
+                                        QJsonObject{{"password", "alice-pass"}}, alice.accessToken);
         QCOMPARE(deleted.status, 200);
         QCOMPARE(http->call("GET", "/users/me", {}, alice.accessToken).status, 401);
-        QCOMPARE(http->call("POST", "/auth/login", QJsonObject{{"login", "alice"}, {"password", "alice-pass"}}).status, 401);
+        QCOMPARE(http->call("POST", "/auth/login",
+                            QJsonObject{{"login", "alice"}, {"password", "alice-pass"}})
+                     .status,
+                 401);
     }
 
     void otherUsersSeeNoPrivateFields() {
@@ -274,7 +339,8 @@ private slots:
     void injectedFailuresAndExpiry() {
         server->faults().failNext("/users/me", 2, 503, "gateway_unavailable");
         QCOMPARE(http->call("GET", "/users/me", {}, alice.accessToken).status, 503);
-        QCOMPARE(http->call("GET", "/users/me", {}, alice.accessToken).errorCode(), QStringLiteral("gateway_unavailable"));
+        QCOMPARE(http->call("GET", "/users/me", {}, alice.accessToken).errorCode(),
+                 QStringLiteral("gateway_unavailable"));
         QCOMPARE(http->call("GET", "/users/me", {}, alice.accessToken).status, 200);
 
         server->faults().failNext("/users/me", 1, 401, "unauthorized");
@@ -283,8 +349,11 @@ private slots:
 
         server->faults().expireTokensNow();
         QCOMPARE(http->call("GET", "/users/me", {}, alice.accessToken).status, 401);
-        const auto fresh = http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", alice.refreshToken}});
-        QCOMPARE(http->call("GET", "/users/me", {}, fresh.object().value("accessToken").toString()).status, 200);
+        const auto fresh =
+            http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", alice.refreshToken}});
+        QCOMPARE(http->call("GET", "/users/me", {}, fresh.object().value("accessToken").toString())
+                     .status,
+                 200);
     }
 
     void databaseFileSurvivesRestart() {
@@ -299,7 +368,11 @@ private slots:
         StandInServer second;
         QVERIFY(second.start(options));
         HttpClient client(second.origin());
-        QCOMPARE(client.call("POST", "/auth/login", QJsonObject{{"login", "keeper"}, {"password", "keep-pass"}}).status, 200);
+        QCOMPARE(client
+                     .call("POST", "/auth/login",
+                           QJsonObject{{"login", "keeper"}, {"password", "keep-pass"}})
+                     .status,
+                 200);
     }
 };
 

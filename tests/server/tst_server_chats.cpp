@@ -27,17 +27,20 @@ private:
 
     std::unique_ptr<WsClient> socketOf(const TestAccount& who) {
         auto ws = std::make_unique<WsClient>(server->origin());
-        if (!ws->open() || ws->authenticate(who.accessToken).value("type") != "auth_ok") return nullptr;
+        if (!ws->open() || ws->authenticate(who.accessToken).value("type") != "auth_ok")
+            return nullptr;
         return ws;
     }
-    QJsonObject send(WsClient& ws, const QString& chatId, const QString& text, const QString& clientMsgId = newId()) {
+    QJsonObject send(WsClient& ws, const QString& chatId, const QString& text,
+                     const QString& clientMsgId = newId()) {
         return ws.request("send_message", QJsonObject{{"chatId", chatId},
                                                       {"clientMsgId", clientMsgId},
                                                       {"kind", "text"},
                                                       {"content", QJsonObject{{"text", text}}}});
     }
     QJsonArray page(const QString& chatId, const QString& query, const TestAccount& who) {
-        return http->call("GET", "/chats/" + chatId + "/messages?" + query, {}, who.accessToken).array();
+        return http->call("GET", "/chats/" + chatId + "/messages?" + query, {}, who.accessToken)
+            .array();
     }
 
 private slots:
@@ -48,8 +51,9 @@ private slots:
         alice = server->createAccount("alice@veltro.test", "alice", "alice-pass", "Alice");
         bob = server->createAccount("bob@veltro.test", "bob", "bob-pass", "Bob");
         carol = server->createAccount("carol@veltro.test", "carol", "carol-pass", "Carol");
-        const auto dialog = http->call("POST", "/chats", QJsonObject{{"type", "dialog"}, {"userId", bob.id}},
-                                       alice.accessToken);
+        const auto dialog =
+            http->call("POST", "/chats", QJsonObject{{"type", "dialog"}, {"userId", bob.id}},
+                       alice.accessToken);
         QCOMPARE(dialog.status, 200);
         dialogId = dialog.object().value("id").toString();
     }
@@ -59,8 +63,9 @@ private slots:
     }
 
     void dialogIsFoundAgainAndListed() {
-        const auto again = http->call("POST", "/chats", QJsonObject{{"type", "dialog"}, {"userId", alice.id}},
-                                      bob.accessToken);
+        const auto again =
+            http->call("POST", "/chats", QJsonObject{{"type", "dialog"}, {"userId", alice.id}},
+                       bob.accessToken);
         QCOMPARE(again.object().value("id").toString(), dialogId);
         const QJsonObject chat = again.object();
         QCOMPARE(chat.value("type").toString(), QStringLiteral("dialog"));
@@ -71,7 +76,8 @@ private slots:
         QCOMPARE(http->call("GET", "/chats", {}, carol.accessToken).array().size(), 0);
         const auto saved = http->call("POST", "/chats/saved", {}, carol.accessToken).object();
         QCOMPARE(saved.value("members").toArray().size(), 1);
-        QCOMPARE(http->call("POST", "/chats/saved", {}, carol.accessToken).object().value("id"), saved.value("id"));
+        QCOMPARE(http->call("POST", "/chats/saved", {}, carol.accessToken).object().value("id"),
+                 saved.value("id"));
         // Contacts come from dialogs.
         const auto contacts = http->call("GET", "/contacts", {}, alice.accessToken).array();
         QCOMPARE(contacts.size(), 1);
@@ -85,11 +91,19 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::newRow("unknown type") << QJsonObject{{"type", "room"}} << 400 << "validation_error";
-        QTest::newRow("dialog with self") << QJsonObject{{"type", "dialog"}, {"userId", "1"}} << 400 << "validation_error";
-        QTest::newRow("dialog with nobody") << QJsonObject{{"type", "dialog"}, {"userId", "999"}} << 404 << "not_found";
-        QTest::newRow("group without title") << QJsonObject{{"type", "group"}, {"title", " "}, {"memberIds", QJsonArray{}}} << 400 << "validation_error";
-        QTest::newRow("group members not a list") << QJsonObject{{"type", "group"}, {"title", "G"}, {"memberIds", "2"}} << 400 << "validation_error";
-        QTest::newRow("channel bad username") << QJsonObject{{"type", "channel"}, {"title", "C"}, {"username", "a!"}} << 400 << "validation_error";
+        QTest::newRow("dialog with self")
+            << QJsonObject{{"type", "dialog"}, {"userId", "1"}} << 400 << "validation_error";
+        QTest::newRow("dialog with nobody")
+            << QJsonObject{{"type", "dialog"}, {"userId", "999"}} << 404 << "not_found";
+        QTest::newRow("group without title")
+            << QJsonObject{{"type", "group"}, {"title", " "}, {"memberIds", QJsonArray{}}} << 400
+            << "validation_error";
+        QTest::newRow("group members not a list")
+            << QJsonObject{{"type", "group"}, {"title", "G"}, {"memberIds", "2"}} << 400
+            << "validation_error";
+        QTest::newRow("channel bad username")
+            << QJsonObject{{"type", "channel"}, {"title", "C"}, {"username", "a!"}} << 400
+            << "validation_error";
     }
     void createChatRejectsBadInput() {
         QFETCH(QJsonObject, body);
@@ -115,8 +129,8 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         const auto r = http->callRaw(method, http->api("/chats/" + dialogId + path),
-                                     QByteArray(R"({"userId":"1","title":"x"})"), "application/json",
-                                     carol.accessToken);
+                                     QByteArray(R"({"userId":"1","title":"x"})"),
+                                     "application/json", carol.accessToken);
         QCOMPARE(r.status, 404);
         QCOMPARE(r.errorCode(), QStringLiteral("not_found"));
     }
@@ -124,9 +138,13 @@ private slots:
     void outsidersCannotWriteOverTheSocket_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QJsonObject>("extra");
-        QTest::newRow("send") << "send_message" << QJsonObject{{"clientMsgId", "c1"}, {"kind", "text"}, {"content", QJsonObject{{"text", "x"}}}};
+        QTest::newRow("send") << "send_message"
+                              << QJsonObject{{"clientMsgId", "c1"},
+                                             {"kind", "text"},
+                                             {"content", QJsonObject{{"text", "x"}}}};
         QTest::newRow("read") << "mark_read" << QJsonObject{{"seq", 1}};
-        QTest::newRow("edit") << "edit_message" << QJsonObject{{"seq", 1}, {"content", QJsonObject{{"text", "x"}}}};
+        QTest::newRow("edit") << "edit_message"
+                              << QJsonObject{{"seq", 1}, {"content", QJsonObject{{"text", "x"}}}};
         QTest::newRow("delete") << "delete_message" << QJsonObject{{"seq", 1}};
         QTest::newRow("react") << "set_reaction" << QJsonObject{{"seq", 1}, {"emoji", "👍"}};
         QTest::newRow("pin") << "pin" << QJsonObject{{"seq", 1}};
@@ -141,7 +159,8 @@ private slots:
         extra.insert("chatId", dialogId);
         const auto reply = c->request(type, extra);
         QCOMPARE(reply.value("type").toString(), QStringLiteral("error"));
-        QCOMPARE(reply.value("payload").toObject().value("code").toString(), QStringLiteral("not_found"));
+        QCOMPARE(reply.value("payload").toObject().value("code").toString(),
+                 QStringLiteral("not_found"));
         QVERIFY(c->noEvent("message", 50));
         QCOMPARE(page(dialogId, "after_seq=0", alice).size(), 1);
     }
@@ -158,15 +177,18 @@ private slots:
         QCOMPARE(p.value("seq").toInteger(), 1);
         QCOMPARE(p.value("chatId").toString(), dialogId);
         QVERIFY(p.value("messageId").isString());
-        QVERIFY(QDateTime::fromString(p.value("createdAt").toString(), Qt::ISODateWithMs).isValid());
+        QVERIFY(
+            QDateTime::fromString(p.value("createdAt").toString(), Qt::ISODateWithMs).isValid());
         QVERIFY(p.value("createdAt").toString().endsWith(u'Z'));
 
         for (WsClient* ws : {aliceOne.get(), aliceTwo.get(), bobWs.get()}) {
             const QJsonObject event = ws->takeEvent("message");
-            const QJsonObject message = event.value("payload").toObject().value("message").toObject();
+            const QJsonObject message =
+                event.value("payload").toObject().value("message").toObject();
             QCOMPARE(message.value("clientMsgId").toString(), QStringLiteral("cm-1"));
             QCOMPARE(message.value("senderId").toString(), alice.id);
-            QCOMPARE(message.value("content").toObject().value("text").toString(), QStringLiteral("hello"));
+            QCOMPARE(message.value("content").toObject().value("text").toString(),
+                     QStringLiteral("hello"));
         }
         QVERIFY(carolWs->noEvent("message", 50));
 
@@ -174,7 +196,12 @@ private slots:
         const QJsonObject repeat = send(*aliceTwo, dialogId, "hello again", "cm-1");
         QCOMPARE(repeat.value("payload").toObject(), p);
         QVERIFY(bobWs->noEvent("message", 50));
-        QCOMPARE(send(*aliceOne, dialogId, "second").value("payload").toObject().value("seq").toInteger(), 2);
+        QCOMPARE(send(*aliceOne, dialogId, "second")
+                     .value("payload")
+                     .toObject()
+                     .value("seq")
+                     .toInteger(),
+                 2);
         QCOMPARE(seqsOf(page(dialogId, "after_seq=0", bob)), (QList<qint64>{1, 2}));
         const auto chat = http->call("GET", "/chats", {}, bob.accessToken).array()[0].toObject();
         QCOMPARE(chat.value("lastSeq").toInteger(), 2);
@@ -189,10 +216,17 @@ private slots:
         QTest::newRow("text not a string") << "text" << QJsonObject{{"text", 5}};
         QTest::newRow("system kind") << "system" << QJsonObject{{"event", "group_created"}};
         QTest::newRow("unknown attachment") << "photo" << QJsonObject{{"attachmentId", "77"}};
-        QTest::newRow("reply beyond history") << "text" << QJsonObject{{"text", "x"}, {"replyToSeq", 5}};
-        QTest::newRow("latitude out of range") << "location" << QJsonObject{{"lat", 91.0}, {"lon", 0.0}};
-        QTest::newRow("live without period") << "location" << QJsonObject{{"lat", 1.0}, {"lon", 2.0}, {"live", true}};
-        QTest::newRow("poll with one option") << "poll" << QJsonObject{{"question", "Q"}, {"options", QJsonArray{"a"}}, {"multi", false}, {"anonymous", false}};
+        QTest::newRow("reply beyond history")
+            << "text" << QJsonObject{{"text", "x"}, {"replyToSeq", 5}};
+        QTest::newRow("latitude out of range")
+            << "location" << QJsonObject{{"lat", 91.0}, {"lon", 0.0}};
+        QTest::newRow("live without period")
+            << "location" << QJsonObject{{"lat", 1.0}, {"lon", 2.0}, {"live", true}};
+        QTest::newRow("poll with one option") << "poll"
+                                              << QJsonObject{{"question", "Q"},
+                                                             {"options", QJsonArray{"a"}},
+                                                             {"multi", false},
+                                                             {"anonymous", false}};
     }
     void sendRejectsBadContent() {
         QFETCH(QString, kind);
@@ -213,23 +247,31 @@ private slots:
         QCOMPARE(seqsOf(page(dialogId, "after_seq=2&limit=2", bob)), (QList<qint64>{3, 4}));
         QCOMPARE(seqsOf(page(dialogId, "after_seq=5&limit=100", bob)), QList<qint64>{});
         QCOMPARE(seqsOf(page(dialogId, "before_seq=4&limit=2", bob)), (QList<qint64>{2, 3}));
-        QCOMPARE(seqsOf(page(dialogId, "before_seq=6&limit=100", bob)), (QList<qint64>{1, 2, 3, 4, 5}));
+        QCOMPARE(seqsOf(page(dialogId, "before_seq=6&limit=100", bob)),
+                 (QList<qint64>{1, 2, 3, 4, 5}));
         QCOMPARE(seqsOf(page(dialogId, "before_seq=1&limit=10", bob)), QList<qint64>{});
 
         const auto all = page(dialogId, "after_seq=0", bob);
         const qint64 cursor = all[4].toObject().value("updatedAt").toInteger();
         QCOMPARE(page(dialogId, "updated_after=" + QString::number(cursor), bob).size(), 0);
         // Changes move messages past the cursor, ascending by updatedAt.
-        ws->request("edit_message", QJsonObject{{"chatId", dialogId}, {"seq", 2}, {"content", QJsonObject{{"text", "two"}}}});
+        ws->request("edit_message", QJsonObject{{"chatId", dialogId},
+                                                {"seq", 2},
+                                                {"content", QJsonObject{{"text", "two"}}}});
         ws->request("delete_message", QJsonObject{{"chatId", dialogId}, {"seq", 1}});
-        const auto changed = page(dialogId, "updated_after=" + QString::number(cursor) + "&limit=100", bob);
+        const auto changed =
+            page(dialogId, "updated_after=" + QString::number(cursor) + "&limit=100", bob);
         QCOMPARE(seqsOf(changed), (QList<qint64>{2, 1}));
-        QVERIFY(changed[0].toObject().value("updatedAt").toInteger() < changed[1].toObject().value("updatedAt").toInteger());
-        QCOMPARE(changed[0].toObject().value("content").toObject().value("text").toString(), QStringLiteral("two"));
+        QVERIFY(changed[0].toObject().value("updatedAt").toInteger() <
+                changed[1].toObject().value("updatedAt").toInteger());
+        QCOMPARE(changed[0].toObject().value("content").toObject().value("text").toString(),
+                 QStringLiteral("two"));
         QVERIFY(changed[0].toObject().contains("editedAt"));
         QVERIFY(changed[1].toObject().contains("deletedAt"));
         QCOMPARE(changed[1].toObject().value("content").toObject(), QJsonObject{});
-        QCOMPARE(seqsOf(page(dialogId, "updated_after=" + QString::number(cursor) + "&limit=1", bob)), QList<qint64>{2});
+        QCOMPARE(
+            seqsOf(page(dialogId, "updated_after=" + QString::number(cursor) + "&limit=1", bob)),
+            QList<qint64>{2});
     }
 
     void historyRejectsBadQueries_data() {
@@ -241,7 +283,8 @@ private slots:
     }
     void historyRejectsBadQueries() {
         QFETCH(QString, query);
-        const auto r = http->call("GET", "/chats/" + dialogId + "/messages?" + query, {}, bob.accessToken);
+        const auto r =
+            http->call("GET", "/chats/" + dialogId + "/messages?" + query, {}, bob.accessToken);
         QCOMPARE(r.status, 400);
         QCOMPARE(r.errorCode(), QStringLiteral("validation_error"));
     }
@@ -250,32 +293,59 @@ private slots:
         auto a = socketOf(alice);
         auto b = socketOf(bob);
         send(*a, dialogId, "hello");
-        QCOMPARE(b->request("edit_message", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"content", QJsonObject{{"text", "x"}}}})
-                     .value("payload").toObject().value("code").toString(),
+        QCOMPARE(b->request("edit_message", QJsonObject{{"chatId", dialogId},
+                                                        {"seq", 1},
+                                                        {"content", QJsonObject{{"text", "x"}}}})
+                     .value("payload")
+                     .toObject()
+                     .value("code")
+                     .toString(),
                  QStringLiteral("forbidden"));
-        QCOMPARE(a->request("edit_message", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"content", QJsonObject{{"text", "edited"}}}})
-                     .value("type").toString(),
-                 QStringLiteral("ack"));
+        QCOMPARE(
+            a->request("edit_message", QJsonObject{{"chatId", dialogId},
+                                                   {"seq", 1},
+                                                   {"content", QJsonObject{{"text", "edited"}}}})
+                .value("type")
+                .toString(),
+            QStringLiteral("ack"));
         const auto edited = b->takeEvent("message_edited").value("payload").toObject();
         QCOMPARE(edited.value("seq").toInteger(), 1);
-        QCOMPARE(edited.value("content").toObject().value("text").toString(), QStringLiteral("edited"));
+        QCOMPARE(edited.value("content").toObject().value("text").toString(),
+                 QStringLiteral("edited"));
         QVERIFY(edited.value("editedAt").isString());
 
         b->request("set_reaction", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"emoji", "👍"}});
         a->request("set_reaction", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"emoji", "👍"}});
-        b->request("set_reaction", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"emoji", "🔥"}});  // replaces bob's
+        b->request(
+            "set_reaction",
+            QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"emoji", "🔥"}});  // replaces bob's
         a->takeEvent("reaction_update");
         a->takeEvent("reaction_update");
-        const auto reactions = a->takeEvent("reaction_update").value("payload").toObject().value("reactions").toArray();
-        QCOMPARE(reactions, (QJsonArray{QJsonObject{{"emoji", "👍"}, {"count", 1}}, QJsonObject{{"emoji", "🔥"}, {"count", 1}}}));
-        const auto stored = page(dialogId, "after_seq=0", alice)[0].toObject().value("reactions").toArray();
+        const auto reactions = a->takeEvent("reaction_update")
+                                   .value("payload")
+                                   .toObject()
+                                   .value("reactions")
+                                   .toArray();
+        QCOMPARE(reactions, (QJsonArray{QJsonObject{{"emoji", "👍"}, {"count", 1}},
+                                        QJsonObject{{"emoji", "🔥"}, {"count", 1}}}));
+        const auto stored =
+            page(dialogId, "after_seq=0", alice)[0].toObject().value("reactions").toArray();
         QCOMPARE(stored[0].toObject().value("mine").toBool(), true);
         QCOMPARE(stored[1].toObject().value("mine").toBool(), false);
-        b->request("remove_reaction", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"emoji", "🔥"}});
-        QCOMPARE(a->takeEvent("reaction_update").value("payload").toObject().value("reactions").toArray().size(), 1);
+        b->request("remove_reaction",
+                   QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"emoji", "🔥"}});
+        QCOMPARE(a->takeEvent("reaction_update")
+                     .value("payload")
+                     .toObject()
+                     .value("reactions")
+                     .toArray()
+                     .size(),
+                 1);
 
         b->request("pin", QJsonObject{{"chatId", dialogId}, {"seq", 1}});
-        QCOMPARE(a->takeEvent("pin_update").value("payload").toObject().value("pinnedSeq").toInteger(), 1);
+        QCOMPARE(
+            a->takeEvent("pin_update").value("payload").toObject().value("pinnedSeq").toInteger(),
+            1);
         b->request("unpin", QJsonObject{{"chatId", dialogId}});
         QVERIFY(!a->takeEvent("pin_update").value("payload").toObject().contains("pinnedSeq"));
 
@@ -288,75 +358,137 @@ private slots:
         const auto chat = http->call("GET", "/chats", {}, alice.accessToken).array()[0].toObject();
         QCOMPARE(chat.value("peerLastReadSeq").toInteger(), 1);
 
-        b->sendFrame(QJsonObject{{"type", "typing"}, {"payload", QJsonObject{{"chatId", dialogId}}}});
+        b->sendFrame(
+            QJsonObject{{"type", "typing"}, {"payload", QJsonObject{{"chatId", dialogId}}}});
         const auto typing = a->takeEvent("typing").value("payload").toObject();
         QCOMPARE(typing.value("username").toString(), QStringLiteral("bob"));
         QVERIFY(b->noEvent("typing", 50));
 
         QCOMPARE(b->request("delete_message", QJsonObject{{"chatId", dialogId}, {"seq", 1}})
-                     .value("payload").toObject().value("code").toString(), QStringLiteral("forbidden"));
+                     .value("payload")
+                     .toObject()
+                     .value("code")
+                     .toString(),
+                 QStringLiteral("forbidden"));
         a->request("delete_message", QJsonObject{{"chatId", dialogId}, {"seq", 1}});
-        QCOMPARE(b->takeEvent("message_deleted").value("payload").toObject().value("seq").toInteger(), 1);
+        QCOMPARE(
+            b->takeEvent("message_deleted").value("payload").toObject().value("seq").toInteger(),
+            1);
     }
 
     void groupReadCountsAndPolls() {
         const auto group = http->call("POST", "/chats",
-                                      QJsonObject{{"type", "group"}, {"title", "Team"}, {"memberIds", QJsonArray{bob.id, carol.id}}},
-                                      alice.accessToken).object();
+                                      QJsonObject{{"type", "group"},
+                                                  {"title", "Team"},
+                                                  {"memberIds", QJsonArray{bob.id, carol.id}}},
+                                      alice.accessToken)
+                               .object();
         const QString groupId = group.value("id").toString();
         QCOMPARE(group.value("myRole").toString(), QStringLiteral("admin"));
         QCOMPARE(group.value("lastSeq").toInteger(), 1);  // "group_created"
         auto a = socketOf(alice);
         auto b = socketOf(bob);
         auto c = socketOf(carol);
-        const auto ack = a->request("send_message", QJsonObject{{"chatId", groupId}, {"clientMsgId", "poll-1"}, {"kind", "poll"},
-                                                                {"content", QJsonObject{{"question", "Lunch?"}, {"options", QJsonArray{"Yes", "No"}},
-                                                                                        {"multi", false}, {"anonymous", false}}}});
+        const auto ack =
+            a->request("send_message",
+                       QJsonObject{{"chatId", groupId},
+                                   {"clientMsgId", "poll-1"},
+                                   {"kind", "poll"},
+                                   {"content", QJsonObject{{"question", "Lunch?"},
+                                                           {"options", QJsonArray{"Yes", "No"}},
+                                                           {"multi", false},
+                                                           {"anonymous", false}}}});
         QCOMPARE(ack.value("type").toString(), QStringLiteral("message_ack"));
-        const auto poll = b->takeEvent("message").value("payload").toObject().value("message").toObject().value("content").toObject();
+        const auto poll = b->takeEvent("message")
+                              .value("payload")
+                              .toObject()
+                              .value("message")
+                              .toObject()
+                              .value("content")
+                              .toObject();
         const QString pollId = poll.value("pollId").toString();
         const QJsonArray options = poll.value("options").toArray();
         QCOMPARE(options.size(), 2);
         const QString yes = options[0].toObject().value("id").toString();
         const QString no = options[1].toObject().value("id").toString();
 
-        QCOMPARE(b->request("vote", QJsonObject{{"pollId", pollId}, {"optionIds", QJsonArray{yes, no}}}).value("type").toString(),
-                 QStringLiteral("error"));  // one option only
+        QCOMPARE(
+            b->request("vote", QJsonObject{{"pollId", pollId}, {"optionIds", QJsonArray{yes, no}}})
+                .value("type")
+                .toString(),
+            QStringLiteral("error"));  // one option only
         b->request("vote", QJsonObject{{"pollId", pollId}, {"optionIds", QJsonArray{yes}}});
         const auto update = a->takeEvent("poll_update").value("payload").toObject();
         QCOMPARE(update.value("totalVoters").toInteger(), 1);
         QCOMPARE(update.value("options").toArray()[0].toObject().value("count").toInteger(), 1);
-        const auto seenByBob = page(groupId, "after_seq=1", bob)[0].toObject().value("content").toObject();
+        const auto seenByBob =
+            page(groupId, "after_seq=1", bob)[0].toObject().value("content").toObject();
         QCOMPARE(seenByBob.value("myOptionIds").toArray(), QJsonArray{yes});
 
-        QCOMPARE(http->call("POST", "/polls/" + pollId + "/close", {}, bob.accessToken).status, 403);
-        QCOMPARE(http->call("POST", "/polls/" + pollId + "/close", {}, alice.accessToken).status, 200);
-        QVERIFY(a->takeEvent("poll_update").value("payload").toObject().value("closedAt").isString());
+        QCOMPARE(http->call("POST", "/polls/" + pollId + "/close", {}, bob.accessToken).status,
+                 403);
+        QCOMPARE(http->call("POST", "/polls/" + pollId + "/close", {}, alice.accessToken).status,
+                 200);
+        QVERIFY(
+            a->takeEvent("poll_update").value("payload").toObject().value("closedAt").isString());
         QCOMPARE(c->request("vote", QJsonObject{{"pollId", pollId}, {"optionIds", QJsonArray{no}}})
-                     .value("payload").toObject().value("code").toString(), QStringLiteral("poll_closed"));
+                     .value("payload")
+                     .toObject()
+                     .value("code")
+                     .toString(),
+                 QStringLiteral("poll_closed"));
 
         b->request("mark_read", QJsonObject{{"chatId", groupId}, {"seq", 2}});
-        const auto counts = http->call("GET", "/chats/" + groupId + "/read-counts?fromSeq=1&toSeq=2", {}, alice.accessToken).object();
+        const auto counts =
+            http->call("GET", "/chats/" + groupId + "/read-counts?fromSeq=1&toSeq=2", {},
+                       alice.accessToken)
+                .object();
         QCOMPARE(counts.value("2").toInteger(), 1);
-        QCOMPARE(http->call("GET", "/chats/" + groupId + "/read-counts?fromSeq=5&toSeq=1", {}, alice.accessToken).status, 400);
+        QCOMPARE(http->call("GET", "/chats/" + groupId + "/read-counts?fromSeq=5&toSeq=1", {},
+                            alice.accessToken)
+                     .status,
+                 400);
 
         // Members: only administrators add and remove; anyone may leave.
-        QCOMPARE(http->call("DELETE", "/chats/" + groupId + "/members/" + carol.id, {}, bob.accessToken).status, 403);
-        QCOMPARE(http->call("DELETE", "/chats/" + groupId + "/members/" + bob.id, {}, bob.accessToken).status, 200);
-        QCOMPARE(http->call("GET", "/chats/" + groupId + "/messages?after_seq=0", {}, bob.accessToken).status, 404);
-        QCOMPARE(http->call("POST", "/chats/" + groupId + "/members", QJsonObject{{"userId", bob.id}}, alice.accessToken).status, 200);
-        QCOMPARE(http->call("PATCH", "/chats/" + groupId, QJsonObject{{"title", "Renamed"}}, bob.accessToken).status, 403);
-        QCOMPARE(http->call("PATCH", "/chats/" + groupId, QJsonObject{{"title", "Renamed"}}, alice.accessToken)
-                     .object().value("title").toString(), QStringLiteral("Renamed"));
+        QCOMPARE(
+            http->call("DELETE", "/chats/" + groupId + "/members/" + carol.id, {}, bob.accessToken)
+                .status,
+            403);
+        QCOMPARE(
+            http->call("DELETE", "/chats/" + groupId + "/members/" + bob.id, {}, bob.accessToken)
+                .status,
+            200);
+        QCOMPARE(
+            http->call("GET", "/chats/" + groupId + "/messages?after_seq=0", {}, bob.accessToken)
+                .status,
+            404);
+        QCOMPARE(http->call("POST", "/chats/" + groupId + "/members",
+                            QJsonObject{{"userId", bob.id}}, alice.accessToken)
+                     .status,
+                 200);
+        QCOMPARE(http->call("PATCH", "/chats/" + groupId, QJsonObject{{"title", "Renamed"}},
+                            bob.accessToken)
+                     .status,
+                 403);
+        QCOMPARE(http->call("PATCH", "/chats/" + groupId, QJsonObject{{"title", "Renamed"}},
+                            alice.accessToken)
+                     .object()
+                     .value("title")
+                     .toString(),
+                 QStringLiteral("Renamed"));
     }
 
     void channels() {
-        const auto made = http->call("POST", "/chats", QJsonObject{{"type", "channel"}, {"title", "News"}, {"username", " Veltro_News "}},
-                                     alice.accessToken);
+        const auto made = http->call(
+            "POST", "/chats",
+            QJsonObject{{"type", "channel"}, {"title", "News"}, {"username", " Veltro_News "}},
+            alice.accessToken);
         QCOMPARE(made.object().value("username").toString(), QStringLiteral("veltro_news"));
         const QString channelId = made.object().value("id").toString();
-        const auto taken = http->call("POST", "/chats", QJsonObject{{"type", "channel"}, {"title", "Other"}, {"username", "veltro_news"}},
-                                      bob.accessToken);
+        const auto taken = http->call(
+            "POST", "/chats",
+            QJsonObject{{"type", "channel"}, {"title", "Other"}, {"username", "veltro_news"}},
+            bob.accessToken);
         QCOMPARE(taken.status, 409);
         QCOMPARE(taken.errorCode(), QStringLiteral("conflict"));
 
@@ -367,16 +499,22 @@ private slots:
         const auto found = http->call("GET", "/channels/veltro_news", {}, bob.accessToken).object();
         QVERIFY(!found.contains("myRole"));
 
-        const auto subscribed = http->call("POST", "/chats/" + channelId + "/subscribe", {}, bob.accessToken).object();
+        const auto subscribed =
+            http->call("POST", "/chats/" + channelId + "/subscribe", {}, bob.accessToken).object();
         QCOMPARE(subscribed.value("myRole").toString(), QStringLiteral("member"));
         QVERIFY(subscribed.contains("serverNow"));
         auto b = socketOf(bob);
         auto a = socketOf(alice);
-        QCOMPARE(send(*b, channelId, "spam").value("payload").toObject().value("code").toString(), QStringLiteral("forbidden"));
-        QCOMPARE(send(*a, channelId, "news").value("type").toString(), QStringLiteral("message_ack"));
+        QCOMPARE(send(*b, channelId, "spam").value("payload").toObject().value("code").toString(),
+                 QStringLiteral("forbidden"));
+        QCOMPARE(send(*a, channelId, "news").value("type").toString(),
+                 QStringLiteral("message_ack"));
         QVERIFY(!b->takeEvent("message").isEmpty());
-        QCOMPARE(http->call("DELETE", "/chats/" + channelId + "/subscribe", {}, bob.accessToken).status, 200);
-        QCOMPARE(http->call("GET", "/chats/" + channelId + "/messages", {}, bob.accessToken).status, 404);
+        QCOMPARE(
+            http->call("DELETE", "/chats/" + channelId + "/subscribe", {}, bob.accessToken).status,
+            200);
+        QCOMPARE(http->call("GET", "/chats/" + channelId + "/messages", {}, bob.accessToken).status,
+                 404);
         QCOMPARE(http->call("DELETE", "/chats/" + channelId, {}, alice.accessToken).status, 200);
         QVERIFY(!a->takeEvent("chat_deleted").isEmpty());
     }
@@ -384,20 +522,41 @@ private slots:
     void liveLocation() {
         auto a = socketOf(alice);
         auto b = socketOf(bob);
-        a->request("send_message", QJsonObject{{"chatId", dialogId}, {"clientMsgId", "loc"}, {"kind", "location"},
-                                               {"content", QJsonObject{{"lat", 55.7}, {"lon", 37.6}, {"live", true}, {"livePeriodMs", 900000}}}});
-        QCOMPARE(b->request("update_location", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"lat", 1.0}, {"lon", 2.0}})
-                     .value("payload").toObject().value("code").toString(), QStringLiteral("forbidden"));
-        a->request("update_location", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"lat", 55.8}, {"lon", 37.7}});
-        auto content = b->takeEvent("message_updated").value("payload").toObject().value("content").toObject();
+        a->request("send_message", QJsonObject{{"chatId", dialogId},
+                                               {"clientMsgId", "loc"},
+                                               {"kind", "location"},
+                                               {"content", QJsonObject{{"lat", 55.7},
+                                                                       {"lon", 37.6},
+                                                                       {"live", true},
+                                                                       {"livePeriodMs", 900000}}}});
+        QCOMPARE(
+            b->request("update_location",
+                       QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"lat", 1.0}, {"lon", 2.0}})
+                .value("payload")
+                .toObject()
+                .value("code")
+                .toString(),
+            QStringLiteral("forbidden"));
+        a->request("update_location",
+                   QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"lat", 55.8}, {"lon", 37.7}});
+        auto content =
+            b->takeEvent("message_updated").value("payload").toObject().value("content").toObject();
         QCOMPARE(content.value("lat").toDouble(), 55.8);
         QCOMPARE(content.value("live").toBool(), true);
         QVERIFY(content.value("expiresAt").isString());
-        a->request("update_location", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"lat", 55.9}, {"lon", 37.8}, {"stop", true}});
-        content = b->takeEvent("message_updated").value("payload").toObject().value("content").toObject();
+        a->request(
+            "update_location",
+            QJsonObject{
+                {"chatId", dialogId}, {"seq", 1}, {"lat", 55.9}, {"lon", 37.8}, {"stop", true}});
+        content =
+            b->takeEvent("message_updated").value("payload").toObject().value("content").toObject();
         QCOMPARE(content.value("live").toBool(), false);
-        QCOMPARE(a->request("update_location", QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"lat", 1.0}, {"lon", 1.0}})
-                     .value("type").toString(), QStringLiteral("error"));
+        QCOMPARE(
+            a->request("update_location",
+                       QJsonObject{{"chatId", dialogId}, {"seq", 1}, {"lat", 1.0}, {"lon", 1.0}})
+                .value("type")
+                .toString(),
+            QStringLiteral("error"));
     }
 
     void presence() {
@@ -406,7 +565,8 @@ private slots:
         const auto online = b->takeEvent("presence").value("payload").toObject();
         QCOMPARE(online.value("userId").toString(), alice.id);
         QCOMPARE(online.value("online").toBool(), true);
-        const auto reply = b->request("get_presence", QJsonObject{{"userIds", QJsonArray{alice.id, carol.id}}});
+        const auto reply =
+            b->request("get_presence", QJsonObject{{"userIds", QJsonArray{alice.id, carol.id}}});
         const auto presences = reply.value("payload").toObject().value("presences").toArray();
         QCOMPARE(presences.size(), 2);
         QCOMPARE(presences[0].toObject().value("online").toBool(), true);
@@ -419,21 +579,36 @@ private slots:
 
     void folders() {
         auto a = socketOf(alice);
-        const auto folder = http->call("POST", "/folders", QJsonObject{{"name", "Work"}, {"emoji", "💼"}}, alice.accessToken).object();
+        const auto folder =
+            http->call("POST", "/folders", QJsonObject{{"name", "Work"}, {"emoji", "💼"}},
+                       alice.accessToken)
+                .object();
         QCOMPARE(folder.value("name").toString(), QStringLiteral("Work"));
         QVERIFY(folder.value("position").isDouble());
         QVERIFY(!a->takeEvent("folders_changed").isEmpty());
         const QString id = folder.value("id").toString();
-        QCOMPARE(http->call("PUT", "/folders/" + id + "/chats", QJsonObject{{"chatIds", QJsonArray{dialogId, dialogId}}}, alice.accessToken).status, 200);
-        QCOMPARE(http->call("PATCH", "/folders/" + id, QJsonObject{{"name", "Job"}, {"emoji", ""}}, alice.accessToken).status, 200);
+        QCOMPARE(
+            http->call("PUT", "/folders/" + id + "/chats",
+                       QJsonObject{{"chatIds", QJsonArray{dialogId, dialogId}}}, alice.accessToken)
+                .status,
+            200);
+        QCOMPARE(http->call("PATCH", "/folders/" + id, QJsonObject{{"name", "Job"}, {"emoji", ""}},
+                            alice.accessToken)
+                     .status,
+                 200);
         const auto list = http->call("GET", "/folders", {}, alice.accessToken).array();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].toObject().value("chatIds").toArray(), QJsonArray{dialogId});
         QVERIFY(!list[0].toObject().contains("emoji"));
         // Someone else's folder and a chat one is not in do not exist.
         QCOMPARE(http->call("DELETE", "/folders/" + id, {}, bob.accessToken).status, 404);
-        QCOMPARE(http->call("PUT", "/folders/" + id + "/chats", QJsonObject{{"chatIds", QJsonArray{"999"}}}, alice.accessToken).status, 404);
-        QCOMPARE(http->call("POST", "/folders", QJsonObject{{"name", ""}}, alice.accessToken).status, 400);
+        QCOMPARE(http->call("PUT", "/folders/" + id + "/chats",
+                            QJsonObject{{"chatIds", QJsonArray{"999"}}}, alice.accessToken)
+                     .status,
+                 404);
+        QCOMPARE(
+            http->call("POST", "/folders", QJsonObject{{"name", ""}}, alice.accessToken).status,
+            400);
         QCOMPARE(http->call("DELETE", "/folders/" + id, {}, alice.accessToken).status, 200);
         QCOMPARE(http->call("GET", "/folders", {}, alice.accessToken).array().size(), 0);
     }
@@ -442,21 +617,34 @@ private slots:
         auto a = socketOf(alice);
         send(*a, dialogId, "Meet at 10%");
         send(*a, dialogId, "something else");
-        QCOMPARE(http->call("GET", "/chats/" + dialogId + "/messages/search?q=meet", {}, bob.accessToken).array().size(), 1);
-        QCOMPARE(http->call("GET", "/chats/" + dialogId + "/messages/search?q=%25", {}, bob.accessToken).array().size(), 1);
+        QCOMPARE(
+            http->call("GET", "/chats/" + dialogId + "/messages/search?q=meet", {}, bob.accessToken)
+                .array()
+                .size(),
+            1);
+        QCOMPARE(
+            http->call("GET", "/chats/" + dialogId + "/messages/search?q=%25", {}, bob.accessToken)
+                .array()
+                .size(),
+            1);
     }
 
     void callSignalling() {
         auto a = socketOf(alice);
         auto b = socketOf(bob);
-        QCOMPARE(a->request("call_invite", QJsonObject{{"callId", "call-1"}, {"chatId", dialogId}, {"video", true}}).value("type").toString(),
-                 QStringLiteral("ack"));
+        QCOMPARE(
+            a->request("call_invite",
+                       QJsonObject{{"callId", "call-1"}, {"chatId", dialogId}, {"video", true}})
+                .value("type")
+                .toString(),
+            QStringLiteral("ack"));
         const auto incoming = b->takeEvent("call_incoming").value("payload").toObject();
         QCOMPARE(incoming.value("fromUserId").toString(), alice.id);
         QCOMPARE(incoming.value("video").toBool(), true);
         QVERIFY(a->noEvent("call_incoming", 50));
         b->request("call_hangup", QJsonObject{{"callId", "call-1"}, {"chatId", dialogId}});
-        QCOMPARE(a->takeEvent("call_ended").value("payload").toObject().value("callId").toString(), QStringLiteral("call-1"));
+        QCOMPARE(a->takeEvent("call_ended").value("payload").toObject().value("callId").toString(),
+                 QStringLiteral("call-1"));
     }
 };
 

@@ -41,8 +41,9 @@ private slots:
         ws->sendFrame(QJsonObject{{"type", "ping"}, {"id", id}});
         const QJsonObject pong = ws->takeEvent("pong", 100);  // replies are not events
         QVERIFY(pong.isEmpty());
-        const auto it = std::find_if(ws->frames.begin(), ws->frames.end(),
-                                     [&](const QJsonObject& f) { return f.value("replyTo").toString() == id; });
+        const auto it =
+            std::find_if(ws->frames.begin(), ws->frames.end(),
+                         [&](const QJsonObject& f) { return f.value("replyTo").toString() == id; });
         QVERIFY(it != ws->frames.end());
         QCOMPARE(it->value("type").toString(), QStringLiteral("pong"));
         // The socket stays open past the authentication deadline once signed in.
@@ -64,21 +65,24 @@ private slots:
         QVERIFY(ws);
         const QJsonObject reply = ws->authenticate(token == "valid" ? alice.accessToken : token);
         QCOMPARE(reply.value("type").toString(), QStringLiteral("error"));
-        QCOMPARE(reply.value("payload").toObject().value("code").toString(), QStringLiteral("unauthorized"));
+        QCOMPARE(reply.value("payload").toObject().value("code").toString(),
+                 QStringLiteral("unauthorized"));
         QVERIFY(ws->waitClosed());
     }
 
     void expiredTokenIsRefused() {
         server->faults().expireTokensNow();
         auto ws = connected();
-        QCOMPARE(ws->authenticate(alice.accessToken).value("type").toString(), QStringLiteral("error"));
+        QCOMPARE(ws->authenticate(alice.accessToken).value("type").toString(),
+                 QStringLiteral("error"));
     }
 
     void requestsBeforeAuthAreRefused() {
         auto ws = connected();
         const QJsonObject reply = ws->request("send_message", QJsonObject{{"chatId", "1"}});
         QCOMPARE(reply.value("type").toString(), QStringLiteral("error"));
-        QCOMPARE(reply.value("payload").toObject().value("code").toString(), QStringLiteral("unauthorized"));
+        QCOMPARE(reply.value("payload").toObject().value("code").toString(),
+                 QStringLiteral("unauthorized"));
     }
 
     void silentSocketIsClosed() {
@@ -91,8 +95,12 @@ private slots:
         QTest::addColumn<QJsonObject>("frame");
         QTest::addColumn<QString>("code");
         QTest::newRow("no type") << QJsonObject{{"id", "1"}} << "bad_frame";
-        QTest::newRow("payload not object") << QJsonObject{{"type", "mark_read"}, {"id", "1"}, {"payload", 5}} << "validation_error";
-        QTest::newRow("unknown type") << QJsonObject{{"type", "teleport"}, {"id", "1"}, {"payload", QJsonObject{}}} << "unknown_type";
+        QTest::newRow("payload not object")
+            << QJsonObject{{"type", "mark_read"}, {"id", "1"}, {"payload", 5}}
+            << "validation_error";
+        QTest::newRow("unknown type")
+            << QJsonObject{{"type", "teleport"}, {"id", "1"}, {"payload", QJsonObject{}}}
+            << "unknown_type";
     }
     void badFramesGetErrors() {
         QFETCH(QJsonObject, frame);
@@ -142,7 +150,8 @@ private slots:
         QTRY_COMPARE(server->openSocketCount(), 0);
         // Reconnecting works straight away.
         auto again = connected();
-        QCOMPARE(again->authenticate(alice.accessToken).value("type").toString(), QStringLiteral("auth_ok"));
+        QCOMPARE(again->authenticate(alice.accessToken).value("type").toString(),
+                 QStringLiteral("auth_ok"));
     }
 
     void plainGetOnTheSocketPathIsAnEnvelope() {
