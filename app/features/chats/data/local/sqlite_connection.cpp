@@ -33,7 +33,7 @@ void SqliteStatement::fail(int rc) const {
 }
 
 void SqliteStatement::bind(int index, const SqlValue& value) {
-    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+    if (const auto* i = std::get_if<qint64>(&value)) {
         bind(index, *i);
     } else if (const auto* s = std::get_if<QString>(&value)) {
         bind(index, *s);
@@ -42,7 +42,7 @@ void SqliteStatement::bind(int index, const SqlValue& value) {
     }
 }
 
-void SqliteStatement::bind(int index, std::int64_t value) {
+void SqliteStatement::bind(int index, qint64 value) {
     const int rc = sqlite3_bind_int64(stmt_, index, value);
     if (rc != SQLITE_OK) fail(rc);
 }
@@ -72,6 +72,11 @@ void SqliteStatement::run() {
     }
 }
 
+void SqliteStatement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
 int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 int SqliteStatement::columnIndex(const QByteArray& name) const {
@@ -86,7 +91,7 @@ bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-std::int64_t SqliteStatement::integer(int column) const {
+qint64 SqliteStatement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }
 
@@ -155,13 +160,15 @@ void SqliteSession::rollback() {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::int64_t SqliteSession::userVersion() {
+qint64 SqliteSession::changes() const { return sqlite3_changes64(db_); }
+
+qint64 SqliteSession::userVersion() {
     auto stmt = prepare("PRAGMA user_version;");
     return stmt.step() ? stmt.integer(0) : 0;
 }
 
-void SqliteSession::setUserVersion(std::int64_t version) {
-    exec("PRAGMA user_version = " + QByteArray::number(static_cast<qlonglong>(version)) + ";");
+void SqliteSession::setUserVersion(qint64 version) {
+    exec("PRAGMA user_version = " + QByteArray::number(version) + ";");
 }
 
 // ---- SqliteConnection ---------------------------------------------------------------------

@@ -39,7 +39,7 @@ private:
 };
 
 // One value bound to, or read from, a statement. Booleans travel as the integers 0 and 1.
-using SqlValue = std::variant<std::monostate, std::int64_t, QString>;
+using SqlValue = std::variant<std::monostate, qint64, QString>;
 
 // A prepared statement of the worker's cache, in use by one job. Leaving scope resets it.
 class SqliteStatement {
@@ -51,7 +51,7 @@ public:
 
     // Parameters are numbered from 1, as in SQLite.
     void bind(int index, const SqlValue& value);
-    void bind(int index, std::int64_t value);
+    void bind(int index, qint64 value);
     void bind(int index, const QString& value);
     void bindNull(int index);
 
@@ -59,12 +59,14 @@ public:
     bool step();
     // Runs a statement that returns no rows.
     void run();
+    // Makes the statement ready to run again with new parameters.
+    void reset();
 
     int columnCount() const;
     // The result column's index by name, -1 when the result has no such column.
     int columnIndex(const QByteArray& name) const;
     bool isNull(int column) const;
-    std::int64_t integer(int column) const;
+    qint64 integer(int column) const;
     QString text(int column) const;
     SqlValue value(int column) const;
 
@@ -111,8 +113,10 @@ public:
         }
     }
 
-    std::int64_t userVersion();
-    void setUserVersion(std::int64_t version);
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    qint64 changes() const;
+    qint64 userVersion();
+    void setUserVersion(qint64 version);
     sqlite3* handle() const { return db_; }
 
 private:
@@ -146,13 +150,17 @@ public:
     template <typename F>
     auto run(F job) -> QCoro::Task<std::invoke_result_t<F&, SqliteSession&>> {
         using R = std::invoke_result_t<F&, SqliteSession&>;
+        // Named locals, not temporaries inside the co_await: this compiler mishandles
+        // temporaries that live across a suspension.
         if constexpr (std::is_void_v<R>) {
-            co_await JobAwaiter<std::monostate>{this, [job = std::move(job)](SqliteSession& s) mutable {
+            JobAwaiter<std::monostate> awaiter{this, [job = std::move(job)](SqliteSession& s) mutable {
                 job(s);
                 return std::monostate{};
             }};
+            co_await awaiter;
         } else {
-            co_return co_await JobAwaiter<R>{this, std::move(job)};
+            JobAwaiter<R> awaiter{this, std::move(job)};
+            co_return co_await awaiter;
         }
     }
 

@@ -15,7 +15,7 @@ namespace veltro {
 // first statement runs; an opening that failed fails every statement with the same error.
 class AppDatabase {
 public:
-    static constexpr std::int64_t schemaVersion = schema::kVersion;
+    static constexpr qint64 schemaVersion = schema::kVersion;
     static constexpr const char* kFileName = "veltro_chats.sqlite";
 
     explicit AppDatabase(std::shared_ptr<SqliteConnection> connection);

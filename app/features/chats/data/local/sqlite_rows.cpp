@@ -36,14 +36,14 @@ void read(const SqliteStatement& s, int index, const char* table, const char* co
 }
 
 void read(const SqliteStatement& s, int index, const char* table, const char* column,
-          std::int64_t& out) {
+          qint64& out) {
     requireColumn(index, table, column);
     if (s.isNull(index)) nullInNotNull(table, column);
     out = s.integer(index);
 }
 
 void read(const SqliteStatement& s, int index, const char* table, const char* column,
-          std::optional<std::int64_t>& out) {
+          std::optional<qint64>& out) {
     requireColumn(index, table, column);
     if (s.isNull(index)) {
         out.reset();
@@ -59,7 +59,7 @@ void read(const SqliteStatement& s, int index, const char* table, const char* co
 }
 
 QString describe(const QString& v) { return v; }
-QString describe(std::int64_t v) { return QString::number(v); }
+QString describe(qint64 v) { return QString::number(v); }
 QString describe(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 
 std::string jsonOf(const std::vector<std::pair<const char*, SqlValue>>& fields,
@@ -67,7 +67,7 @@ std::string jsonOf(const std::vector<std::pair<const char*, SqlValue>>& fields,
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& [name, value] = fields[i];
-        if (const auto* n = std::get_if<std::int64_t>(&value)) {
+        if (const auto* n = std::get_if<qint64>(&value)) {
             json[name] = booleans[i] ? nlohmann::ordered_json(*n != 0) : nlohmann::ordered_json(*n);
         } else if (const auto* s = std::get_if<QString>(&value)) {
             json[name] = s->toStdString();

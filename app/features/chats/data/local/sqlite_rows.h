@@ -34,9 +34,9 @@ struct FieldTypeOf<SqlType::Text, false> { using type = QString; };
 template <>
 struct FieldTypeOf<SqlType::Text, true> { using type = std::optional<QString>; };
 template <>
-struct FieldTypeOf<SqlType::Integer, false> { using type = std::int64_t; };
+struct FieldTypeOf<SqlType::Integer, false> { using type = qint64; };
 template <>
-struct FieldTypeOf<SqlType::Integer, true> { using type = std::optional<std::int64_t>; };
+struct FieldTypeOf<SqlType::Integer, true> { using type = std::optional<qint64>; };
 template <>
 struct FieldTypeOf<SqlType::Boolean, false> { using type = bool; };
 
@@ -56,8 +56,8 @@ struct ColumnValue {
 namespace sqlrow {
 
 inline SqlValue toSql(const QString& v) { return v; }
-inline SqlValue toSql(std::int64_t v) { return v; }
-inline SqlValue toSql(bool v) { return std::int64_t{v ? 1 : 0}; }
+inline SqlValue toSql(qint64 v) { return v; }
+inline SqlValue toSql(bool v) { return qint64{v ? 1 : 0}; }
 template <typename T>
 SqlValue toSql(const std::optional<T>& v) {
     return v ? toSql(*v) : SqlValue{};
@@ -77,13 +77,13 @@ void read(const SqliteStatement& s, int index, const char* table, const char* co
 void read(const SqliteStatement& s, int index, const char* table, const char* column,
           std::optional<QString>& out);
 void read(const SqliteStatement& s, int index, const char* table, const char* column,
-          std::int64_t& out);
+          qint64& out);
 void read(const SqliteStatement& s, int index, const char* table, const char* column,
-          std::optional<std::int64_t>& out);
+          std::optional<qint64>& out);
 void read(const SqliteStatement& s, int index, const char* table, const char* column, bool& out);
 
 QString describe(const QString& v);
-QString describe(std::int64_t v);
+QString describe(qint64 v);
 QString describe(bool v);
 template <typename T>
 QString describe(const std::optional<T>& v) {
@@ -129,7 +129,7 @@ using ColumnMap = std::vector<std::pair<const char*, SqlValue>>;
         static const TableDef& table() { return tableFn(); }                   \
         COLUMNS(VELTRO_COMPANION_FIELD)                                        \
         /* SQLite's rowid: never read or written by this system. */            \
-        ColumnValue<std::int64_t> rowid{};                                     \
+        ColumnValue<qint64> rowid{};                                     \
         template <typename V>                                                  \
         void visit(V&& v) const {                                              \
             COLUMNS(VELTRO_VISIT_FIELD)                                        \

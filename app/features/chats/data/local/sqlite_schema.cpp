@@ -155,7 +155,7 @@ void createAll(SqliteSession& session) {
     for (const TableDef* table : allTables()) session.exec(table->createSql());
 }
 
-void upgrade(SqliteSession& session, std::int64_t from, std::int64_t /*to*/) {
+void upgrade(SqliteSession& session, qint64 from, qint64 /*to*/) {
     for (const auto& [version, statements] : steps()) {
         if (from >= version) continue;
         for (const Step& step : statements) {
@@ -177,7 +177,7 @@ void createIndexes(SqliteSession& session) {
 }
 
 void prepare(SqliteSession& session) {
-    const std::int64_t stored = session.userVersion();
+    const qint64 stored = session.userVersion();
     if (stored == kVersion) return;
     if (stored > kVersion || stored < 0) {
         throw SqliteError(0, QStringLiteral("database schema version %1 is not one this client "

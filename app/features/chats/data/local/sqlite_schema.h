@@ -124,9 +124,9 @@ const std::vector<const TableDef*>& allTables();
 
 // Creating a new file and upgrading an older one. Both run inside the caller's transaction.
 namespace schema {
-inline constexpr std::int64_t kVersion = 17;
+inline constexpr qint64 kVersion = 17;
 void createAll(SqliteSession& session);
-void upgrade(SqliteSession& session, std::int64_t from, std::int64_t to);
+void upgrade(SqliteSession& session, qint64 from, qint64 to);
 // The indexes that serve lookups by client id and poll id (not part of any older version).
 void createIndexes(SqliteSession& session);
 // Brings the file to the current version, all in one transaction. A file of a newer version

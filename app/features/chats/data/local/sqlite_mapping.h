@@ -1,0 +1,32 @@
+#pragma once
+
+// Conversions between the chat model and the rows of the chat database.
+
+#include "features/chats/data/chat.h"
+#include "features/chats/data/local/media_local_paths.h"
+#include "features/chats/data/local/outbox_item.h"
+#include "features/chats/data/local/sqlite_rows.h"
+#include "features/chats/data/message.h"
+
+namespace veltro::sqlite_mapping {
+
+// Every column of the chat; the preview goes to `last_message_json` and its time, in
+// milliseconds, to `last_activity_ms` (both NULL without a preview).
+ChatsCompanion chatCompanion(const Chat& chat);
+// Fails when a JSON column does not decode to its shape (array, object, object).
+Chat toChat(const ChatRow& row);
+QString previewJson(const LastMessagePreview& preview);
+
+// Every column but `hidden_locally`, which only hiding writes: a new row starts visible and an
+// existing row keeps its flag.
+MessagesCompanion messageCompanion(const Message& message);
+Message toMessage(const MessageRow& row);
+QString statusText(MessageStatus status);
+
+OutboxCompanion outboxCompanion(const OutboxItem& item);
+// Fails when `forwarded_from_json` is not JSON.
+OutboxItem toOutbox(const OutboxData& row);
+
+DateTime timeFromMillis(qint64 ms);
+
+}  // namespace veltro::sqlite_mapping

@@ -1,0 +1,530 @@
+#include "features/chats/data/local/sqlite_store.h"
+
+#include "features/chats/data/local/sqlite_mapping.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace veltro {
+
+namespace {
+
+using namespace sqlite_mapping;
+
+QByteArray quoted(const char* name) { return '"' + QByteArray(name) + '"'; }
+
+// INSERT of the given columns; on a primary-key conflict the given non-key columns are
+// updated and the others keep their values. The text is built once per column set.
+QByteArray upsertSql(const TableDef& table, const ColumnMap& columns) {
+    quint64 mask = 0;
+    for (const auto& [name, value] : columns) {
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            if (table.columns[i].name == name) mask |= quint64{1} << i;
+        }
+    }
+    thread_local std::unordered_map<const TableDef*, std::unordered_map<quint64, QByteArray>> cache;
+    QByteArray& sql = cache[&table][mask];
+    if (!sql.isEmpty()) return sql;
+    QByteArray names, params, updates;
+    for (const auto& [name, value] : columns) {
+        names += (names.isEmpty() ? "" : ", ") + quoted(name);
+        params += params.isEmpty() ? "?" : ", ?";
+        if (!table.isKey(*table.column(name))) {
+            updates += (updates.isEmpty() ? "" : ", ") + quoted(name) + " = excluded." +
+                       quoted(name);
+        }
+    }
+    QByteArray keys;
+    for (const char* key : table.primaryKey) keys += (keys.isEmpty() ? "" : ", ") + quoted(key);
+    sql = "INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" + params +
+          ") ON CONFLICT (" + keys + ") DO " +
+          (updates.isEmpty() ? QByteArray("NOTHING") : "UPDATE SET " + updates);
+    return sql;
+}
+
+template <typename Companion>
+void upsert(SqliteSession& session, const Companion& row) {
+    validateIntegrity(row, true);
+    const ColumnMap columns = toColumns(row);
+    auto stmt = session.prepare(upsertSql(Companion::table(), columns));
+    int index = 1;
+    for (const auto& [name, value] : columns) stmt.bind(index++, value);
+    stmt.run();
+}
+
+template <typename Row, typename Map>
+auto readAll(SqliteStatement& stmt, Map map) {
+    QList<decltype(map(std::declval<Row>()))> out;
+    if (!stmt.step()) return out;
+    const RowReader<Row> reader(stmt);
+    do {
+        out.append(map(reader.read(stmt)));
+    } while (stmt.step());
+    return out;
+}
+
+template <typename Row, typename Map>
+auto readFirst(SqliteStatement& stmt, Map map) -> std::optional<decltype(map(std::declval<Row>()))> {
+    if (!stmt.step()) return std::nullopt;
+    return map(mapRow<Row>(stmt));
+}
+
+// Deletes the pending copies of an own message, in every chat; notes the chats touched.
+void removePendingByClientId(SqliteSession& s, const QString& clientMsgId,
+                             SqliteStore::Written& w) {
+    auto del = s.prepare(
+        "DELETE FROM \"messages\" WHERE \"client_msg_id\" = ? AND \"seq\" < 0 RETURNING "
+        "\"chat_id\"");
+    del.bind(1, clientMsgId);
+    while (del.step()) w.messagesOf(del.text(0));
+}
+
+void upsertOne(SqliteSession& s, const Message& message, SqliteStore::Written& w) {
+    if (message.clientMsgId && message.seq > 0) removePendingByClientId(s, *message.clientMsgId, w);
+    upsert(s, messageCompanion(message));
+    w.messagesOf(message.chatId);
+}
+
+Message readMessage(const MessageRow& row) { return toMessage(row); }
+
+}  // namespace
+
+SqliteStore::SqliteStore(AppDatabase database, QObject* parent)
+    : LocalStore(parent), database_(std::move(database)) {}
+
+template <typename F>
+QCoro::Task<> SqliteStore::write(F body) {
+    QPointer<SqliteStore> self(this);
+    auto job = [body](SqliteSession& s) {
+        Written w;
+        s.transaction([&] { body(s, w); });
+        return w;
+    };
+    const Written written = co_await database_.connection().run(std::move(job));
+    if (self) self->publish(written);
+}
+
+void SqliteStore::publish(const Written& written) {
+    if (written.allMessages) emit allMessagesChanged();
+    for (const QString& chatId : written.messageChats) emit messagesChanged(chatId);
+    if (written.drafts) emit draftsChanged();
+    if (written.chats) emit chatsChanged();
+}
+
+QCoro::Task<> SqliteStore::init() {
+    // The first statement: the worker opens the file and brings its schema up to date.
+    auto job = [](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT 1");
+        stmt.run();
+    };
+    co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::clearAll() {
+    auto job = [](SqliteSession& s, Written& w) {
+        for (const char* table :
+             {"messages", "chats", "outbox", "media_local", "drafts", "sync_state"}) {
+            s.prepare("DELETE FROM " + quoted(table)).run();
+        }
+        w.chats = w.drafts = w.allMessages = true;
+    };
+    co_await write(std::move(job));
+}
+
+// ---- chats --------------------------------------------------------------------------------
+
+QCoro::Task<QList<Chat>> SqliteStore::getChats() {
+    auto job = [](SqliteSession& s) {
+        // NULLs come last in a descending order: chats without a preview follow the others.
+        auto stmt = s.prepare("SELECT * FROM \"chats\" ORDER BY \"last_activity_ms\" DESC");
+        return readAll<ChatRow>(stmt, toChat);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<std::optional<Chat>> SqliteStore::getChat(QString chatId) {
+    auto job = [chatId](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT * FROM \"chats\" WHERE \"id\" = ?");
+        stmt.bind(1, chatId);
+        return readFirst<ChatRow>(stmt, toChat);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::upsertChat(Chat chat) {
+    const ChatsCompanion row = chatCompanion(chat);
+    auto job = [row](SqliteSession& s, Written& w) {
+        upsert(s, row);
+        w.chats = true;
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::upsertChats(QList<Chat> chats) {
+    if (chats.isEmpty()) co_return;
+    std::vector<ChatsCompanion> rows;
+    rows.reserve(chats.size());
+    for (const Chat& chat : chats) rows.push_back(chatCompanion(chat));
+    auto job = [rows = std::move(rows)](SqliteSession& s, Written& w) {
+        for (const auto& row : rows) upsert(s, row);
+        w.chats = true;
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::deleteChat(QString chatId) {
+    auto job = [chatId](SqliteSession& s, Written& w) {
+        // The chat's queued outgoing messages go with it: sending into a deleted chat can only
+        // fail, and a failed item would wait for a retry that cannot succeed.
+        for (const char* sql :
+             {"DELETE FROM \"messages\" WHERE \"chat_id\" = ?",
+              "DELETE FROM \"drafts\" WHERE \"chat_id\" = ?",
+              "DELETE FROM \"sync_state\" WHERE \"chat_id\" = ?",
+              "DELETE FROM \"outbox\" WHERE \"chat_id\" = ?",
+              "DELETE FROM \"chats\" WHERE \"id\" = ?"}) {
+            auto stmt = s.prepare(sql);
+            stmt.bind(1, chatId);
+            stmt.run();
+            if (QByteArray(sql).contains("\"drafts\"") && s.changes() > 0) w.drafts = true;
+        }
+        w.messagesOf(chatId);
+        w.chats = true;
+    };
+    co_await write(std::move(job));
+}
+
+// ---- messages -----------------------------------------------------------------------------
+
+QCoro::Task<QList<Message>> SqliteStore::getMessages(QString chatId) {
+    auto job = [chatId](SqliteSession& s) {
+        auto stmt = s.prepare(
+            "SELECT * FROM \"messages\" WHERE \"chat_id\" = ? AND \"hidden_locally\" = 0 "
+            "ORDER BY CASE WHEN seq < 0 THEN 1 ELSE 0 END ASC, "
+            "CASE WHEN seq < 0 THEN created_at_ms ELSE seq END ASC, "
+            // Pending messages created in the same millisecond: their seqs are minus the
+            // creation time in microseconds, so the higher seq was created first.
+            "seq DESC");
+        stmt.bind(1, chatId);
+        return readAll<MessageRow>(stmt, readMessage);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<QList<Message>> SqliteStore::getMessageWindow(QString chatId, int limit) {
+    auto job = [chatId, limit](SqliteSession& s) {
+        // The newest `limit` of the display order: pending messages (latest created first),
+        // then confirmed ones by seq descending. Two range reads of the primary key, so the
+        // cost follows the window, not the length of the chat.
+        auto pending = s.prepare(
+            "SELECT * FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" < 0 AND "
+            "\"hidden_locally\" = 0 ORDER BY \"created_at_ms\" DESC, \"seq\" ASC LIMIT ?");
+        pending.bind(1, chatId);
+        pending.bind(2, qint64{limit});
+        QList<Message> newestFirst = readAll<MessageRow>(pending, readMessage);
+        if (newestFirst.size() < limit) {
+            auto confirmed = s.prepare(
+                "SELECT * FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" >= 0 AND "
+                "\"hidden_locally\" = 0 ORDER BY \"seq\" DESC LIMIT ?");
+            confirmed.bind(1, chatId);
+            confirmed.bind(2, qint64{limit - newestFirst.size()});
+            newestFirst.append(readAll<MessageRow>(confirmed, readMessage));
+        }
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        return newestFirst;
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::upsertMessage(Message message) {
+    auto job = [message](SqliteSession& s, Written& w) { upsertOne(s, message, w); };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::upsertMessages(QList<Message> messages) {
+    if (messages.isEmpty()) co_return;
+    auto job = [messages = std::move(messages)](SqliteSession& s, Written& w) {
+        for (const Message& message : messages) upsertOne(s, message, w);
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<std::optional<Message>> SqliteStore::findBySeq(QString chatId, qint64 seq) {
+    auto job = [chatId, seq](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT * FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" = ?");
+        stmt.bind(1, chatId);
+        stmt.bind(2, seq);
+        return readFirst<MessageRow>(stmt, readMessage);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<std::optional<Message>> SqliteStore::findByClientMsgId(QString clientMsgId) {
+    auto job = [clientMsgId](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT * FROM \"messages\" WHERE \"client_msg_id\" = ? LIMIT 1");
+        stmt.bind(1, clientMsgId);
+        return readFirst<MessageRow>(stmt, readMessage);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<std::optional<Message>> SqliteStore::findByPollId(QString pollId) {
+    auto job = [pollId](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT * FROM \"messages\" WHERE \"poll_id\" = ? LIMIT 1");
+        stmt.bind(1, pollId);
+        return readFirst<MessageRow>(stmt, readMessage);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::hideMessageLocally(QString chatId, qint64 seq) {
+    auto job = [chatId, seq](SqliteSession& s, Written& w) {
+        auto stmt = s.prepare(
+            "UPDATE \"messages\" SET \"hidden_locally\" = 1 WHERE \"chat_id\" = ? AND \"seq\" = ?");
+        stmt.bind(1, chatId);
+        stmt.bind(2, seq);
+        stmt.run();
+        if (s.changes() > 0) w.messagesOf(chatId);
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::applyReadCounts(QString chatId, ReadCounts counts) {
+    if (counts.isEmpty()) co_return;
+    auto job = [chatId, counts](SqliteSession& s, Written& w) {
+        auto stmt = s.prepare(
+            "UPDATE \"messages\" SET \"read_count\" = ? WHERE \"chat_id\" = ? AND \"seq\" = ?");
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            stmt.bind(1, it.value());
+            stmt.bind(2, chatId);
+            stmt.bind(3, it.key());
+            stmt.run();
+            if (s.changes() > 0) w.messagesOf(chatId);
+            stmt.reset();
+        }
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::removePendingMessage(QString clientMsgId) {
+    auto job = [clientMsgId](SqliteSession& s, Written& w) {
+        removePendingByClientId(s, clientMsgId, w);
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::ackMessage(QString clientMsgId, qint64 seq, QString serverId,
+                                      DateTime createdAt) {
+    auto job = [=](SqliteSession& s, Written& w) {
+        auto select = s.prepare("SELECT * FROM \"messages\" WHERE \"client_msg_id\" = ?");
+        select.bind(1, clientMsgId);
+        const QList<MessageRow> rows = readAll<MessageRow>(select, [](MessageRow r) { return r; });
+        if (rows.isEmpty()) return;
+
+        // Acknowledgements repeat. When the confirmed row is already there, a repeat must not
+        // undo what happened since (an edit, a deletion, read counts, hiding): only leftover
+        // copies with the same client id go.
+        const auto confirmed = std::find_if(rows.begin(), rows.end(), [&](const MessageRow& r) {
+            return r.seq == seq && r.status == QLatin1String("sent");
+        });
+        if (confirmed != rows.end()) {
+            auto del = s.prepare(
+                "DELETE FROM \"messages\" WHERE \"client_msg_id\" = ? AND NOT (\"chat_id\" = ? "
+                "AND \"seq\" = ?) RETURNING \"chat_id\"");
+            del.bind(1, clientMsgId);
+            del.bind(2, confirmed->chatId);
+            del.bind(3, seq);
+            while (del.step()) w.messagesOf(del.text(0));
+            return;
+        }
+
+        const MessageRow& first = rows.first();
+        auto del = s.prepare(
+            "DELETE FROM \"messages\" WHERE \"client_msg_id\" = ? RETURNING \"chat_id\"");
+        del.bind(1, clientMsgId);
+        while (del.step()) w.messagesOf(del.text(0));
+
+        MessagesCompanion row;
+        row.chatId = first.chatId;
+        row.seq = seq;
+        row.senderId = first.senderId;
+        row.kind = first.kind;
+        row.content = first.content;
+        row.replyToSeq = first.replyToSeq;
+        row.createdAtMs = createdAt.millis();
+        row.clientMsgId = std::optional<QString>(clientMsgId);
+        row.serverId = std::optional<QString>(serverId);
+        row.status = QStringLiteral("sent");
+        row.pollId = first.pollId;
+        row.reactionsJson = first.reactionsJson;
+        upsert(s, row);
+        w.messagesOf(first.chatId);
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<qint64> SqliteStore::localLastSeq(QString chatId) {
+    auto job = [chatId](SqliteSession& s) {
+        auto stmt = s.prepare(
+            "SELECT COALESCE(MAX(\"seq\"), 0) FROM \"messages\" WHERE \"chat_id\" = ? AND "
+            "\"seq\" > 0");
+        stmt.bind(1, chatId);
+        return stmt.step() ? stmt.integer(0) : qint64{0};
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<qint64> SqliteStore::localFirstSeq(QString chatId) {
+    auto job = [chatId](SqliteSession& s) {
+        auto stmt = s.prepare(
+            "SELECT COALESCE(MIN(\"seq\"), 0) FROM \"messages\" WHERE \"chat_id\" = ? AND "
+            "\"seq\" > 0");
+        stmt.bind(1, chatId);
+        return stmt.step() ? stmt.integer(0) : qint64{0};
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::clearConfirmedMessages(QString chatId) {
+    auto job = [chatId](SqliteSession& s, Written& w) {
+        auto stmt = s.prepare("DELETE FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" > 0");
+        stmt.bind(1, chatId);
+        stmt.run();
+        w.messagesOf(chatId);
+    };
+    co_await write(std::move(job));
+}
+
+// ---- update cursors -----------------------------------------------------------------------
+
+QCoro::Task<qint64> SqliteStore::getUpdateCursor(QString chatId) {
+    auto job = [chatId](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT \"upd_cursor_ms\" FROM \"sync_state\" WHERE \"chat_id\" = ?");
+        stmt.bind(1, chatId);
+        return stmt.step() ? stmt.integer(0) : qint64{0};
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::setUpdateCursor(QString chatId, qint64 ms) {
+    SyncStateCompanion row;
+    row.chatId = chatId;
+    row.updCursorMs = ms;
+    auto job = [row](SqliteSession& s, Written&) { upsert(s, row); };
+    co_await write(std::move(job));
+}
+
+// ---- outbox -------------------------------------------------------------------------------
+
+QCoro::Task<> SqliteStore::enqueueOutbox(OutboxItem item) {
+    const OutboxCompanion row = outboxCompanion(item);
+    auto job = [row](SqliteSession& s, Written&) { upsert(s, row); };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<QList<OutboxItem>> SqliteStore::pendingOutbox() {
+    auto job = [](SqliteSession& s) {
+        auto stmt = s.prepare(
+            "SELECT * FROM \"outbox\" WHERE \"status\" = 'pending' ORDER BY \"created_at_ms\" ASC");
+        return readAll<OutboxData>(stmt, toOutbox);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::setOutboxStatus(QString clientMsgId, QString status) {
+    auto job = [clientMsgId, status](SqliteSession& s, Written&) {
+        auto stmt = s.prepare("UPDATE \"outbox\" SET \"status\" = ? WHERE \"client_msg_id\" = ?");
+        stmt.bind(1, status);
+        stmt.bind(2, clientMsgId);
+        stmt.run();
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::setOutboxAttachment(QString clientMsgId, QString attachmentId) {
+    auto job = [clientMsgId, attachmentId](SqliteSession& s, Written&) {
+        auto stmt =
+            s.prepare("UPDATE \"outbox\" SET \"attachment_id\" = ? WHERE \"client_msg_id\" = ?");
+        stmt.bind(1, attachmentId);
+        stmt.bind(2, clientMsgId);
+        stmt.run();
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::removeOutbox(QString clientMsgId) {
+    auto job = [clientMsgId](SqliteSession& s, Written&) {
+        auto stmt = s.prepare("DELETE FROM \"outbox\" WHERE \"client_msg_id\" = ?");
+        stmt.bind(1, clientMsgId);
+        stmt.run();
+    };
+    co_await write(std::move(job));
+}
+
+// ---- drafts -------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> SqliteStore::getDraft(QString chatId) {
+    auto job = [chatId](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT \"content\" FROM \"drafts\" WHERE \"chat_id\" = ?");
+        stmt.bind(1, chatId);
+        return stmt.step() ? std::optional<QString>(stmt.text(0)) : std::nullopt;
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<DraftMap> SqliteStore::getDrafts() {
+    auto job = [](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT \"chat_id\", \"content\" FROM \"drafts\"");
+        DraftMap drafts;
+        while (stmt.step()) drafts.insert(stmt.text(0), stmt.text(1));
+        return drafts;
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::setDraft(QString chatId, QString text) {
+    // Blank: only white space (Unicode white space and the byte-order mark), as elsewhere.
+    const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isSpace() || c == QChar(0xFEFF);
+    });
+    DraftsCompanion row;
+    row.chatId = chatId;
+    row.content = text;
+    row.updatedAtMs = DateTime::now().millis();
+    auto job = [blank, row](SqliteSession& s, Written& w) {
+        if (blank) {
+            auto stmt = s.prepare("DELETE FROM \"drafts\" WHERE \"chat_id\" = ?");
+            stmt.bind(1, row.chatId.value);
+            stmt.run();
+        } else {
+            upsert(s, row);
+        }
+        w.drafts = true;
+    };
+    co_await write(std::move(job));
+}
+
+// ---- media paths --------------------------------------------------------------------------
+
+QCoro::Task<std::optional<MediaLocalPaths>> SqliteStore::getMediaLocal(QString key) {
+    auto job = [key](SqliteSession& s) {
+        auto stmt = s.prepare("SELECT * FROM \"media_local\" WHERE \"key\" = ?");
+        stmt.bind(1, key);
+        return readFirst<MediaLocalRow>(stmt, [](const MediaLocalRow& row) {
+            return MediaLocalPaths{row.localPath, row.thumbPath};
+        });
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::putMediaLocal(QString key, MediaLocalPaths paths) {
+    MediaLocalCompanion row;
+    row.key = key;
+    row.localPath = paths.localPath;
+    row.thumbPath = paths.thumbPath;
+    auto job = [row](SqliteSession& s, Written&) { upsert(s, row); };
+    co_await write(std::move(job));
+}
+
+}  // namespace veltro

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/sqlite_database.h"
+
+#include <QStringList>
+
+namespace veltro {
+
+// The persistent LocalStore over the chat database. Each operation is one job on the
+// database's worker, in one transaction where it writes; once the job is committed the store
+// signals only what it wrote (the chat list, the drafts, the messages of the chats touched),
+// so watches re-run only the queries whose data changed.
+class SqliteStore : public LocalStore {
+    Q_OBJECT
+public:
+    explicit SqliteStore(AppDatabase database, QObject* parent = nullptr);
+
+    QCoro::Task<> init() override;
+    QCoro::Task<> clearAll() override;
+
+    QCoro::Task<QList<Chat>> getChats() override;
+    QCoro::Task<std::optional<Chat>> getChat(QString chatId) override;
+    QCoro::Task<> upsertChat(Chat chat) override;
+    QCoro::Task<> upsertChats(QList<Chat> chats) override;
+    QCoro::Task<> deleteChat(QString chatId) override;
+
+    QCoro::Task<QList<Message>> getMessages(QString chatId) override;
+    QCoro::Task<QList<Message>> getMessageWindow(QString chatId, int limit) override;
+    QCoro::Task<> upsertMessage(Message message) override;
+    QCoro::Task<> upsertMessages(QList<Message> messages) override;
+    QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override;
+    QCoro::Task<std::optional<Message>> findByClientMsgId(QString clientMsgId) override;
+    QCoro::Task<std::optional<Message>> findByPollId(QString pollId) override;
+    QCoro::Task<> hideMessageLocally(QString chatId, qint64 seq) override;
+    QCoro::Task<> applyReadCounts(QString chatId, ReadCounts counts) override;
+    QCoro::Task<> removePendingMessage(QString clientMsgId) override;
+    QCoro::Task<> ackMessage(QString clientMsgId, qint64 seq, QString serverId,
+                             DateTime createdAt) override;
+    QCoro::Task<qint64> localLastSeq(QString chatId) override;
+    QCoro::Task<qint64> localFirstSeq(QString chatId) override;
+    QCoro::Task<> clearConfirmedMessages(QString chatId) override;
+
+    QCoro::Task<qint64> getUpdateCursor(QString chatId) override;
+    QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) override;
+
+    QCoro::Task<> enqueueOutbox(OutboxItem item) override;
+    QCoro::Task<QList<OutboxItem>> pendingOutbox() override;
+    QCoro::Task<> setOutboxStatus(QString clientMsgId, QString status) override;
+    QCoro::Task<> setOutboxAttachment(QString clientMsgId, QString attachmentId) override;
+    QCoro::Task<> removeOutbox(QString clientMsgId) override;
+
+    QCoro::Task<std::optional<QString>> getDraft(QString chatId) override;
+    QCoro::Task<DraftMap> getDrafts() override;
+    QCoro::Task<> setDraft(QString chatId, QString text) override;
+
+    QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) override;
+    QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) override;
+
+    const AppDatabase& database() const { return database_; }
+
+    // What one committed job wrote, for the change signals.
+    struct Written {
+        bool chats = false;
+        bool drafts = false;
+        bool allMessages = false;
+        QStringList messageChats;
+        void messagesOf(const QString& chatId) {
+            if (!messageChats.contains(chatId)) messageChats.append(chatId);
+        }
+    };
+
+private:
+    // Runs `body(session, written)` in one transaction on the worker, then signals what it
+    // wrote (nothing when it failed: the transaction was rolled back).
+    template <typename F>
+    QCoro::Task<> write(F body);
+    void publish(const Written& written);
+
+    AppDatabase database_;
+};
+
+}  // namespace veltro

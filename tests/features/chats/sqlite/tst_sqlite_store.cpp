@@ -1,0 +1,278 @@
+#include "local_store_contract.h"
+#include "sqlite_test_util.h"
+
+#include "features/chats/data/local/sqlite_mapping.h"
+#include "features/chats/data/local/sqlite_store.h"
+#include "features/chats/data/local/store_watches.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace veltro {
+
+namespace {
+
+QTemporaryDir& scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString freshPath() {
+    static int count = 0;
+    return scratch().filePath(QStringLiteral("store%1.sqlite").arg(++count));
+}
+
+std::unique_ptr<SqliteStore> openStore(const QString& path) {
+    return std::make_unique<SqliteStore>(AppDatabase(AppDatabase::openFile(path)));
+}
+
+Message message(const QString& chatId, qint64 seq, std::optional<QString> clientMsgId = {}) {
+    Message m;
+    m.chatId = chatId;
+    m.seq = seq;
+    m.senderId = QStringLiteral("me");
+    m.text = QStringLiteral("t%1").arg(seq);
+    m.createdAt = DateTime::fromMicros((seq < 0 ? -seq : seq) * 1000);
+    m.status = seq < 0 ? MessageStatus::pending : MessageStatus::sent;
+    m.clientMsgId = std::move(clientMsgId);
+    return m;
+}
+
+using test::await;
+
+}  // namespace
+
+// What the database store does beyond the common contract.
+class SqliteStoreSpecifics : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        path_ = freshPath();
+        store_ = openStore(path_);
+        await(store_->init());
+    }
+    void cleanup() { store_.reset(); }
+
+    void previewIsStoredInItsJsonFormat() {
+        Chat chat;
+        chat.id = QStringLiteral("c1");
+        chat.lastMessage = LastMessagePreview{7, QStringLiteral("u1"), MessageKind::poll,
+                                              QStringLiteral("Why?"),
+                                              DateTime::fromMicros(1'700'000'000'123'000)};
+        chat.serverNow = DateTime::fromMicros(5);
+        await(store_->upsertChat(chat));
+        {
+            test::RawDb db(path_, true);
+            QCOMPARE(db.value("SELECT last_message_json || '|' || last_activity_ms FROM chats"),
+                     QStringLiteral("{\"seq\":7,\"senderId\":\"u1\",\"kind\":\"poll\",\"content\":"
+                                    "{\"text\":\"Why?\",\"question\":\"Why?\"},\"createdAt\":"
+                                    "\"2023-11-14T22:13:20.123Z\"}|1700000000123"));
+        }
+        const auto back = await(store_->getChat("c1"));
+        QVERIFY(back && back->lastMessage);
+        QCOMPARE(back->lastMessage->text, QStringLiteral("Why?"));
+        QCOMPARE(back->lastMessage->createdAt, chat.lastMessage->createdAt);
+        QVERIFY(!back->serverNow);
+
+        chat.lastMessage.reset();
+        await(store_->upsertChat(chat));
+        test::RawDb db(path_, true);
+        QCOMPARE(db.value("SELECT quote(last_message_json) || quote(last_activity_ms) FROM chats"),
+                 QStringLiteral("NULLNULL"));
+    }
+
+    void upsertInsertsVisibleButKeepsAStoredHiddenFlag() {
+        Message hidden = message("c1", 3);
+        hidden.hiddenLocally = true;
+        await(store_->upsertMessage(hidden));
+        QVERIFY(!await(store_->findBySeq("c1", 3))->hiddenLocally);
+        await(store_->hideMessageLocally("c1", 3));
+        await(store_->upsertMessage(message("c1", 3)));
+        QVERIFY(await(store_->findBySeq("c1", 3))->hiddenLocally);
+    }
+
+    void confirmedCopyRemovesPendingCopiesInEveryChat() {
+        await(store_->upsertMessage(message("c1", 2, "X")));  // an older confirmed copy stays
+        await(store_->upsertMessage(message("c2", -5, "X")));
+        QSignalSpy spy(store_.get(), &LocalStore::messagesChanged);
+        await(store_->upsertMessage(message("c1", 5, "X")));
+        QVERIFY(await(store_->getMessages("c2")).isEmpty());
+        QCOMPARE(await(store_->getMessages("c1")).size(), 2);
+        QStringList chats;
+        for (const auto& args : spy) chats << args.at(0).toString();
+        chats.sort();
+        QCOMPARE(chats, (QStringList{"c1", "c2"}));
+    }
+
+    void repeatedAckKeepsWhatHappenedSince() {
+        await(store_->upsertMessage(message("c1", -5, "X")));
+        await(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
+        const auto acked = await(store_->findBySeq("c1", 9));
+        QVERIFY(acked);
+        QCOMPARE(acked->status, MessageStatus::sent);
+        QCOMPARE(acked->serverId, std::optional<QString>("srv"));
+        QCOMPARE(acked->createdAt, DateTime::fromMicros(100'000));
+        await(store_->applyReadCounts("c1", {{9, 4}}));
+        await(store_->hideMessageLocally("c1", 9));
+        QSignalSpy spy(store_.get(), &LocalStore::messagesChanged);
+        await(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
+        const auto again = await(store_->findBySeq("c1", 9));
+        QVERIFY(again->hiddenLocally);
+        QCOMPARE(again->readCount, 4);
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void ackStartsWithoutEditAndReadCount() {
+        Message pending = message("c1", -5, "X");
+        pending.editedAt = DateTime::fromMicros(42'000);
+        pending.readCount = 2;
+        await(store_->upsertMessage(pending));
+        await(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
+        const auto acked = await(store_->findBySeq("c1", 9));
+        QVERIFY(!acked->editedAt);
+        QCOMPARE(acked->readCount, 0);
+        QCOMPARE(acked->text, pending.text);
+        QVERIFY(!await(store_->findBySeq("c1", -5)));
+    }
+
+    void deleteChatTakesItsOutboxButKeepsMediaPaths() {
+        OutboxItem item;
+        item.clientMsgId = QStringLiteral("a");
+        item.chatId = QStringLiteral("c1");
+        OutboxItem other = item;
+        other.clientMsgId = QStringLiteral("b");
+        other.chatId = QStringLiteral("c2");
+        await(store_->enqueueOutbox(item));
+        await(store_->enqueueOutbox(other));
+        await(store_->putMediaLocal("c:a", MediaLocalPaths{QStringLiteral("/f"), {}}));
+        await(store_->deleteChat("c1"));
+        const QList<OutboxItem> left = await(store_->pendingOutbox());
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().clientMsgId, QStringLiteral("b"));
+        QVERIFY(await(store_->getMediaLocal("c:a")));
+    }
+
+    void captionColumnCopiesMediaContent_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("text") << "text" << "NULL";
+        QTest::newRow("photo") << "photo" << "'look'";
+    }
+    void captionColumnCopiesMediaContent() {
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        OutboxItem item;
+        item.clientMsgId = QStringLiteral("a");
+        item.chatId = QStringLiteral("c1");
+        item.content = QStringLiteral("look");
+        item.kind = kind;
+        await(store_->enqueueOutbox(item));
+        test::RawDb db(path_, true);
+        QCOMPARE(db.value("SELECT quote(caption) || '|' || content FROM outbox"),
+                 caption + QStringLiteral("|look"));
+        QCOMPARE(await(store_->pendingOutbox()).first().content, QStringLiteral("look"));
+    }
+
+    void watchesRerunOnlyForWhatWasWritten() {
+        auto one = store_->watchMessages("c1", 10);
+        auto two = store_->watchMessages("c2", 10);
+        auto chats = store_->watchChats();
+        auto drafts = store_->watchDrafts();
+        QSignalSpy oneSpy(one.get(), &MessagesWatch::changed);
+        QSignalSpy twoSpy(two.get(), &MessagesWatch::changed);
+        QSignalSpy chatsSpy(chats.get(), &ChatsWatch::changed);
+        QSignalSpy draftsSpy(drafts.get(), &DraftsWatch::changed);
+        one->start();
+        two->start();
+        chats->start();
+        drafts->start();
+        QVERIFY(oneSpy.wait() || oneSpy.size() == 1);
+        QTRY_COMPARE(twoSpy.size(), 1);
+        QTRY_COMPARE(chatsSpy.size(), 1);
+        QTRY_COMPARE(draftsSpy.size(), 1);
+
+        await(store_->upsertMessage(message("c1", 1)));
+        await(store_->setUpdateCursor("c1", 5));
+        await(store_->enqueueOutbox(OutboxItem{QStringLiteral("x"), QStringLiteral("c1")}));
+        QTRY_COMPARE(oneSpy.size(), 2);
+        await(store_->getChats());  // every refresh queued so far has run
+        QCOMPARE(twoSpy.size(), 1);
+        QCOMPARE(chatsSpy.size(), 1);
+        QCOMPARE(draftsSpy.size(), 1);
+        QCOMPARE(oneSpy.last().at(0).value<QList<Message>>().size(), 1);
+    }
+
+    void storageFailureReachesTheCaller() {
+        {
+            test::RawDb db(path_);
+            db.exec("DROP TABLE drafts");
+        }
+        QVERIFY_THROWS_EXCEPTION(SqliteError, await(store_->getDraft("c1")));
+        QSignalSpy spy(store_.get(), &LocalStore::draftsChanged);
+        QVERIFY_THROWS_EXCEPTION(SqliteError, await(store_->setDraft("c1", "x")));
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void badStatusTextReadsAsSent() {
+        await(store_->upsertMessage(message("c1", 1)));
+        {
+            test::RawDb db(path_);
+            db.exec("UPDATE messages SET status = 'weird'");
+        }
+        QCOMPARE(await(store_->findBySeq("c1", 1))->status, MessageStatus::sent);
+    }
+
+    void dataSurvivesReopening() {
+        await(store_->upsertMessage(message("c1", 1)));
+        await(store_->setDraft("c1", " hi "));
+        store_.reset();
+        store_ = openStore(path_);
+        await(store_->init());
+        QCOMPARE(await(store_->getMessages("c1")).size(), 1);
+        QCOMPARE(await(store_->getDraft("c1")), std::optional<QString>(" hi "));
+    }
+
+private:
+    QString path_;
+    std::unique_ptr<SqliteStore> store_;
+};
+
+}  // namespace veltro
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The shared contract, without its content round trip: that case writes times with
+    // microseconds, and this store keeps whole milliseconds (the file's format).
+    QList<QByteArray> args;
+    for (int i = 0; i < argc; ++i) args << argv[i];
+    if (argc == 1) {
+        for (const char* name :
+             {"chatsAreInChatOrder", "upsertChatReplacesTheWholeChat", "chatFieldsSurviveTheStore",
+              "chatWatchEmitsCurrentThenOncePerWrite", "deleteChatRemovesItsMessagesDraftAndCursor",
+              "messagesAreInDisplayOrder", "pendingOrderFollowsCreationTimeNotSeq",
+              "windowHoldsTheNewestVisibleMessages", "confirmedCopyReplacesPendingInOneStep",
+              "upsertReplacesTheMessageAtItsSeq", "upsertMessagesIsOneStepPerChat",
+              "hiddenMessageStaysHidden", "seqBoundsIgnorePendingMessages",
+              "findsByClientIdAndPollId", "readCountsApplyToStoredMessages",
+              "removePendingMessageRemovesOnlyThePendingCopy",
+              "ackTurnsPendingIntoConfirmedInOneStep", "ackOfAnUnknownClientIdChangesNothing",
+              "clearConfirmedKeepsPendingMessages", "updateCursorDefaultsToZero",
+              "pendingOutboxListsPendingItemsOldestFirst",
+              "outboxItemFieldsSurviveAndEnqueueReplaces", "blankDraftsAreDeletedOthersKeptUntrimmed",
+              "mediaPathsReplaceBothPaths", "clearAllEmptiesEveryWatch"}) {
+            args << name;
+        }
+    }
+    std::vector<char*> contractArgv;
+    for (QByteArray& a : args) contractArgv.push_back(a.data());
+    const int contract = veltro::runLocalStoreContract(
+        [] { return veltro::openStore(veltro::freshPath()); },
+        static_cast<int>(contractArgv.size()), contractArgv.data());
+    veltro::SqliteStoreSpecifics specifics;
+    const int own = QTest::qExec(&specifics, argc, argv);
+    return contract != 0 ? contract : own;
+}
+
+#include "tst_sqlite_store.moc"
