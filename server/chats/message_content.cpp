@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "http/api_error.h"
 #include "http/json_fields.h"
+#include "media/media_routes.h"
 #include "server_context.h"
 
 #include <QSet>

@@ -99,6 +99,19 @@ HttpResponse rangeResponse(const HttpRequest& req, const QString& mime, const QB
 }
 }  // namespace
 
+bool mediaVisibleTo(ServerContext& ctx, qint64 mediaId, qint64 userId) {
+    const QString key = idText(mediaId);
+    return ctx.db
+        .scalar(
+            "SELECT 1 FROM media WHERE id = ? AND (owner_id = ? OR kind = 'avatar'"
+            " OR EXISTS (SELECT 1 FROM users WHERE avatar_key = ?)"
+            " OR EXISTS (SELECT 1 FROM chats WHERE avatar_key = ?)"
+            " OR EXISTS (SELECT 1 FROM messages msg JOIN members m ON m.chat_id = msg.chat_id"
+            "   WHERE m.user_id = ? AND json_extract(msg.content, '$.attachmentId') = ?))",
+            {mediaId, userId, key, key, userId, key})
+        .has_value();
+}
+
 QUrl signedMediaUrl(ServerContext& ctx, const QString& op, qint64 mediaId, const QString& part) {
     const qint64 expires = ctx.clock.nowMs() / 1000 + ctx.options.mediaUrlLifetimeSeconds;
     QUrl url = ctx.origin;
@@ -198,7 +211,9 @@ void registerMediaRoutes(Router& router, ServerContext& ctx) {
         const qint64 id = parseId(req.args[0], "media");
         Statement st(ctx.db, "SELECT completed, thumb IS NOT NULL FROM media WHERE id = ?");
         st.bind(id);
-        if (!st.next() || st.integer(0) == 0) throw notFound(QStringLiteral("no such media"));
+        if (!st.next() || st.integer(0) == 0 || !mediaVisibleTo(ctx, id, req.userId)) {
+            throw notFound(QStringLiteral("no such media"));
+        }
         QJsonObject urls{{"url", signedMediaUrl(ctx, "get", id, "main").toString()}};
         if (st.integer(1) != 0)
             urls.insert("thumbUrl", signedMediaUrl(ctx, "get", id, "thumb").toString());

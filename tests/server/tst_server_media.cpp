@@ -85,7 +85,10 @@ private slots:
         QCOMPARE(done.object().value("attachment").toObject().value("size").toInteger(),
                  bytes.size());
 
-        const auto urls = http->call("GET", "/media/" + id + "/url", {}, bob.accessToken).object();
+        // Nobody else sees an upload that no chat of theirs refers to.
+        QCOMPARE(http->call("GET", "/media/" + id + "/url", {}, bob.accessToken).status, 404);
+        const auto urls =
+            http->call("GET", "/media/" + id + "/url", {}, alice.accessToken).object();
         const auto main = http->callRaw("GET", QUrl(urls.value("url").toString()), {}, {});
         QCOMPARE(main.status, 200);
         QCOMPARE(main.contentType, QByteArray("image/jpeg"));
@@ -219,6 +222,18 @@ private slots:
         QCOMPARE(content.value("height").toInteger(), 480);
         QCOMPARE(content.value("size").toInteger(), 64);
         QCOMPARE(content.value("caption").toString(), QStringLiteral("look"));
+        // Once sent, the dialog's other member may download it, and forward it.
+        QCOMPARE(http->call("GET", "/media/" + id + "/url", {}, bob.accessToken).status, 200);
+        const QJsonObject forwarded{
+            {"attachmentId", id},
+            {"forwardedFrom", QJsonObject{{"senderId", alice.id}, {"senderName", "Alice"}}}};
+        QCOMPARE(b.request("send_message", QJsonObject{{"chatId", dialog},
+                                                       {"clientMsgId", "b2"},
+                                                       {"kind", "photo"},
+                                                       {"content", forwarded}})
+                     .value("type")
+                     .toString(),
+                 QStringLiteral("message_ack"));
     }
 
     void updateManifest() {
