@@ -121,8 +121,13 @@ void WsHub::handleFrame(Session& session, const QJsonObject& frame) {
             return;
         }
         const bool cameOnline = !isOnline(*userId);
+        const qint64 previous = session.userId;
         session.userId = *userId;
         session.authTimer.stop();
+        // A socket signed in again as someone else may have been the previous user's last one.
+        if (previous != 0 && previous != *userId && !isOnline(previous) && onPresenceChanged) {
+            onPresenceChanged(previous, false);
+        }
         reply(socket, type,
               QJsonObject{{"type", "auth_ok"},
                           {"replyTo", id},
