@@ -1,16 +1,12 @@
 import QtQuick
+import Veltro
 
-// The root screen. Until the router arrives it shows a placeholder.
+// The root screen: the routed screen, with the window's bottom message bar above it.
 Rectangle {
     objectName: "app_root"
     anchors.fill: parent
-    color: "#ffffff"
+    color: Theme.colors.surface
 
-    Text {
-        objectName: "placeholder_title"
-        anchors.centerIn: parent
-        text: "Lumora"
-        textFormat: Text.PlainText
-        font.pixelSize: 32
-    }
+    RouterView { anchors.fill: parent }
+    TransientBar {}
 }

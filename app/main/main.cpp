@@ -2,7 +2,11 @@
 
 #include "core/async/start_detached.h"
 #include "core/push/push_service.h"
+#include "core/theme/app_fonts.h"
+#include "core/ui/screen_composition.h"
 #include "platform/plugin_registry.h"
+#include "platform/settings_preferences.h"
+#include "platform/url_opener.h"
 #include "platform/window_control.h"
 
 #include <QDebug>
@@ -29,7 +33,20 @@ void prepareWindow(platform::WindowControl& window, bool startMinimized) {
     });
 }
 
+// What the screens reach. The session's controllers join here once start-up builds them; until
+// then the router keeps the splash screen.
+void installScreens(const EngineHost& host) {
+    loadAppFonts();
+    static platform::SettingsPreferences preferences;
+    ScreenComposition::Inputs inputs;
+    inputs.preferences = &preferences;
+    inputs.urlOpener = host.plugins ? host.plugins->get<platform::UrlOpener>().get() : nullptr;
+    auto* screens = new ScreenComposition(inputs, host.engine);
+    screens->install(*host.engine);
+}
+
 void startScreens(const EngineHost& host) {
+    installScreens(host);
     QQmlComponent component(host.engine, kRootScreen);
     auto* root = qobject_cast<QQuickItem*>(component.create());
     if (!root) throw std::runtime_error(component.errorString().toStdString());

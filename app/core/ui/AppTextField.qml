@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Veltro
+
+// A filled text field with its label, an optional prefix and note, the validator's message under
+// it in the error colour, and for passwords an eye button that shows or hides the text.
+ColumnLayout {
+    id: root
+    property alias text: field.text
+    property alias field: field
+    property string label
+    property string note
+    property string prefix
+    property string errorText
+    property bool password: false
+    property bool passwordVisible: false
+    signal accepted()
+    signal toggleVisibility()
+
+    spacing: 4
+    Layout.fillWidth: true
+
+    Text {
+        text: root.label
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        color: field.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+    }
+    TextField {
+        id: field
+        objectName: root.objectName.length > 0 ? root.objectName + "_input" : ""
+        Layout.fillWidth: true
+        font.family: Theme.fontFamily
+        font.pixelSize: 16
+        color: Theme.colors.onSurface
+        selectionColor: Theme.colors.primary
+        selectedTextColor: Theme.colors.onPrimary
+        leftPadding: 16 + (prefixText.visible ? prefixText.width + 2 : 0)
+        rightPadding: 16 + (eye.visible ? eye.width + 8 : 0)
+        topPadding: 16
+        bottomPadding: 16
+        inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        echoMode: root.password && !root.passwordVisible ? TextInput.Password : TextInput.Normal
+        onAccepted: root.accepted()
+        background: Rectangle {
+            radius: 14
+            color: Theme.colors.surfaceContainerHighest
+            border.width: field.activeFocus ? 2 : 0
+            border.color: root.errorText.length > 0 ? Theme.colors.error : Theme.colors.primary
+        }
+        Text {
+            id: prefixText
+            visible: root.prefix.length > 0
+            text: root.prefix
+            textFormat: Text.PlainText
+            font: field.font
+            color: Theme.colors.onSurfaceVariant
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        MouseArea {
+            id: eye
+            objectName: root.objectName.length > 0 ? root.objectName + "_eye" : ""
+            visible: root.password
+            width: 36; height: 36
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.toggleVisibility()
+            EyeIcon { anchors.centerIn: parent; crossed: !root.passwordVisible }
+        }
+    }
+    Text {
+        objectName: root.objectName.length > 0 ? root.objectName + "_error" : ""
+        visible: text.length > 0
+        text: root.errorText.length > 0 ? root.errorText : root.note
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        color: root.errorText.length > 0 ? Theme.colors.error : Theme.colors.onSurfaceVariant
+    }
+}

@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro
+
+// A screen-level error under the inputs, in the error colour.
+Text {
+    visible: text.length > 0
+    textFormat: Text.PlainText
+    wrapMode: Text.Wrap
+    Layout.fillWidth: true
+    font.family: Theme.fontFamily
+    font.pixelSize: 14
+    color: Theme.colors.error
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro
+
+// The top bar: surface background, on-surface foreground, no elevation, title at the start, and
+// a back button when the router can go back.
+Rectangle {
+    id: root
+    property string title
+    implicitHeight: 56
+    color: Theme.colors.surface
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 16
+        spacing: 4
+        MouseArea {
+            objectName: "back_button"
+            visible: Services.router.canPop()
+            Layout.preferredWidth: 48
+            Layout.preferredHeight: 48
+            cursorShape: Qt.PointingHandCursor
+            onClicked: Services.router.pop()
+            Text {
+                anchors.centerIn: parent
+                text: "←"
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: 22
+                color: Theme.colors.onSurface
+            }
+        }
+        Text {
+            text: root.title
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 22
+            color: Theme.colors.onSurface
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            elide: Text.ElideRight
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import Veltro
+
+// A user's avatar: the picture at `imageUrl` (the signed thumbnail, else the full address, of
+// `avatarKey`) over the avatar colour, and the initials while there is no key, while the picture
+// loads and when it fails.
+Item {
+    id: root
+    property string name
+    property string seed
+    property string avatarKey
+    property url imageUrl
+    property real radiusPx: 20
+    width: radiusPx * 2
+    height: radiusPx * 2
+
+    readonly property bool showPicture: avatarKey.length > 0 && picture.status === Image.Ready
+
+    InitialsAvatar {
+        visible: !root.showPicture
+        name: root.name
+        colorSeed: root.seed
+        radiusPx: root.radiusPx
+    }
+    Rectangle {
+        visible: root.showPicture
+        anchors.fill: parent
+        radius: root.radiusPx
+        color: Avatars.colorOf(root.seed, Theme.colors)
+        clip: true
+        Image {
+            id: picture
+            anchors.fill: parent
+            source: root.avatarKey.length > 0 ? root.imageUrl : ""
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+        }
+    }
+}

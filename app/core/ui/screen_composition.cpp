@@ -1,0 +1,46 @@
+#include "core/ui/screen_composition.h"
+
+#include "core/router/app_router.h"
+#include "core/security/app_lock_controller.h"
+#include "core/theme/system_color_scheme.h"
+#include "core/theme/theme_controller.h"
+#include "core/ui/transient_messages.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/ui/registration_controller.h"
+
+#include <QPointer>
+
+namespace veltro {
+
+QUrl ScreenComposition::defaultSiteOrigin() {
+    const QString fromEnvironment = qEnvironmentVariable("VELTRO_SITE_ORIGIN");
+    return QUrl(fromEnvironment.isEmpty() ? QStringLiteral("https://veltro.example") : fromEnvironment);
+}
+
+ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(parent) {
+    m_themeMode = new ThemeModeNotifier(in.preferences, loadThemeMode(in.preferences), this);
+    if (in.askDesktopColorScheme) m_systemScheme = new SystemColorScheme(QDBusConnection::sessionBus(), this);
+    m_theme = new ThemeController(m_themeMode, m_systemScheme, ThemeController::Settings{in.themeAnimation}, this);
+    if (m_systemScheme) m_systemScheme->query();
+    m_messages = new TransientMessages(in.messageDuration, this);
+
+    QPointer<AuthController> auth = in.auth;
+    QPointer<AppLockController> lock = in.appLock;
+    m_router = new Router([auth] { return auth ? auth->state() : AuthState::loading(); },
+                          [lock] { return lock ? lock->state() : AppLockState::unlocked; },
+                          QStringLiteral("/splash"), this);
+    if (auth) connect(auth, &AuthController::stateChanged, m_router, &Router::refresh);
+    if (lock) connect(lock, &AppLockController::stateChanged, m_router, &Router::refresh);
+
+    m_registration = new RegistrationController(in.authApi, this);
+    m_services = new ScreenServices(
+        {m_theme, m_router, m_messages, in.urlOpener, in.siteOrigin.isValid() ? in.siteOrigin : defaultSiteOrigin(),
+         in.auth, in.appLock, in.authApi, m_registration},
+        this);
+}
+
+ScreenComposition::~ScreenComposition() = default;
+
+void ScreenComposition::install(QQmlEngine& engine) { ScreenServices::install(engine, *m_services); }
+
+}  // namespace veltro

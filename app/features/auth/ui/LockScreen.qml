@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro
+
+// Covers the application while the app lock is engaged.
+Rectangle {
+    objectName: "lock_screen"
+    color: Theme.colors.surface
+
+    LockScreenState { id: state }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 0
+        LogoTile { lock: true; Layout.alignment: Qt.AlignHCenter }
+        Item { Layout.preferredHeight: 24 }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Лумора заблокирован"
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 22
+            color: Theme.colors.onSurface
+        }
+        Item { Layout.preferredHeight: 8 }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Разблокируйте по Face ID или отпечатку"
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            color: Theme.colors.onSurfaceVariant
+        }
+        Item { Layout.preferredHeight: 32 }
+        AppButton {
+            objectName: "lock_unlock"
+            text: "Разблокировать"
+            enabled: !state.busy
+            icon: state.busy ? spinner : fingerprint
+            onClicked: state.unlock()
+        }
+        Item { Layout.preferredHeight: 8 }
+        TextAction {
+            objectName: "lock_logout"
+            Layout.fillWidth: true
+            text: "Выйти из аккаунта"
+            enabled: !state.busy
+            onClicked: state.logout()
+        }
+    }
+    Component { id: spinner; Spinner { size: 18 } }
+    Component {
+        id: fingerprint
+        Canvas {
+            width: 18; height: 18
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.strokeStyle = Theme.colors.onPrimary
+                ctx.lineWidth = 1.6
+                for (let r = 3; r <= 8; r += 2.5) {
+                    ctx.beginPath()
+                    ctx.arc(9, 10, r, Math.PI * 1.1, Math.PI * 1.9 + (r > 6 ? 0.6 : 0))
+                    ctx.stroke()
+                }
+            }
+        }
+    }
+    // The prompt comes up as soon as the screen shows.
+    Component.onCompleted: Qt.callLater(() => state.unlock())
+}
