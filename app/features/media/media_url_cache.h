@@ -19,3 +19,47 @@ public:
 };
 
 }  // namespace veltro
+
+#include <QHash>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace veltro {
+
+class MediaApi;
+
+// The cache over the media API: an answer is kept for 11 hours, measured on a monotonic clock
+// so that a change of the wall clock cannot keep expired addresses alive.
+class ServerMediaUrlCache : public MediaUrlCache {
+public:
+    using Clock = std::function<std::chrono::milliseconds()>;  // a monotonic time
+    static constexpr std::chrono::seconds defaultLifetime{39600};
+
+    explicit ServerMediaUrlCache(std::shared_ptr<MediaApi> api,
+                                 std::chrono::milliseconds lifetime = defaultLifetime,
+                                 Clock clock = nullptr);
+    ~ServerMediaUrlCache() override;
+
+    QCoro::Task<MediaUrls> urls(QString attachmentId) override;
+    void invalidate(const QString& attachmentId) override;
+
+private:
+    struct Entry {
+        MediaUrls urls;
+        std::chrono::milliseconds expiresAt;
+    };
+    struct Flight;
+
+    QCoro::Task<> fetch(std::shared_ptr<Flight> flight, QString attachmentId);
+
+    std::shared_ptr<MediaApi> m_api;
+    std::chrono::milliseconds m_lifetime;
+    Clock m_clock;
+    QHash<QString, Entry> m_entries;
+    QHash<QString, std::shared_ptr<Flight>> m_pending;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace veltro

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace veltro {
 
@@ -18,6 +19,23 @@ public:
 
     virtual ~UploadService() = default;
     virtual QCoro::Task<QString> upload(OutboxItem item, Progress onProgress = nullptr) = 0;
+};
+
+}  // namespace veltro
+
+namespace veltro {
+
+class MediaApi;
+
+// Uploads through the media API: ticket, PUT of the file (and its thumbnail) to the signed
+// addresses, completion.
+class MediaUploadService : public UploadService {
+public:
+    explicit MediaUploadService(std::shared_ptr<MediaApi> api);
+    QCoro::Task<QString> upload(OutboxItem item, Progress onProgress = nullptr) override;
+
+private:
+    std::shared_ptr<MediaApi> m_api;
 };
 
 }  // namespace veltro

@@ -1,0 +1,199 @@
+// Changes of existing messages and chats: written locally at once, taken back when refused.
+#include "features/chats/data/sync_service.h"
+
+#include "core/ws/ws_client.h"
+#include "features/chats/data/chats_api.h"
+
+#include <algorithm>
+
+namespace veltro {
+
+QCoro::Task<> SyncService::pinMessage(QString chatId, qint64 seq) {
+    const std::optional<Chat> chat = co_await m_store.getChat(chatId);
+    if (!chat) co_return;
+    const std::optional<qint64> before = chat->pinnedSeq;
+    co_await m_store.upsertChat(chat->copyWith({.pinnedSeq = seq}));
+    bool failed = false;
+    try {
+        co_await m_ws.pin(chatId, seq);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        const std::optional<Chat> again = co_await m_store.getChat(chatId);
+        if (again && !m_disposed) co_await m_store.upsertChat(again->copyWith({.pinnedSeq = before}));
+    }
+}
+
+QCoro::Task<> SyncService::unpinMessage(QString chatId) {
+    const std::optional<Chat> chat = co_await m_store.getChat(chatId);
+    if (!chat) co_return;
+    const std::optional<qint64> before = chat->pinnedSeq;
+    co_await m_store.upsertChat(chat->copyWith({.pinnedSeq = Clear{}}));
+    bool failed = false;
+    try {
+        co_await m_ws.unpin(chatId);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        const std::optional<Chat> again = co_await m_store.getChat(chatId);
+        if (again && !m_disposed) co_await m_store.upsertChat(again->copyWith({.pinnedSeq = before}));
+    }
+}
+
+QCoro::Task<> SyncService::editMessage(QString chatId, qint64 seq, QString text) {
+    const std::optional<Message> m = co_await m_store.findBySeq(chatId, seq);
+    if (!m) co_return;
+    co_await m_store.upsertMessage(m->copyWith({.text = text, .editedAt = DateTime::now()}));
+    bool failed = false;
+    try {
+        co_await m_ws.editMessage(chatId, seq, text);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        const std::optional<Message> again = co_await m_store.findBySeq(chatId, seq);
+        if (again && !m_disposed) {
+            co_await m_store.upsertMessage(again->copyWith({.text = m->text, .editedAt = m->editedAt}));
+        }
+    }
+}
+
+QCoro::Task<> SyncService::deleteMessage(QString chatId, qint64 seq) {
+    const std::optional<Message> m = co_await m_store.findBySeq(chatId, seq);
+    if (!m) co_return;
+    co_await m_store.upsertMessage(
+        m->copyWith({.text = QString(), .deletedAt = DateTime::now(), .media = Clear{}}));
+    bool failed = false;
+    try {
+        co_await m_ws.deleteMessage(chatId, seq);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        if (!m_disposed) co_await m_store.upsertMessage(*m);
+    }
+}
+
+QCoro::Task<> SyncService::hideMessageForMe(QString chatId, qint64 seq) {
+    co_await m_store.hideMessageLocally(chatId, seq);
+}
+
+QCoro::Task<> SyncService::toggleReaction(QString chatId, qint64 seq, QString emoji) {
+    const std::optional<Message> m = co_await m_store.findBySeq(chatId, seq);
+    if (!m) co_return;
+    const QList<MessageReaction> before = m->reactions;
+    const std::optional<QString> mine = m->myReaction();
+    const bool removing = mine && *mine == emoji;
+    QList<MessageReaction> list = before;
+    auto find = [&](const QString& e) {
+        return std::find_if(list.begin(), list.end(),
+                            [&](const MessageReaction& r) { return r.emoji == e; });
+    };
+    if (mine) {
+        auto it = find(*mine);
+        if (it != list.end()) {
+            if (it->count >= 2) {
+                *it = it->copyWith(it->count - 1, false);
+            } else {
+                list.erase(it);
+            }
+        }
+    }
+    if (!removing) {
+        auto it = find(emoji);
+        if (it != list.end()) {
+            *it = it->copyWith(it->count + 1, true);
+        } else {
+            list.append(MessageReaction{emoji, 1, true});
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const MessageReaction& a, const MessageReaction& b) {
+        if (a.count != b.count) return a.count > b.count;
+        return a.emoji < b.emoji;  // UTF-16 code units
+    });
+    co_await m_store.upsertMessage(m->copyWith({.reactions = list}));
+    bool failed = false;
+    try {
+        if (removing) {
+            co_await m_ws.removeReaction(chatId, seq, emoji);
+        } else {
+            co_await m_ws.setReaction(chatId, seq, emoji);
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        const std::optional<Message> again = co_await m_store.findBySeq(chatId, seq);
+        if (again && !m_disposed) co_await m_store.upsertMessage(again->copyWith({.reactions = before}));
+    }
+}
+
+QCoro::Task<> SyncService::vote(QString pollId, QStringList optionIds) {
+    const std::optional<Message> m = co_await m_store.findByPollId(pollId);
+    if (!m || !m->poll || m->poll->closedAt) co_return;
+    const PollData before = *m->poll;
+    const bool hadVoted = !before.myOptionIds.isEmpty();
+    const bool votesNow = !optionIds.isEmpty();
+    PollData::Changes changes;
+    for (const PollOption& option : before.options) {
+        const bool was = before.myOptionIds.contains(option.id);
+        const bool is = optionIds.contains(option.id);
+        qint64 count = option.count + (is && !was ? 1 : 0) - (was && !is ? 1 : 0);
+        changes.options.append(option.copyWith(std::max<qint64>(0, count)));
+    }
+    qint64 voters = before.totalVoters;
+    if (!hadVoted && votesNow) ++voters;
+    if (hadVoted && !votesNow) voters = std::max<qint64>(0, voters - 1);
+    changes.totalVoters = voters;
+    changes.myOptionIds = QList<QString>(optionIds.begin(), optionIds.end());
+    co_await m_store.upsertMessage(m->copyWith({.poll = before.copyWith(changes)}));
+    bool failed = false;
+    try {
+        co_await m_ws.vote(pollId, optionIds);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        const std::optional<Message> again = co_await m_store.findByPollId(pollId);
+        if (again && !m_disposed) co_await m_store.upsertMessage(again->copyWith({.poll = before}));
+    }
+}
+
+QCoro::Task<> SyncService::setChatState(QString chatId, std::optional<bool> pinned,
+                                        std::optional<bool> muted, std::optional<bool> archived) {
+    const std::optional<Chat> chat = co_await m_store.getChat(chatId);
+    if (!chat) co_return;
+    co_await m_store.upsertChat(
+        chat->copyWith({.pinned = pinned, .muted = muted, .archived = archived}));
+    bool failed = false;
+    try {
+        co_await m_api.setChatState(chatId, pinned, muted, archived);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        if (!m_disposed) co_await m_store.upsertChat(*chat);
+    }
+}
+
+QCoro::Task<Chat> SyncService::subscribeChannel(QString chatId) {
+    const Chat chat = co_await m_api.subscribeChannel(chatId);
+    co_await m_store.upsertChat(chat);
+    co_await syncChat(chat);
+    co_return chat;
+}
+
+QCoro::Task<> SyncService::unsubscribeChannel(QString chatId) {
+    co_await m_api.unsubscribeChannel(chatId);
+    const std::optional<Chat> chat = co_await m_store.getChat(chatId);
+    if (chat) co_await m_store.upsertChat(chat->copyWith({.myRole = Clear{}}));
+}
+
+QCoro::Task<> SyncService::deleteChannel(QString chatId) {
+    co_await m_api.deleteChannel(chatId);
+    co_await m_store.deleteChat(chatId);
+}
+
+}  // namespace veltro

@@ -1,0 +1,240 @@
+#include "features/chats/data/sync_service.h"
+
+#include "core/async/start_detached.h"
+#include "core/ws/ws_client.h"
+#include "features/chats/data/chats_api.h"
+#include "features/chats/data/sync_log.h"
+
+#include <QCoroSignal>
+
+#include <algorithm>
+
+namespace veltro {
+
+SyncService::SyncService(ChatsApi& api, QString myUserId, LocalStore& store,
+                         std::shared_ptr<UnackedReadsStore> unackedReads, UploadService* uploads,
+                         WsClient& ws, SyncSettings settings, QObject* parent)
+    : QObject(parent),
+      m_api(api),
+      m_store(store),
+      m_ws(ws),
+      m_uploads(uploads),
+      m_unackedStore(std::move(unackedReads)),
+      m_me(std::move(myUserId)),
+      m_settings(settings) {
+    qRegisterMetaType<NewForeignMessage>();
+    qRegisterMetaType<PresenceMap>();
+}
+
+SyncService::~SyncService() { qDeleteAll(m_readCountTimers); }
+
+bool SyncService::connected() const { return m_ws.state() == WsState::connected; }
+
+void SyncService::detach(std::function<QCoro::Task<>(std::shared_ptr<SyncService>)> work,
+                         QString failureLine) {
+    auto self = shared_from_this();
+    auto run = [](std::shared_ptr<SyncService> self,
+                  std::function<QCoro::Task<>(std::shared_ptr<SyncService>)> work)
+        -> QCoro::Task<> { co_await work(self); };
+    if (failureLine.isEmpty()) {
+        startDetached(run(self, std::move(work)));
+    } else {
+        startDetached(run(self, std::move(work)), [failureLine](const QString& error) {
+            qCDebug(lcSync).noquote() << failureLine + error;
+        });
+    }
+}
+
+void SyncService::start() {
+    if (m_started || m_disposed) return;
+    m_started = true;
+    m_stateSubscription = connect(&m_ws, &WsClient::states, this, [this](WsState state) {
+        if (state != WsState::connected || m_disposed) return;
+        ++m_connection;
+        detach([](auto self) { return self->onConnected(); });
+    });
+    m_eventSubscription = connect(&m_ws, &WsClient::events, this, [this](const QJsonObject& frame) {
+        if (m_disposed) return;
+        detach([frame](auto self) { return self->onEvent(frame); });
+    });
+    m_ws.start();
+    detach([](auto self) { return self->initialLoad(); });
+}
+
+QCoro::Task<> SyncService::initialLoad() {
+    try {
+        co_await ensureUnackedLoaded();
+        co_await flushUnackedReads();
+        co_await runDeltaSync();
+    } catch (...) {
+        // The initial load is best effort; the next connection syncs again.
+    }
+}
+
+QCoro::Task<> SyncService::onConnected() {
+    co_await ensureUnackedLoaded();
+    co_await flushUnackedReads();
+    co_await runDeltaSync();
+    co_await flushOutbox();
+    co_await refreshPresence();
+}
+
+QCoro::Task<> SyncService::runDeltaSync() {
+    if (m_deltaSyncRunning || m_disposed) co_return;
+    m_deltaSyncRunning = true;
+    try {
+        co_await deltaSync();
+    } catch (...) {
+        m_deltaSyncRunning = false;
+        throw;
+    }
+    m_deltaSyncRunning = false;
+}
+
+QCoro::Task<> SyncService::deltaSync() {
+    const QList<Chat> serverChats = co_await m_api.getChats();
+    if (m_disposed) co_return;
+    QList<Chat> taken;
+    QStringList locallyAhead;
+    taken.reserve(serverChats.size());
+    for (const Chat& chat : serverChats) {
+        const std::optional<Chat> stored = co_await m_store.getChat(chat.id);
+        qint64 merged = chat.lastReadSeq;
+        if (stored) merged = std::max(merged, stored->lastReadSeq);
+        if (m_unacked.contains(chat.id)) merged = std::max(merged, m_unacked.value(chat.id));
+        if (merged == chat.lastReadSeq) {
+            taken.append(chat);
+        } else {
+            Chat ahead = chat.copyWith({.lastReadSeq = merged});
+            ahead.serverNow = chat.serverNow;  // the cursor of this chat is seeded from it
+            taken.append(ahead);
+            locallyAhead.append(chat.id);
+        }
+    }
+    if (m_disposed) co_return;
+    co_await m_store.upsertChats(taken);
+    for (const Chat& chat : taken) {
+        if (m_disposed) co_return;
+        try {
+            co_await syncChat(chat);
+        } catch (...) {
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("sync chat failed: ") + chat.id;  // the next chat follows
+        }
+    }
+    for (const QString& chatId : locallyAhead) {
+        if (m_disposed) co_return;
+        const std::optional<Chat> chat = co_await m_store.getChat(chatId);
+        if (!chat) continue;
+        const qint64 unread = co_await localUnreadCount(chatId, chat->lastReadSeq);
+        if (unread != chat->unreadCount && !m_disposed) {
+            co_await m_store.upsertChat(chat->copyWith({.unreadCount = unread}));
+        }
+    }
+}
+
+namespace {
+qint64 newestUpdate(const QList<Message>& messages, qint64 from) {
+    qint64 m = from;
+    for (const Message& message : messages) {
+        m = std::max(m, message.updatedAt ? message.updatedAt->millis() : 0);
+    }
+    return m;
+}
+}  // namespace
+
+QCoro::Task<> SyncService::syncChat(Chat chat) {
+    const int page = m_settings.historyPage;
+    qint64 m = 0;
+    qint64 last = co_await m_store.localLastSeq(chat.id);
+    if (last < chat.lastSeq) {
+        if (last != 0 && chat.lastSeq - last <= m_settings.maxForwardGap) {
+            while (true) {
+                const QList<Message> got = co_await m_api.messagesAfter(chat.id, last);
+                if (got.isEmpty() || m_disposed) break;
+                co_await m_store.upsertMessages(got);
+                m = newestUpdate(got, m);
+                last = got.last().seq;
+                if (got.size() < page || last >= chat.lastSeq) break;
+            }
+        } else {
+            if (last > 0) co_await m_store.clearConfirmedMessages(chat.id);
+            const QList<Message> got =
+                co_await m_api.messagesBefore(chat.id, chat.lastSeq + 1, page);
+            if (!got.isEmpty() && !m_disposed) {
+                co_await m_store.upsertMessages(got);
+                m = newestUpdate(got, m);
+            }
+        }
+    }
+    if (m_disposed) co_return;
+
+    qint64 cursor = co_await m_store.getUpdateCursor(chat.id);
+    qint64 toStore = 0;
+    if (cursor != 0) {
+        // Changes are caught up from the cursor only; the newest update of freshly paged
+        // messages must not move it past changes that were not fetched yet.
+        for (int round = 0; round < m_settings.updateRounds; ++round) {
+            const QList<Message> got = co_await m_api.messagesUpdatedAfter(chat.id, cursor);
+            if (got.isEmpty() || m_disposed) break;
+            for (const Message& message : got) co_await applyServerUpdate(message);
+            const qint64 reached = newestUpdate(got, cursor);
+            if (reached <= cursor) break;
+            cursor = reached;
+            if (got.size() < page) break;
+        }
+        toStore = cursor;
+    } else {
+        const qint64 seeded = chat.serverNow ? chat.serverNow->millis() : 0;
+        toStore = std::max(seeded, m);
+    }
+    if (toStore > 0 && !m_disposed) co_await m_store.setUpdateCursor(chat.id, toStore);
+}
+
+QCoro::Task<> SyncService::applyServerUpdate(Message message) {
+    if (message.seq <= 0) co_return;
+    const std::optional<Message> stored = co_await m_store.findBySeq(message.chatId, message.seq);
+    if (!stored || m_disposed) co_return;
+    message.readCount = stored->readCount;
+    co_await m_store.upsertMessage(message);
+}
+
+QCoro::Task<qint64> SyncService::localUnreadCount(QString chatId, qint64 readSeq) {
+    const QList<Message> messages = co_await m_store.getMessages(chatId);
+    qint64 count = 0;
+    for (const Message& message : messages) {
+        if (message.seq > readSeq && message.senderId != m_me && !message.deletedAt) ++count;
+    }
+    co_return count;
+}
+
+QCoro::Task<bool> SyncService::loadOlderMessages(QString chatId) {
+    const qint64 first = co_await m_store.localFirstSeq(chatId);
+    if (first <= 1) co_return false;
+    const QList<Message> got = co_await m_api.messagesBefore(chatId, first, m_settings.historyPage);
+    if (!got.isEmpty() && !m_disposed) co_await m_store.upsertMessages(got);
+    co_return got.size() >= m_settings.historyPage;
+}
+
+QCoro::Task<bool> SyncService::ensureMessageLoaded(QString chatId, qint64 seq) {
+    if (co_await m_store.findBySeq(chatId, seq)) co_return true;
+    try {
+        const QList<Message> got = co_await m_api.messagesBefore(chatId, seq + 1, m_settings.jumpPage);
+        if (!got.isEmpty() && !m_disposed) co_await m_store.upsertMessages(got);
+    } catch (...) {
+        // The answer comes from the store either way.
+    }
+    co_return (co_await m_store.findBySeq(chatId, seq)).has_value();
+}
+
+QCoro::Task<> SyncService::dispose() {
+    if (m_disposed) co_return;
+    m_disposed = true;
+    disconnect(m_stateSubscription);
+    disconnect(m_eventSubscription);
+    qDeleteAll(m_readCountTimers);
+    m_readCountTimers.clear();
+    co_return;
+}
+
+}  // namespace veltro

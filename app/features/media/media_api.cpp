@@ -1,0 +1,128 @@
+#include "features/media/media_api.h"
+
+#include "core/api/api_client.h"
+#include "features/chats/data/json_read.h"
+
+#include <QCoroSignal>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace veltro {
+
+namespace {
+
+QString requiredText(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull()) {
+        throw JsonReadError(std::string("media reply: missing ") + key);
+    }
+    return json_read::textForm(fromQJson(value));
+}
+
+std::optional<QString> optionalText(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull()) return std::nullopt;
+    return json_read::textForm(fromQJson(value));
+}
+
+QJsonObject replyObject(const QJsonValue& reply) {
+    if (!reply.isObject()) throw JsonReadError("media reply: not an object");
+    return reply.toObject();
+}
+
+}  // namespace
+
+MediaApi::MediaApi(std::shared_ptr<ApiClient> client, MediaApiSettings settings, QObject* parent)
+    : QObject(parent), m_client(std::move(client)), m_settings(settings) {
+    m_plain.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QCoro::Task<UploadTicket> MediaApi::createUpload(UploadRequest request) {
+    try {
+        nlohmann::ordered_json body{{"kind", request.kind.toStdString()},
+                                    {"mime", request.mime.toStdString()},
+                                    {"size", request.size}};
+        if (request.width) body["width"] = *request.width;
+        if (request.height) body["height"] = *request.height;
+        if (request.durationMs) body["durationMs"] = *request.durationMs;
+        if (request.thumb) {
+            body["thumb"] = {{"mime", request.thumb->mime.toStdString()},
+                             {"size", request.thumb->size}};
+        }
+        const QJsonObject reply = replyObject(
+            co_await m_client->http().post(QStringLiteral("/media/uploads"), JsonBody(body)));
+        co_return UploadTicket{requiredText(reply, "attachmentId"), requiredText(reply, "uploadUrl"),
+                               optionalText(reply, "thumbUploadUrl")};
+    } catch (...) {
+        throw ApiClient::mapError(std::current_exception());
+    }
+}
+
+QCoro::Task<> MediaApi::putFile(QUrl url, QString path, QString contentType, Progress onProgress) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(("upload: cannot read " + path).toStdString());
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+    QPointer<QNetworkReply> reply = m_plain.put(request, file.get());
+    bool stalled = false;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(m_settings.uploadStallTimeout);
+    QObject::connect(&stall, &QTimer::timeout, reply, [&stalled, reply] {
+        stalled = true;
+        if (reply) reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [&stall, onProgress](qint64 sent, qint64 total) {
+                         stall.start();
+                         if (onProgress && total > 0) onProgress(double(sent) / double(total));
+                     });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&stall] { stall.start(); });
+    stall.start();
+    if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+    stall.stop();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    if (stalled) throw ApiException::network();
+    if (status >= 200 && status < 300) co_return;
+    if (status == 0) {
+        Q_UNUSED(error);
+        throw ApiException::network();
+    }
+    throw ApiException::fromResponse(QJsonDocument::fromJson(body).object(), status);
+}
+
+QCoro::Task<> MediaApi::completeUpload(QString attachmentId) {
+    try {
+        co_await m_client->http().post(QStringLiteral("/media/uploads/") +
+                                       ApiClient::pathSegment(attachmentId) +
+                                       QStringLiteral("/complete"));
+    } catch (...) {
+        throw ApiClient::mapError(std::current_exception());
+    }
+}
+
+QCoro::Task<MediaUrls> MediaApi::getUrls(QString attachmentId) {
+    try {
+        const QJsonObject reply = replyObject(co_await m_client->http().get(
+            QStringLiteral("/media/") + ApiClient::pathSegment(attachmentId) +
+            QStringLiteral("/url")));
+        co_return MediaUrls{requiredText(reply, "url"), optionalText(reply, "thumbUrl")};
+    } catch (...) {
+        throw ApiClient::mapError(std::current_exception());
+    }
+}
+
+}  // namespace veltro
