@@ -18,7 +18,9 @@ namespace veltro {
 namespace {
 Q_LOGGING_CATEGORY(lcWs, "veltro.ws")
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 }  // namespace
 
 struct WsClient::PendingReply {
@@ -49,7 +51,9 @@ WsClient::WsClient(QUrl apiBaseUrl, WsTokenSource tokenSource, WsSettings settin
     connect(&m_reconnectTimer, &QTimer::timeout, this, &WsClient::connectNow);
 }
 
-WsClient::~WsClient() { dispose(); }
+WsClient::~WsClient() {
+    dispose();
+}
 
 QUrl WsClient::urlFromApiBase(const QUrl& apiBaseUrl) {
     QUrl url = apiBaseUrl;
@@ -64,7 +68,9 @@ QUrl WsClient::urlFromApiBase(const QUrl& apiBaseUrl) {
     return url;
 }
 
-QString WsClient::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString WsClient::newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 int WsClient::backoffDelay(int attempt, double r, const WsSettings& settings) {
     const qint64 maximum = settings.maxBackoff.count();
@@ -197,10 +203,12 @@ void WsClient::startHeartbeat() {
 void WsClient::ping() {
     if (m_state != WsState::connected) return;
     const QString id = newId();
-    sendFrame({{"type", "ping"}, {"id", utf8(id)}});
+    // Armed before the write: a failed write tears the connection down, this timer included,
+    // and a pong timer left running after that would cut the next connection short.
+    m_pingId = id;
     m_pongTimer.stop();
     m_pongTimer.start();
-    m_pingId = id;
+    sendFrame({{"type", "ping"}, {"id", utf8(id)}});
 }
 
 void WsClient::onText(const QString& text) {
