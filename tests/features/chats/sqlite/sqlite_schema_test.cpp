@@ -340,6 +340,40 @@ private slots:
         QCOMPARE(test::fileBytes(path), before);
     }
 
+    // The lookups by client id and poll id (confirming an own message, acknowledgements, poll
+    // updates) search an index, also in a current file written before the indexes existed.
+    void clientIdAndPollLookupsUseAnIndex_data() {
+        QTest::addColumn<bool>("writtenWithoutIndexes");
+        QTest::newRow("new file") << false;
+        QTest::newRow("current file without them") << true;
+    }
+
+    void clientIdAndPollLookupsUseAnIndex() {
+        QFETCH(bool, writtenWithoutIndexes);
+        const QString path =
+            dir_.filePath(QStringLiteral("indexes%1.sqlite").arg(int(writtenWithoutIndexes)));
+        if (writtenWithoutIndexes) {
+            RawDb db(path);
+            for (const TableDef* table : allTables()) db.exec(table->createSql());
+            db.exec("INSERT INTO messages (chat_id, seq, sender_id, created_at_ms, client_msg_id) "
+                    "VALUES ('c', 1, 'u', 5, 'X')");
+            db.exec("PRAGMA user_version = 17");
+        }
+        openAndQuery(path);
+        RawDb db(path, true);
+        for (const QByteArray& sql :
+             {QByteArray("DELETE FROM messages WHERE client_msg_id = ? AND seq < 0"),
+              QByteArray("SELECT * FROM messages WHERE client_msg_id = ? LIMIT 1"),
+              QByteArray("SELECT * FROM messages WHERE poll_id = ? LIMIT 1")}) {
+            const QString plan = db.rows("EXPLAIN QUERY PLAN " + sql).join(QLatin1Char('\n'));
+            // The indexes by name: the primary key's own index cannot serve these.
+            QVERIFY2(plan.contains(QStringLiteral("USING INDEX messages_")),
+                     qPrintable(QString::fromUtf8(sql) + QStringLiteral(": ") + plan));
+        }
+        QCOMPARE(db.value("SELECT count(*) FROM messages"),
+                 writtenWithoutIndexes ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
     void newerFileIsRefusedUntouched_data() {
         QTest::addColumn<int>("version");
         QTest::newRow("18") << 18;

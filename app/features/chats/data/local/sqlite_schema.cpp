@@ -178,7 +178,6 @@ void createIndexes(SqliteSession& session) {
 
 void prepare(SqliteSession& session) {
     const qint64 stored = session.userVersion();
-    if (stored == kVersion) return;
     if (stored > kVersion || stored < 0) {
         throw SqliteError(0, QStringLiteral("database schema version %1 is not one this client "
                                             "can use (it knows versions up to %2); the file is "
@@ -189,10 +188,13 @@ void prepare(SqliteSession& session) {
     session.transaction([&] {
         if (stored == 0) {
             createAll(session);
-        } else {
+        } else if (stored < kVersion) {
             upgrade(session, stored, kVersion);
         }
-        session.setUserVersion(kVersion);
+        // Also on a current file written before the indexes existed; where they are there
+        // already, nothing in the file changes.
+        createIndexes(session);
+        if (stored != kVersion) session.setUserVersion(kVersion);
     });
 }
 
