@@ -45,8 +45,9 @@ public:
     static QString bodyFor(const QString& kind, const QString& text);
     static qint64 steadyNowMs();
 
-public slots:
-    void onMessage(const veltro::NewForeignMessage& message);
+    // One new message from someone else (the stream's handler; not a slot, so the record's
+    // meta-type stays the business of its publisher).
+    void onMessage(const NewForeignMessage& message);
 
 private:
     void show(const QString& body, const QString& chatId, const QString& title);
