@@ -290,8 +290,9 @@ private slots:
 
     void heartbeat() {
         WsSettings settings = test::quickWsSettings();
-        settings.heartbeatInterval = std::chrono::milliseconds(20);
-        settings.pongTimeout = std::chrono::milliseconds(40);
+        settings.heartbeatInterval =
+            std::chrono::milliseconds(30);  // longer than the pong wait, as by default
+        settings.pongTimeout = std::chrono::milliseconds(15);
         Fixture f(settings);
         QVERIFY(f.connect());
         QSignalSpy events(f.client.get(), &WsClient::events);

@@ -83,8 +83,9 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, expected);
         WsSettings settings = test::quickWsSettings();
-        settings.heartbeatInterval = std::chrono::milliseconds(20);
-        settings.pongTimeout = std::chrono::milliseconds(30);
+        settings.heartbeatInterval =
+            std::chrono::milliseconds(30);  // longer than the pong wait, as by default
+        settings.pongTimeout = std::chrono::milliseconds(15);
         Fixture f(settings, 0.0);  // r = 0: each delay 80 % of its base
         f.client->start();
         QVERIFY(test::waitForState(*f.client, WsState::connected));
@@ -171,6 +172,8 @@ private slots:
         settings.initialBackoff = std::chrono::milliseconds(2);
         settings.maxBackoff = std::chrono::milliseconds(60);
         settings.requestTimeout = std::chrono::milliseconds(150);
+        settings.heartbeatInterval = std::chrono::milliseconds(100);
+        settings.pongTimeout = std::chrono::milliseconds(50);
         Fixture f(settings);
         QElapsedTimer elapsed;
         elapsed.start();
