@@ -9,7 +9,7 @@ Button {
     id: control
     property bool outlined: false
     property bool busy: false
-    property Component icon: null
+    property Component leading: null
 
     enabled: !busy
     implicitHeight: 52
@@ -32,7 +32,7 @@ Button {
             anchors.centerIn: parent
             spacing: 8
             visible: !control.busy
-            Loader { sourceComponent: control.icon; anchors.verticalCenter: parent.verticalCenter }
+            Loader { sourceComponent: control.leading; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 id: label
                 text: control.text

@@ -9,6 +9,7 @@
 #include "features/auth/ui/registration_controller.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace veltro {
 
@@ -41,6 +42,11 @@ ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(paren
 
 ScreenComposition::~ScreenComposition() = default;
 
-void ScreenComposition::install(QQmlEngine& engine) { ScreenServices::install(engine, *m_services); }
+void ScreenComposition::install(QQmlEngine& engine) {
+    // The module's qmldir lies in the resources at qrc:/Veltro; without this path `import Veltro`
+    // finds only the C++ types and none of the QML files in other folders.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    ScreenServices::install(engine, *m_services);
+}
 
 }  // namespace veltro

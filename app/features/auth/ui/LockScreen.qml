@@ -39,7 +39,7 @@ Rectangle {
             objectName: "lock_unlock"
             text: "Разблокировать"
             enabled: !state.busy
-            icon: state.busy ? spinner : fingerprint
+            leading: state.busy ? spinner : fingerprint
             onClicked: state.unlock()
         }
         Item { Layout.preferredHeight: 8 }

@@ -8,13 +8,20 @@ Rectangle {
     color: Theme.colors.surface
 
     ColumnLayout {
+        id: column
+        // The free height is shared 2 : 3 above and below the product block.
+        readonly property real spare: Math.max(0, height - block.implicitHeight - buttons.implicitHeight)
         anchors.fill: parent
         anchors.leftMargin: 24
         anchors.rightMargin: 24
         anchors.bottomMargin: 32
         spacing: 0
 
-        Item { Layout.fillHeight: true; Layout.verticalStretchFactor: 2 }
+        Item { Layout.preferredHeight: column.spare * 2 / 5 }
+        ColumnLayout {
+        id: block
+        spacing: 0
+        Layout.fillWidth: true
         LogoTile { Layout.alignment: Qt.AlignHCenter }
         Item { Layout.preferredHeight: 24 }
         Text {
@@ -37,7 +44,12 @@ Rectangle {
             font.pixelSize: 16
             color: Theme.colors.onSurfaceVariant
         }
-        Item { Layout.fillHeight: true; Layout.verticalStretchFactor: 3 }
+        }
+        Item { Layout.fillHeight: true }
+        ColumnLayout {
+        id: buttons
+        spacing: 0
+        Layout.fillWidth: true
         AppButton {
             objectName: "welcome_login"
             text: "Войти"
@@ -49,6 +61,7 @@ Rectangle {
             text: "Создать аккаунт"
             outlined: true
             onClicked: Services.router.push("/register/email")
+        }
         }
     }
 }
