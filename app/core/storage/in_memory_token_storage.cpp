@@ -2,10 +2,14 @@
 
 namespace veltro {
 
-QCoro::Task<std::optional<QString>> InMemoryTokenStorage::readAccessToken() { co_return m_access; }
+// Each read returns a copy: QCoro 0.8 moves from an lvalue given to co_return, which would
+// empty the stored field.
+QCoro::Task<std::optional<QString>> InMemoryTokenStorage::readAccessToken() {
+    co_return std::optional<QString>(m_access);
+}
 
 QCoro::Task<std::optional<QString>> InMemoryTokenStorage::readRefreshToken() {
-    co_return m_refresh;
+    co_return std::optional<QString>(m_refresh);
 }
 
 QCoro::Task<void> InMemoryTokenStorage::writeTokens(QString access, QString refresh) {
@@ -22,7 +26,7 @@ QCoro::Task<void> InMemoryTokenStorage::clear() {
 }
 
 QCoro::Task<std::optional<QString>> InMemoryTokenStorage::readProfileJson() {
-    co_return m_profile;
+    co_return std::optional<QString>(m_profile);
 }
 
 QCoro::Task<void> InMemoryTokenStorage::writeProfileJson(QString json) {
