@@ -57,14 +57,17 @@ QCoro::Task<bool> AppLockController::setEnabled(bool enabled) {
     co_return m_enabled;
 }
 
-QCoro::Task<bool> AppLockController::isSupported() { return m_biometrics->isSupported(); }
+QCoro::Task<bool> AppLockController::isSupported() {
+    return m_biometrics->isSupported();
+}
 
 QCoro::Task<bool> AppLockController::verify(QString reason) {
     QPointer<AppLockController> self(this);
     _authenticating = true;
     bool verified = false;
     try {
-        verified = co_await m_biometrics->authenticate(std::move(reason));
+        const bool answer = co_await m_biometrics->authenticate(std::move(reason));
+        verified = answer;
     } catch (...) {
         if (self) _authenticating = false;
         throw;

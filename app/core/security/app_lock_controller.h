@@ -20,8 +20,9 @@ class AppLockController : public QObject {
     Q_PROPERTY(bool locked READ isLocked NOTIFY stateChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
 public:
-    AppLockController(std::shared_ptr<BiometricAuth> biometrics, std::shared_ptr<AppLockStore> store,
-                      bool initiallyEnabled, QObject* parent = nullptr);
+    AppLockController(std::shared_ptr<BiometricAuth> biometrics,
+                      std::shared_ptr<AppLockStore> store, bool initiallyEnabled,
+                      QObject* parent = nullptr);
 
     // The stored choice as the start-up should use it: a choice that this machine's verification
     // cannot honour is ignored (and kept), since a lock nobody can open would only leave signing

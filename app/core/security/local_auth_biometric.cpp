@@ -8,7 +8,7 @@ LocalAuthBiometric::LocalAuthBiometric(std::shared_ptr<platform::Biometrics> bio
 QCoro::Task<bool> LocalAuthBiometric::isSupported() {
     if (!m_biometrics) co_return false;
     const bool device = co_await m_biometrics->isDeviceSupported();
-    co_return device && co_await m_biometrics->canCheckBiometrics();
+    co_return device&& co_await m_biometrics->canCheckBiometrics();
 }
 
 QCoro::Task<bool> LocalAuthBiometric::authenticate(QString reason) {

@@ -12,8 +12,7 @@ QCoro::Task<bool> SecureAppLockStore::isEnabled() {
         const std::optional<QString> value = co_await m_storage->read(QString::fromLatin1(key));
         co_return value == QStringLiteral("1");
     } catch (const std::exception& error) {
-        qCDebug(lcSecurity).noquote()
-            << "appLock: read failed: " + QString::fromUtf8(error.what());
+        qCDebug(lcSecurity).noquote() << "appLock: read failed: " + QString::fromUtf8(error.what());
         co_return false;
     }
 }

@@ -9,17 +9,33 @@
 #include "features/auth/data/auth_api.h"
 #include "platform/preferences.h"
 
+#include <qcorotimer.h>
 #include <QPointer>
 #include <QTimer>
-#include <qcorotimer.h>
 
 namespace veltro {
 
 namespace {
 
-bool nonEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool nonEmpty(const std::optional<QString>& text) {
+    return text && !text->isEmpty();
+}
 
-QString describeCurrent() { return describeException(std::current_exception()); }
+// The cached profile as a user; none for a missing, empty or unreadable text.
+std::optional<User> userFromProfileJson(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) return std::nullopt;
+    const std::optional<Json> json = decodeJson(text->toUtf8());
+    if (!json || !json->is_object()) return std::nullopt;
+    try {
+        return User::fromJson(*json);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QString describeCurrent() {
+    return describeException(std::current_exception());
+}
 
 // Runs the sign-out request on its own, so that the caller can stop waiting for it.
 QCoro::Task<void> sendLogout(std::shared_ptr<AuthApi> api, QString refreshToken,
@@ -90,7 +106,8 @@ QCoro::Task<void> AuthController::bootstrap() {
         co_return;
     }
 
-    if (std::optional<User> cached = co_await _readCachedProfile()) {
+    std::optional<User> cached = co_await _readCachedProfile();
+    if (cached) {
         if (!stillDeciding()) co_return;
         co_await claimLocalData(cached->id);
         if (!stillDeciding()) co_return;
@@ -245,15 +262,13 @@ QCoro::Task<void> AuthController::_cacheProfile(User user) {
 }
 
 QCoro::Task<std::optional<User>> AuthController::_readCachedProfile() {
+    std::optional<QString> text;
     try {
-        const std::optional<QString> text = co_await m_tokens->readProfileJson();
-        if (!nonEmpty(text)) co_return std::nullopt;
-        const std::optional<Json> json = decodeJson(text->toUtf8());
-        if (!json || !json->is_object()) co_return std::nullopt;
-        co_return User::fromJson(*json);
+        text = co_await m_tokens->readProfileJson();
     } catch (...) {
-        co_return std::nullopt;
+        text.reset();  // an unreadable cache counts as none
     }
+    co_return userFromProfileJson(text);
 }
 
 QCoro::Task<void> AuthController::_refreshProfile(QString userId) {
@@ -299,7 +314,8 @@ QCoro::Task<void> AuthController::clearLocalData() {
     try {
         preferences->remove(QString::fromLatin1(unackedReadsKey));
     } catch (...) {
-        qCDebug(lcAuth).noquote() << "clearLocalData: unacked reads not removed: " + describeCurrent();
+        qCDebug(lcAuth).noquote() << "clearLocalData: unacked reads not removed: " +
+                                         describeCurrent();
     }
 }
 

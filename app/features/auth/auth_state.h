@@ -40,7 +40,8 @@ public:
     QString userId() const { return m_user ? m_user->id : QString(); }
 
 private:
-    AuthState(Kind kind, std::shared_ptr<const User> user) : m_kind(kind), m_user(std::move(user)) {}
+    AuthState(Kind kind, std::shared_ptr<const User> user)
+        : m_kind(kind), m_user(std::move(user)) {}
 
     Kind m_kind = Kind::AuthLoading;
     std::shared_ptr<const User> m_user;

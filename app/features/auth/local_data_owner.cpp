@@ -13,7 +13,8 @@ std::optional<QString> LocalDataOwner::read() const {
         if (id && id->isEmpty()) return std::nullopt;
         return id;
     } catch (const std::exception& error) {
-        qCDebug(lcAuth).noquote() << "localDataOwner: read failed: " + QString::fromUtf8(error.what());
+        qCDebug(lcAuth).noquote() << "localDataOwner: read failed: " +
+                                         QString::fromUtf8(error.what());
         return std::nullopt;
     }
 }
@@ -22,7 +23,8 @@ void LocalDataOwner::write(const QString& userId) {
     try {
         m_preferences->setString(QString::fromLatin1(key), userId);
     } catch (const std::exception& error) {
-        qCDebug(lcAuth).noquote() << "localDataOwner: write failed: " + QString::fromUtf8(error.what());
+        qCDebug(lcAuth).noquote() << "localDataOwner: write failed: " +
+                                         QString::fromUtf8(error.what());
     }
 }
 

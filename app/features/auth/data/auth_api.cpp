@@ -10,7 +10,9 @@ namespace {
 
 using Body = nlohmann::ordered_json;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 // The reply as an object; any other shape is a malformed reply.
 Json replyObject(const QJsonValue& body) {
@@ -35,7 +37,8 @@ AuthApi::AuthApi(std::shared_ptr<ApiClient> client) : m_client(std::move(client)
 QCoro::Task<AuthResult> AuthApi::login(QString login, QString password) {
     try {
         const Body body{{"login", utf8(login)}, {"password", utf8(password)}};
-        const QJsonValue reply = co_await m_client->http().post(QStringLiteral("/auth/login"), body);
+        const QJsonValue reply =
+            co_await m_client->http().post(QStringLiteral("/auth/login"), body);
         co_return AuthResult::fromJson(replyObject(reply));
     } catch (...) {
         throw ApiClient::mapError(std::current_exception());
@@ -56,7 +59,8 @@ QCoro::Task<QString> AuthApi::registerEmail(QString email) {
 QCoro::Task<QString> AuthApi::verify(QString requestId, QString code) {
     try {
         const Body body{{"requestId", utf8(requestId)}, {"code", utf8(code)}};
-        const QJsonValue reply = co_await m_client->http().post(QStringLiteral("/auth/verify"), body);
+        const QJsonValue reply =
+            co_await m_client->http().post(QStringLiteral("/auth/verify"), body);
         co_return replyText(reply, "registrationToken");
     } catch (...) {
         throw ApiClient::mapError(std::current_exception());

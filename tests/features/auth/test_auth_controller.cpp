@@ -1,0 +1,521 @@
+#include "../../core/common/await_task.h"
+#include "core/api/api_client.h"
+#include "core/storage/in_memory_token_storage.h"
+#include "core/storage/secure_token_storage.h"
+#include "core/ws/ws_client.h"
+#include "fake_preferences.h"
+#include "fake_secure_storage.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/data/auth_api.h"
+#include "features/chats/data/local/in_memory_store.h"
+#include "scripted_http_server.h"
+#include "stand_in_server.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veltro;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <class T>
+T await(QCoro::Task<T> task) {
+    return test::awaitTask(std::move(task));
+}
+
+const QString ownerKey = QString::fromLatin1(LocalDataOwner::key);
+const QString unackedKey = QString::fromLatin1(AuthController::unackedReadsKey);
+const QUrl unreachable(QStringLiteral("http://127.0.0.1:1"));
+
+QString profileJson(const QString& userId) {
+    Json user = Json::object();
+    user["id"] = userId.toStdString();
+    return QString::fromUtf8(encodeJson(User::fromJson(user).toJson()));
+}
+
+// One client process: token storage, REST client, preferences, the in-memory chat store with a
+// draft in it, and the controller with its waits shrunk.
+struct Client {
+    explicit Client(const QUrl& origin, std::shared_ptr<TokenStorage> storage = nullptr)
+        : tokens(storage ? storage : std::make_shared<InMemoryTokenStorage>()),
+          api(std::make_shared<ApiClient>(tokens,
+                                          ApiClientSettings{origin, std::chrono::milliseconds{2000},
+                                                            std::chrono::milliseconds{1500}})),
+          authApi(std::make_shared<AuthApi>(api)),
+          preferences(std::make_shared<test::FakePreferences>()),
+          store(std::make_shared<InMemoryStore>()) {
+        AuthControllerSettings settings;
+        settings.startupRetryWait = 20ms;
+        settings.logoutRequestTimeout = 300ms;
+        controller = std::make_unique<AuthController>(
+            authApi, tokens,
+            [this]() -> QCoro::Task<void> {
+                ++clears;
+                std::optional<QString> access = co_await tokens->readAccessToken();
+                accessTokenAtClear = std::move(access);
+                co_await store->clearAll();
+            },
+            preferences, settings);
+        controller->watchSessionExpiry(*api);
+        controller->setOnIdentityChanged([this](const QString& id) { identities << id; });
+        await(store->init());
+        await(store->setDraft("chat-1", "a draft of the first account"));
+        preferences->values.insert(unackedKey, QStringLiteral(R"({"chat-1":5})"));
+    }
+
+    bool storeEmpty() { return await(store->getDrafts()).isEmpty(); }
+    bool signedOutWithoutTrace() {
+        return controller->state().isUnauthenticated() && !await(tokens->readAccessToken()) &&
+               !await(tokens->readRefreshToken()) && !await(tokens->readProfileJson()) &&
+               storeEmpty() && !preferences->values.contains(unackedKey);
+    }
+    void storeTokens(const server::TestAccount& account) {
+        await(tokens->writeTokens(account.accessToken, account.refreshToken));
+    }
+    // Waits (on the event loop) until the controller's state satisfies `done`.
+    bool waitFor(const std::function<bool(const AuthState&)>& done, int timeoutMs = 5000) {
+        QSignalSpy spy(controller.get(), &AuthController::stateChanged);
+        QElapsedTimer clock;
+        clock.start();
+        while (!done(controller->state())) {
+            const int left = timeoutMs - int(clock.elapsed());
+            if (left <= 0) return false;
+            spy.wait(left);
+        }
+        return true;
+    }
+
+    std::shared_ptr<TokenStorage> tokens;
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<AuthApi> authApi;
+    std::shared_ptr<test::FakePreferences> preferences;
+    std::shared_ptr<InMemoryStore> store;
+    std::unique_ptr<AuthController> controller;
+    int clears = 0;
+    std::optional<QString> accessTokenAtClear;
+    QStringList identities;
+};
+
+bool isAuthenticated(const AuthState& s) {
+    return s.isAuthenticated();
+}
+bool isUnauthenticated(const AuthState& s) {
+    return s.isUnauthenticated();
+}
+
+QString errorCode(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ApiException& error) {
+        return error.code();
+    }
+    return QStringLiteral("(no error)");
+}
+
+}  // namespace
+
+class TestAuthController : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<server::StandInServer> m_server;
+    server::TestAccount m_anna;
+    server::TestAccount m_boris;
+
+    QUrl origin() const { return m_server->origin(); }
+
+private slots:
+    void init() {
+        m_server = std::make_unique<server::StandInServer>();
+        QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+        m_anna = m_server->createAccount("anna@example.org", "anna", "anna-pass", "Anna");
+        m_boris = m_server->createAccount("boris@example.org", "boris", "boris-pass", "Boris");
+    }
+    void cleanup() { m_server.reset(); }
+
+    // --- start-up ---
+    void startsSignedOutWithoutAToken_data() {
+        QTest::addColumn<std::optional<QString>>("access");
+        QTest::addColumn<std::optional<QString>>("refresh");
+        QTest::newRow("none stored") << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("both empty") << std::optional<QString>("") << std::optional<QString>("");
+    }
+    void startsSignedOutWithoutAToken() {
+        QFETCH(std::optional<QString>, access);
+        QFETCH(std::optional<QString>, refresh);
+        Client client(unreachable);  // a request would keep it loading
+        if (access) await(client.tokens->writeTokens(*access, *refresh));
+        await(client.controller->bootstrap());
+        QVERIFY(client.controller->state().isUnauthenticated());
+        QCOMPARE(client.clears, 0);
+    }
+
+    void signsInFromTheCachedProfileWhileOffline() {
+        Client client(unreachable);
+        client.storeTokens(m_anna);
+        await(client.tokens->writeProfileJson(profileJson(m_anna.id)));
+        client.preferences->values.insert(ownerKey, m_anna.id);
+
+        await(client.controller->bootstrap());
+        QVERIFY(client.controller->state().isAuthenticated());
+        QCOMPARE(client.controller->state().userId(), m_anna.id);
+        // The failed background refresh changes nothing, and the account's data stays.
+        QTest::qWait(50);
+        QCOMPARE(client.controller->state().userId(), m_anna.id);
+        QVERIFY(!client.storeEmpty());
+        QCOMPARE(client.identities, QStringList{m_anna.id});
+    }
+
+    void firstStartOnlineFetchesAndCachesTheProfile() {
+        Client client(origin());
+        client.storeTokens(m_anna);
+        await(client.tokens->writeProfileJson("{not json"));  // unreadable: counts as none
+
+        await(client.controller->bootstrap());
+        QVERIFY(client.controller->state().isAuthenticated());
+        QCOMPARE(client.controller->state().user()->name, QStringLiteral("Anna"));
+        const auto cached = decodeJson(await(client.tokens->readProfileJson()).value().toUtf8());
+        QCOMPARE(QString::fromStdString((*cached)["id"].get<std::string>()), m_anna.id);
+        QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_anna.id);
+    }
+
+    void aRefreshTokenAloneIsEnough() {
+        Client client(origin());
+        await(client.tokens->writeTokens("", m_anna.refreshToken));
+        await(client.controller->bootstrap());
+        QCOMPARE(client.controller->state().userId(), m_anna.id);
+    }
+
+    void startUpRetriesServerErrorsTwice_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("two failures") << 2 << true;
+        QTest::newRow("three failures") << 3 << false;
+    }
+    void startUpRetriesServerErrorsTwice() {
+        QFETCH(int, failures);
+        QFETCH(bool, signedIn);
+        Client client(origin());
+        client.storeTokens(m_anna);
+        m_server->faults().failNext("/users/me", failures, 500);
+
+        await(client.controller->bootstrap());
+        QCOMPARE(client.controller->state().isAuthenticated(), signedIn);
+        QCOMPARE(client.controller->state().isUnauthenticated(), !signedIn);
+        // Giving up keeps the tokens for the next start.
+        QCOMPARE(await(client.tokens->readRefreshToken()),
+                 std::optional<QString>(m_anna.refreshToken));
+    }
+
+    void unreachableServerKeepsTryingUntilItAnswers() {
+        QTemporaryDir dir;
+        server::ServerOptions options;
+        options.databasePath = dir.filePath("server.sqlite");
+        auto first = std::make_unique<server::StandInServer>();
+        QVERIFY(first->start(options));
+        const server::TestAccount carol =
+            first->createAccount("c@example.org", "carol", "carol-pass", "Carol");
+        options.port = first->port();
+        const QUrl address = first->origin();
+        first.reset();
+
+        Client client(address);
+        client.storeTokens(carol);
+        QCoro::Task<void> starting = client.controller->bootstrap();
+        QTest::qWait(100);  // several retry waits
+        QVERIFY(client.controller->state().isLoading());
+
+        server::StandInServer second;
+        QVERIFY2(second.start(options), qPrintable(second.errorString()));
+        QVERIFY(client.waitFor(isAuthenticated));
+        QCOMPARE(client.controller->state().userId(), carol.id);
+        await(std::move(starting));
+        QVERIFY(await(client.tokens->readProfileJson()).has_value());
+    }
+
+    void unreadableTokenStorageEndsSignedOut() {
+        auto secure = std::make_shared<test::FakeSecureStorage>();
+        secure->failing = true;
+        Client client(origin(), std::make_shared<SecureTokenStorage>(secure));
+        bool failed = false;
+        try {
+            await(client.controller->bootstrap());
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(client.controller->state().isUnauthenticated());
+    }
+
+    // --- a refused refresh, at start with and without a cache, and while signed in ---
+
+    void refusedRefreshSignsOutAndClearsEverything_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("start-up from the cache") << "cached";
+        QTest::newRow("start-up profile request") << "uncached";
+        QTest::newRow("signed in") << "signed in";
+    }
+    void refusedRefreshSignsOutAndClearsEverything() {
+        QFETCH(QString, moment);
+        Client client(origin());
+        if (moment == "signed in") {
+            await(client.controller->login("anna", "anna-pass"));
+            QVERIFY(client.controller->state().isAuthenticated());
+            await(client.store->setDraft("chat-2", "written while signed in"));
+        } else {
+            client.storeTokens(m_anna);
+            if (moment == "cached") {
+                await(client.tokens->writeProfileJson(profileJson(m_anna.id)));
+                client.preferences->values.insert(ownerKey, m_anna.id);
+            }
+        }
+        // The access token expires and the refresh token is no longer honoured.
+        m_server->faults().expireTokensNow();
+        const auto access = await(client.tokens->readAccessToken());
+        await(client.tokens->writeTokens(access.value(), "revoked-refresh-token"));
+
+        if (moment == "signed in") {
+            // Any request now meets the refusal; the request itself fails with its 401.
+            QVERIFY(errorCode([&] { await(client.authApi->me()); }) !=
+                    QStringLiteral("(no error)"));
+        } else {
+            await(client.controller->bootstrap());
+        }
+        QVERIFY(client.waitFor(isUnauthenticated));
+        QTRY_VERIFY(client.signedOutWithoutTrace());
+        // Whoever the socket spoke for, it speaks for nobody now.
+        QVERIFY(client.identities.isEmpty() || client.identities.last().isEmpty());
+    }
+
+    // --- sign-in ---
+
+    void signInClearsDataOfAnotherAccountFirst_data() {
+        QTest::addColumn<QString>("owner");   // the owner record: "", "anna", "boris"
+        QTest::addColumn<QString>("cached");  // the cached profile
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("same account") << "boris"
+                                      << "boris" << false;
+        QTest::newRow("same account, older data without owner") << ""
+                                                                << "boris" << false;
+        QTest::newRow("same account, no cached profile") << "boris"
+                                                         << "" << false;
+        QTest::newRow("other account") << "anna"
+                                       << "anna" << true;
+        QTest::newRow("other account, no cached profile") << "anna"
+                                                          << "" << true;
+        QTest::newRow("nothing known") << ""
+                                       << "" << true;
+        QTest::newRow("owner record outranks the cache") << "anna"
+                                                         << "boris" << true;
+    }
+    void signInClearsDataOfAnotherAccountFirst() {
+        QFETCH(QString, owner);
+        QFETCH(QString, cached);
+        QFETCH(bool, cleared);
+        const auto idOf = [&](const QString& name) {
+            return name == "anna" ? m_anna.id : m_boris.id;
+        };
+        Client client(origin());
+        if (!owner.isEmpty()) client.preferences->values.insert(ownerKey, idOf(owner));
+        if (!cached.isEmpty()) await(client.tokens->writeProfileJson(profileJson(idOf(cached))));
+
+        await(client.controller->login("boris", "boris-pass"));
+        QCOMPARE(client.controller->state().userId(), m_boris.id);
+        QCOMPARE(client.storeEmpty(), cleared);
+        QCOMPARE(client.preferences->values.contains(unackedKey), !cleared);
+        if (cleared) QVERIFY(client.accessTokenAtClear != await(client.tokens->readAccessToken()));
+        QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_boris.id);
+    }
+
+    void failedSignInStoresNothing() {
+        Client client(origin());
+        await(client.controller->bootstrap());  // nothing stored: signed out
+        QSignalSpy states(client.controller.get(), &AuthController::stateChanged);
+        QCOMPARE(errorCode([&] { await(client.controller->login("anna", "wrong")); }),
+                 QStringLiteral("invalid_credentials"));
+        QVERIFY(client.controller->state().isUnauthenticated());
+        QVERIFY(!await(client.tokens->readAccessToken()));
+        QVERIFY(!await(client.tokens->readProfileJson()));
+        QCOMPARE(states.count(), 2);  // loading, then signed out
+    }
+
+    void completedRegistrationSignsIn() {
+        Client client(origin());
+        const QString requestId = await(client.authApi->registerEmail("dana@example.org"));
+        const QString token =
+            await(client.authApi->verify(requestId, m_server->lastEmailCode("dana@example.org")));
+        AuthResult result = await(client.authApi->complete(token, "dana", "dana-pass", "Dana"));
+        const QString id = result.user.id;
+        await(client.controller->completeRegistration(std::move(result)));
+        QCOMPARE(client.controller->state().userId(), id);
+        QVERIFY(client.storeEmpty());  // nothing on this machine was Dana's
+        QCOMPARE(client.preferences->values.value(ownerKey).toString(), id);
+    }
+
+    // --- sign-out ---
+
+    void signOutOfflineFinishesWithinItsTimeout_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("connection refused") << false;
+        QTest::newRow("server never answers") << true;
+    }
+    void signOutOfflineFinishesWithinItsTimeout() {
+        QFETCH(bool, silent);
+        ScriptedHttpServer mute;
+        mute.silent = true;
+        QVERIFY(mute.start());
+        Client client(silent ? mute.origin() : unreachable);
+        client.storeTokens(m_anna);
+        await(client.tokens->writeProfileJson(profileJson(m_anna.id)));
+
+        QElapsedTimer clock;
+        clock.start();
+        await(client.controller->logout());
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(client.signedOutWithoutTrace());
+        QVERIFY2(elapsed < 1200, qPrintable(QString::number(elapsed)));
+        if (silent) {
+            QVERIFY(elapsed >= 250);  // coarse timers may fire up to 5 % early
+            QCOMPARE(mute.requests.size(), 1);
+            QCOMPARE(mute.requests[0].path, QByteArray("/api/v1/auth/logout"));
+        }
+    }
+
+    void signOutWithoutRefreshTokenSendsNothing() {
+        ScriptedHttpServer recorder;
+        QVERIFY(recorder.start());
+        Client client(recorder.origin());
+        await(client.controller->logout());
+        QCOMPARE(recorder.requests.size(), 0);
+        QVERIFY(client.signedOutWithoutTrace());
+    }
+
+    // Anna signs out and Boris signs in: nothing of Anna's stays, and the socket speaks for Boris
+    // before Boris's session can see a single frame.
+    void switchOfAccountLeavesNoTrace() {
+        Client client(origin());
+        QStringList tokensGiven;
+        WsSettings wsSettings;
+        wsSettings.initialBackoff = 20ms;
+        WsClient ws(
+            client.api->baseUrl(),
+            [&]() -> QCoro::Task<std::optional<QString>> {
+                auto token = co_await client.api->freshAccessToken();
+                tokensGiven << token.value_or(QString());
+                co_return token;
+            },
+            wsSettings);
+        client.controller->setOnIdentityChanged([&](const QString& id) {
+            client.identities << id;
+            ws.reconnectNow();
+        });
+        QList<WsState> socketWhenSignedIn;
+        connect(client.controller.get(), &AuthController::stateChanged, &ws,
+                [&](const AuthState& s) {
+                    if (s.isAuthenticated()) socketWhenSignedIn << ws.state();
+                });
+        const auto waitConnected = [&] {
+            QSignalSpy spy(&ws, &WsClient::states);
+            while (ws.state() != WsState::connected) {
+                if (!spy.wait(5000)) return false;
+            }
+            return true;
+        };
+
+        await(client.controller->login("anna", "anna-pass"));
+        ws.start();
+        QVERIFY(waitConnected());
+        await(client.store->setDraft("chat-a", "Anna's draft"));
+        client.preferences->values.insert(unackedKey, QStringLiteral(R"({"chat-a":9})"));
+
+        await(client.controller->logout());
+        QVERIFY(client.signedOutWithoutTrace());
+        await(client.controller->login("boris", "boris-pass"));
+        QVERIFY(waitConnected());
+
+        QCOMPARE(client.controller->state().userId(), m_boris.id);
+        QVERIFY(client.storeEmpty());
+        QVERIFY(!client.preferences->values.contains(unackedKey));
+        QCOMPARE(client.identities, (QStringList{m_anna.id, QString(), m_boris.id}));
+        QCOMPARE(tokensGiven.last(), await(client.tokens->readAccessToken()).value());
+        QCOMPARE(socketWhenSignedIn.size(), 2);
+        QVERIFY(socketWhenSignedIn.last() != WsState::connected);  // Anna's socket was gone
+        ws.dispose();
+    }
+
+    // --- account operations ---
+
+    void passwordChange_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("right password") << "anna-pass"
+                                        << "";
+        QTest::newRow("wrong password") << "not-my-pass"
+                                        << "invalid_credentials";
+    }
+    void passwordChange() {
+        QFETCH(QString, current);
+        QFETCH(QString, error);
+        Client client(origin());
+        await(client.controller->login("anna", "anna-pass"));
+        const auto before = await(client.tokens->readRefreshToken());
+        const auto profile = await(client.tokens->readProfileJson());
+        QSignalSpy states(client.controller.get(), &AuthController::stateChanged);
+
+        const QString code =
+            errorCode([&] { await(client.controller->changePassword(current, "anna-new-pass")); });
+        QCOMPARE(code, error.isEmpty() ? QStringLiteral("(no error)") : error);
+        QCOMPARE(await(client.tokens->readRefreshToken()) == before, !error.isEmpty());
+        QCOMPARE(await(client.tokens->readProfileJson()), profile);
+        QCOMPARE(states.count(), 0);
+        QVERIFY(client.controller->state().isAuthenticated());
+        if (error.isEmpty()) {
+            QCOMPARE(await(client.authApi->me()).id, m_anna.id);  // the new pair works
+            QCOMPARE(errorCode([&] { await(client.authApi->login("anna", "anna-pass")); }),
+                     QStringLiteral("invalid_credentials"));
+        }
+    }
+
+    void refusedAccountDeletionChangesNothing() {
+        Client client(origin());
+        await(client.controller->login("anna", "anna-pass"));
+        await(client.store->setDraft("chat-a", "kept"));
+        QCOMPARE(errorCode([&] { await(client.controller->deleteAccount("wrong")); }),
+                 QStringLiteral("invalid_credentials"));
+        QVERIFY(client.controller->state().isAuthenticated());
+        QVERIFY(await(client.tokens->readAccessToken()).has_value());
+        QVERIFY(!client.storeEmpty());
+    }
+
+    void accountDeletionSignsOutAndClears() {
+        Client client(origin());
+        await(client.controller->login("anna", "anna-pass"));
+        await(client.controller->deleteAccount("anna-pass"));
+        QVERIFY(client.signedOutWithoutTrace());
+        QCOMPARE(errorCode([&] { await(client.authApi->login("anna", "anna-pass")); }),
+                 QStringLiteral("invalid_credentials"));
+    }
+
+    void updateUserOnlyWhileSignedIn() {
+        Client client(origin());
+        User renamed = await(client.authApi->login("anna", "anna-pass")).user;
+        renamed.name = QStringLiteral("Анна");
+        client.controller->updateUser(renamed);
+        QVERIFY(!client.controller->state().isAuthenticated());
+        QVERIFY(!await(client.tokens->readProfileJson()));
+
+        await(client.controller->login("anna", "anna-pass"));
+        QSignalSpy states(client.controller.get(), &AuthController::stateChanged);
+        client.controller->updateUser(renamed);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(client.controller->state().user()->name, QStringLiteral("Анна"));
+        QTRY_VERIFY(
+            await(client.tokens->readProfileJson()).value().contains(QStringLiteral("Анна")));
+        QCOMPARE(client.identities, QStringList{m_anna.id});  // same account: no reconnect
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuthController)
+#include "test_auth_controller.moc"
