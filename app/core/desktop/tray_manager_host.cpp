@@ -49,6 +49,6 @@ void TrayManagerHost::setIcon(const QByteArray& png) {
 
 void TrayManagerHost::setTooltip(const QString& text) { m_tray.setToolTip(text); }
 
-void TrayManagerHost::setMenu(const TrayMenuSpec& spec) { m_tray.setContextMenu(spec.items()); }
+void TrayManagerHost::setMenu(const TrayMenuSpec& menu) { m_tray.setContextMenu(menu.items()); }
 
 }  // namespace veltro

@@ -29,7 +29,7 @@ public:
     // Throws when the file cannot be written.
     void setIcon(const QByteArray& png);
     void setTooltip(const QString& text);
-    void setMenu(const TrayMenuSpec& spec);
+    void setMenu(const TrayMenuSpec& menu);
 
     int iconsSet() const { return m_counter; }
     // The private folder of the icon files (empty until the first icon).
