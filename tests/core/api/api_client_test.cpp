@@ -42,7 +42,6 @@ class ApiClientTest : public QObject {
 
 private slots:
     void parallel401sShareOneRefresh() {
-        QSKIP("open: the re-issued requests are refused by the stand-in server; see the report");
         Fixture f;
         test::LogCapture log;
         f.server.faults().expireTokensNow();
@@ -80,7 +79,6 @@ private slots:
     }
 
     void serverErrorOnRefreshKeepsTheTokens() {
-        QSKIP("open: the stored refresh token reads back as none here; see the report");
         Fixture f;
         f.server.faults().expireTokensNow();
         f.server.faults().failNext(QStringLiteral("/auth/refresh"), 1, 503, QStringLiteral("down"));
