@@ -151,14 +151,34 @@ QString DateTime::toIsoUtc() const {
     return text;
 }
 
+namespace {
+
+// One reading of the text with the year taking exactly `yearDigits` digits.
+std::optional<DateTime> parseIsoWithYearDigits(QStringView text, int yearDigits);
+
+}  // namespace
+
 std::optional<DateTime> DateTime::parseIso(QStringView text) {
+    // The year may take four to six digits. In the basic format ("20240501T103000Z") nothing
+    // separates it from the month, so the widest reading that parses as a whole wins, as a
+    // grammar with backtracking would decide.
+    for (int yearDigits = 6; yearDigits >= 4; --yearDigits) {
+        if (auto time = parseIsoWithYearDigits(text, yearDigits)) return time;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<DateTime> parseIsoWithYearDigits(QStringView text, int yearDigits) {
+    constexpr qint64 maxMillis = DateTime::maxMillis;
     IsoReader in(text);
     qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micros = 0;
 
     bool negativeYear = false;
     const bool signedYear = in.peek() == u'+' || in.peek() == u'-';
     if (signedYear) negativeYear = in.accept(u'-') || !in.accept(u'+');
-    if (!in.digits(4, 6, year)) return std::nullopt;
+    if (!in.digits(yearDigits, yearDigits, year)) return std::nullopt;
     if (negativeYear) year = -year;
     in.accept(u'-');
     if (!in.digits(2, 2, month)) return std::nullopt;
@@ -226,7 +246,9 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     if (total > maxMillis * microsPerMilli || total < -maxMillis * microsPerMilli) {
         return std::nullopt;
     }
-    return DateTime(total);
+    return DateTime::fromMicros(total);
 }
+
+}  // namespace
 
 }  // namespace veltro

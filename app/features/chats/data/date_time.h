@@ -36,7 +36,8 @@ public:
     // when they are not zero. Years outside 0..9999 are written with a sign and six digits.
     QString toIsoUtc() const;
 
-    // The ISO-8601 date-time grammar: date, optional time (hours and minutes, optional seconds
+    // The ISO-8601 date-time grammar, extended ("2024-05-01T10:30:00Z") or basic
+    // ("20240501T103000Z") format: date, optional time (hours and minutes, optional seconds
     // and fraction), optional zone ("Z" or a numeric offset). A text without a zone is local time.
     // None for malformed texts and instants outside the range of `maxMillis`.
     static std::optional<DateTime> parseIso(QStringView text);

@@ -206,7 +206,10 @@ private slots:
         QTest::newRow("object") << QByteArray("{}") << -1;
         QTest::newRow("text") << QByteArray(R"("x")") << -1;
         QTest::newRow("number element") << QByteArray("[1]") << -1;
-        QTest::newRow("two elements") << QByteArray(R"([{"id":"1"},{"id":"2"}])") << 2;
+        // Each element must read as a chat, a message (which needs its "seq"), a channel hit
+        // and a folder alike.
+        QTest::newRow("two elements")
+            << QByteArray(R"([{"id":"1","seq":1},{"id":"2","seq":2}])") << 2;
     }
 
     void listReplies() {
@@ -224,6 +227,16 @@ private slots:
         if (count >= 0) QCOMPARE(int(got), count);
         QCOMPARE(codeOf([&] { got = awaitTask(f.folders.list()).size(); }), expected);
         if (count >= 0) QCOMPARE(int(got), count);
+    }
+
+    // A message without its required "seq" fails the whole list, while the chat reader takes
+    // the same element.
+    void messageWithoutSeqFailsTheList() {
+        Fixture f;
+        f.reply = R"([{"id":"1"}])";
+        QCOMPARE(codeOf([&] { awaitTask(f.chats.getChats()); }), QStringLiteral("no error"));
+        QCOMPARE(codeOf([&] { awaitTask(f.chats.messagesAfter("7", 0)); }),
+                 QStringLiteral("unknown"));
     }
 
     void messagesKeepTheServersOrder() {

@@ -26,6 +26,10 @@ private slots:
         QTest::newRow("nanoseconds truncated") << "2024-05-01T10:30:00.123456789Z" << "2024-05-01T10:30:00.123456Z";
         QTest::newRow("comma fraction") << "2024-05-01T10:30:00,25Z" << "2024-05-01T10:30:00.250Z";
         QTest::newRow("basic format") << "20240501T103000Z" << "2024-05-01T10:30:00.000Z";
+        QTest::newRow("basic format with fraction and offset") << "20240501T123000.25+0200"
+                                                               << "2024-05-01T10:30:00.250Z";
+        QTest::newRow("basic date only") << "20240501" << "2024-04-30T22:00:00.000Z";
+        QTest::newRow("basic month 13") << "20241301T000000Z" << "";
         QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << "2024-02-29T00:00:00.000Z";
         QTest::newRow("before the epoch") << "1969-12-31T23:59:59.999Z" << "1969-12-31T23:59:59.999Z";
         QTest::newRow("six digit year") << "+012345-01-01T00:00:00Z" << "+012345-01-01T00:00:00.000Z";

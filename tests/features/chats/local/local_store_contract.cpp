@@ -1,5 +1,6 @@
 #include "local_store_contract.h"
 
+#include "../../../core/common/await_task.h"
 #include "features/chats/data/local/store_watches.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,11 @@ namespace veltro {
 
 namespace {
 
+// A failing operation fails the test with its error instead of leaving a nested loop waiting.
 template <class T>
 T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    return test::awaitTask(std::move(task));
 }
-inline void await(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
 
 DateTime at(qint64 micros) { return DateTime::fromMicros(micros); }
 
@@ -104,11 +105,25 @@ using DraftsRecorder = Recorder<DraftsWatch, DraftMap>;
 class LocalStoreContract : public QObject {
     Q_OBJECT
 public:
-    explicit LocalStoreContract(LocalStoreFactory factory) : m_factory(std::move(factory)) {}
+    LocalStoreContract(LocalStoreFactory factory, LocalStoreAllowances allowances)
+        : m_factory(std::move(factory)), m_allowances(allowances) {}
 
 private:
     LocalStoreFactory m_factory;
+    LocalStoreAllowances m_allowances;
     std::unique_ptr<LocalStore> m_store;
+
+    // A time of a message or an outbox item as the store under test may give it back.
+    DateTime kept(DateTime time) const {
+        const qint64 step = m_allowances.timeStepMicros;
+        const qint64 micros = time.micros();
+        const qint64 remainder = ((micros % step) + step) % step;
+        return DateTime::fromMicros(micros - remainder);
+    }
+    std::optional<DateTime> kept(const std::optional<DateTime>& time) const {
+        if (!time) return std::nullopt;
+        return kept(*time);
+    }
 
     LocalStore& store() { return *m_store; }
     // Lets the values of watches of an asynchronous store arrive: every read queued before this
@@ -417,7 +432,7 @@ private slots:
         QVERIFY(acked);
         QCOMPARE(acked->status, MessageStatus::sent);
         QCOMPARE(acked->serverId, std::optional<QString>("srv-10"));
-        QCOMPARE(acked->createdAt, serverTime);
+        QCOMPARE(acked->createdAt, kept(serverTime));
         QCOMPARE(acked->clientMsgId, std::optional<QString>("X"));
         QCOMPARE(acked->kind, MessageKind::photo);
         QCOMPARE(acked->text, QStringLiteral("caption"));
@@ -518,9 +533,9 @@ private slots:
         QCOMPARE(stored->kind, message.kind);
         QCOMPARE(stored->text, message.text);
         QCOMPARE(stored->senderId, message.senderId);
-        QCOMPARE(stored->createdAt, message.createdAt);
+        QCOMPARE(stored->createdAt, kept(message.createdAt));
         QCOMPARE(stored->serverId, message.serverId);
-        QCOMPARE(stored->editedAt, message.editedAt);
+        QCOMPARE(stored->editedAt, kept(message.editedAt));
         QCOMPARE(stored->replyToSeq, message.replyToSeq);
         QCOMPARE(stored->readCount, 3);
         QCOMPARE(MessageReaction::encodeList(stored->reactions),
@@ -583,7 +598,7 @@ private slots:
         QCOMPARE(stored.kind, item.kind);
         QCOMPARE(stored.content, item.content);
         QCOMPARE(stored.replyToSeq, item.replyToSeq);
-        QCOMPARE(stored.createdAt, item.createdAt);
+        QCOMPARE(stored.createdAt, kept(item.createdAt));
         QCOMPARE(stored.localPath, item.localPath);
         QCOMPARE(stored.thumbPath, item.thumbPath);
         QCOMPARE(stored.mime, item.mime);
@@ -671,8 +686,9 @@ private slots:
     }
 };
 
-int runLocalStoreContract(LocalStoreFactory factory, int argc, char** argv) {
-    LocalStoreContract contract(std::move(factory));
+int runLocalStoreContract(LocalStoreFactory factory, int argc, char** argv,
+                          LocalStoreAllowances allowances) {
+    LocalStoreContract contract(std::move(factory), allowances);
     return QTest::qExec(&contract, argc, argv);
 }
 

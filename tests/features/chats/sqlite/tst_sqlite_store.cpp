@@ -243,33 +243,11 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // The shared contract, without its content round trip: that case writes times with
-    // microseconds, and this store keeps whole milliseconds (the file's format).
-    QList<QByteArray> args;
-    for (int i = 0; i < argc; ++i) args << argv[i];
-    if (argc == 1) {
-        for (const char* name :
-             {"chatsAreInChatOrder", "upsertChatReplacesTheWholeChat", "chatFieldsSurviveTheStore",
-              "chatWatchEmitsCurrentThenOncePerWrite", "deleteChatRemovesItsMessagesDraftAndCursor",
-              "messagesAreInDisplayOrder", "pendingOrderFollowsCreationTimeNotSeq",
-              "windowHoldsTheNewestVisibleMessages", "confirmedCopyReplacesPendingInOneStep",
-              "upsertReplacesTheMessageAtItsSeq", "upsertMessagesIsOneStepPerChat",
-              "hiddenMessageStaysHidden", "seqBoundsIgnorePendingMessages",
-              "findsByClientIdAndPollId", "readCountsApplyToStoredMessages",
-              "removePendingMessageRemovesOnlyThePendingCopy",
-              "ackTurnsPendingIntoConfirmedInOneStep", "ackOfAnUnknownClientIdChangesNothing",
-              "clearConfirmedKeepsPendingMessages", "updateCursorDefaultsToZero",
-              "pendingOutboxListsPendingItemsOldestFirst",
-              "outboxItemFieldsSurviveAndEnqueueReplaces", "blankDraftsAreDeletedOthersKeptUntrimmed",
-              "mediaPathsReplaceBothPaths", "clearAllEmptiesEveryWatch"}) {
-            args << name;
-        }
-    }
-    std::vector<char*> contractArgv;
-    for (QByteArray& a : args) contractArgv.push_back(a.data());
+    // The file keeps times as whole milliseconds.
+    veltro::LocalStoreAllowances allowances;
+    allowances.timeStepMicros = 1000;
     const int contract = veltro::runLocalStoreContract(
-        [] { return veltro::openStore(veltro::freshPath()); },
-        static_cast<int>(contractArgv.size()), contractArgv.data());
+        [] { return veltro::openStore(veltro::freshPath()); }, argc, argv, allowances);
     veltro::SqliteStoreSpecifics specifics;
     const int own = QTest::qExec(&specifics, argc, argv);
     return contract != 0 ? contract : own;

@@ -16,13 +16,16 @@ using namespace sqlite_mapping;
 QByteArray quoted(const char* name) { return '"' + QByteArray(name) + '"'; }
 
 // INSERT of the given columns; on a primary-key conflict the given non-key columns are
-// updated and the others keep their values. The text is built once per column set.
+// updated and the others keep their values. The text is built once per column set (a column
+// map always lists its columns in declared order, so the set fixes the text).
 QByteArray upsertSql(const TableDef& table, const ColumnMap& columns) {
     quint64 mask = 0;
     for (const auto& [name, value] : columns) {
-        for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            if (table.columns[i].name == name) mask |= quint64{1} << i;
-        }
+        // Names are compared by content: equal literals of different translation units need
+        // not share one address (they do not in an unoptimised build).
+        const ColumnDef* column = table.column(name);
+        if (!column) throw SqliteError(0, QStringLiteral("no column %1.%2").arg(table.name, name));
+        mask |= quint64{1} << (column - table.columns.data());
     }
     thread_local std::unordered_map<const TableDef*, std::unordered_map<quint64, QByteArray>> cache;
     QByteArray& sql = cache[&table][mask];
