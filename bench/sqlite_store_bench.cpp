@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -305,13 +306,20 @@ BENCHMARK(BM_WatchUpdateLength10000WithoutIndexes)
     ->UseRealTime()
     ->Iterations(kWatchRounds);
 
-// Keeps each benchmark's real time per iteration (in seconds) for the ratios.
+// Keeps each benchmark's real time per iteration (in seconds) for the ratios: the median of
+// the repetitions when they were repeated (--benchmark_repetitions), else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                run.iterations > 0) {
+                seconds[name] = run.real_accumulated_time / run.iterations;
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                       !medians.count(name)) {
+                seconds[name] = run.real_accumulated_time / run.iterations;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -324,6 +332,7 @@ public:
         std::printf("RATIO %s = %.2f (%s)\n", label, m->second / b->second, target);
     }
     std::map<std::string, double> seconds;
+    std::set<std::string> medians;
 };
 
 }  // namespace

@@ -257,8 +257,11 @@ ColumnMap toColumns(const Companion& row)
 template <typename Companion>
 void validateIntegrity(const Companion& row, bool isInserting) {
     QStringList failures;
-    row.visit([&](const char* field, const char* sql, const auto& member) {
-        const ColumnDef& column = *Companion::table().column(sql);
+    // Members are visited in the table's declared column order.
+    const std::vector<ColumnDef>& columns = Companion::table().columns;
+    std::size_t index = 0;
+    row.visit([&](const char* field, const char*, const auto& member) {
+        const ColumnDef& column = columns[index++];
         if (member.present) {
             if (sqlrow::isNull(member.value) && !column.nullable) {
                 failures << QStringLiteral("%1: null in a non-nullable column")

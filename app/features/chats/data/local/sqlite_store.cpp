@@ -15,28 +15,22 @@ using namespace sqlite_mapping;
 
 QByteArray quoted(const char* name) { return '"' + QByteArray(name) + '"'; }
 
-// INSERT of the given columns; on a primary-key conflict the given non-key columns are
-// updated and the others keep their values. The text is built once per column set (a column
-// map always lists its columns in declared order, so the set fixes the text).
-QByteArray upsertSql(const TableDef& table, const ColumnMap& columns) {
-    quint64 mask = 0;
-    for (const auto& [name, value] : columns) {
-        // Names are compared by content: equal literals of different translation units need
-        // not share one address (they do not in an unoptimised build).
-        const ColumnDef* column = table.column(name);
-        if (!column) throw SqliteError(0, QStringLiteral("no column %1.%2").arg(table.name, name));
-        mask |= quint64{1} << (column - table.columns.data());
-    }
+// INSERT of the columns in `present` (bit i: the table's column i); on a primary-key conflict
+// the given non-key columns are updated and the others keep their values. The text is built
+// once per column set.
+const QByteArray& upsertSql(const TableDef& table, quint64 present) {
     thread_local std::unordered_map<const TableDef*, std::unordered_map<quint64, QByteArray>> cache;
-    QByteArray& sql = cache[&table][mask];
+    QByteArray& sql = cache[&table][present];
     if (!sql.isEmpty()) return sql;
     QByteArray names, params, updates;
-    for (const auto& [name, value] : columns) {
-        names += (names.isEmpty() ? "" : ", ") + quoted(name);
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (!(present & (quint64{1} << i))) continue;
+        const ColumnDef& column = table.columns[i];
+        names += (names.isEmpty() ? "" : ", ") + quoted(column.name);
         params += params.isEmpty() ? "?" : ", ?";
-        if (!table.isKey(*table.column(name))) {
-            updates += (updates.isEmpty() ? "" : ", ") + quoted(name) + " = excluded." +
-                       quoted(name);
+        if (!table.isKey(column)) {
+            updates += (updates.isEmpty() ? "" : ", ") + quoted(column.name) + " = excluded." +
+                       quoted(column.name);
         }
     }
     QByteArray keys;
@@ -47,13 +41,37 @@ QByteArray upsertSql(const TableDef& table, const ColumnMap& columns) {
     return sql;
 }
 
+void bindField(SqliteStatement& stmt, int index, const QString& value) { stmt.bind(index, value); }
+void bindField(SqliteStatement& stmt, int index, qint64 value) { stmt.bind(index, value); }
+void bindField(SqliteStatement& stmt, int index, bool value) {
+    stmt.bind(index, qint64{value ? 1 : 0});
+}
+template <typename T>
+void bindField(SqliteStatement& stmt, int index, const std::optional<T>& value) {
+    if (value) {
+        bindField(stmt, index, *value);
+    } else {
+        stmt.bindNull(index);
+    }
+}
+
+// Writes a partial row with insert-or-update. The members are visited in the table's declared
+// column order, so a member's place is its column's index; the values are bound straight from
+// the row, without an intermediate column map.
 template <typename Companion>
 void upsert(SqliteSession& session, const Companion& row) {
     validateIntegrity(row, true);
-    const ColumnMap columns = toColumns(row);
-    auto stmt = session.prepare(upsertSql(Companion::table(), columns));
-    int index = 1;
-    for (const auto& [name, value] : columns) stmt.bind(index++, value);
+    quint64 present = 0;
+    int column = 0;
+    row.visit([&](const char*, const char*, const auto& member) {
+        if (member.present) present |= quint64{1} << column;
+        ++column;
+    });
+    auto stmt = session.prepare(upsertSql(Companion::table(), present));
+    int param = 1;
+    row.visit([&](const char*, const char*, const auto& member) {
+        if (member.present) bindField(stmt, param++, member.value);
+    });
     stmt.run();
 }
 
