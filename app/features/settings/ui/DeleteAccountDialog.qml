@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro
+
+// Deleting the account after the password; the router leaves the signed-in screens afterwards.
+AccountDialog {
+    id: dialog
+    objectName: "delete_account_dialog"
+    title: "Удалить аккаунт"
+    confirmText: "Удалить навсегда"
+    confirmKey: "delete_account_submit"
+    destructive: true
+    busy: state.busy
+    error: state.error
+    onConfirmed: state.submit()
+
+    DeleteAccountState {
+        id: state
+        onSucceeded: dialog.closed()
+    }
+    Text {
+        text: "Аккаунт и все ваши сообщения будут удалены безвозвратно. Подтвердите паролем."
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        color: Theme.colors.onSurfaceVariant
+        Layout.fillWidth: true
+    }
+    AppTextField {
+        objectName: "delete_password_field"
+        label: "Пароль"
+        password: true
+        onTextChanged: state.password = text
+    }
+}

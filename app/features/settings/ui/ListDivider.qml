@@ -1,0 +1,10 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro
+
+// A thin line between groups of tiles.
+Rectangle {
+    Layout.fillWidth: true
+    implicitHeight: 1
+    color: Theme.colors.outlineVariant
+}

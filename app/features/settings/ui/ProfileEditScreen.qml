@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro
+
+// Editing the public profile: the avatar changes at once when a picture is picked; the four
+// texts are saved together.
+FormScreen {
+    objectName: "profile_edit_screen"
+    title: "Профиль"
+
+    ProfileEditScreenState { id: state }
+
+    MouseArea {
+        objectName: "avatar_tap"
+        Layout.alignment: Qt.AlignHCenter
+        implicitWidth: 96
+        implicitHeight: 96
+        cursorShape: Qt.PointingHandCursor
+        onClicked: state.pickAvatar()
+        UserAvatar {
+            objectName: "profile_avatar"
+            name: state.avatarName
+            seed: state.avatarSeed
+            avatarKey: state.avatarKey
+            imageUrl: state.avatarUrl
+            radiusPx: 48
+        }
+        Rectangle {
+            width: 30; height: 30; radius: 15
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            color: Theme.colors.primary
+            Text {
+                visible: !state.uploading
+                anchors.centerIn: parent
+                text: "📷"
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                color: "white"
+            }
+            Spinner {
+                objectName: "avatar_uploading"
+                visible: state.uploading
+                anchors.centerIn: parent
+                size: 16
+                stroke: 2
+                color: "white"
+            }
+        }
+    }
+    Item { Layout.preferredHeight: 24 }
+    AppTextField {
+        objectName: "field_name"
+        label: "Имя"
+        field.maximumLength: 128
+        note: field.length + " / 128"
+        Component.onCompleted: text = state.name
+        onTextChanged: state.name = text
+    }
+    Item { Layout.preferredHeight: 12 }
+    AppTextField {
+        objectName: "field_bio"
+        label: "О себе"
+        field.maximumLength: 280
+        Component.onCompleted: text = state.bio
+        onTextChanged: state.bio = text
+    }
+    Item { Layout.preferredHeight: 12 }
+    AppTextField {
+        objectName: "field_phone"
+        label: "Телефон"
+        note: "Виден в вашем профиле другим"
+        field.placeholderText: "+7 900 000-00-00"
+        field.maximumLength: 32
+        field.inputMethodHints: Qt.ImhDialableCharactersOnly
+        Component.onCompleted: text = state.phone
+        onTextChanged: state.phone = text
+    }
+    Item { Layout.preferredHeight: 12 }
+    AppTextField {
+        objectName: "field_public_email"
+        label: "Email (публичный)"
+        note: "Не логин-email; виден другим в профиле"
+        field.maximumLength: 254
+        field.inputMethodHints: Qt.ImhEmailCharactersOnly
+        Component.onCompleted: text = state.publicEmail
+        onTextChanged: state.publicEmail = text
+    }
+    Item { Layout.preferredHeight: 24 }
+    AppButton {
+        objectName: "save_profile"
+        text: "Сохранить"
+        busy: state.saving
+        onClicked: state.save()
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro
+
+// A small semi-bold group title in the primary colour.
+Text {
+    textFormat: Text.PlainText
+    font.family: Theme.fontFamily
+    font.pixelSize: 13
+    font.weight: Font.DemiBold
+    color: Theme.colors.primary
+    Layout.fillWidth: true
+    Layout.leftMargin: 16
+    Layout.topMargin: 12
+    Layout.bottomMargin: 4
+}

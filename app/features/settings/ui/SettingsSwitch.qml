@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Veltro
+
+// A tile with a switch that shows `checked` (the owner's value) and asks for a change through
+// `toggled`; the switch itself does not keep a value of its own.
+MouseArea {
+    id: root
+    property string title
+    property string glyph
+    property bool checked: false
+    signal toggled(bool value)
+    Layout.fillWidth: true
+    implicitHeight: 48
+    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    onClicked: root.toggled(!root.checked)
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 16
+        Text {
+            text: root.glyph
+            textFormat: Text.PlainText
+            font.pixelSize: 20
+            color: Theme.colors.onSurfaceVariant
+            Layout.preferredWidth: 24
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Text {
+            text: root.title
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            color: Theme.colors.onSurface
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Rectangle {
+            objectName: root.objectName.length > 0 ? root.objectName + "_knob" : ""
+            property bool on: root.checked
+            implicitWidth: 44
+            implicitHeight: 24
+            radius: 12
+            opacity: root.enabled ? 1 : 0.5
+            color: on ? Theme.colors.primary : Theme.colors.surfaceContainerHighest
+            border.width: on ? 0 : 1
+            border.color: Theme.colors.outline
+            Rectangle {
+                width: 18; height: 18; radius: 9
+                anchors.verticalCenter: parent.verticalCenter
+                x: parent.on ? parent.width - width - 3 : 3
+                color: parent.on ? Theme.colors.onPrimary : Theme.colors.outline
+            }
+        }
+    }
+}
