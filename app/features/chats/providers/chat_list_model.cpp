@@ -1,0 +1,88 @@
+#include "features/chats/providers/chat_list_model.h"
+
+#include "features/chats/providers/record_equality.h"
+
+namespace veltro {
+
+ChatListModel::ChatListModel(QObject* parent) : KeyedListModel<Chat>(parent) {}
+
+QVariant ChatListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Chat& chat = at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return chat.displayName(m_me);
+    case ChatIdRole:
+        return chat.id;
+    case TypeRole:
+        return chat.type;
+    case UnreadCountRole:
+        return chat.unreadCount;
+    case PinnedRole:
+        return chat.pinned;
+    case MutedRole:
+        return chat.muted;
+    case ArchivedRole:
+        return chat.archived;
+    case AvatarKeyRole:
+        return chat.avatarKey ? QVariant(*chat.avatarKey) : QVariant();
+    case LastMessageTextRole:
+        return chat.lastMessage ? QVariant(chat.lastMessage->text) : QVariant();
+    case LastMessageSenderIdRole:
+        return chat.lastMessage ? QVariant(chat.lastMessage->senderId) : QVariant();
+    case LastMessageAtRole:
+        return chat.lastMessage ? QVariant(chat.lastMessage->createdAt.toLocal()) : QVariant();
+    case LastMessageSeqRole:
+        return chat.lastMessage ? QVariant(chat.lastMessage->seq) : QVariant();
+    case PeerLastReadSeqRole:
+        return chat.peerLastReadSeq;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ChatListModel::roleNames() const {
+    return {
+        {ChatIdRole, "chatId"},
+        {TitleRole, "title"},
+        {TypeRole, "type"},
+        {UnreadCountRole, "unreadCount"},
+        {PinnedRole, "pinned"},
+        {MutedRole, "muted"},
+        {ArchivedRole, "archived"},
+        {AvatarKeyRole, "avatarKey"},
+        {LastMessageTextRole, "lastMessageText"},
+        {LastMessageSenderIdRole, "lastMessageSenderId"},
+        {LastMessageAtRole, "lastMessageAt"},
+        {LastMessageSeqRole, "lastMessageSeq"},
+        {PeerLastReadSeqRole, "peerLastReadSeq"},
+    };
+}
+
+void ChatListModel::setChats(const QList<Chat>& chats) {
+    const int before = count();
+    apply(chats);
+    const bool statusMoved = m_loading || !m_error.isEmpty();
+    m_loading = false;
+    m_error.clear();
+    if (statusMoved) emit statusChanged();
+    if (count() != before) emit countChanged();
+    emit chatsApplied();
+}
+
+void ChatListModel::setError(const QString& error) {
+    m_loading = false;
+    m_error = error;
+    emit statusChanged();
+}
+
+void ChatListModel::setCurrentUserId(const QString& userId) {
+    if (userId == m_me) return;
+    m_me = userId;
+    refreshAllRows();
+}
+
+bool ChatListModel::same(const Chat& a, const Chat& b) const { return sameChat(a, b); }
+
+}  // namespace veltro

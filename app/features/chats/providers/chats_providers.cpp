@@ -1,0 +1,399 @@
+#include "features/chats/providers/chats_providers.h"
+
+#include "core/api/api_client.h"
+#include "core/async/start_detached.h"
+#include "features/auth/auth_controller.h"
+#include "features/chats/data/chats_api.h"
+#include "features/chats/data/folders_api.h"
+#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/store_watches.h"
+#include "features/chats/providers/chat_list_model.h"
+#include "features/chats/providers/chat_search_provider.h"
+#include "features/chats/providers/drafts_state.h"
+#include "features/chats/providers/folders_provider.h"
+#include "features/chats/providers/message_list_model.h"
+#include "features/chats/providers/message_search_provider.h"
+#include "features/chats/providers/presence_state.h"
+#include "features/chats/providers/typing_indicator.h"
+#include "features/chats/providers/unread_providers.h"
+#include "features/chats/providers/upload_progress.h"
+#include "features/media/upload_service.h"
+
+#include <stdexcept>
+
+namespace veltro {
+
+namespace {
+
+// Read positions for a process without preferences: kept until the process ends.
+class ProcessUnackedReads : public UnackedReadsStore {
+public:
+    QCoro::Task<UnackedReads> load() override {
+        UnackedReads copy = m_reads;
+        co_return copy;
+    }
+    QCoro::Task<> save(UnackedReads reads) override {
+        m_reads = std::move(reads);
+        co_return;
+    }
+
+private:
+    UnackedReads m_reads;
+};
+
+QCoro::Task<std::optional<QString>> freshToken(std::shared_ptr<ApiClient> api) {
+    std::optional<QString> token = co_await api->freshAccessToken();
+    co_return token;
+}
+
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Runs `read` and puts its outcome into `target` while that still exists.
+template <class T, class Read>
+void fill(const std::shared_ptr<AsyncValue<T>>& target, Read read) {
+    QPointer<AsyncValue<T>> guard(target.get());
+    auto run = [](QPointer<AsyncValue<T>> guard, Read read) -> QCoro::Task<> {
+        try {
+            T value = co_await read();
+            if (guard) guard->setValue(std::move(value));
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            if (guard) guard->setError(error, describe(error));
+        }
+    };
+    startDetached(run(guard, std::move(read)));
+}
+
+}  // namespace
+
+ChatsProviders::ChatsProviders(Inputs inputs, ChatsProvidersSettings settings, QObject* parent)
+    : QObject(parent), m_inputs(std::move(inputs)), m_settings(std::move(settings)) {
+    if (m_inputs.authController) {
+        m_currentUserId = m_inputs.authController->state().userId();
+        connect(m_inputs.authController, &AuthController::stateChanged, this,
+                &ChatsProviders::onAuthState);
+    }
+}
+
+ChatsProviders::~ChatsProviders() {
+    qDeleteAll(m_messageSearches);
+    disposeSyncService();
+    if (m_ws && m_ownsWs) m_ws->dispose();
+}
+
+LocalStore& ChatsProviders::localStore() {
+    if (!m_inputs.localStore) throw std::logic_error("localStoreProvider must be overridden");
+    return *m_inputs.localStore;
+}
+
+ChatsApi& ChatsProviders::chatsApi() {
+    if (!m_chatsApi) m_chatsApi = std::make_unique<ChatsApi>(m_inputs.apiClient);
+    return *m_chatsApi;
+}
+
+FoldersApi& ChatsProviders::foldersApi() {
+    if (!m_foldersApi) m_foldersApi = std::make_unique<FoldersApi>(m_inputs.apiClient);
+    return *m_foldersApi;
+}
+
+WsClient& ChatsProviders::wsClient() {
+    if (!m_ws) {
+        if (m_inputs.wsClient) {
+            m_ws = m_inputs.wsClient;
+        } else {
+            auto api = m_inputs.apiClient;
+            m_ws = std::make_shared<WsClient>(
+                api->baseUrl(), [api] { return freshToken(api); }, m_settings.ws);
+            m_ownsWs = true;
+        }
+        connect(m_ws.get(), &WsClient::states, this, &ChatsProviders::wsStateChanged);
+    }
+    return *m_ws;
+}
+
+UnackedReadsStore& ChatsProviders::unackedReadsStore() {
+    if (!m_unackedReads || m_unackedReadsUser != m_currentUserId) {
+        m_unackedReadsUser = m_currentUserId;
+        m_unackedReads = m_inputs.unackedReadsFor ? m_inputs.unackedReadsFor(m_currentUserId)
+                                                  : nullptr;
+        if (!m_unackedReads) m_unackedReads = std::make_shared<ProcessUnackedReads>();
+    }
+    return *m_unackedReads;
+}
+
+std::shared_ptr<SyncService> ChatsProviders::syncService() {
+    if (!m_sync) buildSyncService();
+    return m_sync;
+}
+
+WsState ChatsProviders::wsState() {
+    syncService();
+    return wsClient().state();
+}
+
+void ChatsProviders::buildSyncService() {
+    unackedReadsStore();
+    m_sync = std::make_shared<SyncService>(chatsApi(), m_currentUserId, localStore(),
+                                           m_unackedReads, m_inputs.uploadService.get(),
+                                           wsClient(), m_settings.sync);
+    m_sync->onFoldersChanged = [self = QPointer<ChatsProviders>(this)] {
+        if (self) startDetached(self->folders()->refresh());
+    };
+    m_sync->start();
+    ++m_syncBuilds;
+    if (m_presence) m_presence->follow(m_sync);
+    m_uploads.forEachLive([this](UploadProgress& progress) { progress.follow(m_sync); });
+    emit syncServiceChanged();
+}
+
+void ChatsProviders::disposeSyncService() {
+    if (!m_sync) return;
+    std::shared_ptr<SyncService> old = std::move(m_sync);
+    old->onFoldersChanged = nullptr;
+    startDetached(old->dispose());
+}
+
+void ChatsProviders::onAuthState(const AuthState& state) {
+    const QString userId = state.userId();
+    // A newer record of the same user changes nothing here: the session goes on.
+    if (userId == m_currentUserId) return;
+    m_currentUserId = userId;
+    const bool hadService = m_sync != nullptr;
+    disposeSyncService();
+    // The socket speaks for the previous account until it authenticates again.
+    if (m_ws) m_ws->reconnectNow();
+    if (m_chatsList) m_chatsList->setCurrentUserId(userId);
+    if (m_filteredChats) m_filteredChats->setCurrentUserId(userId);
+    if (m_folders) m_folders->rebuild(userId);
+    emit currentUserIdChanged(userId);
+    if (hadService) buildSyncService();
+    refilter();
+}
+
+ChatListModel* ChatsProviders::chatsList() {
+    if (!m_chatsList) {
+        LocalStore& store = localStore();
+        m_chatsList = std::make_unique<ChatListModel>();
+        m_chatsList->setCurrentUserId(m_currentUserId);
+        std::unique_ptr<ChatsWatch> watch = store.watchChats();
+        ChatsWatch* w = watch.get();
+        connect(w, &ChatsWatch::changed, this, [this](const QList<Chat>& chats) {
+            m_chatsList->setChats(chats);
+            onChatsList();
+        });
+        connect(w, &ChatsWatch::failed, this, [this](const QString& error) {
+            m_chatsList->setError(error);
+            onChatsList();
+        });
+        m_chatsWatch = std::move(watch);
+        w->start();
+    }
+    syncService();
+    return m_chatsList.get();
+}
+
+void ChatsProviders::onChatsList() {
+    const int total = m_chatsList->error().isEmpty() ? totalUnreadOf(m_chatsList->items()) : 0;
+    if (total != m_totalUnread) {
+        m_totalUnread = total;
+        emit totalUnreadChanged(total);
+    }
+    refilter();
+    LocalStore* store = m_inputs.localStore;
+    // Each open chat is read again after every change of the list.
+    for (auto it = m_openChats.begin(); it != m_openChats.end();) {
+        auto value = m_chats.find(*it);
+        if (!value) {
+            it = m_openChats.erase(it);
+            continue;
+        }
+        const QString chatId = *it;
+        fill<std::optional<Chat>>(value, [store, chatId] { return store->getChat(chatId); });
+        ++it;
+    }
+}
+
+std::shared_ptr<AsyncValue<std::optional<Chat>>> ChatsProviders::chat(const QString& chatId) {
+    LocalStore& store = localStore();
+    chatsList();
+    if (auto existing = m_chats.find(chatId)) return existing;
+    auto value = m_chats.get(chatId, [] { return new AsyncValue<std::optional<Chat>>(); });
+    m_openChats.insert(chatId);
+    LocalStore* s = &store;
+    fill<std::optional<Chat>>(value, [s, chatId] { return s->getChat(chatId); });
+    return value;
+}
+
+std::shared_ptr<MessageListModel> ChatsProviders::chatMessages(const QString& chatId, int limit) {
+    LocalStore& store = localStore();
+    return m_windows.get({chatId, limit}, [&store, chatId, limit] {
+        auto* model = new MessageListModel(chatId, limit);
+        MessagesWatch* watch = store.watchMessages(chatId, limit).release();
+        watch->setParent(model);
+        connect(watch, &MessagesWatch::changed, model, &MessageListModel::setMessages);
+        connect(watch, &MessagesWatch::failed, model, &MessageListModel::setError);
+        watch->start();
+        return model;
+    });
+}
+
+int ChatsProviders::totalUnread() {
+    chatsList();
+    return m_totalUnread;
+}
+
+DraftsState* ChatsProviders::drafts() {
+    if (!m_drafts) m_drafts = std::make_unique<DraftsState>(localStore());
+    return m_drafts.get();
+}
+
+PresenceState* ChatsProviders::presence() {
+    if (!m_presence) {
+        m_presence = std::make_unique<PresenceState>();
+        m_presence->follow(syncService());
+    }
+    return m_presence.get();
+}
+
+std::shared_ptr<TypingIndicator> ChatsProviders::typing(const QString& chatId) {
+    WsClient& ws = wsClient();
+    return m_typing.get(chatId, [this, &ws, chatId] {
+        return new TypingIndicator(
+            chatId, ws, [self = QPointer<ChatsProviders>(this)] {
+                return self ? self->currentUserId() : QString();
+            },
+            m_settings.typingTimeout);
+    });
+}
+
+std::shared_ptr<UploadProgress> ChatsProviders::uploadProgress(const QString& clientMsgId) {
+    auto service = syncService();
+    return m_uploads.get(clientMsgId, [service, clientMsgId] {
+        auto* progress = new UploadProgress(clientMsgId);
+        progress->follow(service);
+        return progress;
+    });
+}
+
+template <class T, class Call>
+std::shared_ptr<AsyncValue<T>> ChatsProviders::lookUp(SharedByKey<QString, AsyncValue<T>>& cache,
+                                                      const QString& key, Call call) {
+    if (auto existing = cache.find(key)) return existing;
+    auto value = cache.get(key, [] { return new AsyncValue<T>(); });
+    const QString trimmed = key.trimmed();
+    if (trimmed.isEmpty()) {
+        value->setValue(T{});
+        return value;
+    }
+    ChatsApi* api = &chatsApi();
+    fill<T>(value, [api, call, trimmed] { return call(*api, trimmed); });
+    return value;
+}
+
+std::shared_ptr<AsyncValue<QList<User>>> ChatsProviders::userSearch(const QString& query) {
+    return lookUp<QList<User>>(m_userSearches, query, [](ChatsApi& api, const QString& q) {
+        return api.searchUsers(q);
+    });
+}
+
+std::shared_ptr<AsyncValue<QList<ChannelSearchItem>>> ChatsProviders::channelSearch(
+    const QString& query) {
+    return lookUp<QList<ChannelSearchItem>>(
+        m_channelSearches, query,
+        [](ChatsApi& api, const QString& q) { return api.searchChannels(q); });
+}
+
+std::shared_ptr<AsyncValue<User>> ChatsProviders::userProfile(const QString& userId) {
+    if (auto existing = m_profiles.find(userId)) return existing;
+    auto value = m_profiles.get(userId, [] { return new AsyncValue<User>(); });
+    ChatsApi* api = &chatsApi();
+    fill<User>(value, [api, userId] { return api->getUser(userId); });
+    return value;
+}
+
+namespace {
+
+QCoro::Task<std::optional<MediaLocalPaths>> findMediaPaths(LocalStore* store, MediaPathsKey key) {
+    if (key.attachmentId && !key.attachmentId->isEmpty()) {
+        std::optional<MediaLocalPaths> found = co_await store->getMediaLocal(*key.attachmentId);
+        if (found) co_return found;
+    }
+    if (key.clientMsgId && !key.clientMsgId->isEmpty()) {
+        const QString pendingKey = QStringLiteral("c:") + *key.clientMsgId;
+        std::optional<MediaLocalPaths> pending = co_await store->getMediaLocal(pendingKey);
+        co_return pending;
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>> ChatsProviders::localMediaPaths(
+    const MediaPathsKey& key) {
+    LocalStore* store = &localStore();
+    if (auto existing = m_mediaPaths.find(key)) return existing;
+    auto value =
+        m_mediaPaths.get(key, [] { return new AsyncValue<std::optional<MediaLocalPaths>>(); });
+    fill<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
+    return value;
+}
+
+FolderSelection* ChatsProviders::selectedFolder() {
+    if (!m_selectedFolder) m_selectedFolder = std::make_unique<FolderSelection>();
+    return m_selectedFolder.get();
+}
+
+FoldersNotifier* ChatsProviders::folders() {
+    if (!m_folders) {
+        m_folders = std::make_unique<FoldersNotifier>(foldersApi(), *selectedFolder());
+        m_folders->rebuild(m_currentUserId);
+    }
+    return m_folders.get();
+}
+
+void ChatsProviders::setChatSearchQuery(const QString& query) {
+    if (query == m_chatSearchQuery) return;
+    m_chatSearchQuery = query;
+    refilter();
+}
+
+ChatListModel* ChatsProviders::filteredChats() {
+    if (!m_filteredChats) {
+        m_filteredChats = std::make_unique<ChatListModel>();
+        m_filteredChats->setCurrentUserId(m_currentUserId);
+    }
+    chatsList();
+    refilter();
+    return m_filteredChats.get();
+}
+
+void ChatsProviders::refilter() {
+    if (!m_filteredChats || !m_chatsList) return;
+    if (m_chatsList->loading()) return;
+    if (!m_chatsList->error().isEmpty()) {
+        m_filteredChats->setError(m_chatsList->error());
+        return;
+    }
+    m_filteredChats->setChats(
+        filterChatsByName(m_chatsList->items(), m_chatSearchQuery, m_currentUserId));
+}
+
+MessageSearchNotifier* ChatsProviders::messageSearch(const QString& chatId) {
+    MessageSearchNotifier*& notifier = m_messageSearches[chatId];
+    if (!notifier) {
+        notifier = new MessageSearchNotifier(chatId, chatsApi(), m_settings.messageSearchPause);
+    }
+    return notifier;
+}
+
+}  // namespace veltro

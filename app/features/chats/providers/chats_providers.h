@@ -1,0 +1,205 @@
+#pragma once
+
+#include "core/ws/ws_client.h"
+#include "features/auth/data/user.h"
+#include "features/chats/data/channel_search_item.h"
+#include "features/chats/data/local/media_local_paths.h"
+#include "features/chats/data/sync_service.h"
+#include "features/chats/providers/async_value.h"
+#include "features/chats/providers/shared_by_key.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace veltro {
+
+class ApiClient;
+class AuthController;
+class AuthState;
+class ChatListModel;
+class ChatsApi;
+class DraftsState;
+class FolderSelection;
+class FoldersApi;
+class FoldersNotifier;
+class LocalStore;
+class MessageListModel;
+class MessageSearchNotifier;
+class PresenceState;
+class TypingIndicator;
+class UploadProgress;
+class UploadService;
+
+struct ChatsProvidersSettings {
+    std::chrono::milliseconds typingTimeout{4000};  // after the last typing event of a user
+    std::chrono::milliseconds messageSearchPause{300};  // after the last change of the query
+    WsSettings ws{};
+    SyncSettings sync{};
+};
+
+// Key of a message window: a chat and how many of its newest messages are wanted.
+struct MessageWindowKey {
+    QString chatId;
+    int limit = 0;
+    friend bool operator==(const MessageWindowKey&, const MessageWindowKey&) = default;
+};
+inline size_t qHash(const MessageWindowKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.chatId, key.limit);
+}
+
+// Key of a local media lookup: the attachment id first, else the pending message's client id.
+struct MediaPathsKey {
+    std::optional<QString> attachmentId;
+    std::optional<QString> clientMsgId;
+    friend bool operator==(const MediaPathsKey&, const MediaPathsKey&) = default;
+};
+inline size_t qHash(const MediaPathsKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.attachmentId.value_or(QString()), key.attachmentId.has_value(),
+                      key.clientMsgId.value_or(QString()), key.clientMsgId.has_value());
+}
+
+// The chat data the screens watch, built on first use and shared: the chat services (chats and
+// folders clients, the WebSocket client, the synchronisation service, the unacknowledged-reads
+// store) and, over them, the list models and small states of the screens. Screens never read
+// the synchronisation service's fields; every change, local or from the server, reaches them
+// through the store's watches.
+//
+// The synchronisation service belongs to the signed-in user: it is disposed and built anew when
+// the user id changes (sign-in, sign-out, another account), never for a newer record of the same
+// user. On a change of user the socket is also re-authenticated, so nothing of the previous
+// account's connection reaches the new service.
+//
+// Keyed values (message windows, typing, upload progress, look-ups) are shared by everyone who
+// holds them and released after the last holder lets go. The in-chat searches are kept for the
+// process, so a search survives switching chats.
+class ChatsProviders : public QObject {
+    Q_OBJECT
+public:
+    struct Inputs {
+        LocalStore* localStore = nullptr;  // start-up's store; without it readers fail
+        std::shared_ptr<ApiClient> apiClient;
+        AuthController* authController = nullptr;
+        std::shared_ptr<UploadService> uploadService;  // may be null
+        // Optional: by default the WebSocket client is created here over the REST client's fresh
+        // token.
+        std::shared_ptr<WsClient> wsClient;
+        // The store of one user's unacknowledged read positions (the root gives the preferences
+        // one); by default they are kept for the life of the process only.
+        std::function<std::shared_ptr<UnackedReadsStore>(const QString& userId)> unackedReadsFor;
+    };
+
+    explicit ChatsProviders(Inputs inputs, ChatsProvidersSettings settings = {},
+                            QObject* parent = nullptr);
+    ~ChatsProviders() override;
+
+    // --- services ---
+    // Throws std::logic_error "localStoreProvider must be overridden" without a store.
+    LocalStore& localStore();
+    ChatsApi& chatsApi();
+    FoldersApi& foldersApi();
+    WsClient& wsClient();
+    // The current user's; a change of user gives a new one.
+    UnackedReadsStore& unackedReadsStore();
+    // The signed-in user's id; "" unless authenticated.
+    QString currentUserId() const { return m_currentUserId; }
+    // Built (and started) on first use for the current user.
+    std::shared_ptr<SyncService> syncService();
+    // The connection state; reading it has the synchronisation service running.
+    WsState wsState();
+
+    // --- chat list, chats, messages ---
+    // The store's chat list (has the synchronisation service running).
+    ChatListModel* chatsList();
+    // The chat as the store has it, read again after every chat list change.
+    std::shared_ptr<AsyncValue<std::optional<Chat>>> chat(const QString& chatId);
+    std::shared_ptr<MessageListModel> chatMessages(const QString& chatId, int limit);
+    // Sum of unread counts over the chats that are not archived (muted ones count).
+    int totalUnread();
+
+    // --- drafts, presence, typing, uploads ---
+    DraftsState* drafts();
+    PresenceState* presence();
+    std::shared_ptr<TypingIndicator> typing(const QString& chatId);
+    std::shared_ptr<UploadProgress> uploadProgress(const QString& clientMsgId);
+
+    // --- look-ups over REST (a failure is the error state; a later holder asks again) ---
+    std::shared_ptr<AsyncValue<QList<User>>> userSearch(const QString& query);
+    std::shared_ptr<AsyncValue<QList<ChannelSearchItem>>> channelSearch(const QString& query);
+    std::shared_ptr<AsyncValue<User>> userProfile(const QString& userId);
+    std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>> localMediaPaths(
+        const MediaPathsKey& key);
+
+    // --- folders and searches ---
+    FoldersNotifier* folders();
+    FolderSelection* selectedFolder();
+    QString chatSearchQuery() const { return m_chatSearchQuery; }
+    void setChatSearchQuery(const QString& query);
+    // The chat list narrowed by the search text (the whole list while it is blank).
+    ChatListModel* filteredChats();
+    MessageSearchNotifier* messageSearch(const QString& chatId);
+
+    // How many synchronisation services were built so far (diagnostics and tests).
+    int syncServiceBuilds() const { return m_syncBuilds; }
+
+signals:
+    void currentUserIdChanged(const QString& userId);
+    // A new synchronisation service took over (the previous one is disposed).
+    void syncServiceChanged();
+    void wsStateChanged(veltro::WsState state);
+    void totalUnreadChanged(int total);
+
+private:
+    void onAuthState(const AuthState& state);
+    void buildSyncService();
+    void disposeSyncService();
+    void onChatsList();
+    void refilter();
+    template <class T, class Call>
+    std::shared_ptr<AsyncValue<T>> lookUp(SharedByKey<QString, AsyncValue<T>>& cache,
+                                          const QString& key, Call call);
+
+    Inputs m_inputs;
+    ChatsProvidersSettings m_settings;
+    std::unique_ptr<ChatsApi> m_chatsApi;
+    std::unique_ptr<FoldersApi> m_foldersApi;
+    std::shared_ptr<WsClient> m_ws;
+    bool m_ownsWs = false;
+    std::shared_ptr<UnackedReadsStore> m_unackedReads;
+    QString m_unackedReadsUser;
+
+    QString m_currentUserId;
+    std::shared_ptr<SyncService> m_sync;
+    int m_syncBuilds = 0;
+
+    std::unique_ptr<ChatListModel> m_chatsList;
+    std::unique_ptr<QObject> m_chatsWatch;
+    int m_totalUnread = 0;
+    std::unique_ptr<DraftsState> m_drafts;
+    std::unique_ptr<PresenceState> m_presence;
+    std::unique_ptr<FolderSelection> m_selectedFolder;
+    std::unique_ptr<FoldersNotifier> m_folders;
+    QString m_chatSearchQuery;
+    std::unique_ptr<ChatListModel> m_filteredChats;
+    QHash<QString, MessageSearchNotifier*> m_messageSearches;  // kept for the process
+
+    SharedByKey<QString, AsyncValue<std::optional<Chat>>> m_chats;
+    QSet<QString> m_openChats;
+    SharedByKey<MessageWindowKey, MessageListModel> m_windows;
+    SharedByKey<QString, TypingIndicator> m_typing;
+    SharedByKey<QString, UploadProgress> m_uploads;
+    SharedByKey<QString, AsyncValue<QList<User>>> m_userSearches;
+    SharedByKey<QString, AsyncValue<QList<ChannelSearchItem>>> m_channelSearches;
+    SharedByKey<QString, AsyncValue<User>> m_profiles;
+    SharedByKey<MediaPathsKey, AsyncValue<std::optional<MediaLocalPaths>>> m_mediaPaths;
+};
+
+}  // namespace veltro

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "features/chats/data/chat.h"
+
+#include <QList>
+
+namespace veltro {
+
+// The unread count the tray badge shows: the sum over the chats that are not archived; muted
+// chats count.
+int totalUnreadOf(const QList<Chat>& chats);
+
+}  // namespace veltro
