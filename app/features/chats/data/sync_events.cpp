@@ -19,16 +19,25 @@ std::optional<DateTime> eventTime(const Json& payload, std::string_view key) {
 
 QString noticeKind(MessageKind kind) {
     switch (kind) {
-    case MessageKind::text: return QStringLiteral("text");
-    case MessageKind::photo:
-    case MessageKind::video: return QStringLiteral("media");
-    case MessageKind::file: return QStringLiteral("file");
-    case MessageKind::voice: return QStringLiteral("voice");
-    case MessageKind::videoNote: return QStringLiteral("video_note");
-    case MessageKind::location: return QStringLiteral("location");
-    case MessageKind::call: return QStringLiteral("call");
-    case MessageKind::poll: return QStringLiteral("poll");
-    case MessageKind::system: return QString();
+        case MessageKind::text:
+            return QStringLiteral("text");
+        case MessageKind::photo:
+        case MessageKind::video:
+            return QStringLiteral("media");
+        case MessageKind::file:
+            return QStringLiteral("file");
+        case MessageKind::voice:
+            return QStringLiteral("voice");
+        case MessageKind::videoNote:
+            return QStringLiteral("video_note");
+        case MessageKind::location:
+            return QStringLiteral("location");
+        case MessageKind::call:
+            return QStringLiteral("call");
+        case MessageKind::poll:
+            return QStringLiteral("poll");
+        case MessageKind::system:
+            return QString();
     }
     return QString();
 }
@@ -95,8 +104,9 @@ QCoro::Task<> SyncService::onIncomingMessage(Json object) {
     const std::optional<Chat> chat = co_await m_store.getChat(message.chatId);
     if (!chat) {
         // A chat the store does not know yet (a new dialog, being added to a group).
-        if (connected()) detach([](auto self) { return self->runDeltaSync(); },
-                                QStringLiteral("sync after unknown chat failed: "));
+        if (connected())
+            detach([](auto self) { return self->runDeltaSync(); },
+                   QStringLiteral("sync after unknown chat failed: "));
         co_return;
     }
     if (m_disposed) co_return;
@@ -108,7 +118,10 @@ QCoro::Task<> SyncService::onIncomingMessage(Json object) {
         changes.lastMessage = preview;
     }
     if (counts) changes.unreadCount = chat->unreadCount + 1;
-    co_await m_store.upsertChat(chat->copyWith(changes));
+    {
+        const auto updated = chat->copyWith(changes);
+        co_await m_store.upsertChat(updated);
+    }
     if (message.senderId != m_me && !before) co_await emitNewForeignMessage(message);
 }
 
@@ -142,7 +155,10 @@ QCoro::Task<> SyncService::onPollUpdate(Json payload) {
     changes.totalVoters =
         json_read::lenientNumber(payload, "totalVoters").value_or(m->poll->totalVoters);
     if (const auto closed = eventTime(payload, "closedAt")) changes.closedAt = *closed;
-    co_await m_store.upsertMessage(m->copyWith({.poll = m->poll->copyWith(changes)}));
+    {
+        const auto updated = m->copyWith({.poll = m->poll->copyWith(changes)});
+        co_await m_store.upsertMessage(updated);
+    }
 }
 
 QCoro::Task<> SyncService::onReactionUpdate(Json payload) {
@@ -163,7 +179,10 @@ QCoro::Task<> SyncService::onReactionUpdate(Json payload) {
             list.append(MessageReaction{emoji, count, mine && *mine == emoji});
         }
     }
-    co_await m_store.upsertMessage(m->copyWith({.reactions = list}));
+    {
+        const auto updated = m->copyWith({.reactions = list});
+        co_await m_store.upsertMessage(updated);
+    }
 }
 
 QCoro::Task<> SyncService::onPinUpdate(Json payload) {
@@ -172,8 +191,11 @@ QCoro::Task<> SyncService::onPinUpdate(Json payload) {
     const std::optional<Chat> chat = co_await m_store.getChat(*chatId);
     if (!chat || m_disposed) co_return;
     const auto pinned = json_read::lenientNumber(payload, "pinnedSeq");
-    co_await m_store.upsertChat(chat->copyWith(
-        {.pinnedSeq = pinned ? Change<qint64>(*pinned) : Change<qint64>(Clear{})}));
+    {
+        const auto updated = chat->copyWith(
+            {.pinnedSeq = pinned ? Change<qint64>(*pinned) : Change<qint64>(Clear{})});
+        co_await m_store.upsertChat(updated);
+    }
 }
 
 QCoro::Task<> SyncService::onMessageEdited(Json payload) {
@@ -197,7 +219,10 @@ QCoro::Task<> SyncService::onMessageEdited(Json payload) {
         media.caption = text;
         changes.media = media;
     }
-    co_await m_store.upsertMessage(m->copyWith(changes));
+    {
+        const auto updated = m->copyWith(changes);
+        co_await m_store.upsertMessage(updated);
+    }
 }
 
 QCoro::Task<> SyncService::onMessageDeleted(Json payload) {
@@ -207,8 +232,10 @@ QCoro::Task<> SyncService::onMessageDeleted(Json payload) {
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
     if (!m || m_disposed) co_return;
     const DateTime at = eventTime(payload, "deletedAt").value_or(DateTime::now());
-    co_await m_store.upsertMessage(
-        m->copyWith({.text = QString(), .deletedAt = at, .media = Clear{}}));
+    {
+        const auto updated = m->copyWith({.text = QString(), .deletedAt = at, .media = Clear{}});
+        co_await m_store.upsertMessage(updated);
+    }
 }
 
 QCoro::Task<> SyncService::onMessageUpdated(Json payload) {
@@ -226,19 +253,26 @@ QCoro::Task<> SyncService::onMessageUpdated(Json payload) {
         co_await m_store.upsertMessage(moved);
         const std::optional<Chat> chat = co_await m_store.getChat(*chatId);
         if (!chat || m_disposed) co_return;
-        co_await m_store.upsertChat(chat->copyWith(
-            {.lastSeq = std::max(chat->lastSeq, moved.seq),
-             .lastMessage = LastMessagePreview{moved.seq, moved.senderId, moved.kind, moved.text,
-                                               moved.createdAt}}));
+        {
+            const auto updated = chat->copyWith(
+                {.lastSeq = std::max(chat->lastSeq, moved.seq),
+                 .lastMessage = LastMessagePreview{moved.seq, moved.senderId, moved.kind,
+                                                   moved.text, moved.createdAt}});
+            co_await m_store.upsertChat(updated);
+        }
         co_return;
     }
     Message::Changes changes{.linkPreview = LinkPreview::fromContent(*content)};
-    if (const Json* mentions = json_read::find(*content, "mentions"); mentions && mentions->is_array()) {
+    if (const Json* mentions = json_read::find(*content, "mentions");
+        mentions && mentions->is_array()) {
         QList<QString> list;
         for (const Json& entry : *mentions) list.append(json_read::textForm(entry));
         changes.mentions = list;
     }
-    co_await m_store.upsertMessage(m->copyWith(changes));
+    {
+        const auto updated = m->copyWith(changes);
+        co_await m_store.upsertMessage(updated);
+    }
 }
 
 QCoro::Task<> SyncService::onChatDeleted(Json payload) {

@@ -26,9 +26,9 @@ QCoro::Task<std::optional<qint64>> SyncService::sendLocationMessage(Message mess
     }
     m_inFlight.insert(id);
     try {
-        const QJsonObject ack = co_await sendAndWatchConnection(
-            message.chatId, id, QString(), QStringLiteral("location"), content,
-            message.replyToSeq, std::nullopt);
+        const QJsonObject ack = co_await sendAndWatchConnection(message.chatId, id, QString(),
+                                                                QStringLiteral("location"), content,
+                                                                message.replyToSeq, std::nullopt);
         m_inFlight.remove(id);
         const Json payload = fromQJson(ack);
         co_await applyAck(payload);
@@ -55,8 +55,8 @@ QCoro::Task<std::optional<qint64>> SyncService::sendLiveLocation(QString chatId,
                                                                  double lat, double lon) {
     Message m = pendingMessage(chatId, MessageKind::location, QString(), std::nullopt);
     const DateTime now = DateTime::now();
-    m.location = LocationData{lat, lon, true, DateTime::fromMicros(now.micros() + periodMs * 1000),
-                              now};
+    m.location =
+        LocationData{lat, lon, true, DateTime::fromMicros(now.micros() + periodMs * 1000), now};
     co_await m_store.upsertMessage(m);
     co_await bumpChatPreview(chatId, m);
     Json content = pointContent(lat, lon);
@@ -71,13 +71,13 @@ QCoro::Task<> SyncService::updateLiveLocation(QString chatId, qint64 seq, double
         const std::optional<Message> m = co_await m_store.findBySeq(chatId, seq);
         if (m && m->location && !m_disposed) {
             const DateTime now = DateTime::now();
-            LocationData::Changes changes{.lat = lat,
-                                          .lon = lon,
-                                          .live = stop ? false : m->location->live,
-                                          .updatedAt = now};
+            LocationData::Changes changes{
+                .lat = lat, .lon = lon, .live = stop ? false : m->location->live, .updatedAt = now};
             if (stop) changes.expiresAt = now;
-            co_await m_store.upsertMessage(
-                m->copyWith({.location = m->location->copyWith(changes)}));
+            {
+                const auto updated = m->copyWith({.location = m->location->copyWith(changes)});
+                co_await m_store.upsertMessage(updated);
+            }
         }
         if (connected()) co_await m_ws.updateLocation(chatId, seq, lat, lon, stop);
     } catch (...) {
@@ -98,9 +98,9 @@ QCoro::Task<> SyncService::sendPoll(QString chatId, QString question, QStringLis
     content["options"] = list;
     content["multi"] = multi;
     content["anonymous"] = anonymous;
-    const QJsonObject ack = co_await sendAndWatchConnection(
-        chatId, WsClient::newId(), QString(), QStringLiteral("poll"), content, std::nullopt,
-        std::nullopt);
+    const QJsonObject ack = co_await sendAndWatchConnection(chatId, WsClient::newId(), QString(),
+                                                            QStringLiteral("poll"), content,
+                                                            std::nullopt, std::nullopt);
     co_await applyAck(fromQJson(ack));
 }
 

@@ -12,7 +12,10 @@ QCoro::Task<> SyncService::pinMessage(QString chatId, qint64 seq) {
     const std::optional<Chat> chat = co_await m_store.getChat(chatId);
     if (!chat) co_return;
     const std::optional<qint64> before = chat->pinnedSeq;
-    co_await m_store.upsertChat(chat->copyWith({.pinnedSeq = seq}));
+    {
+        const auto updated = chat->copyWith({.pinnedSeq = seq});
+        co_await m_store.upsertChat(updated);
+    }
     bool failed = false;
     try {
         co_await m_ws.pin(chatId, seq);
@@ -21,7 +24,10 @@ QCoro::Task<> SyncService::pinMessage(QString chatId, qint64 seq) {
     }
     if (failed) {
         const std::optional<Chat> again = co_await m_store.getChat(chatId);
-        if (again && !m_disposed) co_await m_store.upsertChat(again->copyWith({.pinnedSeq = before}));
+        if (again && !m_disposed) {
+            const auto updated = again->copyWith({.pinnedSeq = before});
+            co_await m_store.upsertChat(updated);
+        }
     }
 }
 
@@ -29,7 +35,10 @@ QCoro::Task<> SyncService::unpinMessage(QString chatId) {
     const std::optional<Chat> chat = co_await m_store.getChat(chatId);
     if (!chat) co_return;
     const std::optional<qint64> before = chat->pinnedSeq;
-    co_await m_store.upsertChat(chat->copyWith({.pinnedSeq = Clear{}}));
+    {
+        const auto updated = chat->copyWith({.pinnedSeq = Clear{}});
+        co_await m_store.upsertChat(updated);
+    }
     bool failed = false;
     try {
         co_await m_ws.unpin(chatId);
@@ -38,14 +47,20 @@ QCoro::Task<> SyncService::unpinMessage(QString chatId) {
     }
     if (failed) {
         const std::optional<Chat> again = co_await m_store.getChat(chatId);
-        if (again && !m_disposed) co_await m_store.upsertChat(again->copyWith({.pinnedSeq = before}));
+        if (again && !m_disposed) {
+            const auto updated = again->copyWith({.pinnedSeq = before});
+            co_await m_store.upsertChat(updated);
+        }
     }
 }
 
 QCoro::Task<> SyncService::editMessage(QString chatId, qint64 seq, QString text) {
     const std::optional<Message> m = co_await m_store.findBySeq(chatId, seq);
     if (!m) co_return;
-    co_await m_store.upsertMessage(m->copyWith({.text = text, .editedAt = DateTime::now()}));
+    {
+        const auto updated = m->copyWith({.text = text, .editedAt = DateTime::now()});
+        co_await m_store.upsertMessage(updated);
+    }
     bool failed = false;
     try {
         co_await m_ws.editMessage(chatId, seq, text);
@@ -55,7 +70,10 @@ QCoro::Task<> SyncService::editMessage(QString chatId, qint64 seq, QString text)
     if (failed) {
         const std::optional<Message> again = co_await m_store.findBySeq(chatId, seq);
         if (again && !m_disposed) {
-            co_await m_store.upsertMessage(again->copyWith({.text = m->text, .editedAt = m->editedAt}));
+            {
+                const auto updated = again->copyWith({.text = m->text, .editedAt = m->editedAt});
+                co_await m_store.upsertMessage(updated);
+            }
         }
     }
 }
@@ -63,8 +81,11 @@ QCoro::Task<> SyncService::editMessage(QString chatId, qint64 seq, QString text)
 QCoro::Task<> SyncService::deleteMessage(QString chatId, qint64 seq) {
     const std::optional<Message> m = co_await m_store.findBySeq(chatId, seq);
     if (!m) co_return;
-    co_await m_store.upsertMessage(
-        m->copyWith({.text = QString(), .deletedAt = DateTime::now(), .media = Clear{}}));
+    {
+        const auto updated =
+            m->copyWith({.text = QString(), .deletedAt = DateTime::now(), .media = Clear{}});
+        co_await m_store.upsertMessage(updated);
+    }
     bool failed = false;
     try {
         co_await m_ws.deleteMessage(chatId, seq);
@@ -109,11 +130,15 @@ QCoro::Task<> SyncService::toggleReaction(QString chatId, qint64 seq, QString em
             list.append(MessageReaction{emoji, 1, true});
         }
     }
-    std::stable_sort(list.begin(), list.end(), [](const MessageReaction& a, const MessageReaction& b) {
-        if (a.count != b.count) return a.count > b.count;
-        return a.emoji < b.emoji;  // UTF-16 code units
-    });
-    co_await m_store.upsertMessage(m->copyWith({.reactions = list}));
+    std::stable_sort(list.begin(), list.end(),
+                     [](const MessageReaction& a, const MessageReaction& b) {
+                         if (a.count != b.count) return a.count > b.count;
+                         return a.emoji < b.emoji;  // UTF-16 code units
+                     });
+    {
+        const auto updated = m->copyWith({.reactions = list});
+        co_await m_store.upsertMessage(updated);
+    }
     bool failed = false;
     try {
         if (removing) {
@@ -126,7 +151,10 @@ QCoro::Task<> SyncService::toggleReaction(QString chatId, qint64 seq, QString em
     }
     if (failed) {
         const std::optional<Message> again = co_await m_store.findBySeq(chatId, seq);
-        if (again && !m_disposed) co_await m_store.upsertMessage(again->copyWith({.reactions = before}));
+        if (again && !m_disposed) {
+            const auto updated = again->copyWith({.reactions = before});
+            co_await m_store.upsertMessage(updated);
+        }
     }
 }
 
@@ -148,7 +176,10 @@ QCoro::Task<> SyncService::vote(QString pollId, QStringList optionIds) {
     if (hadVoted && !votesNow) voters = std::max<qint64>(0, voters - 1);
     changes.totalVoters = voters;
     changes.myOptionIds = QList<QString>(optionIds.begin(), optionIds.end());
-    co_await m_store.upsertMessage(m->copyWith({.poll = before.copyWith(changes)}));
+    {
+        const auto updated = m->copyWith({.poll = before.copyWith(changes)});
+        co_await m_store.upsertMessage(updated);
+    }
     bool failed = false;
     try {
         co_await m_ws.vote(pollId, optionIds);
@@ -157,7 +188,10 @@ QCoro::Task<> SyncService::vote(QString pollId, QStringList optionIds) {
     }
     if (failed) {
         const std::optional<Message> again = co_await m_store.findByPollId(pollId);
-        if (again && !m_disposed) co_await m_store.upsertMessage(again->copyWith({.poll = before}));
+        if (again && !m_disposed) {
+            const auto updated = again->copyWith({.poll = before});
+            co_await m_store.upsertMessage(updated);
+        }
     }
 }
 
@@ -165,8 +199,11 @@ QCoro::Task<> SyncService::setChatState(QString chatId, std::optional<bool> pinn
                                         std::optional<bool> muted, std::optional<bool> archived) {
     const std::optional<Chat> chat = co_await m_store.getChat(chatId);
     if (!chat) co_return;
-    co_await m_store.upsertChat(
-        chat->copyWith({.pinned = pinned, .muted = muted, .archived = archived}));
+    {
+        const auto updated =
+            chat->copyWith({.pinned = pinned, .muted = muted, .archived = archived});
+        co_await m_store.upsertChat(updated);
+    }
     bool failed = false;
     try {
         co_await m_api.setChatState(chatId, pinned, muted, archived);
@@ -188,7 +225,10 @@ QCoro::Task<Chat> SyncService::subscribeChannel(QString chatId) {
 QCoro::Task<> SyncService::unsubscribeChannel(QString chatId) {
     co_await m_api.unsubscribeChannel(chatId);
     const std::optional<Chat> chat = co_await m_store.getChat(chatId);
-    if (chat) co_await m_store.upsertChat(chat->copyWith({.myRole = Clear{}}));
+    if (chat) {
+        const auto updated = chat->copyWith({.myRole = Clear{}});
+        co_await m_store.upsertChat(updated);
+    }
 }
 
 QCoro::Task<> SyncService::deleteChannel(QString chatId) {

@@ -13,7 +13,8 @@ namespace veltro {
 QCoro::Task<> SyncService::ensureUnackedLoaded() {
     if (m_unackedLoad == LoadState::loaded) co_return;
     if (m_unackedLoad == LoadState::loading) {
-        while (m_unackedLoad != LoadState::loaded) co_await qCoro(this, &SyncService::unackedLoadFinished);
+        while (m_unackedLoad != LoadState::loaded)
+            co_await qCoro(this, &SyncService::unackedLoadFinished);
         co_return;
     }
     m_unackedLoad = LoadState::loading;
@@ -69,7 +70,10 @@ QCoro::Task<> SyncService::markRead(QString chatId, qint64 seq) {
     if (chat && !m_disposed) {
         const qint64 position = std::max(chat->lastReadSeq, seq);
         const qint64 unread = co_await localUnreadCount(chatId, position);
-        co_await m_store.upsertChat(chat->copyWith({.lastReadSeq = position, .unreadCount = unread}));
+        {
+            const auto updated = chat->copyWith({.lastReadSeq = position, .unreadCount = unread});
+            co_await m_store.upsertChat(updated);
+        }
     }
     if (!connected()) {
         queueUnackedRead(chatId, seq);
@@ -77,7 +81,12 @@ QCoro::Task<> SyncService::markRead(QString chatId, qint64 seq) {
     }
     const bool acked = co_await m_ws.markRead(chatId, seq);
     if (acked) {
-        if (m_unacked.remove(chatId) > 0) saveUnacked();
+        // A higher position queued earlier (a timed-out read) still has to reach the server.
+        const auto queued = m_unacked.constFind(chatId);
+        if (queued != m_unacked.cend() && queued.value() <= seq) {
+            m_unacked.remove(chatId);
+            saveUnacked();
+        }
     } else {
         queueUnackedRead(chatId, seq);
     }
@@ -95,11 +104,17 @@ QCoro::Task<> SyncService::onRead(Json payload) {
         const qint64 position = std::max(chat->lastReadSeq, *seq);
         const qint64 unread = co_await localUnreadCount(*chatId, position);
         if (!m_disposed) {
-            co_await m_store.upsertChat(
-                chat->copyWith({.lastReadSeq = position, .unreadCount = unread}));
+            {
+                const auto updated =
+                    chat->copyWith({.lastReadSeq = position, .unreadCount = unread});
+                co_await m_store.upsertChat(updated);
+            }
         }
     } else if (!groupLike && chat->peerLastReadSeq < *seq) {
-        co_await m_store.upsertChat(chat->copyWith({.peerLastReadSeq = *seq}));
+        {
+            const auto updated = chat->copyWith({.peerLastReadSeq = *seq});
+            co_await m_store.upsertChat(updated);
+        }
     }
     if (groupLike) scheduleReadCountRefresh(*chatId);
 }

@@ -128,7 +128,8 @@ QCoro::Task<> SyncService::deltaSync() {
         if (!chat) continue;
         const qint64 unread = co_await localUnreadCount(chatId, chat->lastReadSeq);
         if (unread != chat->unreadCount && !m_disposed) {
-            co_await m_store.upsertChat(chat->copyWith({.unreadCount = unread}));
+            const Chat recounted = chat->copyWith({.unreadCount = unread});
+            co_await m_store.upsertChat(recounted);
         }
     }
 }

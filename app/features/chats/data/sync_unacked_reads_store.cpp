@@ -3,10 +3,13 @@
 #include "features/chats/data/json_read.h"
 #include "platform/preferences.h"
 
+#include <cmath>
+
 namespace veltro {
 
-PrefsUnackedReadsStore::PrefsUnackedReadsStore(std::function<platform::Preferences*()> preferences)
-    : m_source(std::move(preferences)) {}
+PrefsUnackedReadsStore::PrefsUnackedReadsStore(std::function<platform::Preferences*()> preferences,
+                                               QString ownerUserId)
+    : m_source(std::move(preferences)), m_owner(std::move(ownerUserId)) {}
 
 platform::Preferences* PrefsUnackedReadsStore::prefs() {
     if (!_p && m_source) _p = m_source();
@@ -17,8 +20,14 @@ QCoro::Task<UnackedReads> PrefsUnackedReadsStore::load() {
     UnackedReads reads;
     try {
         platform::Preferences* p = prefs();
-        const std::optional<QString> text = p ? p->getString(QString::fromLatin1(key)) : std::nullopt;
+        const std::optional<QString> text =
+            p ? p->getString(QString::fromLatin1(key)) : std::nullopt;
         if (!text || text->isEmpty()) co_return reads;
+        if (p->getString(QString::fromLatin1(ownerKey)) != m_owner || m_owner.isEmpty()) {
+            p->remove(QString::fromLatin1(key));
+            p->remove(QString::fromLatin1(ownerKey));
+            co_return reads;
+        }
         const std::optional<Json> json = decodeJson(text->toUtf8());
         if (!json || !json->is_object()) co_return reads;
         for (auto it = json->begin(); it != json->end(); ++it) {
@@ -37,14 +46,16 @@ QCoro::Task<> PrefsUnackedReadsStore::save(UnackedReads reads) {
     try {
         platform::Preferences* p = prefs();
         if (!p) co_return;
-        if (reads.isEmpty()) {
+        if (reads.isEmpty() || m_owner.isEmpty()) {
             p->remove(QString::fromLatin1(key));
+            p->remove(QString::fromLatin1(ownerKey));
             co_return;
         }
         Json object = Json::object();
         for (auto it = reads.cbegin(); it != reads.cend(); ++it) {
             object[it.key().toStdString()] = it.value();
         }
+        p->setString(QString::fromLatin1(ownerKey), m_owner);
         p->setString(QString::fromLatin1(key), QString::fromUtf8(encodeJson(object)));
     } catch (...) {
         // A queue that cannot be saved is sent again from memory at the next connection.
