@@ -41,8 +41,12 @@ const QByteArray& upsertSql(const TableDef& table, quint64 present) {
     return sql;
 }
 
-void bindField(SqliteStatement& stmt, int index, const QString& value) { stmt.bind(index, value); }
-void bindField(SqliteStatement& stmt, int index, qint64 value) { stmt.bind(index, value); }
+void bindField(SqliteStatement& stmt, int index, const QString& value) {
+    stmt.bind(index, value);
+}
+void bindField(SqliteStatement& stmt, int index, qint64 value) {
+    stmt.bind(index, value);
+}
 void bindField(SqliteStatement& stmt, int index, bool value) {
     stmt.bind(index, qint64{value ? 1 : 0});
 }
