@@ -1,12 +1,16 @@
 import QtQuick
 import Veltro
 
-// The root screen: the routed screen, with the window's bottom message bar above it.
+// The root screen: the call overlay around the routed screen, with the window's bottom message
+// bar above both.
 Rectangle {
     objectName: "app_root"
     anchors.fill: parent
     color: Theme.colors.surface
 
-    RouterView { anchors.fill: parent }
+    CallOverlay {
+        anchors.fill: parent
+        RouterView { anchors.fill: parent }
+    }
     TransientBar {}
 }

@@ -3,14 +3,19 @@
 #include "core/async/start_detached.h"
 #include "core/push/push_service.h"
 #include "core/theme/app_fonts.h"
-#include "core/ui/screen_composition.h"
+#include "core/security/local_auth_biometric.h"
+#include "main/app_context.h"
+#include "main/app_root.h"
+#include "main/startup_values.h"
+#include "platform/biometrics.h"
 #include "platform/plugin_registry.h"
+#include "platform/secure_storage.h"
 #include "platform/settings_preferences.h"
-#include "platform/url_opener.h"
 #include "platform/window_control.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,6 +31,8 @@ const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/main/Root.qml"));
 
 void prepareWindow(platform::WindowControl& window, bool startMinimized) {
     window.ensureInitialized();
+    // A close request becomes an event for the window controller (close to tray).
+    window.setPreventClose(true);
     window.waitUntilReadyToShow([&window, startMinimized] {
         if (startMinimized) return;
         window.show();
@@ -33,38 +40,53 @@ void prepareWindow(platform::WindowControl& window, bool startMinimized) {
     });
 }
 
-// What the screens reach. The session's controllers join here once start-up builds them; until
-// then the router keeps the splash screen.
-void installScreens(const EngineHost& host) {
-    loadAppFonts();
-    static platform::SettingsPreferences preferences;
-    ScreenComposition::Inputs inputs;
-    inputs.preferences = &preferences;
-    inputs.urlOpener = host.plugins ? host.plugins->get<platform::UrlOpener>().get() : nullptr;
-    auto* screens = new ScreenComposition(inputs, host.engine);
-    screens->install(*host.engine);
-}
+// The running application, owned by the engine: the root screen and its state go before the
+// services they reach.
+class RunningApp : public QObject {
+public:
+    RunningApp(StartupValues values, const EngineHost& host, std::shared_ptr<platform::Preferences> preferences)
+        : QObject(host.engine),
+          m_context(std::make_unique<AppContext>(std::move(values),
+                                                 AppContext::Platform{host.plugins, std::move(preferences), host.engine})) {
+        QQmlComponent component(host.engine, kRootScreen);
+        m_rootItem = qobject_cast<QQuickItem*>(component.create());
+        if (!m_rootItem) throw std::runtime_error(component.errorString().toStdString());
+        m_rootItem->setParent(host.window->contentItem());
+        m_rootItem->setParentItem(host.window->contentItem());
+        m_root = std::make_unique<AppRoot>(*m_context, m_rootItem);
+    }
+    ~RunningApp() override {
+        m_root.reset();
+        delete m_rootItem.data();
+    }
 
-void startScreens(const EngineHost& host) {
-    installScreens(host);
-    QQmlComponent component(host.engine, kRootScreen);
-    auto* root = qobject_cast<QQuickItem*>(component.create());
-    if (!root) throw std::runtime_error(component.errorString().toStdString());
-    root->setParent(host.window->contentItem());
-    root->setParentItem(host.window->contentItem());
-}
+private:
+    std::unique_ptr<AppContext> m_context;
+    QPointer<QQuickItem> m_rootItem;
+    std::unique_ptr<AppRoot> m_root;
+};
 
 QCoro::Task<void> bootstrap(EngineHost host) {
     const bool startMinimized = host.arguments.contains(kStartMinimizedFlag);
+    auto window = host.plugins ? host.plugins->get<platform::WindowControl>() : nullptr;
     try {
-        auto window = host.plugins->get<platform::WindowControl>();
         if (!window) throw std::runtime_error("no window plug-in registered");
         prepareWindow(*window, startMinimized);
     } catch (const std::exception& e) {
         qCDebug(lcStartup).noquote() << QStringLiteral("windowManager init failed: ") + QString::fromUtf8(e.what());
     }
     co_await initFirebase();
-    startScreens(host);
+
+    auto preferences = std::make_shared<platform::SettingsPreferences>();
+    StartupSources sources;
+    sources.secureStorage = host.plugins ? host.plugins->get<platform::SecureStorage>() : nullptr;
+    sources.preferences = preferences.get();
+    sources.biometrics =
+        std::make_shared<LocalAuthBiometric>(host.plugins ? host.plugins->get<platform::Biometrics>() : nullptr);
+    StartupValues values = co_await prepareStartupValues(sources);
+
+    loadAppFonts();
+    new RunningApp(std::move(values), host, preferences);
 }
 }  // namespace
 

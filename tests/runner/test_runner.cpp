@@ -1,4 +1,6 @@
 // Starts the real `veltro` program offscreen and reads what it reports.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -15,13 +17,16 @@ const QStringList kPluginOrder = {
 
 class RunnerProcess {
 public:
-    explicit RunnerProcess(const QStringList& arguments) {
+    using Prepare = std::function<void(QProcessEnvironment& env, const QString& home)>;
+
+    explicit RunnerProcess(const QStringList& arguments, const Prepare& prepare = {}) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_LOGGING_RULES", "qt.*=false");
         env.insert("HOME", m_home.path());
         env.insert("XDG_RUNTIME_DIR", m_home.path());
         env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
+        if (prepare) prepare(env, m_home.path());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral(VELTRO_PROGRAM), arguments);
@@ -98,6 +103,28 @@ private slots:
         QVERIFY(runner.terminateAndWait());
         QCOMPARE(runner.exitCode(), 0);
         QVERIFY(!runner.output().contains("main window shown"));
+    }
+
+    // Every stored source broken at once: no keyring (no session bus), a documents folder that
+    // cannot be created, a preferences file that cannot be read. The program still starts, says
+    // why, and reaches the welcome screen.
+    void startsWithEveryFallback() {
+        RunnerProcess runner({}, [](QProcessEnvironment& env, const QString& home) {
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
+            env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus");
+            QFile documents(home + "/Documents");
+            documents.open(QIODevice::WriteOnly);
+            QDir().mkpath(home + "/config/ru.veltro/Lumora.ini");
+        });
+        for (const char* line : {"TokenStorage.create failed, fallback to in-memory: ",
+                                 "createLocalStore failed, fallback to in-memory: ",
+                                 "loadCloseToTrayPref failed, fallback to true: "}) {
+            QVERIFY2(runner.waitForLine(line), qPrintable(runner.output()));
+        }
+        QVERIFY2(runner.waitForLine("main window shown: Lumora"), qPrintable(runner.output()));
+        QVERIFY(runner.terminateAndWait());
+        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY2(!runner.output().contains("uncaught error"), qPrintable(runner.output()));
     }
 };
 

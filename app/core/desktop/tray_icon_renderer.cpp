@@ -60,8 +60,7 @@ QByteArray renderTrayIcon(const QByteArray& basePng, int count) {
 }
 
 QByteArray loadTrayBaseIcon() {
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/tray/tray_icon.png");
+    const QString path = QStringLiteral(":/assets/tray/tray_icon.png");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString() + ": " +

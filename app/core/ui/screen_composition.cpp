@@ -19,7 +19,7 @@ QUrl ScreenComposition::defaultSiteOrigin() {
 }
 
 ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(parent) {
-    m_themeMode = new ThemeModeNotifier(in.preferences, loadThemeMode(in.preferences), this);
+    m_themeMode = new ThemeModeNotifier(in.preferences, in.themeMode ? *in.themeMode : loadThemeMode(in.preferences), this);
     if (in.askDesktopColorScheme) m_systemScheme = new SystemColorScheme(QDBusConnection::sessionBus(), this);
     m_theme = new ThemeController(m_themeMode, m_systemScheme, ThemeController::Settings{in.themeAnimation}, this);
     if (m_systemScheme) m_systemScheme->query();

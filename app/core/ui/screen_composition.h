@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/theme_store_io.h"
 #include "core/ui/screen_services.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 
@@ -38,6 +40,7 @@ public:
         AppLockController* appLock = nullptr;     // null: never locked
         std::shared_ptr<AuthApi> authApi;
         platform::Preferences* preferences = nullptr;
+        std::optional<ThemeMode> themeMode;  // none: read from the preferences
         platform::UrlOpener* urlOpener = nullptr;
         QUrl siteOrigin;
         bool askDesktopColorScheme = true;

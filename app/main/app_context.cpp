@@ -1,0 +1,132 @@
+#include "main/app_context.h"
+
+#include "core/api/api_client.h"
+#include "core/config/api_origin.h"
+#include "core/desktop/autostart_controller.h"
+#include "core/desktop/close_to_tray_pref.h"
+#include "core/desktop/desktop_notifier.h"
+#include "core/desktop/dnd_pref.h"
+#include "core/desktop/launch_at_startup_host.h"
+#include "core/desktop/tray_controller.h"
+#include "core/desktop/tray_manager_host.h"
+#include "core/desktop/window_controller.h"
+#include "core/push/push_service.h"
+#include "core/router/app_router.h"
+#include "core/security/app_lock_controller.h"
+#include "core/security/local_auth_biometric.h"
+#include "core/security/secure_app_lock_store.h"
+#include "core/ui/screen_composition.h"
+#include "core/update/pending_update.h"
+#include "core/update/update_service.h"
+#include "core/ws/ws_client.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/data/auth_api.h"
+#include "features/chats/data/local/local_store.h"
+#include "platform/app_version_info.h"
+#include "platform/biometrics.h"
+#include "platform/desktop_notifications.h"
+#include "platform/plugin_registry.h"
+#include "platform/secure_storage.h"
+#include "platform/tray_control.h"
+#include "platform/url_opener.h"
+#include "platform/window_control.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+namespace veltro {
+
+AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
+    : QObject(parent),
+      m_values(std::move(values)),
+      m_plugins(platform.plugins),
+      m_preferences(std::move(platform.preferences)),
+      m_version(std::make_unique<platform::AppVersionInfo>()) {
+    ApiClientSettings api;
+    api.origin = ApiOrigin::resolve(m_preferences.get());
+    m_apiClient = std::make_shared<ApiClient>(m_values.tokenStorage, api);
+    std::weak_ptr<ApiClient> apiClient = m_apiClient;
+    m_ws = new WsClient(
+        m_apiClient->baseUrl(),
+        [apiClient]() -> QCoro::Task<std::optional<QString>> {
+            auto client = apiClient.lock();
+            if (!client) co_return std::nullopt;
+            co_return co_await client->freshAccessToken();
+        },
+        {}, {}, this);
+
+    m_authApi = std::make_shared<AuthApi>(m_apiClient);
+    m_auth = new AuthController(
+        m_authApi, m_values.tokenStorage, [this] { return clearLocalData(); }, m_preferences, {}, this);
+    m_auth->watchSessionExpiry(*m_apiClient);
+    // A socket authenticated as the previous user must not feed the next one's store.
+    m_auth->setOnIdentityChanged([this](const QString&) { m_ws->reconnectNow(); });
+
+    auto secureStorage = m_plugins ? m_plugins->get<platform::SecureStorage>() : nullptr;
+    auto biometrics = std::make_shared<LocalAuthBiometric>(m_plugins ? m_plugins->get<platform::Biometrics>() : nullptr);
+    m_appLock = new AppLockController(biometrics, std::make_shared<SecureAppLockStore>(secureStorage),
+                                      m_values.appLockEnabled, this);
+
+    m_closeToTray = new CloseToTrayPrefNotifier(m_preferences.get(), m_values.closeToTray, this);
+    m_dnd = new DndPrefNotifier(m_preferences.get(), m_values.doNotDisturb, this);
+    m_autostart = new AutostartPrefNotifier(*m_values.autostartHost, m_preferences.get(), m_values.autostart, this);
+
+    m_updateHttp = new QNetworkAccessManager(this);
+    m_updates = std::make_unique<UpdateService>(*m_updateHttp, resolveManifestUrl(m_apiClient->baseUrl()), *m_version);
+    m_pendingUpdate = new PendingUpdate(this);
+    m_push = std::make_unique<PushService>();
+
+    ScreenComposition::Inputs screens;
+    screens.auth = m_auth;
+    screens.appLock = m_appLock;
+    screens.authApi = m_authApi;
+    screens.preferences = m_preferences.get();
+    screens.themeMode = m_values.themeMode;
+    screens.urlOpener = m_plugins ? m_plugins->get<platform::UrlOpener>().get() : nullptr;
+    m_screens = new ScreenComposition(screens, this);
+    if (platform.engine) m_screens->install(*platform.engine);
+
+    buildDesktop();
+}
+
+AppContext::~AppContext() {
+    // The socket's token source reaches the REST client; stop it before the client goes.
+    m_ws->dispose();
+}
+
+void AppContext::buildDesktop() {
+    auto window = m_plugins ? m_plugins->get<platform::WindowControl>() : nullptr;
+    if (!window) return;
+    platform::Preferences* preferences = m_preferences.get();
+    WindowController::Inputs windowInputs;
+    windowInputs.closeToTray = [this] { return m_closeToTray->value(); };
+    windowInputs.onFirstHide = [preferences] {
+        try {
+            markTrayHintShown(preferences);
+        } catch (const std::exception&) {
+            // Not remembering the notice only shows it once more after a restart.
+        }
+    };
+    windowInputs.hintAlreadyShown = m_values.trayHintShown;
+    windowInputs.trayShown = [this] { return m_tray && m_tray->iconShown(); };
+    m_window = std::make_unique<WindowController>(*window, windowInputs);
+
+    if (auto tray = m_plugins->get<platform::TrayControl>()) {
+        m_trayHost = std::make_unique<TrayManagerHost>(*tray);
+        m_tray = new TrayController(*m_trayHost, *m_window, *m_dnd, {}, this);
+    }
+    if (auto notifications = m_plugins->get<platform::DesktopNotifications>()) {
+        DesktopNotifier::Inputs inputs;
+        inputs.doNotDisturb = [this] { return m_dnd->value(); };
+        inputs.openChat = [this](const QString& chatId) {
+            m_screens->router().go(QStringLiteral("/chats/") + QString::fromLatin1(QUrl::toPercentEncoding(chatId)));
+        };
+        m_notifier = new DesktopNotifier(*notifications, *m_window, inputs, this);
+    }
+}
+
+SyncService* AppContext::syncService() { return nullptr; }
+
+QCoro::Task<void> AppContext::clearLocalData() { co_await m_values.localStore->clearAll(); }
+
+}  // namespace veltro

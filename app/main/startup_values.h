@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/theme/theme_store_io.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace veltro {
+
+class BiometricAuth;
+class LaunchAtStartupHost;
+class LocalStore;
+class TokenStorage;
+
+namespace platform {
+class Preferences;
+class SecureStorage;
+}  // namespace platform
+
+// What start-up prepares before the first screen: each value read with its own fallback, so that
+// the application always starts, at worst without persistence and with default preferences.
+struct StartupValues {
+    std::shared_ptr<TokenStorage> tokenStorage;
+    std::shared_ptr<LocalStore> localStore;
+    ThemeMode themeMode = ThemeMode::System;
+    bool closeToTray = true;
+    bool doNotDisturb = false;
+    bool trayHintShown = false;
+    std::shared_ptr<LaunchAtStartupHost> autostartHost;
+    bool autostart = false;
+    bool appLockEnabled = false;
+};
+
+struct StartupSources {
+    std::shared_ptr<platform::SecureStorage> secureStorage;  // null: no keyring plug-in
+    platform::Preferences* preferences = nullptr;
+    std::shared_ptr<BiometricAuth> biometrics;
+    // Opens the persistent store; tests replace it to make the database unopenable.
+    std::function<QCoro::Task<std::unique_ptr<LocalStore>>()> openStore;
+};
+
+// Reads the values one after another, in start-up order; every failure writes its debug line
+// and takes the default.
+QCoro::Task<StartupValues> prepareStartupValues(StartupSources sources);
+
+}  // namespace veltro
