@@ -6,6 +6,7 @@
 #include "core/desktop/close_to_tray_pref.h"
 #include "core/desktop/dnd_pref.h"
 #include "core/push/push_service.h"
+#include "core/ui/transient_messages.h"
 #include "fake_file_dialogs.h"
 #include "features/media/media_api.h"
 #include "features/media/media_picker.h"
