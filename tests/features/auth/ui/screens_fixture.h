@@ -2,9 +2,14 @@
 
 // A signed-out session against an in-process stand-in server, with the screens' services.
 #include "core/api/api_client.h"
+#include "core/security/app_lock_controller.h"
+#include "core/security/local_auth_biometric.h"
+#include "core/security/secure_app_lock_store.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ui/screen_composition.h"
+#include "fake_biometrics.h"
 #include "fake_preferences.h"
+#include "fake_secure_storage.h"
 #include "fake_url_opener.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
@@ -25,6 +30,9 @@ struct ScreensFixture {
     std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
     FakeUrlOpener urlOpener;
     std::unique_ptr<AuthController> auth;
+    std::shared_ptr<FakeBiometrics> biometrics = std::make_shared<FakeBiometrics>();
+    std::unique_ptr<AppLockController> appLock;  // set `lockEnabled` before start for one
+    bool lockEnabled = false;
     std::unique_ptr<ScreenComposition> screens;
 
     // `origin` overrides the server's (an unreachable one, for network failures).
@@ -35,6 +43,12 @@ struct ScreensFixture {
         auth = std::make_unique<AuthController>(
             authApi, tokens, []() -> QCoro::Task<void> { co_return; }, preferences);
         ScreenComposition::Inputs inputs;
+        if (lockEnabled) {
+            appLock = std::make_unique<AppLockController>(
+                std::make_shared<LocalAuthBiometric>(biometrics),
+                std::make_shared<SecureAppLockStore>(std::make_shared<FakeSecureStorage>()), true);
+            inputs.appLock = appLock.get();
+        }
         inputs.auth = auth.get();
         inputs.authApi = authApi;
         inputs.preferences = preferences.get();

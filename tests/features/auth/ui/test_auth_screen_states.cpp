@@ -2,11 +2,13 @@
 #include "core/api/api_exception.h"
 #include "core/async/start_detached.h"
 #include "core/router/app_router.h"
+#include "features/auth/ui/lock_screen_state.h"
 #include "features/auth/ui/login_screen_state.h"
 #include "features/auth/ui/register_code_screen_state.h"
 #include "features/auth/ui/register_email_screen_state.h"
 #include "features/auth/ui/register_profile_screen_state.h"
 #include "features/auth/ui/registration_controller.h"
+#include "../../../core/common/await_task.h"
 #include "screens_fixture.h"
 
 #include <QSignalSpy>
@@ -36,6 +38,45 @@ private slots:
         signedOut();
     }
     void cleanup() { fx.reset(); }
+
+    void lockScreenUnlocksOnlyWhenVerified_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("verified") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void lockScreenUnlocksOnlyWhenVerified() {
+        QFETCH(bool, accept);
+        ScreensFixture locked;
+        locked.lockEnabled = true;
+        locked.biometrics->available = true;
+        locked.biometrics->accept = accept;
+        QVERIFY(locked.start());
+        locked.server.createAccount("lena@example.test", "lena", "password1", "Лена");
+        awaitTask(locked.auth->login("lena", "password1"));
+        QCOMPARE(locked.screens->router().location(), QStringLiteral("/lock"));
+
+        LockScreenState state(locked.services());
+        QSignalSpy finished(&state, &LockScreenState::unlockFinished);
+        state.unlock();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), accept);
+        QVERIFY(!state.busy());
+        QCOMPARE(locked.appLock->isLocked(), !accept);
+        QCOMPARE(locked.screens->router().location() == QStringLiteral("/lock"), !accept);
+        QCOMPARE(locked.biometrics->authenticateCalls, 1);
+    }
+
+    void lockScreenSignOutLeavesTheSession() {
+        ScreensFixture locked;
+        locked.lockEnabled = true;
+        QVERIFY(locked.start());
+        locked.server.createAccount("lena@example.test", "lena", "password1", "Лена");
+        awaitTask(locked.auth->login("lena", "password1"));
+        LockScreenState state(locked.services());
+        state.logout();
+        QTRY_VERIFY(locked.auth->state().isUnauthenticated());
+    }
 
     void loginValidatesBeforeSending() {
         LoginScreenState state(fx->services());
