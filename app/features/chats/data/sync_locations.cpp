@@ -110,6 +110,11 @@ QCoro::Task<> SyncService::resendInline(Message message) {
     }
     const QString id = *message.clientMsgId;
     if (m_inFlight.contains(id)) co_return;
+    if (!connected()) {
+        // Nothing else would send it: show it as failed again so that it can be retried.
+        co_await markSendFailed(id);
+        co_return;
+    }
     m_inFlight.insert(id);
     bool failed = false;
     try {

@@ -35,13 +35,14 @@ constexpr qint64 kBaseMs = 1767225600000;
 
 inline QJsonObject serverMessage(const QString& chatId, qint64 seq, const QString& sender,
                                  const QString& text = {}, qint64 updatedMs = 0) {
-    QJsonObject m{{"id", QStringLiteral("m-%1-%2").arg(chatId).arg(seq)},
-                  {"chatId", chatId},
-                  {"seq", seq},
-                  {"senderId", sender},
-                  {"kind", "text"},
-                  {"content", QJsonObject{{"text", text.isEmpty() ? QStringLiteral("t%1").arg(seq) : text}}},
-                  {"createdAt", isoFromMs(kBaseMs + seq * 1000)}};
+    QJsonObject m{
+        {"id", QStringLiteral("m-%1-%2").arg(chatId).arg(seq)},
+        {"chatId", chatId},
+        {"seq", seq},
+        {"senderId", sender},
+        {"kind", "text"},
+        {"content", QJsonObject{{"text", text.isEmpty() ? QStringLiteral("t%1").arg(seq) : text}}},
+        {"createdAt", isoFromMs(kBaseMs + seq * 1000)}};
     if (updatedMs > 0) m.insert(QStringLiteral("updatedAt"), isoFromMs(updatedMs));
     return m;
 }
@@ -53,8 +54,12 @@ inline QJsonObject serverChat(const QString& id, const QString& type, qint64 las
     for (const QString& member : memberIds) {
         members.append(QJsonObject{{"id", member}, {"name", member.toUpper()}});
     }
-    QJsonObject chat{{"id", id},          {"type", type},          {"title", "T " + id},
-                     {"lastSeq", lastSeq}, {"lastReadSeq", lastReadSeq}, {"unreadCount", unread},
+    QJsonObject chat{{"id", id},
+                     {"type", type},
+                     {"title", "T " + id},
+                     {"lastSeq", lastSeq},
+                     {"lastReadSeq", lastReadSeq},
+                     {"unreadCount", unread},
                      {"members", members}};
     if (serverNowMs) chat.insert(QStringLiteral("serverNow"), isoFromMs(*serverNowMs));
     return chat;
@@ -71,8 +76,9 @@ public:
     QHash<QString, int> failures;                // path -> answers of status 500 still to give
     int chatsDelayMs = 0;                        // the chat list answers this late
     bool staleUpdates = false;
-    QHash<QString, QJsonObject> replies;         // answers of POST/PATCH/DELETE by path (else {})
-    QList<QByteArray> bodies;                    // bodies of those requests                   // "updated_after" ignores its bound (a faulty server)
+    QHash<QString, QJsonObject> replies;  // answers of POST/PATCH/DELETE by path (else {})
+    QList<QByteArray> bodies;  // bodies of those requests                   // "updated_after"
+                               // ignores its bound (a faulty server)
 
     ScriptedRest() {
         http.respond = [this](const RawRequest& request) { return answer(request); };
@@ -90,7 +96,8 @@ public:
     }
 
     void fillHistory(const QString& chatId, qint64 from, qint64 to, const QString& sender) {
-        for (qint64 seq = from; seq <= to; ++seq) history[chatId].append(serverMessage(chatId, seq, sender));
+        for (qint64 seq = from; seq <= to; ++seq)
+            history[chatId].append(serverMessage(chatId, seq, sender));
     }
 
 private:
@@ -134,7 +141,8 @@ private:
             return r;
         }
         const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (parts.size() == 3 && parts[0] == QLatin1String("chats") && parts[2] == QLatin1String("read-counts")) {
+        if (parts.size() == 3 && parts[0] == QLatin1String("chats") &&
+            parts[2] == QLatin1String("read-counts")) {
             return json(readCounts.value(parts[1]));
         }
         if (parts.size() != 3 || parts[2] != QLatin1String("messages")) {
@@ -149,7 +157,8 @@ private:
         if (query.hasQueryItem(QStringLiteral("after_seq"))) {
             const qint64 after = query.queryItemValue(QStringLiteral("after_seq")).toLongLong();
             for (const QJsonObject& m : all) {
-                if (m.value(QLatin1String("seq")).toInteger() > after && page.size() < limit) page.append(m);
+                if (m.value(QLatin1String("seq")).toInteger() > after && page.size() < limit)
+                    page.append(m);
             }
         } else if (query.hasQueryItem(QStringLiteral("before_seq"))) {
             const qint64 before = query.queryItemValue(QStringLiteral("before_seq")).toLongLong();
@@ -157,7 +166,8 @@ private:
             for (const QJsonObject& m : all) {
                 if (m.value(QLatin1String("seq")).toInteger() < before) older.append(m);
             }
-            for (qsizetype i = std::max<qsizetype>(0, older.size() - limit); i < older.size(); ++i) {
+            for (qsizetype i = std::max<qsizetype>(0, older.size() - limit); i < older.size();
+                 ++i) {
                 page.append(older[i]);
             }
         } else if (query.hasQueryItem(QStringLiteral("updated_after"))) {
@@ -166,9 +176,10 @@ private:
             for (const QJsonObject& m : all) {
                 if (updatedMs(m) > after || staleUpdates) changed.append(m);
             }
-            std::stable_sort(changed.begin(), changed.end(), [](const QJsonObject& a, const QJsonObject& b) {
-                return updatedMs(a) < updatedMs(b);
-            });
+            std::stable_sort(changed.begin(), changed.end(),
+                             [](const QJsonObject& a, const QJsonObject& b) {
+                                 return updatedMs(a) < updatedMs(b);
+                             });
             for (const QJsonObject& m : changed) {
                 if (page.size() < limit) page.append(m);
             }
@@ -222,7 +233,8 @@ struct SyncHarness {
         ws_settings.markReadTimeout = std::chrono::milliseconds(300);
         ws_settings.requestTimeout = std::chrono::milliseconds(300);
         ws = std::make_unique<WsClient>(
-            peer.apiBase(), []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("access"); },
+            peer.apiBase(),
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("access"); },
             ws_settings);
         awaitTask(store.init());
         sync = std::make_shared<SyncService>(*chats, me, store, unacked, nullptr, *ws, settings);
@@ -247,12 +259,16 @@ struct SyncHarness {
         return true;
     }
 
-    void putChat(const QJsonObject& json) { awaitTask(store.upsertChat(Chat::fromServer(fromQJson(json)))); }
+    void putChat(const QJsonObject& json) {
+        awaitTask(store.upsertChat(Chat::fromServer(fromQJson(json))));
+    }
     std::optional<Chat> chat(const QString& id) { return awaitTask(store.getChat(id)); }
     std::optional<Message> message(const QString& chatId, qint64 seq) {
         return awaitTask(store.findBySeq(chatId, seq));
     }
-    void putMessage(const QJsonObject& json) { awaitTask(store.upsertMessage(Message::fromServer(fromQJson(json)))); }
+    void putMessage(const QJsonObject& json) {
+        awaitTask(store.upsertMessage(Message::fromServer(fromQJson(json))));
+    }
     void event(const QString& type, const QJsonObject& payload) {
         awaitTask(sync->onEvent(QJsonObject{{"type", type}, {"payload", payload}}));
     }

@@ -2,8 +2,8 @@
 // overlapping starts and disposal, with a simulated position source.
 #include "sync_harness.h"
 
-#include "features/chats/data/live_location_service.h"
 #include "../../../support/fake_geolocation.h"
+#include "features/chats/data/live_location_service.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -26,7 +26,8 @@ struct LiveFixture {
     int sends() const { return static_cast<int>(h.peer.framesOfType("send_message").size()); }
     QList<QJsonObject> updates() const {
         QList<QJsonObject> payloads;
-        for (const QJsonObject& f : h.peer.framesOfType("update_location")) payloads << f["payload"].toObject();
+        for (const QJsonObject& f : h.peer.framesOfType("update_location"))
+            payloads << f["payload"].toObject();
         return payloads;
     }
     bool waitUpdates(int count, int ms = 3000) {
@@ -47,13 +48,16 @@ private slots:
         QTest::addColumn<int>("stateValue");  // LocationPermission
         QTest::addColumn<int>("afterValue");
         QTest::addColumn<bool>("started");
-        QTest::newRow("granted") << int(LocationPermission::WhileInUse) << int(LocationPermission::WhileInUse) << true;
-        QTest::newRow("denied, granted on request") << int(LocationPermission::Denied) << int(LocationPermission::Always) << true;
-        QTest::newRow("denied again") << int(LocationPermission::Denied) << int(LocationPermission::Denied) << false;
+        QTest::newRow("granted") << int(LocationPermission::WhileInUse)
+                                 << int(LocationPermission::WhileInUse) << true;
+        QTest::newRow("denied, granted on request")
+            << int(LocationPermission::Denied) << int(LocationPermission::Always) << true;
+        QTest::newRow("denied again")
+            << int(LocationPermission::Denied) << int(LocationPermission::Denied) << false;
         QTest::newRow("denied for ever: not asked")
             << int(LocationPermission::DeniedForever) << int(LocationPermission::Always) << false;
-        QTest::newRow("unknown lets it ask for a position") << int(LocationPermission::Unknown)
-                                                            << int(LocationPermission::Denied) << true;
+        QTest::newRow("unknown lets it ask for a position")
+            << int(LocationPermission::Unknown) << int(LocationPermission::Denied) << true;
     }
     void permission() {
         QFETCH(int, stateValue);
@@ -69,26 +73,33 @@ private slots:
         QCOMPARE(f.sends(), started ? 1 : 0);
         QCOMPARE(f.live->isSharing("c"), started);
         if (!started) QCOMPARE(f.geo.positionRequests, 0);
-        if (state == LocationPermission::DeniedForever) QCOMPARE(f.geo.permission, state);  // never asked
+        if (state == LocationPermission::DeniedForever)
+            QCOMPARE(f.geo.permission, state);  // never asked
     }
 
     void ticksThenStopsWhenTimeIsUp() {
         LiveFixture f;
         QVERIFY(f.h.startConnected());
         QVERIFY(awaitTask(f.live->start("c", std::chrono::milliseconds(300))));
-        const QJsonObject content = f.h.peer.framesOfType("send_message").first()["payload"].toObject()["content"].toObject();
+        const QJsonObject content = f.h.peer.framesOfType("send_message")
+                                        .first()["payload"]
+                                        .toObject()["content"]
+                                        .toObject();
         QCOMPARE(content["livePeriodMs"].toInteger(), qint64(300));
         QCOMPARE(content["lat"].toDouble(), 55.7558);
         const qint64 seq = f.h.nextSeq;
 
         f.geo.position = platform::GeoPosition{10.5, 20.5, 1};
         QVERIFY(f.waitUpdates(1));
-        QCOMPARE(f.updates().first(), (QJsonObject{{"chatId", "c"}, {"seq", seq}, {"lat", 10.5}, {"lon", 20.5}}));
+        QCOMPARE(f.updates().first(),
+                 (QJsonObject{{"chatId", "c"}, {"seq", seq}, {"lat", 10.5}, {"lon", 20.5}}));
         QCOMPARE(f.h.message("c", seq)->location->lat, 10.5);
 
         // The stop timer ends the share with the last position.
         QSignalSpy frames(&f.h.peer, &ScriptedWsServer::frameReceived);
-        auto stopped = [&] { return !f.updates().isEmpty() && f.updates().last()["stop"].toBool(); };
+        auto stopped = [&] {
+            return !f.updates().isEmpty() && f.updates().last()["stop"].toBool();
+        };
         for (int i = 0; i < 100 && !stopped(); ++i) frames.wait(50);
         QVERIFY(!f.live->isSharing("c"));
         const QJsonObject last = f.updates().last();
@@ -142,8 +153,9 @@ private slots:
         QVERIFY(f.h.startConnected());
         awaitTask(f.live->stop("c", 42, 1.25, 2.5));
         QVERIFY(f.waitUpdates(1));
-        QCOMPARE(f.updates(), (QList<QJsonObject>{
-                                  {{"chatId", "c"}, {"seq", 42}, {"lat", 1.25}, {"lon", 2.5}, {"stop", true}}}));
+        QCOMPARE(f.updates(),
+                 (QList<QJsonObject>{
+                     {{"chatId", "c"}, {"seq", 42}, {"lat", 1.25}, {"lon", 2.5}, {"stop", true}}}));
     }
 
     void disposeSendsNothing() {
@@ -162,7 +174,8 @@ private slots:
         QVERIFY(!awaitTask(f.live->start("c", std::chrono::minutes(15))));  // the socket is down
         QVERIFY(!f.live->isSharing("c"));
         int failed = 0;
-        for (const Message& m : awaitTask(f.h.store.getMessages("c"))) failed += m.status == MessageStatus::failed;
+        for (const Message& m : awaitTask(f.h.store.getMessages("c")))
+            failed += m.status == MessageStatus::failed;
         QCOMPARE(failed, 1);
 
         f.geo.position.reset();

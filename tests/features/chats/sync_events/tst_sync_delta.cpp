@@ -34,7 +34,8 @@ void storeHistory(SyncHarness& h, const QString& chatId, qint64 from, qint64 to,
                   const QString& sender = QStringLiteral("peer")) {
     QList<Message> list;
     for (qint64 seq = from; seq <= to; ++seq) {
-        list << Message::fromServer(fromQJson(serverMessage(chatId, seq, sender, QStringLiteral("old"))));
+        list << Message::fromServer(
+            fromQJson(serverMessage(chatId, seq, sender, QStringLiteral("old"))));
     }
     awaitTask(h.store.upsertMessages(list));
 }
@@ -53,22 +54,22 @@ private slots:
         QTest::addColumn<qint64>("lastStored");
 
         QTest::newRow("no local history: newest page only")
-            << qint64(0) << qint64(250) << qint64(250)
-            << QStringList{"?before_seq=251&limit=100"} << qint64(151) << qint64(250);
+            << qint64(0) << qint64(250) << qint64(250) << QStringList{"?before_seq=251&limit=100"}
+            << qint64(151) << qint64(250);
         QTest::newRow("gap of exactly 300 pages forward")
             << qint64(100) << qint64(400) << qint64(400)
             << QStringList{"?after_seq=100&limit=100", "?after_seq=200&limit=100",
                            "?after_seq=300&limit=100"}
             << qint64(1) << qint64(400);
         QTest::newRow("gap of 301 drops the history and takes the newest page")
-            << qint64(100) << qint64(401) << qint64(401)
-            << QStringList{"?before_seq=402&limit=100"} << qint64(302) << qint64(401);
+            << qint64(100) << qint64(401) << qint64(401) << QStringList{"?before_seq=402&limit=100"}
+            << qint64(302) << qint64(401);
         QTest::newRow("a short page ends forward paging")
-            << qint64(10) << qint64(60) << qint64(50)
-            << QStringList{"?after_seq=10&limit=100"} << qint64(1) << qint64(50);
+            << qint64(10) << qint64(60) << qint64(50) << QStringList{"?after_seq=10&limit=100"}
+            << qint64(1) << qint64(50);
         QTest::newRow("an empty page ends forward paging")
-            << qint64(10) << qint64(20) << qint64(10)
-            << QStringList{"?after_seq=10&limit=100"} << qint64(1) << qint64(10);
+            << qint64(10) << qint64(20) << qint64(10) << QStringList{"?after_seq=10&limit=100"}
+            << qint64(1) << qint64(10);
         QTest::newRow("up to date: no request")
             << qint64(50) << qint64(50) << qint64(50) << QStringList{} << qint64(1) << qint64(50);
     }
@@ -130,9 +131,9 @@ private slots:
     }
 
     void cursorSeeded_data() {
-        QTest::addColumn<qint64>("serverNow");  // 0: absent
+        QTest::addColumn<qint64>("serverNow");     // 0: absent
         QTest::addColumn<qint64>("newestUpdate");  // 0: no message has updatedAt
-        QTest::addColumn<qint64>("expected");     // 0: no cursor stored
+        QTest::addColumn<qint64>("expected");      // 0: no cursor stored
         QTest::newRow("server time only") << kBaseMs + 5000 << qint64(0) << kBaseMs + 5000;
         QTest::newRow("newer message update wins") << kBaseMs << kBaseMs + 9000 << kBaseMs + 9000;
         QTest::newRow("server time newer") << kBaseMs + 9000 << kBaseMs + 1 << kBaseMs + 9000;
@@ -143,8 +144,9 @@ private slots:
         QFETCH(qint64, newestUpdate);
         QFETCH(qint64, expected);
         SyncHarness h;
-        h.rest.chats = QJsonArray{serverChat("c", "dialog", 3, {"me", "peer"}, 0, 0,
-                                             serverNow ? std::optional<qint64>(serverNow) : std::nullopt)};
+        h.rest.chats =
+            QJsonArray{serverChat("c", "dialog", 3, {"me", "peer"}, 0, 0,
+                                  serverNow ? std::optional<qint64>(serverNow) : std::nullopt)};
         h.rest.fillHistory("c", 1, 3, "peer");
         if (newestUpdate) h.rest.history["c"][1] = serverMessage("c", 2, "peer", {}, newestUpdate);
         awaitTask(h.sync->deltaSync());
@@ -161,8 +163,8 @@ private slots:
         SyncHarness h;
         h.rest.chats = QJsonArray{serverChat("c", "group", 600, {"me", "peer"})};
         for (qint64 seq = 1; seq <= 600; ++seq) {
-            h.rest.history["c"].append(
-                serverMessage("c", seq, "peer", QStringLiteral("new%1").arg(seq), kBaseMs + 1000 + seq));
+            h.rest.history["c"].append(serverMessage(
+                "c", seq, "peer", QStringLiteral("new%1").arg(seq), kBaseMs + 1000 + seq));
         }
         storeHistory(h, "c", 1, 600);
         awaitTask(h.store.setUpdateCursor("c", kBaseMs));
@@ -256,10 +258,10 @@ private slots:
         QTest::addColumn<QStringList>("requests");
         QTest::newRow("nothing stored") << qint64(0) << qint64(50) << false << QStringList{};
         QTest::newRow("history starts at 1") << qint64(1) << qint64(50) << false << QStringList{};
-        QTest::newRow("full page") << qint64(101) << qint64(110) << true
-                                   << QStringList{"?before_seq=101&limit=100"};
-        QTest::newRow("page of 99") << qint64(100) << qint64(109) << false
-                                    << QStringList{"?before_seq=100&limit=100"};
+        QTest::newRow("full page")
+            << qint64(101) << qint64(110) << true << QStringList{"?before_seq=101&limit=100"};
+        QTest::newRow("page of 99")
+            << qint64(100) << qint64(109) << false << QStringList{"?before_seq=100&limit=100"};
     }
     void loadOlder() {
         QFETCH(qint64, localFrom);

@@ -18,8 +18,11 @@ QJsonObject parse(const char* text) {
 void seed(SyncHarness& h) {
     QJsonObject c = serverChat("c", "group", 10, {"me", "peer", "peer2"}, 8, 4);
     c.insert("pinnedSeq", 3);
-    c.insert("lastMessage", QJsonObject{{"seq", 10}, {"senderId", "peer"}, {"kind", "text"},
-                                        {"text", "t10"}, {"createdAt", isoFromMs(kBaseMs)}});
+    c.insert("lastMessage", QJsonObject{{"seq", 10},
+                                        {"senderId", "peer"},
+                                        {"kind", "text"},
+                                        {"text", "t10"},
+                                        {"createdAt", isoFromMs(kBaseMs)}});
     h.putChat(c);
     QJsonObject d = serverChat("d", "dialog", 3, {"me", "peer"}, 3, 0);
     d.insert("peerLastReadSeq", 2);
@@ -33,7 +36,8 @@ void seed(SyncHarness& h) {
                                         QJsonObject{{"emoji", "👍"}, {"count", 2}}};
         } else if (seq == 6) {
             m["kind"] = "poll";
-            m["content"] = parse(R"({"pollId":"p1","question":"Q","totalVoters":3,"myOptionIds":["a"],
+            m["content"] =
+                parse(R"({"pollId":"p1","question":"Q","totalVoters":3,"myOptionIds":["a"],
                 "options":[{"id":"a","text":"A","count":1},{"id":"b","text":"B","count":2}]})");
         } else if (seq == 7) {
             m["kind"] = "location";
@@ -79,10 +83,12 @@ QMap<QString, QString> describe(SyncHarness& h, int notices, int folders) {
     }
     if (const auto m = h.message("c", 6); m && m->poll) {
         QStringList options;
-        for (const PollOption& o : m->poll->options) options << o.id + ":" + QString::number(o.count);
-        d["m6.poll"] = options.join(',') + " tv=" + QString::number(m->poll->totalVoters) +
-                       " closed=" + (m->poll->closedAt ? "1" : "0") + " mine=" +
-                       QStringList(m->poll->myOptionIds.begin(), m->poll->myOptionIds.end()).join(',');
+        for (const PollOption& o : m->poll->options)
+            options << o.id + ":" + QString::number(o.count);
+        d["m6.poll"] =
+            options.join(',') + " tv=" + QString::number(m->poll->totalVoters) +
+            " closed=" + (m->poll->closedAt ? "1" : "0") + " mine=" +
+            QStringList(m->poll->myOptionIds.begin(), m->poll->myOptionIds.end()).join(',');
     }
     if (const auto m = h.message("c", 7); m && m->location) {
         d["m7.loc"] = QString::number(m->location->lat) + "," + QString::number(m->location->lon);
@@ -118,20 +124,22 @@ private slots:
         };
         QTest::newRow("message from another user")
             << "message" << msg("peer", 11)
-            << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "m11=hello", "notices=1"};
+            << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "m11=hello",
+                           "notices=1"};
         QTest::newRow("system message counts without notice")
             << "message" << msg("peer", 11, "system")
             << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "m11=", "notices=0"};
         QTest::newRow("own message from another device")
             << "message" << msg("me", 11)
-            << QStringList{"chat.last=11", "chat.unread=4", "chat.prev=11", "m11=hello", "notices=0"};
+            << QStringList{"chat.last=11", "chat.unread=4", "chat.prev=11", "m11=hello",
+                           "notices=0"};
         QTest::newRow("message of a chat not stored")
             << "message" << msg("peer", 1, "text", "zz")
             << QStringList{"zz=1", "chats=2", "notices=0", "chat.unread=4"};
         QTest::newRow("message delivered twice counts once")
             << "message" << msg("peer", 10) << QStringList{"chat.unread=4", "notices=0"};
-        QTest::newRow("message that is not an object") << "message" << QJsonObject{{"message", "x"}}
-                                                       << QStringList{};
+        QTest::newRow("message that is not an object")
+            << "message" << QJsonObject{{"message", "x"}} << QStringList{};
         QTest::newRow("my read elsewhere")
             << "read" << QJsonObject{{"chatId", "c"}, {"userId", "me"}, {"seq", 9}}
             << QStringList{"chat.read=9", "chat.unread=1"};
@@ -142,31 +150,36 @@ private slots:
             << "read" << QJsonObject{{"chatId", "d"}, {"userId", "peer"}, {"seq", 5}}
             << QStringList{"d.peer=5"};
         QTest::newRow("peer read in dialog never lowers")
-            << "read" << QJsonObject{{"chatId", "d"}, {"userId", "peer"}, {"seq", 1}} << QStringList{};
+            << "read" << QJsonObject{{"chatId", "d"}, {"userId", "peer"}, {"seq", 1}}
+            << QStringList{};
         QTest::newRow("peer read in group changes no position")
-            << "read" << QJsonObject{{"chatId", "c"}, {"userId", "peer"}, {"seq", 10}} << QStringList{};
+            << "read" << QJsonObject{{"chatId", "c"}, {"userId", "peer"}, {"seq", 10}}
+            << QStringList{};
         QTest::newRow("poll results")
             << "poll_update"
-            << parse(R"({"pollId":"p1","totalVoters":7,"options":[{"id":"a","count":5},{"id":"zz","count":9}]})")
+            << parse(
+                   R"({"pollId":"p1","totalVoters":7,"options":[{"id":"a","count":5},{"id":"zz","count":9}]})")
             << QStringList{"m6.poll=a:5,b:2 tv=7 closed=0 mine=a"};
         QTest::newRow("poll closed")
             << "poll_update" << parse(R"({"pollId":"p1","closedAt":"2026-01-02T00:00:00.000Z"})")
             << QStringList{"m6.poll=a:1,b:2 tv=3 closed=1 mine=a"};
-        QTest::newRow("poll unknown") << "poll_update" << parse(R"({"pollId":"nope","options":[]})")
-                                      << QStringList{};
+        QTest::newRow("poll unknown")
+            << "poll_update" << parse(R"({"pollId":"nope","options":[]})") << QStringList{};
         QTest::newRow("reactions: zero dropped, own stays marked")
             << "reaction_update"
-            << parse(R"({"chatId":"c","seq":5,"reactions":[{"emoji":"👍","count":0},{"emoji":"😀","count":1},{"emoji":"❤","count":4}]})")
+            << parse(
+                   R"({"chatId":"c","seq":5,"reactions":[{"emoji":"👍","count":0},{"emoji":"😀","count":1},{"emoji":"❤","count":4}]})")
             << QStringList{"m5.react=😀1,❤4*"};
         QTest::newRow("reactions absent clears")
             << "reaction_update" << parse(R"({"chatId":"c","seq":5})") << QStringList{"m5.react="};
         QTest::newRow("pin") << "pin_update" << parse(R"({"chatId":"c","pinnedSeq":7})")
                              << QStringList{"chat.pin=7"};
-        QTest::newRow("unpin without pinnedSeq") << "pin_update" << parse(R"({"chatId":"c"})")
-                                                 << QStringList{"chat.pin=-"};
+        QTest::newRow("unpin without pinnedSeq")
+            << "pin_update" << parse(R"({"chatId":"c"})") << QStringList{"chat.pin=-"};
         QTest::newRow("edit with content object")
             << "message_edited"
-            << parse(R"({"chatId":"c","seq":5,"content":{"text":"new"},"editedAt":"2026-01-02T00:00:00.000Z"})")
+            << parse(
+                   R"({"chatId":"c","seq":5,"content":{"text":"new"},"editedAt":"2026-01-02T00:00:00.000Z"})")
             << QStringList{"m5.text=new", "m5.edited=1"};
         QTest::newRow("edit with plain content, no time")
             << "message_edited" << parse(R"({"chatId":"c","seq":5,"content":"plain"})")
@@ -175,32 +188,38 @@ private slots:
             << "message_edited" << parse(R"({"chatId":"c","seq":8,"content":{"text":"new cap"}})")
             << QStringList{"m8.text=new cap", "m8.caption=new cap"};
         QTest::newRow("edit of a message not stored")
-            << "message_edited" << parse(R"({"chatId":"c","seq":77,"content":"x"})") << QStringList{};
+            << "message_edited" << parse(R"({"chatId":"c","seq":77,"content":"x"})")
+            << QStringList{};
         QTest::newRow("deletion without time")
             << "message_deleted" << parse(R"({"chatId":"c","seq":8})")
             << QStringList{"m8.del=1", "m8.text=", "m8.caption=nomedia"};
         QTest::newRow("deletion with time")
-            << "message_deleted" << parse(R"({"chatId":"c","seq":8,"deletedAt":"2026-01-02T00:00:00.000Z"})")
+            << "message_deleted"
+            << parse(R"({"chatId":"c","seq":8,"deletedAt":"2026-01-02T00:00:00.000Z"})")
             << QStringList{"m8.del=1", "m8.text=", "m8.caption=nomedia"};
         QTest::newRow("content update without preview clears it, takes mentions")
-            << "message_updated" << parse(R"({"chatId":"c","seq":5,"content":{"mentions":["u1",2]}})")
+            << "message_updated"
+            << parse(R"({"chatId":"c","seq":5,"content":{"mentions":["u1",2]}})")
             << QStringList{"m5.lp=-", "m5.ment=u1,2"};
         QTest::newRow("content update with preview")
             << "message_updated"
-            << QJsonObject{{"chatId", "c"}, {"seq", 5},
-                           {"content", QJsonObject{{"linkPreview", QJsonObject{{"url", "https://b.example"}}}}}}
+            << QJsonObject{{"chatId", "c"},
+                           {"seq", 5},
+                           {"content", QJsonObject{{"linkPreview",
+                                                    QJsonObject{{"url", "https://b.example"}}}}}}
             << QStringList{"m5.lp=https://b.example", "m5.ment="};
         QTest::newRow("location moved: preview, unread kept")
-            << "message_updated" << parse(R"({"chatId":"c","seq":7,"content":{"lat":1.5,"lon":2.5,"live":true}})")
+            << "message_updated"
+            << parse(R"({"chatId":"c","seq":7,"content":{"lat":1.5,"lon":2.5,"live":true}})")
             << QStringList{"m7.loc=1.5,2.5", "chat.prev=7", "chat.unread=4", "chat.last=10"};
         QTest::newRow("chat deleted") << "chat_deleted" << parse(R"({"chatId":"c"})")
                                       << QStringList{"chat=gone", "m5=gone", "chats=1"};
-        QTest::newRow("folders changed") << "folders_changed" << QJsonObject{}
-                                         << QStringList{"folders=1"};
-        QTest::newRow("typing ignored") << "typing" << parse(R"({"chatId":"c","userId":"peer"})")
-                                        << QStringList{};
-        QTest::newRow("reply ack ignored") << "ack" << parse(R"({"chatId":"c","seq":5})")
-                                           << QStringList{};
+        QTest::newRow("folders changed")
+            << "folders_changed" << QJsonObject{} << QStringList{"folders=1"};
+        QTest::newRow("typing ignored")
+            << "typing" << parse(R"({"chatId":"c","userId":"peer"})") << QStringList{};
+        QTest::newRow("reply ack ignored")
+            << "ack" << parse(R"({"chatId":"c","seq":5})") << QStringList{};
         QTest::newRow("call event ignored")
             << "call_incoming" << parse(R"({"callId":"x","chatId":"c"})") << QStringList{};
     }
@@ -302,7 +321,10 @@ private slots:
         pending.text = "mine";
         pending.createdAt = DateTime::now();
         awaitTask(h.store.upsertMessage(pending));
-        h.event("message_ack", parse(R"({"clientMsgId":"cm-2","seq":13,"messageId":"s13","chatId":"c","createdAt":"2026-01-02T00:00:00.000Z"})"));
+        h.event(
+            "message_ack",
+            parse(
+                R"({"clientMsgId":"cm-2","seq":13,"messageId":"s13","chatId":"c","createdAt":"2026-01-02T00:00:00.000Z"})"));
         QCOMPARE(h.message("c", 13)->status, MessageStatus::sent);
         QCOMPARE(h.chat("c")->lastSeq, qint64(13));
     }
@@ -316,8 +338,11 @@ private slots:
         h.event("message", QJsonObject{{"message", live}});
         QCOMPARE(h.chat("c")->unreadCount, qint64(5));
         for (int i = 1; i <= 10; ++i) {
-            h.event("message_updated", QJsonObject{{"chatId", "c"}, {"seq", 11},
-                                                   {"content", QJsonObject{{"lat", 1.0 + i}, {"lon", 2.0}, {"live", true}}}});
+            h.event("message_updated",
+                    QJsonObject{
+                        {"chatId", "c"},
+                        {"seq", 11},
+                        {"content", QJsonObject{{"lat", 1.0 + i}, {"lon", 2.0}, {"live", true}}}});
         }
         QCOMPARE(h.chat("c")->unreadCount, qint64(5));
         QCOMPARE(h.chat("c")->lastMessage->seq, qint64(11));
@@ -327,9 +352,11 @@ private slots:
     void malformedPayloadFailsOnlyItsHandler() {
         SyncHarness h;
         seed(h);
-        QVERIFY_THROWS_EXCEPTION(std::exception,
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
             h.event("reaction_update", parse(R"({"chatId":"c","seq":5,"reactions":"x"})")));
-        QVERIFY_THROWS_EXCEPTION(std::exception,
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
             h.event("message_deleted", parse(R"({"chatId":"c","seq":5,"deletedAt":"yesterday"})")));
         // A frame whose payload is not an object is ignored.
         awaitTask(h.sync->onEvent(QJsonObject{{"type", "pin_update"}, {"payload", "c"}}));
@@ -342,7 +369,8 @@ private slots:
         seed(h);
         QVERIFY(h.startConnected());
         QSignalSpy changed(&h.store, &LocalStore::chatsChanged);
-        h.peer.send(QJsonObject{{"type", "pin_update"}, {"payload", QJsonObject{{"chatId", "c"}, {"pinnedSeq", 4}}}});
+        h.peer.send(QJsonObject{{"type", "pin_update"},
+                                {"payload", QJsonObject{{"chatId", "c"}, {"pinnedSeq", 4}}}});
         while (h.chat("c")->pinnedSeq != 4) QVERIFY(changed.wait(2000));
     }
 
@@ -368,7 +396,8 @@ private slots:
         SyncHarness h(QStringLiteral("me"), settings);
         h.putChat(serverChat("g", "group", 400, {"me", "peer"}));
         QList<Message> list;
-        for (qint64 seq = 1; seq <= 400; ++seq) list << Message::fromServer(fromQJson(serverMessage("g", seq, "peer")));
+        for (qint64 seq = 1; seq <= 400; ++seq)
+            list << Message::fromServer(fromQJson(serverMessage("g", seq, "peer")));
         awaitTask(h.store.upsertMessages(list));
         h.putChat(serverChat("empty", "channel", 0, {"me"}));
         h.event("read", QJsonObject{{"chatId", "g"}, {"userId", "peer"}, {"seq", 3}});

@@ -9,7 +9,9 @@ using namespace veltro::test;
 
 namespace {
 
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonObject parse(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 
 void seed(SyncHarness& h) {
     QJsonObject c = serverChat("c", "group", 8, {"me", "peer"});
@@ -32,15 +34,16 @@ void seed(SyncHarness& h) {
 
 QString reactionsText(const Message& m) {
     QStringList parts;
-    for (const MessageReaction& r : m.reactions) parts << r.emoji + QString::number(r.count) + (r.mine ? "*" : "");
+    for (const MessageReaction& r : m.reactions)
+        parts << r.emoji + QString::number(r.count) + (r.mine ? "*" : "");
     return parts.join(',');
 }
 
 QString poll(const Message& m) {
     QStringList parts;
     for (const PollOption& o : m.poll->options) parts << o.id + ":" + QString::number(o.count);
-    return parts.join(',') + " tv=" + QString::number(m.poll->totalVoters) + " mine=" +
-           QStringList(m.poll->myOptionIds.begin(), m.poll->myOptionIds.end()).join(',');
+    return parts.join(',') + " tv=" + QString::number(m.poll->totalVoters) +
+           " mine=" + QStringList(m.poll->myOptionIds.begin(), m.poll->myOptionIds.end()).join(',');
 }
 
 bool waitFor(SyncHarness& h, const std::function<bool()>& done, int rounds = 60) {
@@ -58,9 +61,15 @@ private slots:
         QTest::addColumn<QString>("emoji");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("request");
-        QTest::newRow("switch to another emoji") << "👍" << "👍4*,❤2" << "set_reaction";
-        QTest::newRow("toggle own off") << "❤" << "👍3,❤2" << "remove_reaction";
-        QTest::newRow("new emoji") << "😀" << "👍3,❤2,😀1*" << "set_reaction";
+        QTest::newRow("switch to another emoji") << "👍"
+                                                 << "👍4*,❤2"
+                                                 << "set_reaction";
+        QTest::newRow("toggle own off") << "❤"
+                                        << "👍3,❤2"
+                                        << "remove_reaction";
+        QTest::newRow("new emoji") << "😀"
+                                   << "👍3,❤2,😀1*"
+                                   << "set_reaction";
     }
     void reactions() {
         QFETCH(QString, emoji);
@@ -75,7 +84,10 @@ private slots:
             const QList<QJsonObject> frames = h.peer.framesOfType(request);
             QCOMPARE(frames.size(), 1);
             QCOMPARE(frames.first()["payload"].toObject()["emoji"].toString(), emoji);
-            QCOMPARE(h.peer.framesOfType(request == "set_reaction" ? "remove_reaction" : "set_reaction").size(), 0);
+            QCOMPARE(
+                h.peer.framesOfType(request == "set_reaction" ? "remove_reaction" : "set_reaction")
+                    .size(),
+                0);
             QCOMPARE(reactionsText(*h.message("c", 5)), refused ? QStringLiteral("👍3,❤3*") : shown);
         }
     }
@@ -121,7 +133,8 @@ private slots:
             if (refused) h.mode["vote"] = "error";
             awaitTask(h.sync->vote("p1", choice));
             QCOMPARE(h.peer.framesOfType("vote").size(), 1);
-            QCOMPARE(poll(*h.message("c", 6)), refused ? QStringLiteral("a:3,b:1 tv=4 mine=a") : shown);
+            QCOMPARE(poll(*h.message("c", 6)),
+                     refused ? QStringLiteral("a:3,b:1 tv=4 mine=a") : shown);
         }
     }
 
@@ -135,7 +148,8 @@ private slots:
         h.putMessage(m);
         QJsonObject closed = m;
         closed["seq"] = 10;
-        closed["content"] = parse(R"({"pollId":"p3","question":"Q","closedAt":"2026-01-01T00:00:00.000Z",
+        closed["content"] =
+            parse(R"({"pollId":"p3","question":"Q","closedAt":"2026-01-01T00:00:00.000Z",
             "options":[{"id":"x","text":"X","count":0}]})");
         h.putMessage(closed);
         QVERIFY(h.startConnected());
@@ -292,8 +306,10 @@ private slots:
         QVERIFY(h.startConnected());
         h.mode["send_message"] = "drop";
         awaitTask(h.sync->sendLocation("c", 1.5, 2.5));
-        const auto failed = awaitTask(h.store.findByClientMsgId(
-            h.peer.framesOfType("send_message").first()["payload"].toObject()["clientMsgId"].toString()));
+        const auto failed = awaitTask(h.store.findByClientMsgId(h.peer.framesOfType("send_message")
+                                                                    .first()["payload"]
+                                                                    .toObject()["clientMsgId"]
+                                                                    .toString()));
         QCOMPARE(failed->status, MessageStatus::failed);
         QVERIFY(failed->seq < 0);
         h.mode.remove("send_message");
@@ -318,7 +334,8 @@ private slots:
         const auto live = awaitTask(h.sync->sendLiveLocation("c", 60000, 1.5, 2.5));
         QVERIFY(!live);
         int failed = 0;
-        for (const Message& m : awaitTask(h.store.getMessages("c"))) failed += m.status == MessageStatus::failed;
+        for (const Message& m : awaitTask(h.store.getMessages("c")))
+            failed += m.status == MessageStatus::failed;
         QCOMPARE(failed, 2);
     }
 
@@ -331,7 +348,9 @@ private slots:
         QCOMPARE(seq, std::optional<qint64>(h.nextSeq));
         const QJsonObject content =
             h.peer.framesOfType("send_message").first()["payload"].toObject()["content"].toObject();
-        QCOMPARE(content, (QJsonObject{{"lat", 1.0}, {"lon", 2.0}, {"live", true}, {"livePeriodMs", 900000}}));
+        QCOMPARE(
+            content,
+            (QJsonObject{{"lat", 1.0}, {"lon", 2.0}, {"live", true}, {"livePeriodMs", 900000}}));
         const LocationData started = *h.message("c", *seq)->location;
         QVERIFY(started.live);
         const qint64 expires = started.expiresAt->millis();
@@ -348,7 +367,9 @@ private slots:
         const LocationData stopped = *h.message("c", *seq)->location;
         QVERIFY(!stopped.live);
         QVERIFY(stopped.expiresAt->millis() <= DateTime::now().millis());
-        QCOMPARE(h.peer.framesOfType("update_location").last()["payload"].toObject()["stop"].toBool(), true);
+        QCOMPARE(
+            h.peer.framesOfType("update_location").last()["payload"].toObject()["stop"].toBool(),
+            true);
     }
 
     void liveUpdateOfflineMovesOnlyLocally() {
@@ -369,14 +390,18 @@ private slots:
         QVERIFY(h.startConnected());
         h.mode["send_message"] = "error";
         QVERIFY(!awaitTask(h.sync->sendLiveLocation("c", 60000, 1.0, 2.0)));
-        const QString id = h.peer.framesOfType("send_message").first()["payload"].toObject()["clientMsgId"].toString();
+        const QString id = h.peer.framesOfType("send_message")
+                               .first()["payload"]
+                               .toObject()["clientMsgId"]
+                               .toString();
         const auto failed = awaitTask(h.store.findByClientMsgId(id));
         QCOMPARE(failed->status, MessageStatus::failed);
         h.mode.remove("send_message");
         awaitTask(h.sync->retryMessage(*failed));
         QVERIFY(waitFor(h, [&] { return h.peer.framesOfType("send_message").size() == 2; }));
-        QCOMPARE(h.peer.framesOfType("send_message").last()["payload"].toObject()["content"].toObject(),
-                 (QJsonObject{{"lat", 1.0}, {"lon", 2.0}}));
+        QCOMPARE(
+            h.peer.framesOfType("send_message").last()["payload"].toObject()["content"].toObject(),
+            (QJsonObject{{"lat", 1.0}, {"lon", 2.0}}));
     }
 
     void pollSentInKeyOrder() {
@@ -385,11 +410,14 @@ private slots:
         QVERIFY(h.startConnected());
         awaitTask(h.sync->sendPoll("c", "Q?", {"A", "B"}, true, false));
         const QString text = h.peer.texts.filter("send_message").first();
-        QVERIFY2(text.contains(R"("content":{"question":"Q?","options":["A","B"],"multi":true,"anonymous":false})"),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(
+                R"("content":{"question":"Q?","options":["A","B"],"multi":true,"anonymous":false})"),
+            qPrintable(text));
         QCOMPARE(h.chat("c")->lastSeq, h.nextSeq);
         // Nothing stored until the server's message event.
-        for (const Message& m : awaitTask(h.store.getMessages("c"))) QVERIFY(m.kind != MessageKind::poll || m.seq == 6);
+        for (const Message& m : awaitTask(h.store.getMessages("c")))
+            QVERIFY(m.kind != MessageKind::poll || m.seq == 6);
     }
 
     void pollFailuresReachTheCaller_data() {

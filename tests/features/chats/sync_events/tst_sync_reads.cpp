@@ -1,8 +1,8 @@
 // Read positions with their offline queue, the stored queue's format and owner, and presence.
 #include "sync_harness.h"
 
-#include "features/chats/data/sync_unacked_reads_store.h"
 #include "../../../support/fake_preferences.h"
+#include "features/chats/data/sync_unacked_reads_store.h"
 
 #include <QTest>
 
@@ -84,19 +84,27 @@ private slots:
 
     void storedQueueFormat_data() {
         QTest::addColumn<QVariant>("stored");  // the preference's value (invalid: absent)
-        QTest::addColumn<QString>("owner");     // the stored owner
-        QTest::addColumn<QString>("loaded");    // "chat:seq ..." loaded for user "me"
+        QTest::addColumn<QString>("owner");    // the stored owner
+        QTest::addColumn<QString>("loaded");   // "chat:seq ..." loaded for user "me"
         QTest::addColumn<bool>("keptAfterLoad");
-        QTest::newRow("absent") << QVariant() << "me" << "" << false;
-        QTest::newRow("empty text") << QVariant("") << "me" << "" << true;
-        QTest::newRow("not JSON") << QVariant("{nope") << "me" << "" << true;
-        QTest::newRow("not an object") << QVariant("[1]") << "me" << "" << true;
-        QTest::newRow("integers") << QVariant(R"({"c":40,"d":7})") << "me" << "c:40 d:7" << true;
-        QTest::newRow("real truncated") << QVariant(R"({"c":12.9})") << "me" << "c:12" << true;
-        QTest::newRow("text value skipped") << QVariant(R"({"c":"12","d":3})") << "me" << "d:3" << true;
-        QTest::newRow("another account's queue is dropped")
-            << QVariant(R"({"c":40})") << "someone" << "" << false;
-        QTest::newRow("a queue without owner is dropped") << QVariant(R"({"c":40})") << "" << "" << false;
+        QTest::newRow("absent") << QVariant() << "me"
+                                << "" << false;
+        QTest::newRow("empty text") << QVariant("") << "me"
+                                    << "" << true;
+        QTest::newRow("not JSON") << QVariant("{nope") << "me"
+                                  << "" << true;
+        QTest::newRow("not an object") << QVariant("[1]") << "me"
+                                       << "" << true;
+        QTest::newRow("integers") << QVariant(R"({"c":40,"d":7})") << "me"
+                                  << "c:40 d:7" << true;
+        QTest::newRow("real truncated") << QVariant(R"({"c":12.9})") << "me"
+                                        << "c:12" << true;
+        QTest::newRow("text value skipped") << QVariant(R"({"c":"12","d":3})") << "me"
+                                            << "d:3" << true;
+        QTest::newRow("another account's queue is dropped") << QVariant(R"({"c":40})") << "someone"
+                                                            << "" << false;
+        QTest::newRow("a queue without owner is dropped") << QVariant(R"({"c":40})") << ""
+                                                          << "" << false;
     }
     void storedQueueFormat() {
         QFETCH(QVariant, stored);
@@ -109,7 +117,8 @@ private slots:
         PrefsUnackedReadsStore store([&prefs] { return &prefs; }, "me");
         const UnackedReads reads = awaitTask(store.load());
         QStringList parts;
-        for (auto it = reads.cbegin(); it != reads.cend(); ++it) parts << it.key() + ":" + QString::number(it.value());
+        for (auto it = reads.cbegin(); it != reads.cend(); ++it)
+            parts << it.key() + ":" + QString::number(it.value());
         QCOMPARE(parts.join(' '), loaded);
         QCOMPARE(prefs.values.contains("unacked_reads_v1"), keptAfterLoad);
     }
@@ -118,7 +127,8 @@ private slots:
         FakePreferences prefs;
         PrefsUnackedReadsStore store([&prefs] { return &prefs; }, "me");
         awaitTask(store.save({{"c", 40}, {"d", 5}}));
-        QCOMPARE(prefs.values.value("unacked_reads_v1").toString(), QStringLiteral(R"({"c":40,"d":5})"));
+        QCOMPARE(prefs.values.value("unacked_reads_v1").toString(),
+                 QStringLiteral(R"({"c":40,"d":5})"));
         QCOMPARE(prefs.values.value("unacked_reads_owner").toString(), QStringLiteral("me"));
         QCOMPARE(awaitTask(store.load()), (UnackedReads{{"c", 40}, {"d", 5}}));
         // Another account signing in on this machine sees nothing of it.
@@ -145,13 +155,15 @@ private slots:
         const QList<QJsonObject> asked = h.peer.framesOfType("get_presence");
         QCOMPARE(asked.size(), 1);
         QStringList ids;
-        for (const QJsonValue& id : asked.first()["payload"].toObject()["userIds"].toArray()) ids << id.toString();
+        for (const QJsonValue& id : asked.first()["payload"].toObject()["userIds"].toArray())
+            ids << id.toString();
         ids.sort();
         QCOMPARE(ids, (QStringList{"u1", "u2"}));
         QVERIFY(h.sync->presence().value("u1").online);
         QCOMPARE(maps.size(), 2);
 
-        h.event("presence", QJsonObject{{"userId", "u7"}, {"online", false},
+        h.event("presence", QJsonObject{{"userId", "u7"},
+                                        {"online", false},
                                         {"lastSeenAt", "2026-01-02T00:00:00.000Z"}});
         QCOMPARE(maps.size(), 3);
         QVERIFY(h.sync->presence().contains("u7"));
