@@ -101,7 +101,7 @@ Rectangle {
             ListDivider {}
             SettingsTile {
                 objectName: "settings_push_diag"
-                glyph: "🔔"
+                glyph: "◉"
                 title: "Диагностика уведомлений"
                 onClicked: pushPage.active = true
             }
@@ -202,7 +202,7 @@ Rectangle {
             }
             SettingsTile {
                 objectName: "settings_terms"
-                glyph: "📄"
+                glyph: "≡"
                 title: "Пользовательское соглашение"
                 trailing: "↗"
                 onClicked: Services.openSitePage("/terms.html")

@@ -30,8 +30,8 @@ MouseArea {
         spacing: 16
         Item {
             id: leadingSlot
-            Layout.preferredWidth: childrenRect.width > 0 ? childrenRect.width : 24
-            Layout.preferredHeight: childrenRect.height > 0 ? childrenRect.height : 24
+            Layout.preferredWidth: root.glyph.length > 0 ? 24 : childrenRect.width
+            Layout.preferredHeight: root.glyph.length > 0 ? 24 : childrenRect.height
             Text {
                 visible: root.glyph.length > 0
                 anchors.centerIn: parent
