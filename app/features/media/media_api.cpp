@@ -56,8 +56,10 @@ QCoro::Task<UploadTicket> MediaApi::createUpload(UploadRequest request) {
             body["thumb"] = {{"mime", request.thumb->mime.toStdString()},
                              {"size", request.thumb->size}};
         }
-        const QJsonObject reply = replyObject(
-            co_await m_client->http().post(QStringLiteral("/media/uploads"), JsonBody(body)));
+        const JsonBody payload(body);
+        const QJsonValue answer =
+            co_await m_client->http().post(QStringLiteral("/media/uploads"), payload);
+        const QJsonObject reply = replyObject(answer);
         co_return UploadTicket{requiredText(reply, "attachmentId"), requiredText(reply, "uploadUrl"),
                                optionalText(reply, "thumbUploadUrl")};
     } catch (...) {
@@ -106,9 +108,9 @@ QCoro::Task<> MediaApi::putFile(QUrl url, QString path, QString contentType, Pro
 
 QCoro::Task<> MediaApi::completeUpload(QString attachmentId) {
     try {
-        co_await m_client->http().post(QStringLiteral("/media/uploads/") +
-                                       ApiClient::pathSegment(attachmentId) +
-                                       QStringLiteral("/complete"));
+        const QString path = QStringLiteral("/media/uploads/") +
+                             ApiClient::pathSegment(attachmentId) + QStringLiteral("/complete");
+        co_await m_client->http().post(path);
     } catch (...) {
         throw ApiClient::mapError(std::current_exception());
     }
@@ -116,9 +118,10 @@ QCoro::Task<> MediaApi::completeUpload(QString attachmentId) {
 
 QCoro::Task<MediaUrls> MediaApi::getUrls(QString attachmentId) {
     try {
-        const QJsonObject reply = replyObject(co_await m_client->http().get(
-            QStringLiteral("/media/") + ApiClient::pathSegment(attachmentId) +
-            QStringLiteral("/url")));
+        const QString path = QStringLiteral("/media/") + ApiClient::pathSegment(attachmentId) +
+                             QStringLiteral("/url");
+        const QJsonValue answer = co_await m_client->http().get(path);
+        const QJsonObject reply = replyObject(answer);
         co_return MediaUrls{requiredText(reply, "url"), optionalText(reply, "thumbUrl")};
     } catch (...) {
         throw ApiClient::mapError(std::current_exception());

@@ -50,7 +50,9 @@ QCoro::Task<MediaUrls> ServerMediaUrlCache::urls(QString attachmentId) {
     }
     if (!flight->done.isDone()) co_await flight->done.wait();
     if (flight->error) std::rethrow_exception(flight->error);
-    co_return *flight->result;
+    // A copy: co_return moves from what it names, and every sharer reads this result.
+    const MediaUrls answer = *flight->result;
+    co_return answer;
 }
 
 QCoro::Task<> ServerMediaUrlCache::fetch(std::shared_ptr<Flight> flight, QString attachmentId) {

@@ -55,10 +55,11 @@ QCoro::Task<> SyncService::bumpChatPreview(QString chatId, Message message) {
     if (!chat || m_disposed) co_return;
     const LastMessagePreview preview{message.seq, message.senderId, message.kind, message.text,
                                      message.createdAt};
-    co_await m_store.upsertChat(chat->copyWith(
+    const Chat bumped = chat->copyWith(
         {.lastSeq = std::max(chat->lastSeq, message.seq),
          .unreadCount = chat->unreadCount + (message.senderId != m_me ? 1 : 0),
-         .lastMessage = preview}));
+         .lastMessage = preview});
+    co_await m_store.upsertChat(bumped);
 }
 
 QCoro::Task<> SyncService::queueAndSend(Message message, OutboxItem item) {
@@ -187,8 +188,8 @@ QCoro::Task<> SyncService::sendVideoNote(QString chatId, PickedMedia media,
     mm.durationMs = media.durationMs;
     m.media = mm;
     co_await m_store.upsertMessage(m);
-    co_await m_store.putMediaLocal(MediaLocalPaths::pendingKey(*m.clientMsgId),
-                                   MediaLocalPaths{media.localPath, media.thumbPath});
+    const MediaLocalPaths paths{media.localPath, media.thumbPath};
+    co_await m_store.putMediaLocal(MediaLocalPaths::pendingKey(*m.clientMsgId), paths);
     OutboxItem item;
     item.clientMsgId = *m.clientMsgId;
     item.chatId = chatId;
@@ -274,9 +275,10 @@ QCoro::Task<> SyncService::flushOutbox() {
     for (const QString& chatId : chats) kickSender(chatId);
     // Wait until every chat's loop has gone through what it found.
     for (const QString& chatId : chats) {
-        while (m_senders.value(chatId).running) {
-            co_await qCoro(this, &SyncService::chatSenderIdle);
-        }
+        if (!m_senders.value(chatId).running) continue;
+        const auto idle = std::make_shared<OneShot>();
+        m_senders[chatId].idleWaiters.append(idle);
+        co_await idle->wait();
     }
 }
 
@@ -299,8 +301,10 @@ QCoro::Task<> SyncService::runChatSender(QString chatId) {
         SyncService* s;
         QString chatId;
         ~Idle() {
-            s->m_senders[chatId].running = false;
-            emit s->chatSenderIdle(chatId);
+            ChatSender& sender = s->m_senders[chatId];
+            sender.running = false;
+            const QList<std::shared_ptr<OneShot>> waiters = std::exchange(sender.idleWaiters, {});
+            for (const auto& waiter : waiters) waiter->finish();
         }
     } idle{this, chatId};
     do {
@@ -336,9 +340,10 @@ QCoro::Task<SyncService::SendResult> SyncService::sendOutboxItem(OutboxItem item
             if (!m_uploads) throw std::runtime_error("UploadService not configured");
             const QString clientMsgId = item.clientMsgId;
             QPointer<SyncService> guard(this);
-            attachmentId = co_await m_uploads->upload(item, [guard, clientMsgId](double f) {
+            const auto onProgress = [guard, clientMsgId](double f) {
                 if (guard && !guard->m_disposed) emit guard->uploadProgress(clientMsgId, f);
-            });
+            };
+            attachmentId = co_await m_uploads->upload(item, onProgress);
         } catch (...) {
             uploadError = std::current_exception();
         }
@@ -357,7 +362,8 @@ QCoro::Task<SyncService::SendResult> SyncService::sendOutboxItem(OutboxItem item
                 co_await m_store.getMediaLocal(MediaLocalPaths::pendingKey(item.clientMsgId));
             if (pending) thumb = pending->thumbPath;
         }
-        co_await m_store.putMediaLocal(attachmentId, MediaLocalPaths{item.localPath, thumb});
+        const MediaLocalPaths uploaded{item.localPath, thumb};
+        co_await m_store.putMediaLocal(attachmentId, uploaded);
         emit uploadProgress(item.clientMsgId, 1.0);
         co_await attachToLocalMessage(item.clientMsgId, attachmentId);
     }
@@ -391,7 +397,8 @@ QCoro::Task<SyncService::SendResult> SyncService::sendOutboxItem(OutboxItem item
                                                   QStringLiteral("text"), std::nullopt,
                                                   item.replyToSeq, origin);
         }
-        co_await applyAck(fromQJson(ack));
+        const Json ackPayload = fromQJson(ack);
+        co_await applyAck(ackPayload);
         if (!m_disposed) co_await m_store.removeOutbox(item.clientMsgId);
     } catch (const WsSendRejected& rejected) {
         qCDebug(lcSync).noquote() << QStringLiteral("send refused: ") + rejected.toString();
@@ -465,26 +472,34 @@ QCoro::Task<> SyncService::applyAck(Json payload) {
     if (!chat || m_disposed) co_return;
     Chat::Changes changes;
     if (chat->lastSeq < *seq) changes.lastSeq = *seq;
-    // The preview of the pending copy moves to the confirmed one.
-    if (pending && pending->seq < 0 && chat->lastMessage && chat->lastMessage->seq == pending->seq) {
-        LastMessagePreview preview = *chat->lastMessage;
-        preview.seq = *seq;
-        preview.createdAt = createdAt;
-        changes.lastMessage = preview;
+    // The preview of the pending copy moves to the confirmed one; so does a confirmed preview
+    // older than it (a chat list fetched while the message was on its way).
+    const std::optional<LastMessagePreview>& shown = chat->lastMessage;
+    if (pending && pending->seq < 0 &&
+        (!shown || shown->seq == pending->seq || (shown->seq > 0 && shown->seq < *seq))) {
+        changes.lastMessage = LastMessagePreview{*seq, pending->senderId, pending->kind,
+                                                 pending->text, createdAt};
     }
-    if (changes.lastSeq || changes.lastMessage) co_await m_store.upsertChat(chat->copyWith(changes));
+    if (changes.lastSeq || changes.lastMessage) {
+        const Chat updated = chat->copyWith(changes);
+        co_await m_store.upsertChat(updated);
+    }
 }
 
 QCoro::Task<> SyncService::refreshChatLastSeq(QString chatId, qint64 seq) {
     const std::optional<Chat> chat = co_await m_store.getChat(chatId);
     if (chat && chat->lastSeq < seq && !m_disposed) {
-        co_await m_store.upsertChat(chat->copyWith({.lastSeq = seq}));
+        const Chat raised = chat->copyWith({.lastSeq = seq});
+        co_await m_store.upsertChat(raised);
     }
 }
 
 QCoro::Task<> SyncService::markSendFailed(QString clientMsgId) {
     const std::optional<Message> m = co_await m_store.findByClientMsgId(clientMsgId);
-    if (m && m->seq < 0) co_await m_store.upsertMessage(m->copyWith({.status = MessageStatus::failed}));
+    if (m && m->seq < 0) {
+        const Message failed = m->copyWith({.status = MessageStatus::failed});
+        co_await m_store.upsertMessage(failed);
+    }
     co_await m_store.setOutboxStatus(clientMsgId, QStringLiteral("failed"));
 }
 
@@ -492,13 +507,15 @@ QCoro::Task<> SyncService::attachToLocalMessage(QString clientMsgId, QString att
     const std::optional<Message> m = co_await m_store.findByClientMsgId(clientMsgId);
     if (!m || m_disposed) co_return;
     const MessageMedia media = m->media.value_or(MessageMedia{}).copyWith(attachmentId);
-    co_await m_store.upsertMessage(m->copyWith({.media = media}));
+    const Message attached = m->copyWith({.media = media});
+    co_await m_store.upsertMessage(attached);
 }
 
 QCoro::Task<> SyncService::retryMessage(Message message) {
     if (!message.clientMsgId || message.status != MessageStatus::failed) co_return;
     const QString id = *message.clientMsgId;
-    co_await m_store.upsertMessage(message.copyWith({.status = MessageStatus::pending}));
+    const Message again = message.copyWith({.status = MessageStatus::pending});
+    co_await m_store.upsertMessage(again);
     co_await m_store.setOutboxStatus(id, QStringLiteral("pending"));
     if (!connected()) co_return;
     const QList<OutboxItem> items = co_await m_store.pendingOutbox();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/one_shot.h"
 #include "features/chats/data/chat.h"
 #include "features/chats/data/json_read.h"
 #include "features/chats/data/local/local_store.h"
@@ -135,15 +136,17 @@ signals:
     void newForeignMessage(const veltro::NewForeignMessage& notice);
     void uploadProgress(const QString& clientMsgId, double fraction);
     void presenceChanged(const veltro::PresenceMap& presence);
-    // Internal: wakes waiters of the unacknowledged-reads load and of the per-chat senders.
+    // Internal: wakes waiters of the unacknowledged-reads load.
     void unackedLoadFinished();
-    void chatSenderIdle(const QString& chatId);
 
 private:
     enum class SendResult { done, failed, transient };
     struct ChatSender {
         bool running = false;
         bool again = false;
+        // Flushes waiting for this loop to end. A one-shot each: a signal emitted twice before
+        // its queued slot runs would resume a waiter that is gone.
+        QList<std::shared_ptr<OneShot>> idleWaiters;
     };
 
     // Starts work nothing awaits, keeping this object alive until it ends.
