@@ -145,12 +145,16 @@ private:
             if (first >= 0) emit dataChanged(index(first), index(last));
             first = -1;
         };
+        std::vector<bool> changed(next.size(), false);
         for (int row = 0; row < next.size(); ++row) {
-            const bool changed =
+            changed[row] =
                 oldIndex.contains(keyOf(next.at(row))) && !same(m_items.at(row), next.at(row));
-            m_items[row] = next.at(row);
-            if (changed && first < 0) first = row;
-            if (!changed) flush(row - 1);
+        }
+        // Rows now stand where `next` has them: take its records whole (shared, not copied).
+        m_items = next;
+        for (int row = 0; row < next.size(); ++row) {
+            if (changed[row] && first < 0) first = row;
+            if (!changed[row]) flush(row - 1);
         }
         flush(int(next.size()) - 1);
     }
