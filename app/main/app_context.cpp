@@ -22,6 +22,15 @@
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
 #include "features/chats/data/local/local_store.h"
+#include "features/chats/data/sync_unacked_reads_store.h"
+#include "features/chats/providers/chats_providers.h"
+#include "features/media/media_api.h"
+#include "features/media/media_picker.h"
+#include "features/media/media_storage.h"
+#include "features/media/media_url_cache.h"
+#include "features/settings/settings_services.h"
+#include "platform/file_dialogs.h"
+#include "features/media/upload_service.h"
 #include "platform/app_version_info.h"
 #include "platform/biometrics.h"
 #include "platform/desktop_notifications.h"
@@ -46,21 +55,31 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     api.origin = ApiOrigin::resolve(m_preferences.get());
     m_apiClient = std::make_shared<ApiClient>(m_values.tokenStorage, api);
     std::weak_ptr<ApiClient> apiClient = m_apiClient;
-    m_ws = new WsClient(
-        m_apiClient->baseUrl(),
-        [apiClient]() -> QCoro::Task<std::optional<QString>> {
-            auto client = apiClient.lock();
-            if (!client) co_return std::nullopt;
-            co_return co_await client->freshAccessToken();
-        },
-        {}, {}, this);
+    m_ws = std::make_shared<WsClient>(m_apiClient->baseUrl(),
+                                      [apiClient]() -> QCoro::Task<std::optional<QString>> {
+                                          auto client = apiClient.lock();
+                                          if (!client) co_return std::nullopt;
+                                          co_return co_await client->freshAccessToken();
+                                      });
 
     m_authApi = std::make_shared<AuthApi>(m_apiClient);
     m_auth = new AuthController(
         m_authApi, m_values.tokenStorage, [this] { return clearLocalData(); }, m_preferences, {}, this);
     m_auth->watchSessionExpiry(*m_apiClient);
-    // A socket authenticated as the previous user must not feed the next one's store.
-    m_auth->setOnIdentityChanged([this](const QString&) { m_ws->reconnectNow(); });
+
+    ChatsProviders::Inputs chats;
+    chats.localStore = m_values.localStore.get();
+    chats.apiClient = m_apiClient;
+    chats.authController = m_auth;
+    auto media = std::make_shared<MediaApi>(m_apiClient);
+    std::shared_ptr<UploadService> uploads = std::make_shared<MediaUploadService>(media);
+    chats.uploadService = uploads;
+    chats.wsClient = m_ws;
+    platform::Preferences* preferences = m_preferences.get();
+    chats.unackedReadsFor = [preferences](const QString& userId) -> std::shared_ptr<UnackedReadsStore> {
+        return std::make_shared<PrefsUnackedReadsStore>([preferences] { return preferences; }, userId);
+    };
+    m_chats = new ChatsProviders(chats, {}, this);
 
     auto secureStorage = m_plugins ? m_plugins->get<platform::SecureStorage>() : nullptr;
     auto biometrics = std::make_shared<LocalAuthBiometric>(m_plugins ? m_plugins->get<platform::Biometrics>() : nullptr);
@@ -87,10 +106,13 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     if (platform.engine) m_screens->install(*platform.engine);
 
     buildDesktop();
+    buildSettingsScreens(media, uploads, platform.engine);
 }
 
 AppContext::~AppContext() {
-    // The socket's token source reaches the REST client; stop it before the client goes.
+    // The session's services go first, then the socket, whose token source reaches the REST
+    // client.
+    delete m_chats;
     m_ws->dispose();
 }
 
@@ -113,7 +135,10 @@ void AppContext::buildDesktop() {
 
     if (auto tray = m_plugins->get<platform::TrayControl>()) {
         m_trayHost = std::make_unique<TrayManagerHost>(*tray);
-        m_tray = new TrayController(*m_trayHost, *m_window, *m_dnd, {}, this);
+        TrayController::Inputs trayInputs;
+        trayInputs.totalUnread = [this] { return m_chats->totalUnread(); };
+        m_tray = new TrayController(*m_trayHost, *m_window, *m_dnd, trayInputs, this);
+        connect(m_chats, &ChatsProviders::totalUnreadChanged, m_tray, &TrayController::onTotalUnreadChanged);
     }
     if (auto notifications = m_plugins->get<platform::DesktopNotifications>()) {
         DesktopNotifier::Inputs inputs;
@@ -125,7 +150,27 @@ void AppContext::buildDesktop() {
     }
 }
 
-SyncService* AppContext::syncService() { return nullptr; }
+SyncService* AppContext::syncService() {
+    if (m_chats->currentUserId().isEmpty()) return nullptr;
+    return m_chats->syncService().get();
+}
+
+void AppContext::buildSettingsScreens(std::shared_ptr<MediaApi> media, std::shared_ptr<UploadService> uploads,
+                                      QQmlEngine* engine) {
+    SettingsServices::Members settings;
+    settings.closeToTray = m_closeToTray;
+    settings.autostart = m_autostart;
+    settings.dnd = m_dnd;
+    settings.checkUpdates = [this] { return m_updates->check(); };
+    settings.version = m_version.get();
+    settings.push = m_push.get();
+    auto dialogs = m_plugins ? m_plugins->get<platform::FileDialogs>() : nullptr;
+    settings.mediaPicker = std::make_shared<MediaPicker>(dialogs.get(), createMediaStorageImpl());
+    settings.uploads = std::move(uploads);
+    settings.mediaUrls = std::make_shared<ServerMediaUrlCache>(std::move(media));
+    m_settingsScreens = new SettingsServices(settings, this);
+    if (engine) SettingsServices::install(*engine, *m_settingsScreens);
+}
 
 QCoro::Task<void> AppContext::clearLocalData() { co_await m_values.localStore->clearAll(); }
 

@@ -17,16 +17,20 @@ class AppLockController;
 class AuthApi;
 class AuthController;
 class AutostartPrefNotifier;
+class ChatsProviders;
 class CloseToTrayPrefNotifier;
 class DesktopNotifier;
 class DndPrefNotifier;
+class MediaApi;
 class PendingUpdate;
 class PushService;
 class ScreenComposition;
+class SettingsServices;
 class SyncService;
 class TrayController;
 class TrayManagerHost;
 class UpdateService;
+class UploadService;
 class WindowController;
 class WsClient;
 
@@ -56,6 +60,7 @@ public:
     LocalStore& localStore() { return *m_values.localStore; }
     ApiClient& apiClient() { return *m_apiClient; }
     WsClient& wsClient() { return *m_ws; }
+    ChatsProviders& chats() { return *m_chats; }
     AuthController& auth() { return *m_auth; }
     AppLockController& appLock() { return *m_appLock; }
     CloseToTrayPrefNotifier& closeToTray() { return *m_closeToTray; }
@@ -77,6 +82,8 @@ public:
 
 private:
     void buildDesktop();
+    void buildSettingsScreens(std::shared_ptr<MediaApi> media, std::shared_ptr<UploadService> uploads,
+                              QQmlEngine* engine);
     QCoro::Task<void> clearLocalData();
 
     StartupValues m_values;
@@ -84,9 +91,10 @@ private:
     std::shared_ptr<platform::Preferences> m_preferences;
     std::unique_ptr<platform::AppVersionInfo> m_version;
     std::shared_ptr<ApiClient> m_apiClient;
-    WsClient* m_ws = nullptr;
+    std::shared_ptr<WsClient> m_ws;
     std::shared_ptr<AuthApi> m_authApi;
     AuthController* m_auth = nullptr;
+    ChatsProviders* m_chats = nullptr;
     AppLockController* m_appLock = nullptr;
     CloseToTrayPrefNotifier* m_closeToTray = nullptr;
     DndPrefNotifier* m_dnd = nullptr;
@@ -100,6 +108,7 @@ private:
     PendingUpdate* m_pendingUpdate = nullptr;
     std::unique_ptr<PushService> m_push;
     ScreenComposition* m_screens = nullptr;
+    SettingsServices* m_settingsScreens = nullptr;
 };
 
 }  // namespace veltro

@@ -15,6 +15,7 @@
 #include "core/ws/ws_client.h"
 #include "features/auth/auth_controller.h"
 #include "features/chats/data/sync_service.h"
+#include "features/chats/providers/chats_providers.h"
 #include "main/app_context.h"
 #include "main/app_lifecycle.h"
 #include "platform/plugin_registry.h"
@@ -70,6 +71,10 @@ AppRoot::AppRoot(AppContext& context, QQuickItem* rootItem, QObject* parent)
                                   &screens.messages(), this);
 
     connect(&m_context.auth(), &AuthController::stateChanged, this, &AppRoot::onAuthState);
+    // A new session's service replaces the one the notifier listened to.
+    connect(&m_context.chats(), &ChatsProviders::syncServiceChanged, this, [this] {
+        if (m_context.auth().state().isAuthenticated()) startDesktopNotifier();
+    });
     if (m_context.auth().state().isAuthenticated()) onAuthState(m_context.auth().state());
 }
 
