@@ -2,6 +2,7 @@
 
 #include "biometrics_plugin.h"
 #include "desktop_notifications_plugin.h"
+#include "file_dialogs_plugin.h"
 #include "platform/audio_playback.h"
 #include "platform/audio_recording.h"
 #include "platform/emoji_panel.h"
@@ -43,7 +44,7 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
     using namespace veltro::plugins;
     registry.registerPlugin<AudioPlayback>(placeholder<AudioPlayback>());
     registry.registerPlugin<EmojiPanel>(placeholder<EmojiPanel>());
-    registry.registerPlugin<FileDialogs>(placeholder<FileDialogs>());
+    registry.registerPlugin<FileDialogs>(std::make_shared<DesktopFileDialogs>());
     registry.registerPlugin<PushCore>(placeholder<PushCore>());
     registry.registerPlugin<SecureStorage>(std::make_shared<KeychainSecureStorage>());
     registry.registerPlugin<WebRtc>(placeholder<WebRtc>());
