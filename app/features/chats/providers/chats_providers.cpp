@@ -132,7 +132,10 @@ UnackedReadsStore& ChatsProviders::unackedReadsStore() {
 }
 
 std::shared_ptr<SyncService> ChatsProviders::syncService() {
-    if (!m_sync) buildSyncService();
+    m_syncWanted = true;
+    // Signed out there is nothing to synchronise: a service without a session would only draw
+    // refusals from the server, and each refusal would count as an expired session.
+    if (!m_sync && !m_currentUserId.isEmpty()) buildSyncService();
     return m_sync;
 }
 
@@ -170,13 +173,14 @@ void ChatsProviders::onAuthState(const AuthState& state) {
     m_currentUserId = userId;
     const bool hadService = m_sync != nullptr;
     disposeSyncService();
+    if (hadService && userId.isEmpty()) emit syncServiceChanged();
     // The socket speaks for the previous account until it authenticates again.
     if (m_ws) m_ws->reconnectNow();
     if (m_chatsList) m_chatsList->setCurrentUserId(userId);
     if (m_filteredChats) m_filteredChats->setCurrentUserId(userId);
     if (m_folders) m_folders->rebuild(userId);
     emit currentUserIdChanged(userId);
-    if (hadService) buildSyncService();
+    if (m_syncWanted && !userId.isEmpty()) buildSyncService();
     refilter();
 }
 

@@ -111,7 +111,7 @@ public:
     UnackedReadsStore& unackedReadsStore();
     // The signed-in user's id; "" unless authenticated.
     QString currentUserId() const { return m_currentUserId; }
-    // Built (and started) on first use for the current user.
+    // Built (and started) on first use for the current user; null while nobody is signed in.
     std::shared_ptr<SyncService> syncService();
     // The connection state; reading it has the synchronisation service running.
     WsState wsState();
@@ -152,7 +152,8 @@ public:
 
 signals:
     void currentUserIdChanged(const QString& userId);
-    // A new synchronisation service took over (the previous one is disposed).
+    // A new synchronisation service took over, or none after a sign-out (the previous one is
+    // disposed).
     void syncServiceChanged();
     void wsStateChanged(veltro::WsState state);
     void totalUnreadChanged(int total);
@@ -179,6 +180,7 @@ private:
     QString m_currentUserId;
     std::shared_ptr<SyncService> m_sync;
     int m_syncBuilds = 0;
+    bool m_syncWanted = false;  // someone asked for the service: it follows every sign-in
 
     std::unique_ptr<ChatListModel> m_chatsList;
     std::unique_ptr<QObject> m_chatsWatch;

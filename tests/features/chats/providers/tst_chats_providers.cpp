@@ -300,15 +300,15 @@ private slots:
         QCOMPARE(client.providers->currentUserId(), QString());
         QVERIFY(annsService->isDisposed());
         QCOMPARE(rebuilt.size(), 1);
+        // Nobody is signed in: nothing to synchronise.
         std::shared_ptr<SyncService> nobodysService = client.providers->syncService();
+        QVERIFY(!nobodysService);
 
         awaitTask(client.controller->login("bob", "bob-pass-1"));
         QCOMPARE(client.providers->currentUserId(), m_bob.id);
         QCOMPARE(rebuilt.size(), 2);
-        QVERIFY(nobodysService->isDisposed());
         std::weak_ptr<SyncService> annsGone = annsService;
         annsService.reset();
-        nobodysService.reset();
         QVERIFY(waitUntil([&] { return annsGone.expired(); }));
         // Bob's list holds only what the server gives Bob; titles are shown for Bob.
         QVERIFY(waitUntil([&] { return client.connected() && list->rowCount() > 0; }));
