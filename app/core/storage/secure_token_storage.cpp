@@ -9,31 +9,48 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 SecureTokenStorage::SecureTokenStorage(std::shared_ptr<platform::SecureStorage> store)
     : m_store(std::move(store)) {}
 
-QCoro::Task<std::optional<QString>> SecureTokenStorage::readAccessToken() {
-    co_return co_await m_store->read(key(accessTokenKey));
+// This process is the entries' only writer, so what it read or wrote once is still what the
+// store holds; every REST request reads the access token, and each read of the store is a round
+// trip to the keyring.
+QCoro::Task<std::optional<QString>> SecureTokenStorage::read(QString name) {
+    if (const auto known = m_known.constFind(name); known != m_known.constEnd()) {
+        const std::optional<QString> value = *known;
+        co_return value;
+    }
+    const std::optional<QString> value = co_await m_store->read(name);
+    m_known.insert(name, value);
+    co_return value;
 }
 
-QCoro::Task<std::optional<QString>> SecureTokenStorage::readRefreshToken() {
-    co_return co_await m_store->read(key(refreshTokenKey));
+QCoro::Task<void> SecureTokenStorage::write(QString name, QString value) {
+    m_known.remove(name);  // unknown until the store took it
+    co_await m_store->write(name, value);
+    m_known.insert(name, value);
 }
+
+QCoro::Task<void> SecureTokenStorage::remove(QString name) {
+    m_known.remove(name);
+    co_await m_store->remove(name);
+    m_known.insert(name, std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> SecureTokenStorage::readAccessToken() { return read(key(accessTokenKey)); }
+
+QCoro::Task<std::optional<QString>> SecureTokenStorage::readRefreshToken() { return read(key(refreshTokenKey)); }
 
 QCoro::Task<void> SecureTokenStorage::writeTokens(QString access, QString refresh) {
-    co_await m_store->write(key(accessTokenKey), access);
-    co_await m_store->write(key(refreshTokenKey), refresh);
+    co_await write(key(accessTokenKey), std::move(access));
+    co_await write(key(refreshTokenKey), std::move(refresh));
 }
 
 QCoro::Task<void> SecureTokenStorage::clear() {
-    co_await m_store->remove(key(accessTokenKey));
-    co_await m_store->remove(key(refreshTokenKey));
-    co_await m_store->remove(key(profileKey));
+    co_await remove(key(accessTokenKey));
+    co_await remove(key(refreshTokenKey));
+    co_await remove(key(profileKey));
 }
 
-QCoro::Task<std::optional<QString>> SecureTokenStorage::readProfileJson() {
-    co_return co_await m_store->read(key(profileKey));
-}
+QCoro::Task<std::optional<QString>> SecureTokenStorage::readProfileJson() { return read(key(profileKey)); }
 
-QCoro::Task<void> SecureTokenStorage::writeProfileJson(QString json) {
-    co_await m_store->write(key(profileKey), json);
-}
+QCoro::Task<void> SecureTokenStorage::writeProfileJson(QString json) { return write(key(profileKey), std::move(json)); }
 
 }  // namespace veltro

@@ -2,6 +2,8 @@
 
 #include "core/storage/token_storage.h"
 
+#include <QHash>
+
 namespace veltro {
 
 // Token storage in the platform's secure store, one entry per value.
@@ -21,7 +23,12 @@ public:
     QCoro::Task<void> writeProfileJson(QString json) override;
 
 private:
+    QCoro::Task<std::optional<QString>> read(QString name);
+    QCoro::Task<void> write(QString name, QString value);
+    QCoro::Task<void> remove(QString name);
+
     std::shared_ptr<platform::SecureStorage> m_store;
+    QHash<QString, std::optional<QString>> m_known;  // what the store holds, once read or written
 };
 
 }  // namespace veltro

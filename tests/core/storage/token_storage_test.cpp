@@ -74,6 +74,22 @@ private slots:
                                  awaitTask(storage->writeTokens(QStringLiteral("a"), QStringLiteral("r"))));
     }
 
+    // What was read or written once is answered without the keyring; a write the keyring refused
+    // leaves the value it still holds.
+    void secureStorageRemembersOnlyWhatTheStoreTook() {
+        auto storage = make(QStringLiteral("secure"));
+        awaitTask(storage->writeTokens(QStringLiteral("a1"), QStringLiteral("r1")));
+        m_store->failing = true;
+        QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("a1"));
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
+                                 awaitTask(storage->writeTokens(QStringLiteral("a2"), QStringLiteral("r2"))));
+        m_store->failing = false;
+        QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("a1"));
+        awaitTask(storage->clear());
+        m_store->failing = true;
+        QCOMPARE(awaitTask(storage->readRefreshToken()), std::nullopt);
+    }
+
     // A keyring that cannot be read must fail creation, so start-up can fall back to memory.
     void createProbesTheStore() {
         auto store = std::make_shared<test::FakeSecureStorage>();
