@@ -238,4 +238,16 @@ Message Message::copyWith(const Changes& changes) const {
     return copy;
 }
 
+QString statusText(MessageStatus status) {
+    switch (status) {
+        case MessageStatus::pending:
+            return QStringLiteral("pending");
+        case MessageStatus::failed:
+            return QStringLiteral("failed");
+        case MessageStatus::sent:
+            break;
+    }
+    return QStringLiteral("sent");
+}
+
 }  // namespace veltro

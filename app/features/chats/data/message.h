@@ -89,4 +89,7 @@ struct Message {
     Message copyWith(const Changes& changes) const;
 };
 
+// The status's text form, as stored and as the screens read it.
+QString statusText(MessageStatus status);
+
 }  // namespace veltro

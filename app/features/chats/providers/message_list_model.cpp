@@ -4,22 +4,6 @@
 
 namespace veltro {
 
-namespace {
-
-QString statusName(MessageStatus status) {
-    switch (status) {
-    case MessageStatus::pending:
-        return QStringLiteral("pending");
-    case MessageStatus::failed:
-        return QStringLiteral("failed");
-    case MessageStatus::sent:
-        break;
-    }
-    return QStringLiteral("sent");
-}
-
-}  // namespace
-
 MessageListModel::MessageListModel(QString chatId, int limit, QObject* parent)
     : KeyedListModel<Message>(parent), m_chatId(std::move(chatId)), m_limit(limit) {}
 
@@ -46,7 +30,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case CreatedAtRole:
         return m.createdAt.toLocal();
     case StatusRole:
-        return statusName(m.status);
+        return statusText(m.status);
     case ClientMsgIdRole:
         return m.clientMsgId ? QVariant(*m.clientMsgId) : QVariant();
     case ServerIdRole:

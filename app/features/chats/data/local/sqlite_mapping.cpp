@@ -117,18 +117,6 @@ Chat toChat(const ChatRow& row) {
     return chat;
 }
 
-QString statusText(MessageStatus status) {
-    switch (status) {
-        case MessageStatus::pending:
-            return QStringLiteral("pending");
-        case MessageStatus::failed:
-            return QStringLiteral("failed");
-        case MessageStatus::sent:
-            break;
-    }
-    return QStringLiteral("sent");
-}
-
 MessagesCompanion messageCompanion(const Message& m) {
     MessagesCompanion c;
     c.chatId = m.chatId;

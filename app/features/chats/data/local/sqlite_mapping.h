@@ -21,7 +21,6 @@ QString previewJson(const LastMessagePreview& preview);
 // existing row keeps its flag.
 MessagesCompanion messageCompanion(const Message& message);
 Message toMessage(const MessageRow& row);
-QString statusText(MessageStatus status);
 
 OutboxCompanion outboxCompanion(const OutboxItem& item);
 // Fails when `forwarded_from_json` is not JSON.
