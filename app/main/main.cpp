@@ -2,11 +2,11 @@
 
 #include "core/async/start_detached.h"
 #include "core/push/push_service.h"
-#include "core/theme/app_fonts.h"
 #include "core/security/local_auth_biometric.h"
 #include "main/app_context.h"
 #include "main/app_root.h"
 #include "main/startup_values.h"
+#include "main/startup_warmup.h"
 #include "platform/biometrics.h"
 #include "platform/plugin_registry.h"
 #include "platform/secure_storage.h"
@@ -77,6 +77,7 @@ QCoro::Task<void> bootstrap(EngineHost host) {
     }
     co_await initFirebase();
 
+    QCoro::Task<void> warmup = warmUpForFirstScreens();
     auto preferences = std::make_shared<platform::SettingsPreferences>();
     StartupSources sources;
     sources.secureStorage = host.plugins ? host.plugins->get<platform::SecureStorage>() : nullptr;
@@ -85,7 +86,7 @@ QCoro::Task<void> bootstrap(EngineHost host) {
         std::make_shared<LocalAuthBiometric>(host.plugins ? host.plugins->get<platform::Biometrics>() : nullptr);
     StartupValues values = co_await prepareStartupValues(sources);
 
-    loadAppFonts();
+    co_await std::move(warmup);
     new RunningApp(std::move(values), host, preferences);
 }
 }  // namespace

@@ -1,11 +1,11 @@
 #include "features/media/photo_encoder.h"
 
+#include "core/async/run_on_worker.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QThread>
-#include <QCoroThread>
 
 #include <cmath>
 #include <exception>
@@ -64,24 +64,10 @@ EncodedPhoto encodeSync(const EncodeArgs& args) {
 }
 
 QCoro::Task<EncodedPhoto> encodePhoto(QByteArray bytes) {
-    struct Outcome {
-        EncodeArgs args;
-        EncodedPhoto result;
-        std::exception_ptr error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    outcome->args.bytes = std::move(bytes);
-    std::unique_ptr<QThread> worker(QThread::create([outcome] {
-        try {
-            outcome->result = encodeSync(outcome->args);
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-    }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
-    if (outcome->error) std::rethrow_exception(outcome->error);
-    EncodedPhoto result = outcome->result;
+    EncodeArgs args;
+    args.bytes = std::move(bytes);
+    auto encode = [args = std::move(args)] { return encodeSync(args); };
+    EncodedPhoto result = co_await runOnWorker(std::move(encode));
     co_return result;
 }
 

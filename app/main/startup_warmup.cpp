@@ -1,0 +1,40 @@
+#include "main/startup_warmup.h"
+
+#include "core/async/run_on_worker.h"
+#include "core/theme/app_fonts.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtNetwork/qtnetwork-config.h>
+#if QT_CONFIG(ssl)
+#include <QSslConfiguration>
+#endif
+
+namespace veltro {
+
+namespace {
+void loadPngCodec() {
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(Qt::transparent);
+    QByteArray png;
+    QBuffer out(&png);
+    QImageWriter(&out, "png").write(pixel);
+    QBuffer in(&png);
+    QImageReader(&in, "png").read();
+}
+}  // namespace
+
+QCoro::Task<void> warmUpForFirstScreens() {
+    const auto load = [] {
+        loadAppFonts();
+        loadPngCodec();
+#if QT_CONFIG(ssl)
+        QSslConfiguration::defaultConfiguration();
+#endif
+    };
+    co_await runOnWorker(load);
+}
+
+}  // namespace veltro

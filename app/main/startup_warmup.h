@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QCoroTask>
+
+namespace veltro {
+
+// Loads on a worker thread, while the main thread waits for the keyring and the store, what the
+// first screens would otherwise load on the main thread: the app fonts, the image codecs (the
+// tray icon is written and read as PNG) and the TLS backend (every socket's construction asks
+// for it). Awaited before the first screen is made, so its text is laid out in the app fonts.
+QCoro::Task<void> warmUpForFirstScreens();
+
+}  // namespace veltro
