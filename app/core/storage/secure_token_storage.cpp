@@ -18,8 +18,23 @@ QCoro::Task<std::optional<QString>> SecureTokenStorage::read(QString name) {
         co_return value;
     }
     const std::optional<QString> value = co_await m_store->read(name);
-    m_known.insert(name, value);
+    // A write or removal that ended while this read was under way knows better.
+    if (!m_known.contains(name)) m_known.insert(name, value);
     co_return value;
+}
+
+QCoro::Task<void> SecureTokenStorage::readAllEntries() {
+    QCoro::Task<std::optional<QString>> access = read(key(accessTokenKey));
+    QCoro::Task<std::optional<QString>> refresh = read(key(refreshTokenKey));
+    QCoro::Task<std::optional<QString>> profile = read(key(profileKey));
+    for (auto* other : {&refresh, &profile}) {
+        try {
+            co_await std::move(*other);
+        } catch (...) {
+            // Left unknown: the next read asks the store again and reports its error.
+        }
+    }
+    co_await std::move(access);
 }
 
 QCoro::Task<void> SecureTokenStorage::write(QString name, QString value) {

@@ -22,6 +22,11 @@ public:
     QCoro::Task<std::optional<QString>> readProfileJson() override;
     QCoro::Task<void> writeProfileJson(QString json) override;
 
+    // Asks for every entry at once, so that start-up waits for one round trip to the keyring
+    // instead of one per entry. Throws what reading the access token threw; another entry that
+    // could not be read is asked for again when it is next read.
+    QCoro::Task<void> readAllEntries();
+
 private:
     QCoro::Task<std::optional<QString>> read(QString name);
     QCoro::Task<void> write(QString name, QString value);

@@ -10,7 +10,7 @@ QCoro::Task<std::shared_ptr<TokenStorage>> TokenStorage::create(
     std::shared_ptr<platform::SecureStorage> secureStorage) {
     if (!secureStorage) throw platform::SecureStorageError("no secure storage available");
     auto storage = std::make_shared<SecureTokenStorage>(std::move(secureStorage));
-    co_await storage->readAccessToken();
+    co_await storage->readAllEntries();
     co_return storage;
 }
 

@@ -102,6 +102,49 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(store)));
         QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(nullptr)));
     }
+
+    // Creation asks for the three entries at once, and start-up then reads them without the
+    // keyring; only an unreadable access token fails it.
+    void createReadsEveryEntryInOneRound() {
+        auto store = std::make_shared<test::FakeSecureStorage>();
+        store->values = {{QStringLiteral("veltro_access_token"), QStringLiteral("a1")},
+                         {QStringLiteral("veltro_refresh_token"), QStringLiteral("r1")},
+                         {QStringLiteral("veltro_profile"), QStringLiteral("p1")}};
+        store->readDelay = std::chrono::milliseconds(20);
+        auto storage = awaitTask(TokenStorage::create(store));
+        QCOMPARE(store->mostReadsInFlight, 3);
+        store->failing = true;
+        QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("a1"));
+        QCOMPARE(awaitTask(storage->readRefreshToken()), QStringLiteral("r1"));
+        QCOMPARE(awaitTask(storage->readProfileJson()), QStringLiteral("p1"));
+        for (const QString& key : store->values.keys()) QCOMPARE(store->readsOf.value(key), 1);
+    }
+
+    void createOutlivesAnUnreadableSecondEntry() {
+        auto store = std::make_shared<test::FakeSecureStorage>();
+        store->values.insert(QStringLiteral("veltro_refresh_token"), QStringLiteral("r1"));
+        store->failingReads = {QStringLiteral("veltro_refresh_token")};
+        auto storage = awaitTask(TokenStorage::create(store));
+        // Not remembered as missing: asked again, and the error reaches the reader.
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(storage->readRefreshToken()));
+        store->failingReads.clear();
+        QCOMPARE(awaitTask(storage->readRefreshToken()), QStringLiteral("r1"));
+
+        store->failingReads = {QStringLiteral("veltro_access_token")};
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(store)));
+    }
+
+    // A read answered after a write that ended meanwhile must not bring the old value back.
+    void aSlowReadDoesNotUndoALaterWrite() {
+        auto storage = make(QStringLiteral("secure"));
+        awaitTask(m_store->write(QStringLiteral("veltro_refresh_token"), QStringLiteral("old")));
+        m_store->readDelay = std::chrono::milliseconds(50);
+        QCoro::Task<std::optional<QString>> slowRead = storage->readRefreshToken();
+        awaitTask(storage->writeTokens(QStringLiteral("a2"), QStringLiteral("new")));
+        QCOMPARE(awaitTask(std::move(slowRead)), QStringLiteral("old"));
+        m_store->failing = true;
+        QCOMPARE(awaitTask(storage->readRefreshToken()), QStringLiteral("new"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TokenStorageTest)
