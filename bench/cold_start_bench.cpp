@@ -1,5 +1,5 @@
-// Cold start: from spawning the program to the first frame of the signed-in chat screen, with a
-// cached store of 1,000 chats, against a bare Qt Quick window spawned the same way in the same
+// Cold start: from spawning the program to the signed-in chat screen's first frame with the
+// 1,000 cached chats loaded for it (the later of the two), against a bare Qt Quick window spawned the same way in the same
 // run. Both run offscreen with the software renderer. Prints the median of each and the ratio.
 //
 // Needs a D-Bus session with an unlocked Secret Service (the program reads its session from
@@ -46,10 +46,12 @@ constexpr int kMessagesPerChat = 3;
 constexpr int kDefaultRounds = 7;
 constexpr int kRoundTimeoutMs = 60'000;
 
-// The router's line when it lands on the chat shell, and the software render loop's line for
-// every frame it renders (enabled through the logging rules below; "Frame rendered ..." or
-// "... frame rendered in ...", depending on the loop).
+// The router's line when it lands on the chat shell, the chat list's line once it holds the
+// cached chats, and the software render loop's line for every frame it renders (enabled through
+// the logging rules below; "Frame rendered ..." or "... frame rendered in ...", depending on the
+// loop).
 constexpr auto kChatShellLine = "veltro.router: location: /chats";
+constexpr auto kChatListLine = "veltro.chatlist: chat list loaded: 1000 chats";
 constexpr auto kFrameLine = "frame rendered";
 constexpr auto kBareFrameLine = "first frame";
 
@@ -235,19 +237,23 @@ int run(int rounds) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("qt.scenegraph.time.renderloop=true"));
+                       QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true"));
     environment.insert(QStringLiteral("VELTRO_API_ORIGIN"), server.origin().toString());
 
     const auto programRound = [&] {
         for (const QString& file : storeFiles) copyOver(file + QStringLiteral(".pristine"), file);
         bool onChatShell = false;
+        bool shellDrawn = false;
+        bool chatsListed = false;
         return timeToLine(QStringLiteral(VELTRO_PROGRAM_PATH), environment,
                           [&](const QByteArray& line) {
                               if (line.contains(kChatShellLine))
                                   onChatShell = true;
+                              else if (line.contains(kChatListLine))
+                                  chatsListed = true;
                               else if (onChatShell && line.toLower().contains(kFrameLine))
-                                  return true;
-                              return false;
+                                  shellDrawn = true;
+                              return shellDrawn && chatsListed;
                           });
     };
     const auto bareRound = [&] {

@@ -80,6 +80,9 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
         return std::make_shared<PrefsUnackedReadsStore>([preferences] { return preferences; }, userId);
     };
     m_chats = new ChatsProviders(chats, {}, this);
+    // The cached chat list is read from here on, on the store's thread, while the screens are
+    // being made: the chat screen and the tray badge then find it loaded.
+    m_chats->chatsList();
 
     auto secureStorage = m_plugins ? m_plugins->get<platform::SecureStorage>() : nullptr;
     auto biometrics = std::make_shared<LocalAuthBiometric>(m_plugins ? m_plugins->get<platform::Biometrics>() : nullptr);

@@ -299,7 +299,8 @@ QCoro::Task<void> AuthController::claimLocalData(QString userId) {
     }
     if (!self) co_return;
     if (!theirs) co_await clearLocalData();
-    if (self) m_owner.write(userId);
+    // Rewriting the same owner would only cost a preferences file write.
+    if (self && owner != userId) m_owner.write(userId);
 }
 
 QCoro::Task<void> AuthController::clearLocalData() {

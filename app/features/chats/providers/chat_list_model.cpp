@@ -2,7 +2,13 @@
 
 #include "features/chats/providers/record_equality.h"
 
+#include <QLoggingCategory>
+
 namespace veltro {
+
+namespace {
+Q_LOGGING_CATEGORY(lcChatList, "veltro.chatlist")
+}  // namespace
 
 ChatListModel::ChatListModel(QObject* parent) : KeyedListModel<Chat>(parent) {}
 
@@ -66,7 +72,10 @@ void ChatListModel::setChats(const QList<Chat>& chats) {
     const bool statusMoved = m_loading || !m_error.isEmpty();
     m_loading = false;
     m_error.clear();
-    if (statusMoved) emit statusChanged();
+    if (statusMoved) {
+        qCDebug(lcChatList).noquote() << QStringLiteral("chat list loaded: %1 chats").arg(count());
+        emit statusChanged();
+    }
     if (count() != before) emit countChanged();
     emit chatsApplied();
 }
