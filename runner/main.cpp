@@ -1,6 +1,7 @@
 #include "main/engine_host.h"
 #include "platform/plugin_registry.h"
 #include "register_plugins.h"
+#include "secure_storage_plugin.h"
 #include "version.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ void quitOnTerminationSignals(QObject* context) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The keyring takes tens of milliseconds to connect: that goes on while the rest starts.
+    veltro::plugins::KeychainSecureStorage::connectEarly();
     QCoreApplication::setOrganizationName(QString::fromLatin1(veltro::runner::kCompanyName));
     QCoreApplication::setApplicationName(QString::fromLatin1(veltro::runner::kProductName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(veltro::runner::kVersion));
