@@ -43,7 +43,7 @@ namespace {
 
 constexpr int kChats = 1000;
 constexpr int kMessagesPerChat = 3;
-constexpr int kDefaultRounds = 7;
+constexpr int kDefaultRounds = 21;
 constexpr int kRoundTimeoutMs = 60'000;
 
 // The router's line when it lands on the chat shell, the chat list's line once it holds the

@@ -1,6 +1,7 @@
 #include "main/startup_warmup.h"
 
 #include "core/async/run_on_worker.h"
+#include "core/async/start_detached.h"
 #include "core/theme/app_fonts.h"
 
 #include <QBuffer>
@@ -27,14 +28,16 @@ void loadPngCodec() {
 }  // namespace
 
 QCoro::Task<void> warmUpForFirstScreens() {
-    const auto load = [] {
-        loadAppFonts();
+    // Needed later than the fonts, so not waited for.
+    const auto loadCodecAndTls = [] {
         loadPngCodec();
 #if QT_CONFIG(ssl)
         QSslConfiguration::defaultConfiguration();
 #endif
     };
-    co_await runOnWorker(load);
+    startDetached(runOnWorker(loadCodecAndTls));
+    const auto loadFonts = [] { loadAppFonts(); };
+    co_await runOnWorker(loadFonts);
 }
 
 }  // namespace veltro

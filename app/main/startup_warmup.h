@@ -7,7 +7,7 @@ namespace veltro {
 // Loads on a worker thread, while the main thread waits for the keyring and the store, what the
 // first screens would otherwise load on the main thread: the app fonts, the image codecs (the
 // tray icon is written and read as PNG) and the TLS backend (every socket's construction asks
-// for it). Awaited before the first screen is made, so its text is laid out in the app fonts.
+// for it). Ends once the fonts are in, so that the first screen's text is laid out in them.
 QCoro::Task<void> warmUpForFirstScreens();
 
 }  // namespace veltro

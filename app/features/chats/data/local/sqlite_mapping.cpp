@@ -12,12 +12,12 @@ std::optional<T> opt(const std::optional<T>& v) {
 }
 
 Json decodeShaped(const QString& text, bool wantArray, const char* column) {
-    const std::optional<Json> json = decodeJson(text.toUtf8());
+    std::optional<Json> json = decodeJson(text.toUtf8());
     if (!json || (wantArray ? !json->is_array() : !json->is_object())) {
         throw JsonReadError(std::string("stored ") + column + " is not a JSON " +
                             (wantArray ? "array" : "object"));
     }
-    return *json;
+    return std::move(*json);
 }
 
 std::optional<qint64> millisOf(const std::optional<DateTime>& time) {
