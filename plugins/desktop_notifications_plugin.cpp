@@ -17,7 +17,13 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 }  // namespace
 
-DbusDesktopNotifications::DbusDesktopNotifications() {
+DbusDesktopNotifications::DbusDesktopNotifications() = default;
+
+// Subscribed with the first notification, not at start: reaching the bus costs the program's
+// start-up several milliseconds, and the answers only matter once something was shown.
+void DbusDesktopNotifications::listenForAnswers() {
+    if (m_listening) return;
+    m_listening = true;
     auto bus = QDBusConnection::sessionBus();
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                 SLOT(onActionInvoked(uint, QString)));
@@ -29,6 +35,7 @@ QString DbusDesktopNotifications::escapeBody(const QString& body) { return body.
 
 void DbusDesktopNotifications::show(const QString& title, const QString& body,
                                     std::function<void()> onClick, std::function<void()> onClose) {
+    listenForAnswers();
     auto message = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                   QStringLiteral("Notify"));
     message << m_appName << uint(0) << QString() << title << escapeBody(body)

@@ -29,6 +29,9 @@ private:
         std::function<void()> onClick;
         std::function<void()> onClose;
     };
+    void listenForAnswers();
+
+    bool m_listening = false;
     QString m_appName;
     QHash<uint, Callbacks> m_callbacks;
 };

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -44,13 +45,13 @@ void prepareWindow(platform::WindowControl& window, bool startMinimized) {
 // services they reach.
 class RunningApp : public QObject {
 public:
-    RunningApp(StartupValues values, const EngineHost& host, std::shared_ptr<platform::Preferences> preferences)
+    RunningApp(StartupValues values, const EngineHost& host, std::shared_ptr<platform::Preferences> preferences,
+               QQmlComponent& rootScreen)
         : QObject(host.engine),
           m_context(std::make_unique<AppContext>(std::move(values),
                                                  AppContext::Platform{host.plugins, std::move(preferences), host.engine})) {
-        QQmlComponent component(host.engine, kRootScreen);
-        m_rootItem = qobject_cast<QQuickItem*>(component.create());
-        if (!m_rootItem) throw std::runtime_error(component.errorString().toStdString());
+        m_rootItem = qobject_cast<QQuickItem*>(rootScreen.create());
+        if (!m_rootItem) throw std::runtime_error(rootScreen.errorString().toStdString());
         m_rootItem->setParent(host.window->contentItem());
         m_rootItem->setParentItem(host.window->contentItem());
         m_root = std::make_unique<AppRoot>(*m_context, m_rootItem);
@@ -66,6 +67,14 @@ private:
     std::unique_ptr<AppRoot> m_root;
 };
 
+// The root screen's types (Qt Quick's and ours) load on the engine's loader thread from here on,
+// while start-up waits for the keyring and the store.
+QQmlComponent* startLoadingRootScreen(QQmlEngine& engine) {
+    // The module's QML files lie in the resources, under qrc:/Veltro.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    return new QQmlComponent(&engine, kRootScreen, QQmlComponent::Asynchronous, &engine);
+}
+
 QCoro::Task<void> bootstrap(EngineHost host) {
     const bool startMinimized = host.arguments.contains(kStartMinimizedFlag);
     auto window = host.plugins ? host.plugins->get<platform::WindowControl>() : nullptr;
@@ -78,6 +87,7 @@ QCoro::Task<void> bootstrap(EngineHost host) {
     co_await initFirebase();
 
     QCoro::Task<void> warmup = warmUpForFirstScreens();
+    QPointer<QQmlComponent> rootScreen = startLoadingRootScreen(*host.engine);
     auto preferences = std::make_shared<platform::SettingsPreferences>();
     StartupSources sources;
     sources.secureStorage = host.plugins ? host.plugins->get<platform::SecureStorage>() : nullptr;
@@ -87,7 +97,10 @@ QCoro::Task<void> bootstrap(EngineHost host) {
     StartupValues values = co_await prepareStartupValues(sources);
 
     co_await std::move(warmup);
-    new RunningApp(std::move(values), host, preferences);
+    if (rootScreen && rootScreen->isLoading()) co_await qCoro(rootScreen.data(), &QQmlComponent::statusChanged);
+    if (!rootScreen) co_return;  // the engine went while start-up waited
+    new RunningApp(std::move(values), host, preferences, *rootScreen);
+    delete rootScreen.data();
 }
 }  // namespace
 

@@ -224,6 +224,33 @@ private slots:
         QCOMPARE(await(store_->findBySeq("c1", 1))->status, MessageStatus::sent);
     }
 
+    // A long list is decoded in stretches on several threads: it must come back whole and in
+    // its order, and one unreadable row must fail the read rather than vanish from it.
+    void aLongChatListKeepsItsOrderAndItsErrors() {
+        constexpr int kChats = 1100;
+        QList<Chat> chats;
+        for (int i = 0; i < kChats; ++i) {
+            Chat chat;
+            chat.id = QStringLiteral("c%1").arg(i);
+            chat.type = QStringLiteral("group");
+            chat.title = QStringLiteral("Room %1").arg(i);
+            chat.lastSeq = 1;
+            chat.lastMessage = LastMessagePreview{1, QStringLiteral("me"), MessageKind::text, QStringLiteral("hi"),
+                                                  DateTime::fromMicros(qint64(kChats - i) * 1'000'000)};
+            chats << chat;
+        }
+        await(store_->upsertChats(chats));
+        const QList<Chat> read = await(store_->getChats());
+        QCOMPARE(read.size(), kChats);
+        for (int i = 0; i < kChats; ++i) QCOMPARE(read[i].title, QStringLiteral("Room %1").arg(i));
+
+        {
+            test::RawDb db(path_);
+            db.exec("UPDATE chats SET members_json = 'not json' WHERE id = 'c900'");
+        }
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, await(store_->getChats()));
+    }
+
     void dataSurvivesReopening() {
         await(store_->upsertMessage(message("c1", 1)));
         await(store_->setDraft("c1", " hi "));

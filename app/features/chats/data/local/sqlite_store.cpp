@@ -2,6 +2,10 @@
 
 #include "features/chats/data/local/sqlite_mapping.h"
 
+#include <exception>
+#include <thread>
+#include <vector>
+
 #include <QPointer>
 
 #include <algorithm>
@@ -90,6 +94,44 @@ auto readAll(SqliteStatement& stmt, Map map) {
     return out;
 }
 
+// Decoding thousands of rows (their JSON columns above all) is what a whole-table read spends its
+// time on: a large read is decoded in parallel, each thread taking one stretch of the rows.
+template <typename Row, typename Map>
+auto readAllInParallel(SqliteStatement& stmt, Map map) {
+    using Record = decltype(map(std::declval<Row>()));
+    std::vector<Row> rows;
+    if (stmt.step()) {
+        const RowReader<Row> reader(stmt);
+        do {
+            rows.push_back(reader.read(stmt));
+        } while (stmt.step());
+    }
+    constexpr std::size_t kRowsPerThread = 250;
+    const std::size_t threads = std::clamp<std::size_t>(rows.size() / kRowsPerThread, 1, 4);
+    std::vector<QList<Record>> parts(threads);
+    std::vector<std::exception_ptr> errors(threads);
+    const auto decode = [&](std::size_t part) {
+        try {
+            const std::size_t begin = rows.size() * part / threads;
+            const std::size_t end = rows.size() * (part + 1) / threads;
+            parts[part].reserve(qsizetype(end - begin));
+            for (std::size_t i = begin; i < end; ++i) parts[part].append(map(rows[i]));
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < threads; ++part) helpers.emplace_back(decode, part);
+    decode(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
+    QList<Record> out = std::move(parts[0]);
+    out.reserve(qsizetype(rows.size()));
+    for (std::size_t part = 1; part < threads; ++part) out.append(std::move(parts[part]));
+    return out;
+}
+
 template <typename Row, typename Map>
 auto readFirst(SqliteStatement& stmt, Map map) -> std::optional<decltype(map(std::declval<Row>()))> {
     if (!stmt.step()) return std::nullopt;
@@ -164,7 +206,7 @@ QCoro::Task<QList<Chat>> SqliteStore::getChats() {
     auto job = [](SqliteSession& s) {
         // NULLs come last in a descending order: chats without a preview follow the others.
         auto stmt = s.prepare("SELECT * FROM \"chats\" ORDER BY \"last_activity_ms\" DESC");
-        return readAll<ChatRow>(stmt, toChat);
+        return readAllInParallel<ChatRow>(stmt, toChat);
     };
     co_return co_await database_.connection().run(std::move(job));
 }
