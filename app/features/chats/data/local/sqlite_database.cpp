@@ -43,7 +43,11 @@ std::shared_ptr<SqliteConnection> AppDatabase::_open() {
 std::shared_ptr<SqliteConnection> AppDatabase::openFile(const QString& path) {
     useSystemTemporaryFolder();
     return std::make_shared<SqliteConnection>(
-        SqliteOpenOptions{path, false, [](SqliteSession& session) { schema::prepare(session); }});
+        SqliteOpenOptions{path, false, [](SqliteSession& session) {
+            // Reads take the file's pages mapped in memory instead of one system call each.
+            session.exec("PRAGMA mmap_size = 268435456;");
+            schema::prepare(session);
+        }});
 }
 
 }  // namespace veltro

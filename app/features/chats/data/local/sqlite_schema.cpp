@@ -173,7 +173,10 @@ void createIndexes(SqliteSession& session) {
         "CREATE INDEX IF NOT EXISTS \"messages_client_msg_id\" ON \"messages\" "
         "(\"client_msg_id\") WHERE \"client_msg_id\" IS NOT NULL;"
         "CREATE INDEX IF NOT EXISTS \"messages_poll_id\" ON \"messages\" (\"poll_id\") "
-        "WHERE \"poll_id\" IS NOT NULL;");
+        "WHERE \"poll_id\" IS NOT NULL;"
+        // The chat list is read in this order at every start; without it, every row is first
+        // copied into a sorter.
+        "CREATE INDEX IF NOT EXISTS \"chats_last_activity\" ON \"chats\" (\"last_activity_ms\");");
 }
 
 void prepare(SqliteSession& session) {
