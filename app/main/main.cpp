@@ -3,6 +3,7 @@
 #include "core/async/start_detached.h"
 #include "core/push/push_service.h"
 #include "core/security/local_auth_biometric.h"
+#include "core/ui/screen_composition.h"
 #include "main/app_context.h"
 #include "main/app_root.h"
 #include "main/startup_values.h"
@@ -15,8 +16,8 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QCoroSignal>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -70,8 +71,7 @@ private:
 // The root screen's types (Qt Quick's and ours) load on the engine's loader thread from here on,
 // while start-up waits for the keyring and the store.
 QQmlComponent* startLoadingRootScreen(QQmlEngine& engine) {
-    // The module's QML files lie in the resources, under qrc:/Veltro.
-    engine.addImportPath(QStringLiteral("qrc:/"));
+    ScreenComposition::prepareEngine(engine);
     return new QQmlComponent(&engine, kRootScreen, QQmlComponent::Asynchronous, &engine);
 }
 

@@ -42,10 +42,14 @@ ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(paren
 
 ScreenComposition::~ScreenComposition() = default;
 
-void ScreenComposition::install(QQmlEngine& engine) {
+void ScreenComposition::prepareEngine(QQmlEngine& engine) {
     // The module's qmldir lies in the resources at qrc:/Veltro; without this path `import Veltro`
     // finds only the C++ types and none of the QML files in other folders.
     engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+void ScreenComposition::install(QQmlEngine& engine) {
+    prepareEngine(engine);
     ScreenServices::install(engine, *m_services);
 }
 

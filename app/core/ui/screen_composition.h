@@ -52,6 +52,8 @@ public:
     ~ScreenComposition() override;
 
     void install(QQmlEngine& engine);
+    // What an engine needs before the screens' QML can load in it (install does it too).
+    static void prepareEngine(QQmlEngine& engine);
 
     ScreenServices& services() { return *m_services; }
     Router& router() { return *m_router; }
