@@ -1,0 +1,67 @@
+#include "root_screen_window.h"
+
+#include "quick_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace veltro::test {
+
+RootScreenWindow::RootScreenWindow() = default;
+RootScreenWindow::~RootScreenWindow() { reset(); }
+
+void RootScreenWindow::show(const std::function<void(QQmlEngine&)>& install, QSize size) {
+    m_engine = std::make_unique<QQmlEngine>();
+    install(*m_engine);
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Veltro/main/Root.qml")));
+    m_root.reset(qobject_cast<QQuickItem*>(component.create()));
+    QVERIFY2(m_root, qPrintable(component.errorString()));
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(size);
+    m_root->setParentItem(m_window->contentItem());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void RootScreenWindow::reset() {
+    m_root.reset();
+    m_window.reset();
+    m_engine.reset();
+}
+
+QQuickItem* RootScreenWindow::waitItem(const QString& key) {
+    QQuickItem* item = nullptr;
+    (void)QTest::qWaitFor([&] { return (item = findItem(*m_window, key)) && item->isVisible(); }, 5000);
+    return item;
+}
+
+void RootScreenWindow::click(const QString& key) {
+    auto* item = waitItem(key);
+    QVERIFY2(item, qPrintable(key));
+    clickItem(*item);
+}
+
+void RootScreenWindow::typeInto(const QString& key, const QString& text) {
+    auto* item = waitItem(key);
+    QVERIFY2(item, qPrintable(key));
+    clickItem(*item);
+    QTRY_VERIFY(item->hasActiveFocus());
+    typeText(*m_window, text);
+}
+
+void RootScreenWindow::shoot(const QString& name) {
+    QTest::qWait(50);  // let the scene graph render the last change
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QImage image = m_window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
+}
+
+}  // namespace veltro::test
