@@ -5,6 +5,7 @@
 // Needs a D-Bus session with an unlocked Secret Service (the program reads its session from
 // there): run it as scripts/with-keyring.sh build/<dir>/bin/bench_cold_start [rounds].
 
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/storage/secure_token_storage.h"
@@ -57,27 +58,7 @@ constexpr auto kBareFrameLine = "first frame";
 
 template <class T>
 T await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-            } else {
-                result.emplace(co_await std::move(task));
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    return test::awaitTask(std::move(task), test::kUnbounded);
 }
 
 DateTime at(qint64 ms) {

@@ -3,6 +3,7 @@
 // on its own thread, so the client's figure is the CPU time of the client's (main) thread.
 // Counters: microseconds per message for both, and their ratio.
 
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
@@ -38,26 +39,7 @@ constexpr int kMessagesPerChat = 100;
 
 template <class T>
 T await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = runner();
-    if (!result && !error) loop.exec();
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    return test::awaitTask(std::move(task), test::kUnbounded);
 }
 
 double threadCpuSeconds() {

@@ -12,7 +12,10 @@
 namespace veltro::test {
 
 // Runs the event loop until `task` ends and hands back its result or rethrows its error.
-// A task still running after `timeoutMs` ends the test program (it would otherwise hang).
+// A task still running after `timeoutMs` ends the test program (it would otherwise hang);
+// `kUnbounded` waits as long as it takes, with no timer (for benchmarks' timed loops).
+inline constexpr int kUnbounded = 0;
+
 template <class T>
 T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000) {
     QEventLoop loop;
@@ -34,7 +37,7 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000) {
     };
     auto running = runner();
     if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.quit(); });
+        if (timeoutMs != kUnbounded) QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.quit(); });
         loop.exec();
     }
     if (!done) qFatal("awaitTask: the task did not end within %d ms", timeoutMs);

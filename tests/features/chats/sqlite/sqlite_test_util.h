@@ -2,6 +2,8 @@
 
 // Small helpers of the SQLite tests: raw access to a file, independent of the store's code.
 
+#include "../../../core/common/await_task.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QEventLoop>
@@ -18,31 +20,9 @@
 
 namespace veltro::test {
 
-// Runs the task to its end in a nested event loop and gives its result or rethrows its
-// failure. (QCoro::waitFor of this QCoro version never returns when the task throws.)
 template <typename T>
 T await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-            } else {
-                result.emplace(co_await std::move(task));
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    return awaitTask(std::move(task), kUnbounded);
 }
 
 class RawDb {
