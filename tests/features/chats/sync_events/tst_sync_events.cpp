@@ -50,6 +50,20 @@ void seed(SyncHarness& h) {
     }
 }
 
+// An own message as the chat screen leaves it in the store before the server has it.
+Message storePending(SyncHarness& h, const QString& clientMsgId) {
+    Message pending;
+    pending.chatId = "c";
+    pending.seq = -7;
+    pending.senderId = "me";
+    pending.clientMsgId = clientMsgId;
+    pending.status = MessageStatus::pending;
+    pending.text = "mine";
+    pending.createdAt = DateTime::now();
+    awaitTask(h.store.upsertMessage(pending));
+    return pending;
+}
+
 QString reactionsText(const Message& m) {
     QStringList parts;
     for (const MessageReaction& r : m.reactions) {
@@ -276,15 +290,7 @@ private slots:
     void ownCopyConfirmsPendingMessage() {
         SyncHarness h;
         seed(h);
-        Message pending;
-        pending.chatId = "c";
-        pending.seq = -7;
-        pending.senderId = "me";
-        pending.clientMsgId = "cm-1";
-        pending.status = MessageStatus::pending;
-        pending.text = "mine";
-        pending.createdAt = DateTime::now();
-        awaitTask(h.store.upsertMessage(pending));
+        const Message pending = storePending(h, "cm-1");
         OutboxItem item;
         item.clientMsgId = "cm-1";
         item.chatId = "c";
@@ -312,15 +318,7 @@ private slots:
     void messageAckConfirms() {
         SyncHarness h;
         seed(h);
-        Message pending;
-        pending.chatId = "c";
-        pending.seq = -7;
-        pending.senderId = "me";
-        pending.clientMsgId = "cm-2";
-        pending.status = MessageStatus::pending;
-        pending.text = "mine";
-        pending.createdAt = DateTime::now();
-        awaitTask(h.store.upsertMessage(pending));
+        storePending(h, "cm-2");
         h.event(
             "message_ack",
             parse(
