@@ -40,6 +40,8 @@ struct ServerContext {
                        const QJsonObject& payload)>
         publish;
     std::function<int()> openSocketCount;
+    // Closes the sockets signed in with a token of these (ended) sessions.
+    std::function<void(const QStringList& sessionIds)> closeSessionSockets;
 };
 
 inline QString idText(qint64 id) {

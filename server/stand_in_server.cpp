@@ -91,6 +91,9 @@ bool StandInServer::start(const ServerOptions& options) {
         hub->publish(users, type, payload);
     };
     ctx.faults.onCloseAllSockets = [hub = d->hub.get()] { hub->closeAll(); };
+    ctx.closeSessionSockets = [hub = d->hub.get()](const QStringList& sessionIds) {
+        hub->closeSessions(sessionIds);
+    };
     ctx.faults.onExpireTokens = [&ctx] { ctx.tokens.expireIssuedTokens(); };
 
     d->auth = std::make_unique<AuthRoutes>(ctx);
@@ -113,7 +116,7 @@ bool StandInServer::start(const ServerOptions& options) {
     };
 
     d->front = std::make_unique<HttpFront>(ctx, d->router);
-    connect(d->front.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+    connect(d->front.get(), &HttpFront::newWebSocketConnection, this, [this] {
         while (d->front->hasPendingWebSocketConnections()) {
             d->hub->accept(d->front->nextPendingWebSocketConnection());
         }
@@ -163,6 +166,16 @@ TestAccount StandInServer::createAccount(const QString& email, const QString& us
     const qint64 id = insertUser(d->ctx, email.trimmed().toLower(), username, password, name);
     const TokenPair pair = d->ctx.tokens.issuePair(id);
     return {idText(id), pair.accessToken, pair.refreshToken};
+}
+
+QString StandInServer::createAttachment(const QString& ownerId, const QByteArray& bytes,
+                                        const QString& mime) {
+    const QString id = newAttachmentId();
+    d->ctx.db.exec(
+        "INSERT INTO media (attachment_id, owner_id, kind, mime, size, data, completed, created_at)"
+        " VALUES (?, ?, 'photo', ?, ?, ?, 1, ?)",
+        {id, ownerId.toLongLong(), mime, bytes.size(), bytes, d->ctx.clock.nowMs()});
+    return id;
 }
 
 void StandInServer::setUpdateManifest(const QByteArray& body) {

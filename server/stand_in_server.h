@@ -16,6 +16,16 @@ struct ServerOptions {
     bool enableControlEndpoint = false;   // the /control routes for scripts, loopback only
     bool seedDemo = false;
     int unauthenticatedSocketTimeoutMs = 5000;  // a socket that sends no "auth" in time is closed
+    // Sign-in is refused for an account from one client address after this many wrong
+    // passwords within the window; other clients are not affected.
+    int maxFailedLogins = 10;
+    int failedLoginWindowMs = 15 * 60 * 1000;
+    // Larger request bodies are refused with 413 before they are read; larger WebSocket
+    // messages or frames close the socket with 1009. Uploads to signed URLs (and their
+    // tickets) may be as large as maxUploadBytes.
+    qint64 maxRequestBodyBytes = 1024 * 1024;
+    qint64 maxUploadBytes = 256LL * 1024 * 1024;
+    qint64 maxWebSocketMessageBytes = 1024 * 1024;
     // The demo accounts' passwords (demo@veltro.test, friend@veltro.test), used with seedDemo.
     QString demoPassword = QStringLiteral("demo12345");
     QString friendPassword = QStringLiteral("friend12345");
@@ -67,6 +77,9 @@ public:
     QString lastPhoneCode(const QString& phone) const;
     TestAccount createAccount(const QString& email, const QString& username,
                               const QString& password, const QString& name);
+    // A finished photo upload of the user, as the media routes would store it; its attachment id.
+    QString createAttachment(const QString& ownerId, const QByteArray& bytes,
+                             const QString& mime = QStringLiteral("image/jpeg"));
     // Serves these bytes as /downloads/version.json from now on (empty: the built-in manifest).
     void setUpdateManifest(const QByteArray& body);
     int refreshCount() const;     // successful and refused calls of /auth/refresh

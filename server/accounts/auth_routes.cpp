@@ -114,9 +114,18 @@ void AuthRoutes::registerOn(Router& router) {
         const QJsonObject body = req.jsonObject();
         const QString login = requireString(body, "login").trimmed();
         const QString password = requireString(body, "password");
-        int& failures = failedLogins_[login.toLower()];
-        if (failures >= maxFailedLogins) throw rateLimited();
         const auto userId = findUserByLogin(ctx_, login);
+        // Per account (however it is named) and client, so a stranger elsewhere cannot lock the
+        // owner out; the window expires, so nobody is locked out for good.
+        const QString key =
+            (userId ? idText(*userId) : login.toLower()) + u'|' + req.peer.toString();
+        const qint64 now = ctx_.clock.nowMs();
+        const qint64 windowStart = now - ctx_.options.failedLoginWindowMs;
+        failedLogins_.removeIf([windowStart](QHash<QString, QList<qint64>>::iterator it) {
+            it->removeIf([windowStart](qint64 t) { return t <= windowStart; });
+            return it->isEmpty();
+        });
+        if (failedLogins_.value(key).size() >= ctx_.options.maxFailedLogins) throw rateLimited();
         bool ok = false;
         if (userId) {
             Statement st(ctx_.db, "SELECT password_salt, password_hash FROM users WHERE id = ?");
@@ -124,11 +133,11 @@ void AuthRoutes::registerOn(Router& router) {
             ok = st.next() && passwordMatches(password, st.blob(0), st.blob(1));
         }
         if (!ok) {
-            ++failures;
+            failedLogins_[key] << now;
             throw ApiError(401, QStringLiteral("invalid_credentials"),
                            QStringLiteral("wrong login or password"));
         }
-        failedLogins_.remove(login.toLower());
+        failedLogins_.remove(key);
         return signedIn(ctx_, *userId);
     });
 
@@ -145,7 +154,15 @@ void AuthRoutes::registerOn(Router& router) {
 
     router.add("POST", "/api/v1/auth/logout", [this](HttpRequest& req) {
         const QJsonObject body = req.jsonObject();
-        if (const auto token = optionalString(body, "refreshToken")) ctx_.tokens.revoke(*token);
+        QStringList ended;
+        if (const auto token = optionalString(body, "refreshToken")) {
+            if (const auto session = ctx_.tokens.sessionOf(*token)) ended << *session;
+        }
+        // The bearer is optional here; a valid one belongs to the session that signs out.
+        if (const auto grant = ctx_.tokens.verifyAccess(req.bearerToken()))
+            ended << grant->sessionId;
+        for (const QString& session : ended) ctx_.tokens.endSession(session);
+        ctx_.closeSessionSockets(ended);
         return HttpResponse::ok();
     });
 }

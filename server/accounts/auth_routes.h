@@ -16,7 +16,6 @@ public:
 
     int codeLifetimeMs = 10 * 60 * 1000;
     int maxCodeRequestsPerMinute = 10;
-    int maxFailedLogins = 10;
 
 private:
     struct PendingCode {
@@ -34,7 +33,8 @@ private:
     QHash<QString, PendingCode> codes_;           // requestId -> code
     QHash<QString, Registration> registrations_;  // registration token -> e-mail
     QHash<QString, QList<qint64>> codeRequests_;  // e-mail -> request times
-    QHash<QString, int> failedLogins_;            // login (lower case) -> failures in a row
+    // "<account>|<client address>" -> times of wrong passwords within the window
+    QHash<QString, QList<qint64>> failedLogins_;
 };
 
 QString sixDigitCode();

@@ -6,6 +6,7 @@
 #include "http/api_error.h"
 #include "http/json_fields.h"
 #include "http/router.h"
+#include "media/media_routes.h"
 #include "server_context.h"
 
 namespace veltro::server {
@@ -62,7 +63,7 @@ void ProfileRoutes::registerOn(Router& router) {
         }
         if (body.contains("avatarKey")) {
             const QString key = optionalString(body, "avatarKey").value_or(QString());
-            if (key.size() > 256) throw badRequest(QStringLiteral("avatarKey too long"));
+            if (!key.isEmpty()) acceptedAttachment(ctx_, key, req.userId, AttachmentUse::Own);
             ctx_.db.exec("UPDATE users SET avatar_key = ? WHERE id = ?",
                          {textOrNull(key), req.userId});
         }
@@ -99,8 +100,9 @@ void ProfileRoutes::registerOn(Router& router) {
         const PasswordHash hash = hashPassword(next);
         ctx_.db.exec("UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?",
                      {hash.salt, hash.hash, req.userId});
-        ctx_.tokens.revokeAllOf(req.userId);  // other devices must sign in again
-        const TokenPair pair = ctx_.tokens.issuePair(req.userId);
+        // Other devices must sign in again; this one goes on with a fresh pair.
+        ctx_.closeSessionSockets(ctx_.tokens.endSessionsOf(req.userId, req.sessionId));
+        const TokenPair pair = ctx_.tokens.renewPair(req.userId, req.sessionId);
         return HttpResponse::json(
             QJsonObject{{"accessToken", pair.accessToken}, {"refreshToken", pair.refreshToken}});
     });
@@ -108,6 +110,7 @@ void ProfileRoutes::registerOn(Router& router) {
     router.add("DELETE", "/api/v1/users/me", [this](HttpRequest& req) {
         const QJsonObject body = req.jsonObject();
         checkPassword(ctx_, req.userId, body.value("password").toString());
+        ctx_.closeSessionSockets(ctx_.tokens.endSessionsOf(req.userId));
         ctx_.db.exec("DELETE FROM users WHERE id = ?", {req.userId});
         phoneCodes_.remove(req.userId);
         return HttpResponse::ok();

@@ -36,10 +36,11 @@ QString randomToken(int bytes) {
 TokenService::TokenService(Database& db, const Clock& clock, QByteArray secret, int lifetimeSeconds)
     : db_(db), clock_(clock), secret_(std::move(secret)), lifetimeSeconds_(lifetimeSeconds) {}
 
-QString TokenService::issueAccess(qint64 userId) {
+QString TokenService::issueAccess(qint64 userId, const QString& sessionId) {
     const qint64 now = clock_.nowMs() / 1000;
     const QByteArray header = base64Url(R"({"alg":"HS256","typ":"JWT"})");
     const QJsonObject claims{{"sub", QString::number(userId)},
+                             {"sid", sessionId},
                              {"iat", now},
                              {"exp", now + lifetimeSeconds_},
                              {"n", nextSerial_++}};
@@ -48,7 +49,7 @@ QString TokenService::issueAccess(qint64 userId) {
     return QString::fromLatin1(signingInput + '.' + base64Url(hmacSha256(secret_, signingInput)));
 }
 
-std::optional<qint64> TokenService::verifyAccess(const QString& token) const {
+std::optional<AccessGrant> TokenService::verifyAccess(const QString& token) const {
     const QList<QByteArray> parts = token.toLatin1().split('.');
     if (parts.size() != 3) return std::nullopt;
     const QByteArray expected = base64Url(hmacSha256(secret_, parts[0] + '.' + parts[1]));
@@ -63,39 +64,69 @@ std::optional<qint64> TokenService::verifyAccess(const QString& token) const {
     const QJsonObject claims = QJsonDocument::fromJson(*decoded).object();
     if (claims.value("n").toInteger() < firstValidSerial_) return std::nullopt;
     if (claims.value("exp").toInteger() * 1000 <= clock_.nowMs()) return std::nullopt;
+    const QString sessionId = claims.value("sid").toString();
+    if (sessionId.isEmpty() || endedSessions_.contains(sessionId)) return std::nullopt;
     bool ok = false;
     const qint64 userId = claims.value("sub").toString().toLongLong(&ok);
     if (!ok) return std::nullopt;
     if (!db_.scalar("SELECT 1 FROM users WHERE id = ?", {userId})) return std::nullopt;
-    return userId;
+    return AccessGrant{userId, sessionId};
 }
 
-QString TokenService::issueRefresh(qint64 userId) {
+QString TokenService::issueRefresh(qint64 userId, const QString& sessionId) {
     const QString token = randomToken();
-    db_.exec("INSERT INTO refresh_tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)",
-             {refreshHash(token), userId, clock_.nowMs()});
+    db_.exec(
+        "INSERT INTO refresh_tokens (token_hash, user_id, session_id, created_at)"
+        " VALUES (?, ?, ?, ?)",
+        {refreshHash(token), userId, sessionId, clock_.nowMs()});
     return token;
 }
 
 TokenPair TokenService::issuePair(qint64 userId) {
-    return {issueAccess(userId), issueRefresh(userId)};
+    return renewPair(userId, randomToken(16));
+}
+
+TokenPair TokenService::renewPair(qint64 userId, const QString& sessionId) {
+    db_.exec("DELETE FROM refresh_tokens WHERE session_id = ?", {sessionId});
+    return {issueAccess(userId, sessionId), issueRefresh(userId, sessionId)};
 }
 
 std::optional<TokenPair> TokenService::rotate(const QString& refreshToken) {
     if (refreshToken.isEmpty()) return std::nullopt;
-    const auto userId = db_.scalar("SELECT user_id FROM refresh_tokens WHERE token_hash = ?",
-                                   {refreshHash(refreshToken)});
-    if (!userId) return std::nullopt;
-    revoke(refreshToken);
-    return issuePair(*userId);
-}
-
-void TokenService::revoke(const QString& refreshToken) {
+    Statement st(db_, "SELECT user_id, session_id FROM refresh_tokens WHERE token_hash = ?");
+    st.bind(refreshHash(refreshToken));
+    if (!st.next()) return std::nullopt;
+    const qint64 userId = st.integer(0);
+    const QString sessionId = st.text(1);
     db_.exec("DELETE FROM refresh_tokens WHERE token_hash = ?", {refreshHash(refreshToken)});
+    return renewPair(userId, sessionId);
 }
 
-void TokenService::revokeAllOf(qint64 userId) {
-    db_.exec("DELETE FROM refresh_tokens WHERE user_id = ?", {userId});
+std::optional<QString> TokenService::sessionOf(const QString& refreshToken) {
+    Statement st(db_, "SELECT session_id FROM refresh_tokens WHERE token_hash = ?");
+    st.bind(refreshHash(refreshToken));
+    if (!st.next()) return std::nullopt;
+    return st.text(0);
+}
+
+void TokenService::endSession(const QString& sessionId) {
+    const qint64 now = clock_.nowMs();
+    endedSessions_.removeIf([this, now](QHash<QString, qint64>::iterator ended) {
+        return ended.value() + lifetimeSeconds_ * 1000LL < now;
+    });
+    endedSessions_.insert(sessionId, now);
+    db_.exec("DELETE FROM refresh_tokens WHERE session_id = ?", {sessionId});
+}
+
+QStringList TokenService::endSessionsOf(qint64 userId, const QString& keep) {
+    QStringList ended;
+    Statement st(db_,
+                 "SELECT DISTINCT session_id FROM refresh_tokens WHERE user_id = ? AND"
+                 " session_id <> ?");
+    st.bind(userId).bind(keep);
+    while (st.next()) ended << st.text(0);
+    for (const QString& sessionId : ended) endSession(sessionId);
+    return ended;
 }
 
 }  // namespace veltro::server

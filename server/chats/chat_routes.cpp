@@ -5,6 +5,7 @@
 #include "http/api_error.h"
 #include "http/json_fields.h"
 #include "http/router.h"
+#include "media/media_routes.h"
 #include "server_context.h"
 
 #include <QRegularExpression>
@@ -245,7 +246,8 @@ void registerChatRoutes(Router& router, ServerContext& ctx, ChatService& chats) 
         }
         if (body.contains("avatarKey")) {
             const auto key = optionalString(body, "avatarKey");
-            if (key && key->size() > 256) throw badRequest(QStringLiteral("avatarKey too long"));
+            if (key && !key->isEmpty())
+                acceptedAttachment(ctx, *key, req.userId, AttachmentUse::Own);
             ctx.db.exec("UPDATE chats SET avatar_key = ? WHERE id = ?",
                         {key && !key->isEmpty() ? QVariant(*key) : QVariant(), chatId});
             if (type == QLatin1String("group"))

@@ -38,22 +38,19 @@ void checkReplyAndForward(ServerContext& ctx, qint64 chatId, const QJsonObject& 
 }
 
 void completeAttachment(ServerContext& ctx, qint64 senderId, QJsonObject& content, bool forwarded) {
-    const qint64 id = requireId(content, "attachmentId");
-    Statement st(ctx.db,
-                 "SELECT owner_id, mime, size, width, height, duration_ms, completed, thumb_mime"
-                 " FROM media WHERE id = ?");
+    // A forward reuses an attachment the sender can see; otherwise it must be their own upload.
+    const QString id = acceptedAttachment(ctx, requireString(content, "attachmentId"), senderId,
+                                          forwarded ? AttachmentUse::Visible : AttachmentUse::Own);
+    Statement st(
+        ctx.db, "SELECT mime, size, width, height, duration_ms FROM media WHERE attachment_id = ?");
     st.bind(id);
-    if (!st.next() || st.integer(6) == 0)
-        throw badRequest(QStringLiteral("unknown or unfinished attachment"));
-    // A forward reuses the source's attachment; otherwise it must be the sender's own upload.
-    if (!forwarded && st.integer(0) != senderId)
-        throw forbidden(QStringLiteral("not your attachment"));
-    content.insert("mime", st.text(1));
-    if (!content.contains("size")) content.insert("size", st.integer(2));
-    if (!st.isNull(3)) content.insert("width", st.integer(3));
-    if (!st.isNull(4)) content.insert("height", st.integer(4));
-    if (!st.isNull(5) && !content.contains("durationMs"))
-        content.insert("durationMs", st.integer(5));
+    st.next();
+    content.insert("mime", st.text(0));
+    if (!content.contains("size")) content.insert("size", st.integer(1));
+    if (!st.isNull(2)) content.insert("width", st.integer(2));
+    if (!st.isNull(3)) content.insert("height", st.integer(3));
+    if (!st.isNull(4) && !content.contains("durationMs"))
+        content.insert("durationMs", st.integer(4));
 }
 }  // namespace
 
@@ -61,6 +58,9 @@ QJsonObject checkedContent(ServerContext& ctx, qint64 chatId, qint64 senderId, c
                            const QJsonObject& given, qint64 now) {
     QJsonObject content = given;
     checkReplyAndForward(ctx, chatId, content);
+    // Whatever a message carries as "attachmentId" becomes visible to the chat's members.
+    if (content.contains("attachmentId") && !mediaKinds().contains(kind))
+        throw badRequest(QStringLiteral("a %1 message carries no attachment").arg(kind));
     if (kind == QLatin1String("text")) {
         const QString text = requireString(content, "text");
         if (text.trimmed().isEmpty()) throw badRequest(QStringLiteral("empty text"));

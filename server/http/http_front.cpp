@@ -3,9 +3,8 @@
 #include "http/api_error.h"
 #include "server_context.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QMetaEnum>
+#include <QTcpSocket>
+#include <QWebSocket>
 
 #include <exception>
 
@@ -14,49 +13,75 @@ namespace veltro::server {
 namespace {
 const QString kApiPrefix = QStringLiteral("/api/v1");
 
-QString methodName(QHttpServerRequest::Method method) {
-    const char* key = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method));
-    return key ? QString::fromLatin1(key).toUpper() : QStringLiteral("UNKNOWN");
+bool isApi(const QStringList& segments) {
+    return segments.size() > 2 && segments[0] == QLatin1String("api") &&
+           segments[1] == QLatin1String("v1");
 }
 
-bool needsBearer(const QString& path) {
-    return path.startsWith(kApiPrefix + u'/') && !path.contains(QLatin1String("/auth/"));
+// "/api/v1/auth/<action>", compared segment by segment: an escaped "/" stays inside its segment.
+bool isAuthRoute(const QStringList& segments, QLatin1String action = {}) {
+    return isApi(segments) && segments.size() == 4 && segments[2] == QLatin1String("auth") &&
+           (action.isEmpty() || segments[3] == action);
+}
+
+bool needsBearer(const QStringList& segments) {
+    static const QStringList publicActions{"register", "verify",  "complete",
+                                           "login",    "refresh", "logout"};
+    return isApi(segments) && !(isAuthRoute(segments) && publicActions.contains(segments[3]));
 }
 }  // namespace
 
 HttpFront::HttpFront(ServerContext& context, Router& router, QObject* parent)
-    : QAbstractHttpServer(parent), context_(context), router_(router) {}
+    : QObject(parent),
+      context_(context),
+      router_(router),
+      webSockets_(QStringLiteral("veltro-server"), QWebSocketServer::NonSecureMode) {
+    handlers_.bodyLimit = [this](const HttpRequest& head) { return bodyLimit(head); };
+    handlers_.respond = [this](HttpRequest& request) {
+        const HttpResponse response = dispatch(request);
+        // Only the method, the path and the status: queries carry signatures, bodies passwords.
+        qCInfo(lcServer).noquote() << request.method << request.path << "->" << response.status;
+        return response;
+    };
+    handlers_.acceptsUpgrade = [](const HttpRequest& head) {
+        return head.path == kApiPrefix + QLatin1String("/ws");
+    };
+    handlers_.upgrade = [this](QTcpSocket* socket) {
+        webSockets_.handleConnection(socket);
+        emit socket->readyRead();  // the handshake is already waiting in the socket
+    };
+    connect(&webSockets_, &QWebSocketServer::newConnection, this,
+            &HttpFront::newWebSocketConnection);
+    connect(&tcp_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = tcp_.nextPendingConnection())
+            new HttpConnection(socket, handlers_);
+    });
+}
 
-bool HttpFront::handleRequest(const QHttpServerRequest& raw, QTcpSocket* socket) {
-    const QByteArray encodedPath = raw.url().path(QUrl::FullyEncoded).toLatin1();
-    const QStringList segments = decodedSegments(encodedPath);
-    const QString path = u'/' + segments.join(u'/');
+quint16 HttpFront::listen(const QHostAddress& address, quint16 port) {
+    return tcp_.listen(address, port) ? tcp_.serverPort() : 0;
+}
 
-    if (raw.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
-        if (path == kApiPrefix + QLatin1String("/ws")) return true;  // the base class upgrades it
-        write(raw, socket, HttpResponse::error(404, "not_found", "no WebSocket here"));
-        return true;
-    }
+bool HttpFront::hasPendingWebSocketConnections() const {
+    return webSockets_.hasPendingConnections();
+}
 
-    HttpRequest request;
-    request.method = methodName(raw.method());
-    request.path = path;
-    request.segments = segments;
-    request.query = raw.query();
-    for (const auto& [name, value] : raw.headers()) request.headers.insert(name.toLower(), value);
-    request.body = raw.body();
-    request.peer = raw.remoteAddress();
+std::unique_ptr<QWebSocket> HttpFront::nextPendingWebSocketConnection() {
+    QWebSocket* socket = webSockets_.nextPendingConnection();
+    if (socket) socket->setParent(nullptr);  // its owner is the caller, not the server
+    return std::unique_ptr<QWebSocket>(socket);
+}
 
-    const HttpResponse response = dispatch(request);
-    // Only the method, the path and the status: queries carry signatures, bodies passwords.
-    qCInfo(lcServer).noquote() << request.method << request.path << "->" << response.status;
-    write(raw, socket, response);
-    return true;
+// Byte uploads to signed URLs may be as large as a ticket allows; API bodies are small JSON.
+qint64 HttpFront::bodyLimit(const HttpRequest& head) const {
+    const bool upload = head.method == QLatin1String("PUT") && !head.segments.isEmpty() &&
+                        head.segments[0] == QLatin1String("media-files");
+    return upload ? context_.options.maxUploadBytes : context_.options.maxRequestBodyBytes;
 }
 
 HttpResponse HttpFront::dispatch(HttpRequest& request) {
     try {
-        if (request.path == kApiPrefix + QLatin1String("/auth/refresh")) ++context_.refreshCalls;
+        if (isAuthRoute(request.segments, QLatin1String("refresh"))) ++context_.refreshCalls;
         if (request.path.startsWith(kApiPrefix + u'/')) {
             if (auto failure = context_.faults.takeFailure(request.path.mid(kApiPrefix.size()))) {
                 return HttpResponse::error(failure->status, failure->code,
@@ -64,15 +89,15 @@ HttpResponse HttpFront::dispatch(HttpRequest& request) {
             }
         }
         const Router::Handler& handler = router_.match(request);
-        if (needsBearer(request.path)) {
-            const QByteArray header = request.header("authorization");
-            if (!header.startsWith("Bearer ") || header.size() <= 7) {
+        if (needsBearer(request.segments)) {
+            const QString token = request.bearerToken();
+            if (token.isEmpty())
                 return HttpResponse::error(401, "unauthorized", "missing access token");
-            }
-            const auto userId = context_.tokens.verifyAccess(QString::fromLatin1(header.mid(7)));
-            if (!userId)
+            const auto grant = context_.tokens.verifyAccess(token);
+            if (!grant)
                 return HttpResponse::error(401, "unauthorized", "invalid or expired access token");
-            request.userId = *userId;
+            request.userId = grant->userId;
+            request.sessionId = grant->sessionId;
         }
         return handler(request);
     } catch (const ApiError& e) {
@@ -83,20 +108,6 @@ HttpResponse HttpFront::dispatch(HttpRequest& request) {
     } catch (...) {
         return HttpResponse::error(500, "internal_error", "internal server error");
     }
-}
-
-void HttpFront::missingHandler(const QHttpServerRequest& raw, QTcpSocket* socket) {
-    write(raw, socket, HttpResponse::error(404, "not_found", "no such endpoint"));
-}
-
-void HttpFront::write(const QHttpServerRequest& raw, QTcpSocket* socket,
-                      const HttpResponse& response) {
-    QHttpServerResponder responder = makeResponder(raw, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-    responder.writeHeader("Content-Type", response.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    for (const auto& [name, value] : response.headers) responder.writeHeader(name, value);
-    responder.writeBody(response.body);
 }
 
 }  // namespace veltro::server

@@ -1,32 +1,45 @@
-// The listening HTTP server: turns each request into an HttpRequest, runs the pipeline (injected
-// failures, bearer check, route) and writes the reply. WebSocket upgrades on /api/v1/ws are left
-// unanswered so that the base class hands the socket over.
+// The listening HTTP server: one HttpConnection per client turns requests into HttpRequests, the
+// pipeline (injected failures, bearer check, route) answers them. WebSocket upgrades on
+// /api/v1/ws go to the WebSocket server with their handshake unread.
 #pragma once
 
+#include "http/http_connection.h"
 #include "http/router.h"
 
-#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <QWebSocketServer>
+
+#include <memory>
 
 namespace veltro::server {
 
 struct ServerContext;
 
-class HttpFront final : public QAbstractHttpServer {
+class HttpFront final : public QObject {
     Q_OBJECT
 public:
     HttpFront(ServerContext& context, Router& router, QObject* parent = nullptr);
 
+    // The port listened on, 0 when it cannot be used.
+    quint16 listen(const QHostAddress& address, quint16 port);
     HttpResponse dispatch(HttpRequest& request);
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    bool hasPendingWebSocketConnections() const;
+    std::unique_ptr<QWebSocket> nextPendingWebSocketConnection();
+
+signals:
+    void newWebSocketConnection();
 
 private:
-    void write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpResponse& response);
+    qint64 bodyLimit(const HttpRequest& head) const;
 
     ServerContext& context_;
     Router& router_;
+    HttpHandlers handlers_;
+    QTcpServer tcp_;
+    QWebSocketServer webSockets_;
 };
 
 }  // namespace veltro::server

@@ -18,6 +18,11 @@ QJsonObject HttpRequest::jsonObject() const {
     return doc.object();
 }
 
+QString HttpRequest::bearerToken() const {
+    const QByteArray value = header("authorization");
+    return value.startsWith("Bearer ") ? QString::fromLatin1(value.mid(7)) : QString();
+}
+
 qint64 HttpRequest::queryInteger(const QString& name, qint64 fallback) const {
     if (!query.hasQueryItem(name)) return fallback;
     bool ok = false;

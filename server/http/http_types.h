@@ -25,8 +25,11 @@ struct HttpRequest {
     QHostAddress peer;
     QStringList args;   // the decoded segments matched by "{}" in the route
     qint64 userId = 0;  // the bearer's user on authenticated routes
+    QString sessionId;  // and the sign-in session of that token
 
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
+    // The token of "Authorization: Bearer <token>"; empty without one.
+    QString bearerToken() const;
     // The body as a JSON object; an empty body is {}. Anything else is a 400 "bad_json".
     QJsonObject jsonObject() const;
     // A decimal query value; absent gives `fallback`, anything else a 400.

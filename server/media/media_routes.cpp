@@ -13,18 +13,16 @@
 namespace veltro::server {
 
 namespace {
-constexpr qint64 kMaxUploadBytes = 256LL * 1024 * 1024;
-
-QByteArray signature(ServerContext& ctx, const QString& op, qint64 mediaId, const QString& part,
-                     qint64 expires) {
+QByteArray signature(ServerContext& ctx, const QString& op, const QString& mediaId,
+                     const QString& part, qint64 expires) {
     const QByteArray input =
         QStringLiteral("%1|%2|%3|%4").arg(op).arg(mediaId).arg(part).arg(expires).toUtf8();
     return hmacSha256(ctx.secret, input).toHex();
 }
 
 // Checks the signature and the expiry of a media URL; throws 403 otherwise.
-void checkSigned(ServerContext& ctx, const HttpRequest& req, const QString& op, qint64 mediaId,
-                 const QString& part) {
+void checkSigned(ServerContext& ctx, const HttpRequest& req, const QString& op,
+                 const QString& mediaId, const QString& part) {
     bool ok = false;
     const qint64 expires = req.queryText("expires").toLongLong(&ok);
     const QByteArray given = req.queryText("sig").toLatin1();
@@ -64,10 +62,14 @@ QString checkedMime(const QString& mime) {
 }
 
 // Serves one byte range ("bytes=a-b", "bytes=a-", "bytes=-n") or the whole body.
+// Uploaded bytes are the users' own: a browser saves them instead of showing them as a page of
+// this origin, and never guesses a more active type than the stored one.
 HttpResponse rangeResponse(const HttpRequest& req, const QString& mime, const QByteArray& data) {
     const QByteArray range = req.header("range");
     HttpResponse response = HttpResponse::bytes(mime.toLatin1(), data);
     response.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    response.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment")));
+    response.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     if (range.isEmpty()) return response;
     static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
     const auto match = pattern.match(QString::fromLatin1(range.trimmed()));
@@ -99,20 +101,41 @@ HttpResponse rangeResponse(const HttpRequest& req, const QString& mime, const QB
 }
 }  // namespace
 
-bool mediaVisibleTo(ServerContext& ctx, qint64 mediaId, qint64 userId) {
-    const QString key = idText(mediaId);
+QString newAttachmentId() {
+    return randomToken(16);
+}
+
+bool mediaVisibleTo(ServerContext& ctx, const QString& key, qint64 userId) {
     return ctx.db
         .scalar(
-            "SELECT 1 FROM media WHERE id = ? AND (owner_id = ? OR kind = 'avatar'"
+            "SELECT 1 FROM media WHERE attachment_id = ? AND (owner_id = ? OR kind = 'avatar'"
             " OR EXISTS (SELECT 1 FROM users WHERE avatar_key = ?)"
             " OR EXISTS (SELECT 1 FROM chats WHERE avatar_key = ?)"
             " OR EXISTS (SELECT 1 FROM messages msg JOIN members m ON m.chat_id = msg.chat_id"
             "   WHERE m.user_id = ? AND json_extract(msg.content, '$.attachmentId') = ?))",
-            {mediaId, userId, key, key, userId, key})
+            {key, userId, key, key, userId, key})
         .has_value();
 }
 
-QUrl signedMediaUrl(ServerContext& ctx, const QString& op, qint64 mediaId, const QString& part) {
+QString acceptedAttachment(ServerContext& ctx, const QString& key, qint64 userId,
+                           AttachmentUse use) {
+    const bool usable = use == AttachmentUse::Own
+                            ? ctx.db
+                                  .scalar(
+                                      "SELECT 1 FROM media WHERE attachment_id = ? AND"
+                                      " owner_id = ?",
+                                      {key, userId})
+                                  .has_value()
+                            : mediaVisibleTo(ctx, key, userId);
+    // The same answer whether the id exists or not: a refusal tells nothing about other uploads.
+    if (!usable) throw forbidden(QStringLiteral("not your attachment"));
+    if (!ctx.db.scalar("SELECT completed FROM media WHERE attachment_id = ?", {key}).value_or(0))
+        throw badRequest(QStringLiteral("the upload is not finished"));
+    return key;
+}
+
+QUrl signedMediaUrl(ServerContext& ctx, const QString& op, const QString& mediaId,
+                    const QString& part) {
     const qint64 expires = ctx.clock.nowMs() / 1000 + ctx.options.mediaUrlLifetimeSeconds;
     QUrl url = ctx.origin;
     url.setPath(QStringLiteral("/media-files/%1/%2").arg(mediaId).arg(part));
@@ -133,7 +156,7 @@ void registerMediaRoutes(Router& router, ServerContext& ctx) {
         const QString mime =
             checkedMime(optionalString(body, "mime").value_or("application/octet-stream"));
         const qint64 size = requireInteger(body, "size");
-        if (size < 0 || size > kMaxUploadBytes)
+        if (size < 0 || size > ctx.options.maxUploadBytes)
             throw badRequest(QStringLiteral("size out of range"));
         const qint64 width = optionalNonNegative(body, "width");
         const qint64 height = optionalNonNegative(body, "height");
@@ -143,14 +166,13 @@ void registerMediaRoutes(Router& router, ServerContext& ctx) {
             const QJsonObject thumb = requireObject(body, "thumb");
             thumbMime = checkedMime(optionalString(thumb, "mime").value_or("image/jpeg"));
         }
+        const QString id = newAttachmentId();
         ctx.db.exec(
-            "INSERT INTO media (owner_id, kind, mime, size, width, height, duration_ms, "
-            "thumb_mime, created_at)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {req.userId, kind, mime, size, orNull(width), orNull(height), orNull(duration),
+            "INSERT INTO media (attachment_id, owner_id, kind, mime, size, width, height,"
+            " duration_ms, thumb_mime, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, req.userId, kind, mime, size, orNull(width), orNull(height), orNull(duration),
              thumbMime, ctx.clock.nowMs()});
-        const qint64 id = ctx.db.lastInsertId();
-        QJsonObject ticket{{"attachmentId", idText(id)},
+        QJsonObject ticket{{"attachmentId", id},
                            {"uploadUrl", signedMediaUrl(ctx, "put", id, "main").toString()}};
         if (thumbMime.isValid())
             ticket.insert("thumbUploadUrl", signedMediaUrl(ctx, "put", id, "thumb").toString());
@@ -158,10 +180,11 @@ void registerMediaRoutes(Router& router, ServerContext& ctx) {
     });
 
     router.add("PUT", "/media-files/{}/{}", [&](HttpRequest& req) {
-        const qint64 id = parseId(req.args[0], "media");
+        const QString id = req.args[0];
         const QString part = checkedPart(req.args[1]);
         checkSigned(ctx, req, "put", id, part);
-        Statement st(ctx.db, "SELECT size, thumb_mime, completed FROM media WHERE id = ?");
+        Statement st(ctx.db,
+                     "SELECT size, thumb_mime, completed FROM media WHERE attachment_id = ?");
         st.bind(id);
         if (!st.next()) throw notFound(QStringLiteral("no such media"));
         if (st.integer(2) != 0)
@@ -173,22 +196,22 @@ void registerMediaRoutes(Router& router, ServerContext& ctx) {
                                      .arg(st.integer(0))
                                      .arg(req.body.size()));
             }
-            ctx.db.exec("UPDATE media SET data = ? WHERE id = ?", {req.body, id});
+            ctx.db.exec("UPDATE media SET data = ? WHERE attachment_id = ?", {req.body, id});
         } else {
             if (st.isNull(1)) throw notFound(QStringLiteral("this upload has no thumbnail"));
-            if (req.body.size() > kMaxUploadBytes)
+            if (req.body.size() > ctx.options.maxUploadBytes)
                 throw badRequest(QStringLiteral("thumbnail too large"));
-            ctx.db.exec("UPDATE media SET thumb = ? WHERE id = ?", {req.body, id});
+            ctx.db.exec("UPDATE media SET thumb = ? WHERE attachment_id = ?", {req.body, id});
         }
         return HttpResponse::ok();
     });
 
     router.add("POST", "/api/v1/media/uploads/{}/complete", [&](HttpRequest& req) {
-        const qint64 id = parseId(req.args[0], "media");
+        const QString id = req.args[0];
         Statement st(
             ctx.db,
             "SELECT owner_id, kind, mime, size, width, height, duration_ms, data IS NOT NULL"
-            " FROM media WHERE id = ?");
+            " FROM media WHERE attachment_id = ?");
         st.bind(id);
         if (!st.next() || st.integer(0) != req.userId)
             throw notFound(QStringLiteral("no such upload"));
@@ -196,11 +219,9 @@ void registerMediaRoutes(Router& router, ServerContext& ctx) {
             throw ApiError(409, QStringLiteral("upload_incomplete"),
                            QStringLiteral("the bytes were not uploaded"));
         }
-        ctx.db.exec("UPDATE media SET completed = 1 WHERE id = ?", {id});
-        QJsonObject attachment{{"id", idText(id)},
-                               {"kind", st.text(1)},
-                               {"mime", st.text(2)},
-                               {"size", st.integer(3)}};
+        ctx.db.exec("UPDATE media SET completed = 1 WHERE attachment_id = ?", {id});
+        QJsonObject attachment{
+            {"id", id}, {"kind", st.text(1)}, {"mime", st.text(2)}, {"size", st.integer(3)}};
         if (!st.isNull(4)) attachment.insert("width", st.integer(4));
         if (!st.isNull(5)) attachment.insert("height", st.integer(5));
         if (!st.isNull(6)) attachment.insert("durationMs", st.integer(6));
@@ -208,8 +229,9 @@ void registerMediaRoutes(Router& router, ServerContext& ctx) {
     });
 
     router.add("GET", "/api/v1/media/{}/url", [&](HttpRequest& req) {
-        const qint64 id = parseId(req.args[0], "media");
-        Statement st(ctx.db, "SELECT completed, thumb IS NOT NULL FROM media WHERE id = ?");
+        const QString id = req.args[0];
+        Statement st(ctx.db,
+                     "SELECT completed, thumb IS NOT NULL FROM media WHERE attachment_id = ?");
         st.bind(id);
         if (!st.next() || st.integer(0) == 0 || !mediaVisibleTo(ctx, id, req.userId)) {
             throw notFound(QStringLiteral("no such media"));
@@ -221,11 +243,12 @@ void registerMediaRoutes(Router& router, ServerContext& ctx) {
     });
 
     router.add("GET", "/media-files/{}/{}", [&](HttpRequest& req) {
-        const qint64 id = parseId(req.args[0], "media");
+        const QString id = req.args[0];
         const QString part = checkedPart(req.args[1]);
         checkSigned(ctx, req, "get", id, part);
-        Statement st(ctx.db,
-                     "SELECT mime, thumb_mime, data, thumb, completed FROM media WHERE id = ?");
+        Statement st(
+            ctx.db,
+            "SELECT mime, thumb_mime, data, thumb, completed FROM media WHERE attachment_id = ?");
         st.bind(id);
         if (!st.next() || st.integer(4) == 0) throw notFound(QStringLiteral("no such media"));
         const bool thumb = part == QLatin1String("thumb");

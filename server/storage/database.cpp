@@ -125,6 +125,28 @@ void Database::createSchema() {
         sqlite3_free(message);
         throw std::runtime_error(text);
     }
+    upgradeOlderFile();
+}
+
+bool Database::hasColumn(const char* table, const char* column) {
+    return scalar("SELECT 1 FROM pragma_table_info(?) WHERE name = ?",
+                  {QString::fromLatin1(table), QString::fromLatin1(column)})
+        .has_value();
+}
+
+// CREATE TABLE IF NOT EXISTS leaves the tables of an older file as they were.
+void Database::upgradeOlderFile() {
+    if (!hasColumn("media", "attachment_id")) {
+        exec("ALTER TABLE media ADD COLUMN attachment_id TEXT");
+        // The uploads keep the ids that messages and profiles already refer to.
+        exec("UPDATE media SET attachment_id = CAST(id AS TEXT)");
+    }
+    exec("CREATE UNIQUE INDEX IF NOT EXISTS media_attachment_id ON media(attachment_id)");
+    if (!hasColumn("refresh_tokens", "session_id")) {
+        exec("ALTER TABLE refresh_tokens ADD COLUMN session_id TEXT");
+        // Each sign-in stored before sessions existed becomes a session of its own.
+        exec("UPDATE refresh_tokens SET session_id = lower(hex(randomblob(16)))");
+    }
 }
 
 void Database::exec(const char* sql, std::initializer_list<QVariant> values) {

@@ -61,6 +61,8 @@ public:
 
 private:
     void createSchema();
+    void upgradeOlderFile();
+    bool hasColumn(const char* table, const char* column);
     sqlite3* db_ = nullptr;
 };
 

@@ -25,6 +25,7 @@ CREATE TABLE IF NOT EXISTS users (
 CREATE TABLE IF NOT EXISTS refresh_tokens (
     token_hash BLOB PRIMARY KEY,
     user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    session_id TEXT,
     created_at INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS chats (
@@ -117,6 +118,7 @@ CREATE TABLE IF NOT EXISTS contacts (
 );
 CREATE TABLE IF NOT EXISTS media (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
+    attachment_id TEXT,
     owner_id INTEGER NOT NULL,
     kind TEXT NOT NULL,
     mime TEXT NOT NULL,

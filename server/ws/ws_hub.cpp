@@ -13,6 +13,7 @@ namespace veltro::server {
 struct WsHub::Session {
     std::unique_ptr<QWebSocket> socket;
     qint64 userId = 0;
+    QString sessionId;  // of the token it signed in with
     QTimer authTimer;
 };
 
@@ -41,6 +42,9 @@ void WsHub::addHandler(const QString& type, Handler handler) {
 
 void WsHub::accept(std::unique_ptr<QWebSocket> socket) {
     QWebSocket* raw = socket.get();
+    // Larger frames or messages close the socket with 1009 before they are read whole.
+    raw->setMaxAllowedIncomingFrameSize(quint64(ctx_.options.maxWebSocketMessageBytes));
+    raw->setMaxAllowedIncomingMessageSize(quint64(ctx_.options.maxWebSocketMessageBytes));
     auto session = std::make_unique<Session>();
     session->socket = std::move(socket);
     session->authTimer.setSingleShot(true);
@@ -73,6 +77,15 @@ void WsHub::closeAll() {
     std::vector<QWebSocket*> sockets;
     for (const auto& [socket, session] : sessions_) sockets.push_back(socket);
     for (QWebSocket* socket : sockets) socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+}
+
+void WsHub::closeSessions(const QStringList& sessionIds) {
+    std::vector<QWebSocket*> sockets;
+    for (const auto& [socket, session] : sessions_) {
+        if (sessionIds.contains(session->sessionId)) sockets.push_back(socket);
+    }
+    for (QWebSocket* socket : sockets)
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("signed out"));
 }
 
 void WsHub::publish(const QList<qint64>& userIds, const QString& type, const QJsonObject& payload) {
@@ -114,25 +127,27 @@ void WsHub::handleFrame(Session& session, const QJsonObject& frame) {
     const QJsonObject payload = payloadValue.toObject();
 
     if (type == QLatin1String("auth")) {
-        const auto userId = ctx_.tokens.verifyAccess(payload.value("token").toString());
-        if (ctx_.faults.authRefused() || !userId) {
+        const auto grant = ctx_.tokens.verifyAccess(payload.value("token").toString());
+        if (ctx_.faults.authRefused() || !grant) {
             sendFrame(socket, errorFrame(id, "unauthorized", "invalid or expired access token"));
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
             return;
         }
-        const bool cameOnline = !isOnline(*userId);
+        const qint64 userId = grant->userId;
+        const bool cameOnline = !isOnline(userId);
         const qint64 previous = session.userId;
-        session.userId = *userId;
+        session.userId = userId;
+        session.sessionId = grant->sessionId;
         session.authTimer.stop();
         // A socket signed in again as someone else may have been the previous user's last one.
-        if (previous != 0 && previous != *userId && !isOnline(previous) && onPresenceChanged) {
+        if (previous != 0 && previous != userId && !isOnline(previous) && onPresenceChanged) {
             onPresenceChanged(previous, false);
         }
         reply(socket, type,
               QJsonObject{{"type", "auth_ok"},
                           {"replyTo", id},
-                          {"payload", QJsonObject{{"userId", idText(*userId)}}}});
-        if (cameOnline && onPresenceChanged) onPresenceChanged(*userId, true);
+                          {"payload", QJsonObject{{"userId", idText(userId)}}}});
+        if (cameOnline && onPresenceChanged) onPresenceChanged(userId, true);
         return;
     }
     if (session.userId == 0) {

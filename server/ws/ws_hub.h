@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -37,6 +38,7 @@ public:
     void accept(std::unique_ptr<QWebSocket> socket);
     void publish(const QList<qint64>& userIds, const QString& type, const QJsonObject& payload);
     void closeAll();
+    void closeSessions(const QStringList& sessionIds);
     int openCount() const { return int(sessions_.size()); }
     bool isOnline(qint64 userId) const;
 

@@ -4,10 +4,24 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 
 namespace veltro::server::testing {
+
+namespace {
+void readJson(HttpResult& result) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(result.body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        result.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    } else if (result.body == "null") {
+        result.json = QJsonValue::Null;
+    }
+}
+}  // namespace
 
 QString newId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -51,15 +65,52 @@ HttpResult HttpClient::callRaw(const QByteArray& method, const QUrl& url, const 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(result.body, &error);
-    if (error.error == QJsonParseError::NoError) {
-        result.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-    } else if (result.body == "null") {
-        result.json = QJsonValue::Null;
-    }
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        result.headers.insert(name.toLower(), value);
+    readJson(result);
     reply->deleteLater();
     return result;
+}
+
+QList<HttpResult> takeResponses(QByteArray& buffer) {
+    QList<HttpResult> out;
+    while (true) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return out;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        HttpResult result;
+        result.status = lines[0].split(' ').value(1).toInt();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            result.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                  lines[i].mid(colon + 1).trimmed());
+        }
+        const qsizetype length = result.headers.value("content-length").toLongLong();
+        if (buffer.size() < end + 4 + length) return out;
+        result.body = buffer.mid(end + 4, length);
+        result.contentType = result.headers.value("content-type");
+        readJson(result);
+        buffer.remove(0, end + 4 + length);
+        out << result;
+    }
+}
+
+HttpResult HttpClient::exchange(const QByteArray& bytes, const QHostAddress& from) {
+    QTcpSocket socket;
+    socket.bind(from);
+    socket.connectToHost(QHostAddress::LocalHost, quint16(origin_.port()));
+    if (!socket.waitForConnected(5000)) return {};
+    socket.write(bytes);
+    QByteArray buffer;
+    QList<HttpResult> responses;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            buffer += socket.readAll();
+            responses = takeResponses(buffer);
+            return !responses.isEmpty() || socket.state() != QAbstractSocket::ConnectedState;
+        },
+        5000);
+    return ended ? responses.value(0) : HttpResult{};
 }
 
 WsClient::WsClient(QUrl origin) {
@@ -113,6 +164,10 @@ bool WsClient::open() {
 
 bool WsClient::isOpen() const {
     return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void WsClient::sendText(const QString& text) {
+    socket_->sendTextMessage(text);
 }
 
 void WsClient::sendFrame(const QJsonObject& frame) {

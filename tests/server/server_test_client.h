@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -19,6 +21,7 @@ struct HttpResult {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QHash<QByteArray, QByteArray> headers;  // names lower-cased
     QJsonValue json;  // undefined when the body is not JSON
 
     QString errorCode() const {
@@ -40,10 +43,18 @@ public:
     QUrl api(const QString& path) const;
     QUrl absolute(const QString& path) const;
 
+    // Writes `bytes` as they are on a new connection from `from` (any loopback address) and
+    // reads one response: for requests no well-behaved client would send.
+    HttpResult exchange(const QByteArray& bytes,
+                        const QHostAddress& from = QHostAddress::LocalHost);
+
 private:
     QUrl origin_;
     QNetworkAccessManager nam_;
 };
+
+// Reads complete responses (head and Content-Length body) from the front of `buffer`.
+QList<HttpResult> takeResponses(QByteArray& buffer);
 
 class WsClient {
 public:
@@ -63,6 +74,8 @@ public:
     bool noEvent(const QString& type, int ms = 200);
     bool waitClosed(int timeoutMs = 5000);
     bool isOpen() const;
+    void sendText(const QString& text);
+    QWebSocket& socket() { return *socket_; }
     QList<QJsonObject> frames;  // everything received, in order
 
 private:

@@ -3,6 +3,7 @@
 #include "stand_in_server.h"
 
 #include <QJsonDocument>
+#include <QWebSocket>
 #include <QtTest>
 
 using namespace veltro::server;
@@ -30,6 +31,34 @@ private:
                         {"name", "Name"},
                         {"acceptedTerms", true}});
         return done.object().value("accessToken").toString();
+    }
+
+    // Alice signed in twice (two devices), each with a socket.
+    struct Device {
+        QString access;
+        QString refresh;
+        std::unique_ptr<WsClient> ws;
+    };
+    Device secondDevice() {
+        const auto login = http->call("POST", "/auth/login",
+                                      QJsonObject{{"login", "alice"}, {"password", "alice-pass"}});
+        return {login.object().value("accessToken").toString(),
+                login.object().value("refreshToken").toString(),
+                socketFor(login.object().value("accessToken").toString())};
+    }
+    std::unique_ptr<WsClient> socketFor(const QString& access) {
+        auto ws = std::make_unique<WsClient>(server->origin());
+        if (!ws->open() ||
+            ws->authenticate(access).value("type").toString() != QLatin1String("auth_ok"))
+            return nullptr;
+        return ws;
+    }
+    bool signedIn(const QString& access) {
+        return http->call("GET", "/users/me", {}, access).status == 200;
+    }
+    bool refreshes(const QString& refresh) {
+        return http->call("POST", "/auth/refresh", QJsonObject{{"refreshToken", refresh}}).status ==
+               200;
     }
 
 private slots:
@@ -221,6 +250,31 @@ private slots:
                  QStringLiteral("newcomer"));
     }
 
+    // Only the sign-in routes themselves go without a token; an escaped "/" cannot make a path
+    // look like one of them.
+    void bearerIsCheckedOffTheSignInRoutes_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("needsToken");
+        QTest::newRow("channel named like an auth path")
+            << QByteArray("GET") << "/channels/x%2Fauth%2Fy" << true;
+        QTest::newRow("user id with an auth path")
+            << QByteArray("GET") << "/users/1%2Fauth%2F" << true;
+        QTest::newRow("messages of an escaped chat id")
+            << QByteArray("GET") << "/chats/1%2Fauth%2Flogin/messages" << true;
+        QTest::newRow("sign-in") << QByteArray("POST") << "/auth/login" << false;
+        QTest::newRow("registration") << QByteArray("POST") << "/auth/register" << false;
+        QTest::newRow("sign-out") << QByteArray("POST") << "/auth/logout" << false;
+    }
+    void bearerIsCheckedOffTheSignInRoutes() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(bool, needsToken);
+        const auto r = http->callRaw(method, http->api(path), "{}", "application/json");
+        QCOMPARE(r.status == 401, needsToken);
+        if (needsToken) QCOMPARE(r.errorCode(), QStringLiteral("unauthorized"));
+    }
+
     void bearerIsIgnoredOnAuthPaths() {
         const auto r = http->call("POST", "/auth/login",
                                   QJsonObject{{"login", "alice"}, {"password", "alice-pass"}},
@@ -265,9 +319,10 @@ private slots:
         QCOMPARE(patched.object().value("bio").toString(), QStringLiteral("hi"));
         QVERIFY(patched.object().value("publicEmail").isNull());
         QCOMPARE(http->call("PATCH", "/users/me", QJsonObject{}, alice.accessToken).status, 200);
+        const QString photo = server->createAttachment(alice.id, "jpeg bytes");
         const auto avatar =
-            http->call("PATCH", "/users/me", QJsonObject{{"avatarKey", "42"}}, alice.accessToken);
-        QCOMPARE(avatar.object().value("avatarKey").toString(), QStringLiteral("42"));
+            http->call("PATCH", "/users/me", QJsonObject{{"avatarKey", photo}}, alice.accessToken);
+        QCOMPARE(avatar.object().value("avatarKey").toString(), photo);
         QCOMPARE(avatar.object().value("name").toString(), QStringLiteral("Alice A."));
 
         const auto changed =
@@ -354,6 +409,106 @@ private slots:
         QCOMPARE(http->call("GET", "/users/me", {}, fresh.object().value("accessToken").toString())
                      .status,
                  200);
+    }
+
+    void signOutEndsThatSession_data() {
+        QTest::addColumn<bool>("sendRefresh");
+        QTest::addColumn<bool>("sendBearer");
+        QTest::newRow("refresh token") << true << false;
+        QTest::newRow("access token") << false << true;
+        QTest::newRow("both, as the client sends them") << true << true;
+    }
+    void signOutEndsThatSession() {
+        QFETCH(bool, sendRefresh);
+        QFETCH(bool, sendBearer);
+        auto first = socketFor(alice.accessToken);
+        QVERIFY(first);
+        Device second = secondDevice();
+        QVERIFY(second.ws);
+
+        const QJsonObject body =
+            sendRefresh ? QJsonObject{{"refreshToken", alice.refreshToken}} : QJsonObject{};
+        QCOMPARE(
+            http->call("POST", "/auth/logout", body, sendBearer ? alice.accessToken : QString())
+                .status,
+            200);
+        QVERIFY(!signedIn(alice.accessToken));
+        QVERIFY(first->waitClosed());
+        QVERIFY(!socketFor(alice.accessToken));
+        QCOMPARE(first->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        QVERIFY(!refreshes(alice.refreshToken));
+        // The other device stays signed in.
+        QVERIFY(signedIn(second.access));
+        QVERIFY(second.ws->isOpen());
+        QCOMPARE(second.ws->request("ping").value("type").toString(), QStringLiteral("pong"));
+        QVERIFY(refreshes(second.refresh));
+    }
+
+    void passwordChangeEndsTheOtherSessions() {
+        auto first = socketFor(alice.accessToken);
+        QVERIFY(first);
+        Device second = secondDevice();
+        const auto changed =
+            http->call("POST", "/users/me/password",
+                       QJsonObject{{"currentPassword", "alice-pass"}, {"newPassword", "brand-new"}},
+                       second.access);
+        QCOMPARE(changed.status, 200);
+        QVERIFY(!signedIn(alice.accessToken));
+        QVERIFY(first->waitClosed());
+        QVERIFY(!refreshes(alice.refreshToken));
+        // The device that changed it goes on, with the old access token until it stores the new.
+        QCOMPARE(second.ws->request("ping").value("type").toString(), QStringLiteral("pong"));
+        QVERIFY(signedIn(second.access));
+        QVERIFY(signedIn(changed.object().value("accessToken").toString()));
+        QVERIFY(!refreshes(second.refresh));
+        QVERIFY(refreshes(changed.object().value("refreshToken").toString()));
+    }
+
+    void deletedAccountIsShutOut() {
+        auto first = socketFor(alice.accessToken);
+        QVERIFY(first);
+        Device second = secondDevice();
+        QCOMPARE(http->call("DELETE", "/users/me", QJsonObject{{"password", "alice-pass"}},
+                            alice.accessToken)
+                     .status,
+                 200);
+        QVERIFY(first->waitClosed());
+        QVERIFY(second.ws->waitClosed());
+        QVERIFY(!signedIn(second.access));
+        QVERIFY(!socketFor(second.access));
+        QVERIFY(!refreshes(second.refresh));
+    }
+
+    // Wrong passwords throttle one account from one client address for a window that expires.
+    void wrongPasswordsThrottleThatClientForAWhile() {
+        ServerOptions options;
+        options.maxFailedLogins = 3;
+        options.failedLoginWindowMs = 600;
+        server = std::make_unique<StandInServer>();
+        QVERIFY(server->start(options));
+        http = std::make_unique<HttpClient>(server->origin());
+        server->createAccount("alice@veltro.test", "alice", "alice-pass", "Alice");
+        const QHostAddress stranger("127.0.0.2");
+        auto login = [&](const QString& name, const QString& password, const QHostAddress& from) {
+            const QByteArray body =
+                QJsonDocument(QJsonObject{{"login", name}, {"password", password}})
+                    .toJson(QJsonDocument::Compact);
+            return http->exchange(
+                "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n"
+                "Content-Type: application/json\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                from);
+        };
+        // Every name of the account counts for it.
+        for (const char* name : {"alice", "@alice", "Alice@Veltro.test"})
+            QCOMPARE(login(name, "guess", stranger).errorCode(),
+                     QStringLiteral("invalid_credentials"));
+        QCOMPARE(login("alice", "alice-pass", stranger).errorCode(),
+                 QStringLiteral("rate_limited"));
+        QCOMPARE(login("alice", "alice-pass", stranger).status, 429);
+        // The owner, elsewhere, is not locked out.
+        QCOMPARE(login("alice", "alice-pass", QHostAddress::LocalHost).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(login("alice", "alice-pass", stranger).status, 200, 5000);
     }
 
     void databaseFileSurvivesRestart() {

@@ -119,6 +119,103 @@ private slots:
         reply->deleteLater();
     }
 
+    void attachmentIdsAreUnguessable() {
+        startServer();
+        QSet<QString> ids;
+        for (int i = 0; i < 3; ++i) {
+            const QString id = ticket("x").value("attachmentId").toString();
+            bool decimal = false;
+            id.toLongLong(&decimal);
+            QVERIFY2(!decimal && id.size() >= 22, qPrintable(id));  // 128 random bits
+            ids << id;
+        }
+        QCOMPARE(ids.size(), 3);
+    }
+
+    // Each place that takes an attachment id refuses someone else's, so it never becomes
+    // visible to the one who named it.
+    void othersAttachmentsAreRefused_data() {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("own avatar") << "profile";
+        QTest::newRow("group avatar") << "group";
+        QTest::newRow("photo message") << "photo";
+        QTest::newRow("forward with an invented origin") << "forward";
+        QTest::newRow("text message carrying the id") << "text";
+    }
+    void othersAttachmentsAreRefused() {
+        QFETCH(QString, use);
+        startServer();
+        const QString secret = uploaded("alice's private photo");
+        if (use == "profile") {
+            const auto r = http->call("PATCH", "/users/me", QJsonObject{{"avatarKey", secret}},
+                                      bob.accessToken);
+            QCOMPARE(r.status, 403);
+            QVERIFY(http->call("GET", "/users/me", {}, bob.accessToken)
+                        .object()
+                        .value("avatarKey")
+                        .isNull());
+        } else if (use == "group") {
+            const QString group =
+                http->call(
+                        "POST", "/chats",
+                        QJsonObject{{"type", "group"}, {"title", "G"}, {"memberIds", QJsonArray{}}},
+                        bob.accessToken)
+                    .object()
+                    .value("id")
+                    .toString();
+            QCOMPARE(http->call("PATCH", "/chats/" + group, QJsonObject{{"avatarKey", secret}},
+                                bob.accessToken)
+                         .status,
+                     403);
+        } else {
+            const QString saved = http->call("POST", "/chats/saved", {}, bob.accessToken)
+                                      .object()
+                                      .value("id")
+                                      .toString();
+            QJsonObject content{{"attachmentId", secret}};
+            if (use == "forward")
+                content.insert("forwardedFrom",
+                               QJsonObject{{"senderId", alice.id}, {"senderName", "Alice"}});
+            if (use == "text") content.insert("text", "look");
+            WsClient ws(server->origin());
+            QVERIFY(ws.open());
+            ws.authenticate(bob.accessToken);
+            const auto reply =
+                ws.request("send_message", QJsonObject{{"chatId", saved},
+                                                       {"clientMsgId", newId()},
+                                                       {"kind", use == "text" ? "text" : "photo"},
+                                                       {"content", content}});
+            QCOMPARE(reply.value("type").toString(), QStringLiteral("error"));
+        }
+        QCOMPARE(http->call("GET", "/media/" + secret + "/url", {}, bob.accessToken).status, 404);
+        QCOMPARE(http->call("GET", "/media/" + secret + "/url", {}, alice.accessToken).status, 200);
+    }
+
+    void downloadsAreServedAsAttachments() {
+        startServer();
+        const QByteArray page("<html><script>steal()</script></html>");
+        const QJsonObject t =
+            http->call("POST", "/media/uploads",
+                       QJsonObject{{"kind", "file"},
+                                   {"mime", "text/html"},
+                                   {"size", page.size()},
+                                   {"thumb", QJsonObject{{"mime", "image/jpeg"}}}},
+                       alice.accessToken)
+                .object();
+        const QString id = t.value("attachmentId").toString();
+        http->callRaw("PUT", QUrl(t.value("uploadUrl").toString()), page, "text/html");
+        http->callRaw("PUT", QUrl(t.value("thumbUploadUrl").toString()), "jpg", "image/jpeg");
+        http->call("POST", "/media/uploads/" + id + "/complete", {}, alice.accessToken);
+        const auto urls =
+            http->call("GET", "/media/" + id + "/url", {}, alice.accessToken).object();
+        for (const char* key : {"url", "thumbUrl"}) {
+            const auto r = http->callRaw("GET", QUrl(urls.value(key).toString()), {}, {});
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.headers.value("content-disposition"), QByteArray("attachment"));
+            QCOMPARE(r.headers.value("x-content-type-options"), QByteArray("nosniff"));
+        }
+    }
+
     void ticketRejectsBadInput_data() {
         QTest::addColumn<QJsonObject>("body");
         QTest::newRow("unknown kind") << QJsonObject{{"kind", "hologram"}, {"size", 1}};

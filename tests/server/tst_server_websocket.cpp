@@ -50,6 +50,41 @@ private slots:
         QVERIFY(!ws->waitClosed(500));
     }
 
+    // A message over the limit, in one frame or spread over several, closes the socket with
+    // 1009; one just under it is read (and refused as a frame).
+    void oversizedMessagesCloseTheSocket_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("frameSize");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("one large frame") << 5000 << 65536 << true;
+        QTest::newRow("small frames, large message") << 5000 << 1000 << true;
+        QTest::newRow("within the limit") << 4000 << 1000 << false;
+    }
+    void oversizedMessagesCloseTheSocket() {
+        QFETCH(int, size);
+        QFETCH(int, frameSize);
+        QFETCH(bool, closes);
+        ServerOptions options;
+        options.maxWebSocketMessageBytes = 4096;
+        server = std::make_unique<StandInServer>();
+        QVERIFY(server->start(options));
+        alice = server->createAccount("alice@veltro.test", "alice", "alice-pass", "Alice");
+        auto ws = connected();
+        QVERIFY(ws);
+        QCOMPARE(ws->authenticate(alice.accessToken).value("type").toString(),
+                 QStringLiteral("auth_ok"));
+        ws->socket().setOutgoingFrameSize(quint64(frameSize));
+        ws->sendText(QString(size, u'x'));
+        if (closes) {
+            QVERIFY(ws->waitClosed());
+            QCOMPARE(ws->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        } else {
+            QCOMPARE(ws->takeEvent("error").value("payload").toObject().value("code").toString(),
+                     QStringLiteral("bad_frame"));
+            QVERIFY(ws->isOpen());
+        }
+    }
+
     void refusedAuthClosesTheSocket_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("switchOn");

@@ -301,8 +301,12 @@ private slots:
         // The flags are the caller's own.
         QVERIFY(!findChat(awaitTask(f.bob->chats->getChats()), group.id)->pinned);
 
-        QCOMPARE(awaitTask(chats.setChatAvatar(group.id, QStringLiteral("avatars/k1"))).avatarKey,
-                 QStringLiteral("avatars/k1"));
+        const QString photo = f.server.createAttachment(f.ann->id(), "jpeg bytes");
+        QCOMPARE(awaitTask(chats.setChatAvatar(group.id, photo)).avatarKey, photo);
+        // Only one's own upload becomes a chat's photo.
+        const QString others = f.server.createAttachment(f.bob->id(), "jpeg bytes");
+        QCOMPARE(errorCode([&] { awaitTask(chats.setChatAvatar(group.id, others)); }),
+                 QStringLiteral("forbidden"));
         QCOMPARE(awaitTask(chats.setChatAvatar(group.id, std::nullopt)).avatarKey, std::nullopt);
         const Chat dialog = awaitTask(chats.createDialog(f.bob->id()));
         QCOMPARE(errorCode([&] { awaitTask(chats.setChatAvatar(dialog.id, "avatars/k2")); }),
