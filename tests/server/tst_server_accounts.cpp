@@ -6,6 +6,8 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace veltro::server;
 using namespace veltro::server::testing;
 
@@ -528,6 +530,45 @@ private slots:
                            QJsonObject{{"login", "keeper"}, {"password", "keep-pass"}})
                      .status,
                  200);
+    }
+
+    // A file written before sessions and random attachment ids: its sign-ins and uploads
+    // go on working.
+    void olderDatabaseFileIsUpgraded() {
+        QTemporaryDir dir;
+        ServerOptions options;
+        options.databasePath = dir.filePath("server.db");
+        TestAccount keeper;
+        {
+            StandInServer first;
+            QVERIFY(first.start(options));
+            keeper = first.createAccount("keep@veltro.test", "keeper", "keep-pass", "Keeper");
+        }
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(options.databasePath.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray older =
+            "DROP INDEX media_attachment_id; ALTER TABLE media DROP COLUMN attachment_id;"
+            " ALTER TABLE refresh_tokens DROP COLUMN session_id;"
+            " INSERT INTO media (id, owner_id, kind, mime, size, data, completed, created_at)"
+            " VALUES (7, " +
+            keeper.id.toLatin1() + ", 'photo', 'image/jpeg', 1, x'ff', 1, 0);";
+        QCOMPARE(sqlite3_exec(db, older.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        StandInServer second;
+        QVERIFY2(second.start(options), qPrintable(second.errorString()));
+        HttpClient client(second.origin());
+        const auto refreshed = client.call("POST", "/auth/refresh",
+                                           QJsonObject{{"refreshToken", keeper.refreshToken}});
+        QCOMPARE(refreshed.status, 200);
+        const QString access = refreshed.object().value("accessToken").toString();
+        QCOMPARE(client.call("GET", "/media/7/url", {}, access).status, 200);
+        QCOMPARE(client.call("PATCH", "/users/me", QJsonObject{{"avatarKey", "7"}}, access).status,
+                 200);
+        // The session the refresh started ends at sign-out like any other.
+        client.call("POST", "/auth/logout",
+                    QJsonObject{{"refreshToken", refreshed.object().value("refreshToken")}});
+        QCOMPARE(client.call("GET", "/users/me", {}, access).status, 401);
     }
 };
 
