@@ -9,6 +9,7 @@
 #include <vector>
 
 class QQuickWindow;
+class QWindow;
 
 namespace veltro::plugins {
 
@@ -39,7 +40,9 @@ private:
     template <class Call>
     void notify(Call call);
 
-    QPointer<QQuickWindow> m_window;
+    // Held as the base class: the window's own destructor still sends it events (its hide),
+    // when it is no longer a QQuickWindow.
+    QPointer<QWindow> m_window;
     std::function<void()> m_requestQuit;
     std::vector<platform::WindowListener*> m_listeners;
     bool m_preventClose = false;

@@ -1,6 +1,5 @@
+// The XDG autostart entry: the registration where no registry is used.
 #include "core/desktop/launch_at_startup_host.h"
-
-#ifndef Q_OS_WIN
 
 #include <QFile>
 #include <QSaveFile>
@@ -78,7 +77,7 @@ QString LaunchAtStartupHost::entryPath() {
     return config + QStringLiteral("/autostart/") + m_options.entryName + QStringLiteral(".desktop");
 }
 
-QCoro::Task<void> LaunchAtStartupHost::enable() {
+void LaunchAtStartupHost::writeEntry() {
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw std::runtime_error("cannot create the folder of " + path.toStdString());
@@ -89,26 +88,21 @@ QCoro::Task<void> LaunchAtStartupHost::enable() {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    co_return;
 }
 
-QCoro::Task<void> LaunchAtStartupHost::disable() {
+void LaunchAtStartupHost::removeEntry() {
     const QString path = entryPath();
     QFile file(path);
     if (file.exists() && !file.remove())
         throw std::runtime_error("cannot remove " + path.toStdString() + ": " + file.errorString().toStdString());
-    co_return;
 }
 
-QCoro::Task<bool> LaunchAtStartupHost::isEnabled() {
+bool LaunchAtStartupHost::entryEnabled() {
     const auto keys = readEntry(entryPath());
-    if (keys.value(QStringLiteral("Exec")) != execValue(m_options.executablePath)) co_return false;
+    if (keys.value(QStringLiteral("Exec")) != execValue(m_options.executablePath)) return false;
     // A desktop's own switch for the entry turns it off without removing it.
-    if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true")) co_return false;
-    if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false")) co_return false;
-    co_return true;
+    if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true")) return false;
+    return keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
 }
 
 }  // namespace veltro
-
-#endif
