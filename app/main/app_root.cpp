@@ -24,13 +24,18 @@
 #include "platform/window_control.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTimer>
 
 namespace veltro {
 
 namespace {
 Q_LOGGING_CATEGORY(lcRoot, "veltro.root")
+
+const QLocale kSupportedLocale(QLocale::English, QLocale::UnitedStates);
 
 void logFailure(const char* step, std::exception_ptr error) {
     qCDebug(lcRoot).noquote() << QString::fromUtf8(step) + describeException(error);
@@ -49,6 +54,10 @@ AppRoot::AppRoot(AppContext& context, QQuickItem* rootItem, QObject* parent)
       m_window(context.windowController()),
       m_tray(context.trayController()),
       m_notifier(context.desktopNotifier()) {
+    // The screens' texts are Russian literals without translation; numbers, dates and the
+    // toolkit's own texts follow the one supported locale, whatever the system's is.
+    QLocale::setDefault(kSupportedLocale);
+    if (QQmlEngine* engine = qmlEngine(rootItem)) engine->setUiLanguage(kSupportedLocale.name());
     auto* plugins = m_context.plugins();
     auto windowPlugin = plugins ? plugins->get<platform::WindowControl>() : nullptr;
     if (windowPlugin) windowPlugin->addListener(m_lifecycle);

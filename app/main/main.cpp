@@ -7,6 +7,7 @@
 #include "main/app_context.h"
 #include "main/app_root.h"
 #include "main/startup_values.h"
+#include "main/startup_window.h"
 #include "main/startup_warmup.h"
 #include "platform/biometrics.h"
 #include "platform/plugin_registry.h"
@@ -30,17 +31,6 @@ Q_LOGGING_CATEGORY(lcStartup, "veltro.startup")
 
 const QString kStartMinimizedFlag = QStringLiteral("--start-minimized");
 const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/main/Root.qml"));
-
-void prepareWindow(platform::WindowControl& window, bool startMinimized) {
-    window.ensureInitialized();
-    // A close request becomes an event for the window controller (close to tray).
-    window.setPreventClose(true);
-    window.waitUntilReadyToShow([&window, startMinimized] {
-        if (startMinimized) return;
-        window.show();
-        window.focus();
-    });
-}
 
 // The running application, owned by the engine: the root screen and its state go before the
 // services they reach.

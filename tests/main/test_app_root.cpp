@@ -26,7 +26,9 @@
 #include "quick_helpers.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -103,6 +105,23 @@ private slots:
         QVERIFY(listensTo(app.window->listeners, 2));  // the lifecycle and the window controller
         QCOMPARE(app.tray->listeners.size(), size_t(1));
         QVERIFY(app.tray->calls.contains("setIcon"));
+    }
+
+    // Whatever the system's locale, the screens format numbers and dates as en_US.
+    void theScreensUseTheOneSupportedLocale_data() {
+        QTest::addColumn<QString>("systemLocale");
+        QTest::newRow("ru_RU") << "ru_RU";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void theScreensUseTheOneSupportedLocale() {
+        QFETCH(QString, systemLocale);
+        QLocale::setDefault(QLocale(systemLocale));
+        Fixture app;
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        QQmlExpression seen(qmlContext(app.rootItem), app.rootItem,
+                            "Qt.locale().name + ' ' + Qt.uiLanguage + ' ' + "
+                            "Number(1234.5).toLocaleString(Qt.locale())");
+        QCOMPARE(seen.evaluate().toString(), QStringLiteral("en_US en_US 1,234.50"));
     }
 
     void goingToTheBackgroundEngagesTheLock_data() {

@@ -80,8 +80,8 @@ private slots:
             << QStringList{"createLocalStore failed, fallback to in-memory: unable to open database file"};
         QTest::newRow("preferences unreadable")
             << Failure::preferences
-            // The theme's own loader already answers the default when reading fails.
-            << QStringList{"loadCloseToTrayPref failed, fallback to true: preferences unavailable",
+            << QStringList{"loadThemeMode failed, fallback to system: preferences unavailable",
+                           "loadCloseToTrayPref failed, fallback to true: preferences unavailable",
                            "loadDndPref failed, fallback to false: preferences unavailable",
                            "trayHintShown failed, fallback to false: preferences unavailable"};
     }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace veltro::test {
@@ -18,22 +19,27 @@ public:
     bool focused = false;
     bool preventClose = false;
     bool readyAtOnce = true;
+    QString failingCall;  // this call records itself, then throws std::runtime_error("<call> failed")
     std::vector<std::function<void()>> pendingReady;
     std::vector<platform::WindowListener*> listeners;
 
-    void ensureInitialized() override { calls << "ensureInitialized"; }
+    void ensureInitialized() override { record("ensureInitialized"); }
     void setPreventClose(bool prevent) override {
         preventClose = prevent;
         calls << QStringLiteral("setPreventClose(%1)").arg(prevent);
     }
     void waitUntilReadyToShow(std::function<void()> ready) override {
-        calls << "waitUntilReadyToShow";
+        record("waitUntilReadyToShow");
         if (readyAtOnce)
             ready();
         else
             pendingReady.push_back(std::move(ready));
     }
-    void show() override { calls << "show"; visible = true; minimized = false; }
+    void show() override {
+        record("show");
+        visible = true;
+        minimized = false;
+    }
     void hide() override { calls << "hide"; visible = false; }
     void focus() override { calls << "focus"; focused = true; }
     void minimize() override { calls << "minimize"; minimized = true; }
@@ -51,6 +57,12 @@ public:
     }
     void close() {
         for (auto* l : std::vector(listeners)) l->onWindowClose();
+    }
+
+private:
+    void record(const QString& call) {
+        calls << call;
+        if (call == failingCall) throw std::runtime_error((call + " failed").toStdString());
     }
 };
 

@@ -21,12 +21,9 @@ void writeThemeValue(platform::Preferences& preferences, const QString& text) {
 
 ThemeMode loadThemeMode(const platform::Preferences* preferences) {
     if (!preferences) return ThemeMode::System;
-    try {
-        const auto text = readThemeValue(*preferences);
-        if (text == QLatin1String("light")) return ThemeMode::Light;
-        if (text == QLatin1String("dark")) return ThemeMode::Dark;
-    } catch (const std::exception&) {
-    }
+    const auto text = readThemeValue(*preferences);
+    if (text == QLatin1String("light")) return ThemeMode::Light;
+    if (text == QLatin1String("dark")) return ThemeMode::Dark;
     return ThemeMode::System;
 }
 

@@ -18,7 +18,8 @@ QString themeModeText(ThemeMode mode);
 std::optional<QString> readThemeValue(const platform::Preferences& preferences);
 void writeThemeValue(platform::Preferences& preferences, const QString& text);
 
-// "light" and "dark" (exactly) give those modes; anything else, nothing or a failure gives system.
+// "light" and "dark" (exactly) give those modes; anything else or nothing gives system. A store
+// failure passes to the caller, which falls back to system with its own debug line.
 ThemeMode loadThemeMode(const platform::Preferences* preferences);
 
 }  // namespace veltro

@@ -18,8 +18,19 @@ QUrl ScreenComposition::defaultSiteOrigin() {
     return QUrl(fromEnvironment.isEmpty() ? QStringLiteral("https://veltro.example") : fromEnvironment);
 }
 
+namespace {
+ThemeMode initialThemeMode(const ScreenComposition::Inputs& in) {
+    if (in.themeMode) return *in.themeMode;
+    try {
+        return loadThemeMode(in.preferences);
+    } catch (const std::exception&) {
+        return ThemeMode::System;
+    }
+}
+}  // namespace
+
 ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(parent) {
-    m_themeMode = new ThemeModeNotifier(in.preferences, in.themeMode ? *in.themeMode : loadThemeMode(in.preferences), this);
+    m_themeMode = new ThemeModeNotifier(in.preferences, initialThemeMode(in), this);
     if (in.askDesktopColorScheme) m_systemScheme = new SystemColorScheme(QDBusConnection::sessionBus(), this);
     m_theme = new ThemeController(m_themeMode, m_systemScheme, ThemeController::Settings{in.themeAnimation}, this);
     if (m_systemScheme) m_systemScheme->query();

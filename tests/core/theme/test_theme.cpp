@@ -31,10 +31,11 @@ private slots:
         if (stored.isValid()) prefs.values.insert("theme_mode", stored);
         QCOMPARE(loadThemeMode(&prefs), mode);
     }
-    void failingStoreGivesSystem() {
+    void failingStore() {
         test::FakePreferences prefs;
         prefs.failing = true;
-        QCOMPARE(loadThemeMode(&prefs), ThemeMode::System);
+        // Start-up falls back to system and writes its line, so the loader must not hide it.
+        QVERIFY_THROWS_EXCEPTION(platform::PreferencesError, loadThemeMode(&prefs));
         ThemeModeNotifier notifier(&prefs);
         notifier.set(ThemeMode::Dark);  // store failure ignored
         QCOMPARE(notifier.mode(), ThemeMode::Dark);

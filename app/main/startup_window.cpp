@@ -1,0 +1,41 @@
+#include "main/startup_window.h"
+
+#include "core/async/uncaught_error.h"
+#include "platform/window_control.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+
+namespace veltro {
+
+namespace {
+Q_LOGGING_CATEGORY(lcStartup, "veltro.startup")
+
+void logShowFailure() {
+    qCDebug(lcStartup).noquote() << QStringLiteral("waitUntilReadyToShow failed: ") +
+                                        describeException(std::current_exception());
+}
+}  // namespace
+
+void prepareWindow(platform::WindowControl& window, bool startMinimized) {
+    window.ensureInitialized();
+    // A close request becomes an event for the window controller (close to tray).
+    window.setPreventClose(true);
+    // The wait is not part of the step: it reports its own failure, also when the plug-in
+    // fails to take it.
+    try {
+        window.waitUntilReadyToShow([&window, startMinimized] {
+            if (startMinimized) return;
+            try {
+                window.show();
+                window.focus();
+            } catch (...) {
+                logShowFailure();
+            }
+        });
+    } catch (...) {
+        logShowFailure();
+    }
+}
+
+}  // namespace veltro
