@@ -22,6 +22,9 @@ QString TrayController::tooltipFor(int count) {
 QCoro::Task<void> TrayController::init() {
     if (!m_base && m_inputs.loadBaseIcon) m_base = m_inputs.loadBaseIcon();
     m_listening = true;
+    // Whatever the tray shows now, init shows the current state once.
+    m_shownCount.reset();
+    m_shownLabel.reset();
     QObject::disconnect(m_dndSubscription);
     m_dndSubscription = connect(&m_dnd, &DndPrefNotifier::valueChanged, this, [this] { requestMenu(); });
     applyUnread(m_inputs.totalUnread ? m_inputs.totalUnread() : 0);
@@ -82,12 +85,23 @@ void TrayController::drainMenu() {
     m_menuDrainRunning = false;
 }
 
+const QByteArray& TrayController::iconFor(const QString& label, int count) {
+    auto it = m_icons.find(label);
+    if (it == m_icons.end()) it = m_icons.insert(label, m_inputs.renderIcon(*m_base, count));
+    return *it;
+}
+
 void TrayController::applyUnread(int count) {
-    if (!m_base) return;
+    if (!m_base || count == m_shownCount) return;
     try {
-        m_host.setIcon(renderTrayIcon(*m_base, count));
-        m_iconShown = true;
+        const QString label = count < 1 ? QString() : trayBadgeLabel(count);
+        if (label != m_shownLabel) {
+            m_host.setIcon(iconFor(label, count));
+            m_iconShown = true;
+            m_shownLabel = label;
+        }
         m_host.setTooltip(tooltipFor(count));
+        m_shownCount = count;
     } catch (...) {
         qCDebug(lcDesktop).noquote() << QStringLiteral("TrayController._applyUnread(%1) failed: ").arg(count) +
                                             describeException(std::current_exception());

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/desktop/dnd_pref.h"
+#include "core/desktop/tray_icon_renderer.h"
 #include "core/desktop/tray_manager_host.h"
 #include "core/desktop/window_controller.h"
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 
 #include <chrono>
@@ -16,7 +18,9 @@ namespace veltro {
 
 // The tray icon with the unread badge and its tooltip, the context menu with do-not-disturb,
 // and the icon's clicks. Bursts of changes are coalesced: at most one icon update and one menu
-// update are pending, and the latest value is the one applied.
+// update are pending, and the latest value is the one applied. The tray is told only what
+// changes what it shows: the icon when the badge's label changes (each label is drawn once),
+// the tooltip when the count changes.
 class TrayController final : public QObject, public platform::TrayListener {
     Q_OBJECT
 public:
@@ -25,8 +29,11 @@ public:
         std::function<QByteArray()> loadBaseIcon = loadDefaultBaseIcon;
         // The current total of unread messages; later totals arrive through onTotalUnreadChanged.
         std::function<int()> totalUnread;
-        // Changes that arrive within this time are applied together.
-        std::chrono::milliseconds coalesceDelay{0};
+        // Changes that arrive within this time are applied together, so the tray is updated
+        // at most a few times a second however fast the count moves.
+        std::chrono::milliseconds coalesceDelay{250};
+        // Draws the icon of a count (tests count the drawings).
+        std::function<QByteArray(const QByteArray& base, int count)> renderIcon = renderTrayIcon;
     };
 
     TrayController(TrayManagerHost& host, WindowController& window, DndPrefNotifier& dnd,
@@ -58,6 +65,7 @@ private:
     void drainMenu();
     void applyUnread(int count);
     void applyMenu();
+    const QByteArray& iconFor(const QString& label, int count);
 
     TrayManagerHost& m_host;
     WindowController& m_window;
@@ -71,6 +79,9 @@ private:
     bool m_menuDirty = false;
     bool m_menuDrainRunning = false;
     bool m_iconShown = false;
+    std::optional<int> m_shownCount;
+    std::optional<QString> m_shownLabel;
+    QHash<QString, QByteArray> m_icons;  // badge label ("" for none) -> its icon
 };
 
 }  // namespace veltro

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -57,10 +59,18 @@ struct Fixture {
     WindowController windowController{window, {[] { return true; }, {}, true, [] { return true; }}};
     TrayManagerHost host{tray};
     int unread = 0;
-    TrayController controller{host, windowController, dnd,
-                              {[] { return basePng(); }, [this] { return unread; }, {}}};
+    int drawings = 0;
+    TrayController controller;
 
-    Fixture() { tray.addListener(&controller); }
+    explicit Fixture(std::chrono::milliseconds coalesceDelay = {})
+        : controller(host, windowController, dnd,
+                     {[] { return basePng(); }, [this] { return unread; }, coalesceDelay,
+                      [this](const QByteArray& base, int count) {
+                          ++drawings;
+                          return renderTrayIcon(base, count);
+                      }}) {
+        tray.addListener(&controller);
+    }
     QByteArray iconBytes() const {
         QFile file(tray.iconPath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -139,6 +149,57 @@ private slots:
         QCOMPARE(f.host.iconsSet(), 2);
         QCOMPARE(f.tray.toolTip, QStringLiteral("Лумора — 50 непрочитанных"));
         QCOMPARE(f.iconBytes(), renderTrayIcon(basePng(), 50));
+    }
+
+    void theTrayHearsOnlyOfWhatItShows_data() {
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<int>("icons");
+        QTest::addColumn<int>("tooltips");
+        QTest::addColumn<int>("drawings");
+        // After init with 0: the base icon, the plain tooltip, one drawing.
+        QTest::newRow("the same count again") << QList<int>{3, 3, 3} << 2 << 2 << 2;
+        QTest::newRow("one label for many counts") << QList<int>{10, 11, 250, 12} << 2 << 5 << 2;
+        QTest::newRow("labels come back") << QList<int>{1, 2, 1, 2, 0, 1} << 7 << 7 << 3;
+        QTest::newRow("nothing changes") << QList<int>{0, 0} << 1 << 1 << 1;
+    }
+    void theTrayHearsOnlyOfWhatItShows() {
+        QFETCH(QList<int>, counts);
+        QFETCH(int, icons);
+        QFETCH(int, tooltips);
+        QFETCH(int, drawings);
+        Fixture f;
+        test::awaitTask(f.controller.init());
+        for (int count : counts) {
+            f.controller.onTotalUnreadChanged(count);
+            test::runEventLoop(2);
+        }
+        QCOMPARE(f.host.iconsSet(), icons);
+        QCOMPARE(f.tray.calls.count("setToolTip"), tooltips);
+        QCOMPARE(f.drawings, drawings);
+        QCOMPARE(f.tray.toolTip, TrayController::tooltipFor(counts.last()));
+        QCOMPARE(f.iconBytes(), renderTrayIcon(basePng(), counts.last()));
+    }
+
+    void aSteadyStreamOfCountsReachesTheTrayOncePerDelay() {
+        const std::chrono::milliseconds delay(40);
+        Fixture f(delay);
+        test::awaitTask(f.controller.init());
+        QTimer stream;
+        int count = 0;
+        QObject::connect(&stream, &QTimer::timeout, [&] { f.controller.onTotalUnreadChanged(++count); });
+        stream.start(2);
+        QElapsedTimer clock;
+        clock.start();
+        test::runEventLoop(400);
+        stream.stop();
+        const qint64 elapsed = clock.elapsed();
+        QTRY_COMPARE(f.tray.toolTip, TrayController::tooltipFor(count));
+        // The first tooltip came from init; each later one waited a whole delay after a change.
+        const int updates = f.tray.calls.count("setToolTip") - 1;
+        QVERIFY2(updates >= 2 && updates <= elapsed / delay.count() + 2,
+                 qPrintable(QStringLiteral("%1 updates for %2 changes in %3 ms")
+                                .arg(updates).arg(count).arg(elapsed)));
+        QVERIFY(count > 2 * updates);
     }
 
     void iconFilesAlternateInAPrivateFolder() {

@@ -96,41 +96,15 @@ QCoro::Task<> SyncService::onIncomingMessage(Json object) {
             co_return;
         }
     }
-    // A message delivered twice (by the event and by the sync of the same reconnection) must
-    // not count as unread twice.
-    const std::optional<Message> before = co_await m_store.findBySeq(message.chatId, message.seq);
     if (m_disposed) co_return;
-    co_await m_store.upsertMessage(message);
-    const std::optional<Chat> chat = co_await m_store.getChat(message.chatId);
-    if (!chat) {
-        // A chat the store does not know yet (a new dialog, being added to a group).
-        if (connected())
-            detach([](auto self) { return self->runDeltaSync(); },
-                   QStringLiteral("sync after unknown chat failed: "));
-        co_return;
-    }
-    if (m_disposed) co_return;
-    const bool counts = !before && message.senderId != m_me && message.seq > chat->lastReadSeq;
-    const LastMessagePreview preview{message.seq, message.senderId, message.kind, message.text,
-                                     message.createdAt};
-    Chat::Changes changes{.lastSeq = std::max(chat->lastSeq, message.seq)};
-    if (!chat->lastMessage || chat->lastMessage->seq <= message.seq || chat->lastMessage->seq < 0) {
-        changes.lastMessage = preview;
-    }
-    if (counts) changes.unreadCount = chat->unreadCount + 1;
-    {
-        const auto updated = chat->copyWith(changes);
-        co_await m_store.upsertChat(updated);
-    }
-    if (message.senderId != m_me && !before) co_await emitNewForeignMessage(message);
+    QList<Message> one{message};
+    co_await applyIncoming(std::move(one));
 }
 
-QCoro::Task<> SyncService::emitNewForeignMessage(Message message) {
-    if (m_disposed || message.kind == MessageKind::system) co_return;
-    const std::optional<Chat> chat = co_await m_store.getChat(message.chatId);
-    if (!chat || m_disposed) co_return;
-    emit newForeignMessage(NewForeignMessage{message.chatId, chat->displayName(m_me),
-                                             noticeKind(message.kind), message.text, chat->muted});
+void SyncService::notifyForeignMessage(const Message& message, const Chat& chat) {
+    if (m_disposed || message.kind == MessageKind::system) return;
+    emit newForeignMessage(NewForeignMessage{message.chatId, chat.displayName(m_me),
+                                             noticeKind(message.kind), message.text, chat.muted});
 }
 
 QCoro::Task<> SyncService::onPollUpdate(Json payload) {
@@ -188,14 +162,13 @@ QCoro::Task<> SyncService::onReactionUpdate(Json payload) {
 QCoro::Task<> SyncService::onPinUpdate(Json payload) {
     const auto chatId = json_read::optionalText(payload, "chatId");
     if (!chatId) co_return;
-    const std::optional<Chat> chat = co_await m_store.getChat(*chatId);
-    if (!chat || m_disposed) co_return;
+    if (m_disposed) co_return;
     const auto pinned = json_read::lenientNumber(payload, "pinnedSeq");
-    {
-        const auto updated = chat->copyWith(
+    const ChatChange pin = [pinned](const Chat&) {
+        return std::optional<Chat::Changes>(
             {.pinnedSeq = pinned ? Change<qint64>(*pinned) : Change<qint64>(Clear{})});
-        co_await m_store.upsertChat(updated);
-    }
+    };
+    co_await m_store.updateChat(*chatId, pin);
 }
 
 QCoro::Task<> SyncService::onMessageEdited(Json payload) {
@@ -251,15 +224,14 @@ QCoro::Task<> SyncService::onMessageUpdated(Json payload) {
         if (!location) co_return;
         const Message moved = m->copyWith({.location = *location});
         co_await m_store.upsertMessage(moved);
-        const std::optional<Chat> chat = co_await m_store.getChat(*chatId);
-        if (!chat || m_disposed) co_return;
-        {
-            const auto updated = chat->copyWith(
-                {.lastSeq = std::max(chat->lastSeq, moved.seq),
+        if (m_disposed) co_return;
+        const ChatChange preview = [moved](const Chat& chat) {
+            return std::optional<Chat::Changes>(
+                {.lastSeq = std::max(chat.lastSeq, moved.seq),
                  .lastMessage = LastMessagePreview{moved.seq, moved.senderId, moved.kind,
                                                    moved.text, moved.createdAt}});
-            co_await m_store.upsertChat(updated);
-        }
+        };
+        co_await m_store.updateChat(*chatId, preview);
         co_return;
     }
     Message::Changes changes{.linkPreview = LinkPreview::fromContent(*content)};

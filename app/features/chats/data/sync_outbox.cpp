@@ -51,15 +51,16 @@ Message SyncService::pendingMessage(const QString& chatId, MessageKind kind, con
 }
 
 QCoro::Task<> SyncService::bumpChatPreview(QString chatId, Message message) {
-    const std::optional<Chat> chat = co_await m_store.getChat(chatId);
-    if (!chat || m_disposed) co_return;
+    if (m_disposed) co_return;
     const LastMessagePreview preview{message.seq, message.senderId, message.kind, message.text,
                                      message.createdAt};
-    const Chat bumped = chat->copyWith(
-        {.lastSeq = std::max(chat->lastSeq, message.seq),
-         .unreadCount = chat->unreadCount + (message.senderId != m_me ? 1 : 0),
-         .lastMessage = preview});
-    co_await m_store.upsertChat(bumped);
+    const qint64 unreadStep = message.senderId != m_me ? 1 : 0;
+    const ChatChange bump = [preview, unreadStep](const Chat& chat) {
+        return std::optional<Chat::Changes>({.lastSeq = std::max(chat.lastSeq, preview.seq),
+                                             .unreadCount = chat.unreadCount + unreadStep,
+                                             .lastMessage = preview});
+    };
+    co_await m_store.updateChat(chatId, bump);
 }
 
 QCoro::Task<> SyncService::queueAndSend(Message message, OutboxItem item) {
@@ -468,22 +469,24 @@ QCoro::Task<> SyncService::applyAck(Json payload) {
                                 createdAt);
     const std::optional<QString> chatId = json_read::optionalText(payload, "chatId");
     if (!chatId || m_disposed) co_return;
-    const std::optional<Chat> chat = co_await m_store.getChat(*chatId);
-    if (!chat || m_disposed) co_return;
-    Chat::Changes changes;
-    if (chat->lastSeq < *seq) changes.lastSeq = *seq;
-    // The preview of the pending copy moves to the confirmed one; so does a confirmed preview
-    // older than it (a chat list fetched while the message was on its way).
-    const std::optional<LastMessagePreview>& shown = chat->lastMessage;
-    if (pending && pending->seq < 0 &&
-        (!shown || shown->seq == pending->seq || (shown->seq > 0 && shown->seq < *seq))) {
-        changes.lastMessage = LastMessagePreview{*seq, pending->senderId, pending->kind,
-                                                 pending->text, createdAt};
-    }
-    if (changes.lastSeq || changes.lastMessage) {
-        const Chat updated = chat->copyWith(changes);
-        co_await m_store.upsertChat(updated);
-    }
+    const qint64 confirmedSeq = *seq;
+    const ChatChange confirm = [pending, confirmedSeq,
+                                createdAt](const Chat& chat) -> std::optional<Chat::Changes> {
+        Chat::Changes changes;
+        if (chat.lastSeq < confirmedSeq) changes.lastSeq = confirmedSeq;
+        // The preview of the pending copy moves to the confirmed one; so does a confirmed
+        // preview older than it (a chat list fetched while the message was on its way).
+        const std::optional<LastMessagePreview>& shown = chat.lastMessage;
+        if (pending && pending->seq < 0 &&
+            (!shown || shown->seq == pending->seq ||
+             (shown->seq > 0 && shown->seq < confirmedSeq))) {
+            changes.lastMessage = LastMessagePreview{confirmedSeq, pending->senderId,
+                                                     pending->kind, pending->text, createdAt};
+        }
+        if (!changes.lastSeq && !changes.lastMessage) return std::nullopt;
+        return changes;
+    };
+    co_await m_store.updateChat(*chatId, confirm);
 }
 
 QCoro::Task<> SyncService::refreshChatLastSeq(QString chatId, qint64 seq) {

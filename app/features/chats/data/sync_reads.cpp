@@ -66,15 +66,8 @@ QCoro::Task<> SyncService::flushUnackedReads() {
 }
 
 QCoro::Task<> SyncService::markRead(QString chatId, qint64 seq) {
-    const std::optional<Chat> chat = co_await m_store.getChat(chatId);
-    if (chat && !m_disposed) {
-        const qint64 position = std::max(chat->lastReadSeq, seq);
-        const qint64 unread = co_await localUnreadCount(chatId, position);
-        {
-            const auto updated = chat->copyWith({.lastReadSeq = position, .unreadCount = unread});
-            co_await m_store.upsertChat(updated);
-        }
-    }
+    // Position and recount in one step: a message arriving meanwhile is counted, not lost.
+    if (!m_disposed) co_await m_store.applyReadPosition(chatId, seq, m_me);
     if (!connected()) {
         queueUnackedRead(chatId, seq);
         co_return;
@@ -101,20 +94,14 @@ QCoro::Task<> SyncService::onRead(Json payload) {
     if (!chat || m_disposed) co_return;
     const bool groupLike = chat->isGroup() || chat->isChannel();
     if (userId && *userId == m_me) {
-        const qint64 position = std::max(chat->lastReadSeq, *seq);
-        const qint64 unread = co_await localUnreadCount(*chatId, position);
-        if (!m_disposed) {
-            {
-                const auto updated =
-                    chat->copyWith({.lastReadSeq = position, .unreadCount = unread});
-                co_await m_store.upsertChat(updated);
-            }
-        }
-    } else if (!groupLike && chat->peerLastReadSeq < *seq) {
-        {
-            const auto updated = chat->copyWith({.peerLastReadSeq = *seq});
-            co_await m_store.upsertChat(updated);
-        }
+        co_await m_store.applyReadPosition(*chatId, *seq, m_me);
+    } else if (!groupLike) {
+        const qint64 peerSeq = *seq;
+        const ChatChange raise = [peerSeq](const Chat& stored) -> std::optional<Chat::Changes> {
+            if (stored.peerLastReadSeq >= peerSeq) return std::nullopt;
+            return Chat::Changes{.peerLastReadSeq = peerSeq};
+        };
+        co_await m_store.updateChat(*chatId, raise);
     }
     if (groupLike) scheduleReadCountRefresh(*chatId);
 }
@@ -135,9 +122,7 @@ void SyncService::scheduleReadCountRefresh(const QString& chatId) {
 
 QCoro::Task<> SyncService::refreshReadCounts(QString chatId) {
     try {
-        const QList<Message> messages = co_await m_store.getMessages(chatId);
-        qint64 top = 0;
-        for (const Message& m : messages) top = std::max(top, m.seq);
+        const qint64 top = co_await m_store.newestVisibleSeq(chatId);
         if (top < 1) co_return;
         const qint64 from = std::max<qint64>(1, top - m_settings.readCountSpan);
         const ReadCounts counts = co_await m_api.readCounts(chatId, from, top);

@@ -21,7 +21,8 @@ SyncService::SyncService(ChatsApi& api, QString myUserId, LocalStore& store,
       m_uploads(uploads),
       m_unackedStore(std::move(unackedReads)),
       m_me(std::move(myUserId)),
-      m_settings(settings) {
+      m_settings(settings),
+      m_events(settings.eventsInFlight) {
     qRegisterMetaType<NewForeignMessage>();
     qRegisterMetaType<PresenceMap>();
 }
@@ -54,8 +55,7 @@ void SyncService::start() {
         detach([](auto self) { return self->onConnected(); });
     });
     m_eventSubscription = connect(&m_ws, &WsClient::events, this, [this](const QJsonObject& frame) {
-        if (m_disposed) return;
-        detach([frame](auto self) { return self->onEvent(frame); });
+        if (!m_disposed) queueEvent(frame);
     });
     m_ws.start();
     detach([](auto self) { return self->initialLoad(); });
@@ -124,13 +124,8 @@ QCoro::Task<> SyncService::deltaSync() {
     }
     for (const QString& chatId : locallyAhead) {
         if (m_disposed) co_return;
-        const std::optional<Chat> chat = co_await m_store.getChat(chatId);
-        if (!chat) continue;
-        const qint64 unread = co_await localUnreadCount(chatId, chat->lastReadSeq);
-        if (unread != chat->unreadCount && !m_disposed) {
-            const Chat recounted = chat->copyWith({.unreadCount = unread});
-            co_await m_store.upsertChat(recounted);
-        }
+        // Recounted from the stored position in one step of the store.
+        co_await m_store.applyReadPosition(chatId, 0, m_me);
     }
 }
 
@@ -201,12 +196,7 @@ QCoro::Task<> SyncService::applyServerUpdate(Message message) {
 }
 
 QCoro::Task<qint64> SyncService::localUnreadCount(QString chatId, qint64 readSeq) {
-    const QList<Message> messages = co_await m_store.getMessages(chatId);
-    qint64 count = 0;
-    for (const Message& message : messages) {
-        if (message.seq > readSeq && message.senderId != m_me && !message.deletedAt) ++count;
-    }
-    co_return count;
+    co_return co_await m_store.countUnread(chatId, readSeq, m_me);
 }
 
 QCoro::Task<bool> SyncService::loadOlderMessages(QString chatId) {
@@ -233,6 +223,8 @@ QCoro::Task<> SyncService::dispose() {
     m_disposed = true;
     disconnect(m_stateSubscription);
     disconnect(m_eventSubscription);
+    m_events.clear();
+    m_openBatches.clear();
     qDeleteAll(m_readCountTimers);
     m_readCountTimers.clear();
     co_return;

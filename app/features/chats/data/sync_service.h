@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/one_shot.h"
+#include "core/async/keyed_work_queue.h"
 #include "features/chats/data/chat.h"
 #include "features/chats/data/json_read.h"
 #include "features/chats/data/local/local_store.h"
@@ -46,6 +47,8 @@ struct SyncSettings {
     int jumpPage = 50;         // messages fetched around a message the user jumps to
     int updateRounds = 5;      // requests of changed messages per chat and sync
     int readCountSpan = 300;   // read counts are fetched for the newest seqs down to top - span
+    int eventsInFlight = 8;    // event handlers running at once (one per chat); the rest wait
+    int messagesPerBatch = 500;  // incoming messages of a chat written in one step at most
 };
 
 // The main writer of chat state: keeps the local store in step with the server (delta sync on
@@ -126,7 +129,8 @@ public:
     QCoro::Task<> unsubscribeChannel(QString chatId);
     QCoro::Task<> deleteChannel(QString chatId);
 
-    // One event frame of the socket; started for every frame without waiting for the previous.
+    // One event frame of the socket. The subscription queues frames per chat: each chat's
+    // frames are handled one after another in arrival order, a bounded number at once.
     QCoro::Task<> onEvent(QJsonObject frame);
 
     // The local unread count: others' undeleted visible messages above readSeq.
@@ -179,6 +183,9 @@ private:
     QCoro::Task<> attachToLocalMessage(QString clientMsgId, QString attachmentId);
 
     // events
+    void queueEvent(const QJsonObject& frame);
+    QCoro::Task<> onIncomingMessages(std::shared_ptr<QList<QJsonObject>> batch);
+    QCoro::Task<> applyIncoming(QList<Message> messages);
     QCoro::Task<> onIncomingMessage(Json object);
     QCoro::Task<> onPollUpdate(Json payload);
     QCoro::Task<> onReactionUpdate(Json payload);
@@ -187,7 +194,7 @@ private:
     QCoro::Task<> onMessageDeleted(Json payload);
     QCoro::Task<> onMessageUpdated(Json payload);
     QCoro::Task<> onChatDeleted(Json payload);
-    QCoro::Task<> emitNewForeignMessage(Message message);
+    void notifyForeignMessage(const Message& message, const Chat& chat);
 
     // reads and presence
     QCoro::Task<> ensureUnackedLoaded();
@@ -219,6 +226,9 @@ private:
     QMetaObject::Connection m_stateSubscription;
     QMetaObject::Connection m_eventSubscription;
 
+    KeyedWorkQueue m_events;               // chat id -> its frames waiting to be handled
+    // chat id -> the messages queued last for the chat, not applied yet: later messages join
+    QHash<QString, std::shared_ptr<QList<QJsonObject>>> m_openBatches;
     QHash<QString, ChatSender> m_senders;  // chat id -> its one sending loop
     QSet<QString> m_inFlight;              // client ids being sent right now
 

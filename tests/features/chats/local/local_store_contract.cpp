@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include <vector>
+
 namespace veltro {
 
 namespace {
@@ -250,6 +252,144 @@ private slots:
         QVERIFY(!await(store().getDraft("c1")));
         QCOMPARE(await(store().getUpdateCursor("c1")), 0);
         QCOMPARE(await(store().getMessages("c2")).size(), 1);
+    }
+
+    void concurrentChatUpdatesLoseNothing() {
+        await(store().upsertChat(chat("c1", 1000)));
+        // Started together, as event handlers of a burst are: each change sees the one before.
+        std::vector<QCoro::Task<std::optional<Chat>>> updates;
+        for (int i = 0; i < 200; ++i) {
+            updates.push_back(store().updateChat("c1", [](const Chat& c) {
+                return std::optional<Chat::Changes>({.unreadCount = c.unreadCount + 1});
+            }));
+        }
+        for (auto& update : updates) await(std::move(update));
+        QCOMPARE(await(store().getChat("c1"))->unreadCount, 200);
+    }
+
+    void updateChatAnswersTheChatAfterwardsAndWritesOnlyChanges() {
+        await(store().upsertChat(chat("c1", 1000)));
+        ChatsRecorder chats(store().watchChats());
+        settle();
+        const auto raised = await(store().updateChat("c1", [](const Chat&) {
+            return std::optional<Chat::Changes>({.lastSeq = 9, .pinnedSeq = Change<qint64>(4)});
+        }));
+        QVERIFY(raised);
+        QCOMPARE(raised->lastSeq, 9);
+        QCOMPARE(raised->pinnedSeq, std::optional<qint64>(4));
+        QCOMPARE(raised->title, QStringLiteral("Chat c1"));
+        QCOMPARE(await(store().getChat("c1"))->lastSeq, 9);
+        settle();
+        const int values = chats.values.size();
+        const auto same = await(store().updateChat(
+            "c1", [](const Chat&) { return std::optional<Chat::Changes>(); }));
+        QCOMPARE(same->lastSeq, 9);
+        settle();
+        QCOMPARE(chats.values.size(), values);  // no change, no new value
+        bool ran = false;
+        QVERIFY(!await(store().updateChat("unknown", [&ran](const Chat&) {
+            ran = true;
+            return std::optional<Chat::Changes>({.lastSeq = 1});
+        })));
+        QVERIFY(!ran);
+        QVERIFY(!await(store().getChat("unknown")));
+    }
+
+    void incomingMessagesTellWhetherTheyWereStoredAndMoveTheirChat() {
+        await(store().upsertChat(chat("c1", 1000)));
+        ChatsRecorder chats(store().watchChats());
+        MessagesRecorder window(store().watchMessages("c1", 50));
+        settle();
+        const IncomingChatChange bump = [](const Chat& c, const Message& m, bool wasStored) {
+            return std::optional<Chat::Changes>(
+                {.lastSeq = std::max(c.lastSeq, m.seq),
+                 .unreadCount = c.unreadCount + (wasStored ? 0 : 1)});
+        };
+        // The same message twice in one list counts once; a chat the store does not hold
+        // gets its message stored and nothing to move.
+        const QList<IncomingStored> first = await(store().storeIncomingMessages(
+            {confirmed("c1", 5), confirmed("c9", 1), confirmed("c1", 6), confirmed("c1", 5, "again")},
+            bump));
+        QCOMPARE(first.size(), 4);
+        QCOMPARE(first[0].wasStored, false);
+        QCOMPARE(first[0].chat->unreadCount, 1);
+        QCOMPARE(first[0].chat->lastSeq, 5);
+        QVERIFY(!first[1].chat);
+        QCOMPARE(first[2].chat->unreadCount, 2);
+        QCOMPARE(first[2].chat->lastSeq, 6);
+        QCOMPARE(first[3].wasStored, true);
+        QCOMPARE(first[3].chat->unreadCount, 2);
+        settle();
+        QCOMPARE(chats.values.size(), 2);   // one step for the whole list
+        QCOMPARE(window.values.size(), 2);
+        QCOMPARE(seqsOf(window.last()), (QList<qint64>{5, 6}));
+        QCOMPARE(await(store().findBySeq("c1", 5))->text, QStringLiteral("again"));
+        QVERIFY(await(store().findBySeq("c9", 1)));
+        QVERIFY(!await(store().getChat("c9")));
+        const auto stored = await(store().getChat("c1"));
+        QCOMPARE(stored->unreadCount, 2);
+        QCOMPARE(stored->lastSeq, 6);
+        QCOMPARE(stored->title, QStringLiteral("Chat c1"));
+
+        const QList<IncomingStored> again =
+            await(store().storeIncomingMessages({confirmed("c1", 6, "edited")}, bump));
+        QVERIFY(again[0].wasStored);
+        QCOMPARE(await(store().getChat("c1"))->unreadCount, 2);
+        QVERIFY(await(store().storeIncomingMessages({}, bump)).isEmpty());
+    }
+
+    void readPositionRecountsTheUnreadMessages_data() {
+        QTest::addColumn<qint64>("storedPosition");
+        QTest::addColumn<qint64>("seq");
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("unread");
+        // Messages 1..10 from "u1", except 4 and 8 mine, 6 deleted, 7 hidden, plus a pending one.
+        QTest::newRow("raised") << qint64(2) << qint64(5) << qint64(5) << qint64(2);
+        QTest::newRow("lower seq keeps the position") << qint64(5) << qint64(3) << qint64(5)
+                                                      << qint64(2);
+        QTest::newRow("recount only") << qint64(0) << qint64(0) << qint64(0) << qint64(6);
+        QTest::newRow("read to the end") << qint64(1) << qint64(10) << qint64(10) << qint64(0);
+        QTest::newRow("beyond the stored") << qint64(0) << qint64(50) << qint64(50) << qint64(0);
+    }
+    void readPositionRecountsTheUnreadMessages() {
+        QFETCH(qint64, storedPosition);
+        QFETCH(qint64, seq);
+        QFETCH(qint64, position);
+        QFETCH(qint64, unread);
+        Chat c = chat("c1", 1000);
+        c.lastReadSeq = storedPosition;
+        c.unreadCount = 77;
+        await(store().upsertChat(c));
+        QList<Message> messages;
+        for (qint64 s = 1; s <= 10; ++s) {
+            Message m = confirmed("c1", s);
+            if (s == 4 || s == 8) m.senderId = QStringLiteral("me");
+            if (s == 6) m.deletedAt = at(1'700'000'100'000'000);
+            messages.append(m);
+        }
+        Message mine = pending("c1", "X", 2'000'000'000'000'000);
+        mine.senderId = QStringLiteral("u1");  // pending messages never count
+        messages.append(mine);
+        await(store().upsertMessages(messages));
+        await(store().hideMessageLocally("c1", 7));
+        QCOMPARE(await(store().countUnread("c1", position, "me")), unread);
+
+        await(store().applyReadPosition("c1", seq, "me"));
+        const auto after = await(store().getChat("c1"));
+        QCOMPARE(after->lastReadSeq, position);
+        QCOMPARE(after->unreadCount, unread);
+        await(store().applyReadPosition("unknown", seq, "me"));
+        QVERIFY(!await(store().getChat("unknown")));
+    }
+
+    void newestVisibleSeqSkipsHiddenAndPendingMessages() {
+        QCOMPARE(await(store().newestVisibleSeq("c1")), 0);
+        await(store().upsertMessage(pending("c1", "X", 2'000'000'000'000'000)));
+        QCOMPARE(await(store().newestVisibleSeq("c1")), 0);
+        await(store().upsertMessages({confirmed("c1", 3), confirmed("c1", 9), confirmed("c1", 12)}));
+        QCOMPARE(await(store().newestVisibleSeq("c1")), 12);
+        await(store().hideMessageLocally("c1", 12));
+        QCOMPARE(await(store().newestVisibleSeq("c1")), 9);
     }
 
     // --- messages ---

@@ -7,6 +7,7 @@
 #include "core/ws/ws_client.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/local/in_memory_store.h"
+#include "features/chats/data/local/sqlite_store.h"
 #include "features/chats/data/sync_service.h"
 #include "features/media/media_api.h"
 #include "features/media/upload_service.h"
@@ -36,6 +37,12 @@ using StoreFactory = std::function<std::unique_ptr<LocalStore>()>;
 
 inline StoreFactory inMemory() {
     return [] { return std::make_unique<InMemoryStore>(); };
+}
+
+// The persistent store on a fresh file at `path`: its operations complete on its worker, so
+// the service's handlers really wait at every store call.
+inline StoreFactory sqliteAt(const QString& path) {
+    return [path] { return std::make_unique<SqliteStore>(AppDatabase(AppDatabase::openFile(path))); };
 }
 
 struct SyncClient {

@@ -110,6 +110,31 @@ QCoro::Task<> InMemoryStore::upsertChats(QList<Chat> chats) {
     co_return;
 }
 
+std::optional<Chat> InMemoryStore::changeChat(const QString& chatId,
+                                              const std::optional<Chat::Changes>& changes) {
+    Chat* chat = m_chats.find(chatId);
+    if (!chat) return std::nullopt;
+    if (changes) {
+        *chat = chat->copyWith(*changes);
+        emit chatsChanged();
+    }
+    return *chat;
+}
+
+QCoro::Task<std::optional<Chat>> InMemoryStore::updateChat(QString chatId, ChatChange change) {
+    const Chat* chat = m_chats.find(chatId);
+    co_return changeChat(chatId, chat ? change(*chat) : std::nullopt);
+}
+
+QCoro::Task<> InMemoryStore::applyReadPosition(QString chatId, qint64 seq, QString myUserId) {
+    const Chat* chat = m_chats.find(chatId);
+    if (!chat) co_return;
+    const qint64 position = std::max(chat->lastReadSeq, seq);
+    const qint64 unread = unreadIn(chatId, position, myUserId);
+    if (position == chat->lastReadSeq && unread == chat->unreadCount) co_return;
+    changeChat(chatId, Chat::Changes{.lastReadSeq = position, .unreadCount = unread});
+}
+
 QCoro::Task<> InMemoryStore::deleteChat(QString chatId) {
     m_chats.remove(chatId);
     m_messages.remove(chatId);
@@ -147,6 +172,60 @@ QCoro::Task<> InMemoryStore::upsertMessages(QList<Message> messages) {
     }
     for (const QString& chatId : changedChats) emit messagesChanged(chatId);
     co_return;
+}
+
+qint64 InMemoryStore::unreadIn(const QString& chatId, qint64 afterSeq,
+                               const QString& myUserId) const {
+    qint64 count = 0;
+    if (const MessageMap* map = m_messages.find(chatId)) {
+        for (const auto& [key, m] : *map) {
+            if (m.seq > std::max<qint64>(afterSeq, 0) && m.senderId != myUserId && !m.deletedAt &&
+                !m.hiddenLocally)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QCoro::Task<QList<IncomingStored>> InMemoryStore::storeIncomingMessages(
+    QList<Message> messages, IncomingChatChange change) {
+    QList<IncomingStored> out;
+    QList<QString> changedChats;
+    bool anyChat = false;
+    for (const Message& message : messages) {
+        const QString& chatId = message.chatId;
+        if (!changedChats.contains(chatId)) changedChats.append(chatId);
+        const MessageMap* map = m_messages.find(chatId);
+        IncomingStored stored;
+        stored.wasStored = map && map->find(confirmedKey(message.seq));
+        storeMessage(message);
+        if (Chat* chat = m_chats.find(chatId)) {
+            if (const auto changes = change(*chat, message, stored.wasStored)) {
+                *chat = chat->copyWith(*changes);
+                anyChat = true;
+            }
+            stored.chat = *chat;
+        }
+        out.append(std::move(stored));
+    }
+    for (const QString& chatId : changedChats) emit messagesChanged(chatId);
+    if (anyChat) emit chatsChanged();
+    co_return out;
+}
+
+QCoro::Task<qint64> InMemoryStore::countUnread(QString chatId, qint64 afterSeq,
+                                               QString myUserId) {
+    co_return unreadIn(chatId, afterSeq, myUserId);
+}
+
+QCoro::Task<qint64> InMemoryStore::newestVisibleSeq(QString chatId) {
+    qint64 top = 0;
+    if (const MessageMap* map = m_messages.find(chatId)) {
+        for (const auto& [key, m] : *map) {
+            if (!m.hiddenLocally) top = std::max(top, m.seq);
+        }
+    }
+    co_return top;
 }
 
 QCoro::Task<std::optional<Message>> InMemoryStore::findBySeq(QString chatId, qint64 seq) {

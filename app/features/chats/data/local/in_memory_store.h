@@ -20,11 +20,17 @@ public:
     QCoro::Task<> upsertChat(Chat chat) override;
     QCoro::Task<> upsertChats(QList<Chat> chats) override;
     QCoro::Task<> deleteChat(QString chatId) override;
+    QCoro::Task<std::optional<Chat>> updateChat(QString chatId, ChatChange change) override;
+    QCoro::Task<> applyReadPosition(QString chatId, qint64 seq, QString myUserId) override;
 
     QCoro::Task<QList<Message>> getMessages(QString chatId) override;
     QCoro::Task<QList<Message>> getMessageWindow(QString chatId, int limit) override;
     QCoro::Task<> upsertMessage(Message message) override;
     QCoro::Task<> upsertMessages(QList<Message> messages) override;
+    QCoro::Task<QList<IncomingStored>> storeIncomingMessages(QList<Message> messages,
+                                                             IncomingChatChange change) override;
+    QCoro::Task<qint64> countUnread(QString chatId, qint64 afterSeq, QString myUserId) override;
+    QCoro::Task<qint64> newestVisibleSeq(QString chatId) override;
     QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override;
     QCoro::Task<std::optional<Message>> findByClientMsgId(QString clientMsgId) override;
     QCoro::Task<std::optional<Message>> findByPollId(QString pollId) override;
@@ -63,6 +69,10 @@ private:
     QList<Message> sortedMessages(const QString& chatId) const;
     // Stores the message, keeping a hidden flag already stored under its key.
     void storeMessage(Message message);
+    // Applies the changes (when any) to a stored chat; answers the chat afterwards.
+    std::optional<Chat> changeChat(const QString& chatId,
+                                   const std::optional<Chat::Changes>& changes);
+    qint64 unreadIn(const QString& chatId, qint64 afterSeq, const QString& myUserId) const;
     // The first message with that client id, over the chats and their messages in order.
     std::pair<QString, const Message*> firstWithClientMsgId(const QString& clientMsgId) const;
 

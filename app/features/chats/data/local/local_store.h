@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,20 @@ class DraftsWatch;
 
 using DraftMap = QMap<QString, QString>;    // chat id -> draft text
 using ReadCounts = QMap<qint64, qint64>;    // seq -> number of readers
+
+// How one chat changes, given the chat as stored; none leaves it as it is. Atomic chat writes
+// run it inside the store's own step (on the SQLite worker thread), so it uses only what it
+// captured by value.
+using ChatChange = std::function<std::optional<Chat::Changes>(const Chat& chat)>;
+// The same for the chat of an incoming message; `wasStored` tells whether the store held a
+// message under its (chat, seq) before it was written.
+using IncomingChatChange = std::function<std::optional<Chat::Changes>(
+    const Chat& chat, const Message& message, bool wasStored)>;
+
+struct IncomingStored {
+    bool wasStored = false;     // a message was stored under (chat, seq) before
+    std::optional<Chat> chat;   // the chat after the change; none when it is not stored
+};
 
 // The one place the client keeps its chat data on this machine: chats, messages, the outbox,
 // drafts, local media paths and per-chat update cursors. Offline first: screens see only what
@@ -60,6 +75,14 @@ public:
     // Removes the chat, its messages, draft and cursor (messagesChanged for it, draftsChanged when
     // a draft went, chatsChanged). Outbox items and media paths may stay.
     virtual QCoro::Task<> deleteChat(QString chatId) = 0;
+    // Reads the chat, applies `change` and writes the result, as one step no other write of
+    // the store can come between (concurrent read-then-write callers would lose updates).
+    // Answers the chat as it is afterwards; none when it is not stored.
+    virtual QCoro::Task<std::optional<Chat>> updateChat(QString chatId, ChatChange change) = 0;
+    // The read position becomes the higher of the stored one and `seq`, and unreadCount the
+    // number of visible, undeleted confirmed messages above it not sent by `myUserId`, in one
+    // step. Nothing when the chat is not stored.
+    virtual QCoro::Task<> applyReadPosition(QString chatId, qint64 seq, QString myUserId) = 0;
 
     // --- messages (messagesChanged(chatId) after every write of the chat's messages) ---
     // Every visible message of the chat in display order.
@@ -71,6 +94,15 @@ public:
     virtual QCoro::Task<> upsertMessage(Message message) = 0;
     // upsertMessage for each in order; each chat's messagesChanged once after all.
     virtual QCoro::Task<> upsertMessages(QList<Message> messages) = 0;
+    // upsertMessage of each message from the server in order and, in the same step, `change`
+    // of its chat after each; answers what each found (its chat as it was right after it).
+    // One step for watchers, one commit for the whole list.
+    virtual QCoro::Task<QList<IncomingStored>> storeIncomingMessages(QList<Message> messages,
+                                                                     IncomingChatChange change) = 0;
+    // Visible, undeleted messages of the chat with seq > afterSeq not sent by `myUserId`.
+    virtual QCoro::Task<qint64> countUnread(QString chatId, qint64 afterSeq, QString myUserId) = 0;
+    // The highest seq among the chat's visible messages; 0 when it has none.
+    virtual QCoro::Task<qint64> newestVisibleSeq(QString chatId) = 0;
     // Hidden or not; callers pass seq > 0.
     virtual QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) = 0;
     // Any chat, pending or confirmed, hidden or not.

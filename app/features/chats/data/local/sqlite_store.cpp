@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <unordered_map>
@@ -156,6 +158,35 @@ void upsertOne(SqliteSession& s, const Message& message, SqliteStore::Written& w
 
 Message readMessage(const MessageRow& row) { return toMessage(row); }
 
+std::optional<Chat> readChat(SqliteSession& s, const QString& chatId) {
+    auto stmt = s.prepare("SELECT * FROM \"chats\" WHERE \"id\" = ?");
+    stmt.bind(1, chatId);
+    return readFirst<ChatRow>(stmt, toChat);
+}
+
+// Applies `changes` (when any) to the stored chat and writes it; answers the chat afterwards.
+std::optional<Chat> writeChatChanges(SqliteSession& s, const std::optional<Chat>& chat,
+                                     const std::optional<Chat::Changes>& changes,
+                                     SqliteStore::Written& w) {
+    if (!chat || !changes) return chat;
+    Chat updated = chat->copyWith(*changes);
+    upsert(s, chatCompanion(updated));
+    w.chats = true;
+    return updated;
+}
+
+qint64 countUnreadIn(SqliteSession& s, const QString& chatId, qint64 afterSeq,
+                     const QString& myUserId) {
+    // A range of the primary key: the cost follows the unread messages, not the chat.
+    auto stmt = s.prepare(
+        "SELECT COUNT(*) FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" > ? AND "
+        "\"sender_id\" <> ? AND \"deleted_at_ms\" IS NULL AND \"hidden_locally\" = 0");
+    stmt.bind(1, chatId);
+    stmt.bind(2, std::max<qint64>(afterSeq, 0));
+    stmt.bind(3, myUserId);
+    return stmt.step() ? stmt.integer(0) : qint64{0};
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(AppDatabase database, QObject* parent)
@@ -171,6 +202,19 @@ QCoro::Task<> SqliteStore::write(F body) {
     };
     const Written written = co_await database_.connection().run(std::move(job));
     if (self) self->publish(written);
+}
+
+template <typename R, typename F>
+QCoro::Task<R> SqliteStore::writeAnswering(F body) {
+    QPointer<SqliteStore> self(this);
+    auto job = [body](SqliteSession& s) {
+        std::pair<Written, R> out;
+        s.transaction([&] { out.second = body(s, out.first); });
+        return out;
+    };
+    std::pair<Written, R> out = co_await database_.connection().run(std::move(job));
+    if (self) self->publish(out.first);
+    co_return std::move(out.second);
 }
 
 void SqliteStore::publish(const Written& written) {
@@ -212,12 +256,39 @@ QCoro::Task<QList<Chat>> SqliteStore::getChats() {
 }
 
 QCoro::Task<std::optional<Chat>> SqliteStore::getChat(QString chatId) {
-    auto job = [chatId](SqliteSession& s) {
-        auto stmt = s.prepare("SELECT * FROM \"chats\" WHERE \"id\" = ?");
-        stmt.bind(1, chatId);
-        return readFirst<ChatRow>(stmt, toChat);
-    };
+    auto job = [chatId](SqliteSession& s) { return readChat(s, chatId); };
     co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<std::optional<Chat>> SqliteStore::updateChat(QString chatId, ChatChange change) {
+    auto job = [chatId, change = std::move(change)](SqliteSession& s, Written& w) {
+        const std::optional<Chat> chat = readChat(s, chatId);
+        return writeChatChanges(s, chat, chat ? change(*chat) : std::nullopt, w);
+    };
+    co_return co_await writeAnswering<std::optional<Chat>>(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::applyReadPosition(QString chatId, qint64 seq, QString myUserId) {
+    auto job = [chatId, seq, myUserId](SqliteSession& s, Written& w) {
+        auto read = s.prepare(
+            "SELECT \"last_read_seq\", \"unread_count\" FROM \"chats\" WHERE \"id\" = ?");
+        read.bind(1, chatId);
+        if (!read.step()) return;
+        const qint64 storedPosition = read.integer(0);
+        const qint64 storedUnread = read.integer(1);
+        read.reset();
+        const qint64 position = std::max(storedPosition, seq);
+        const qint64 unread = countUnreadIn(s, chatId, position, myUserId);
+        if (position == storedPosition && unread == storedUnread) return;
+        auto update = s.prepare(
+            "UPDATE \"chats\" SET \"last_read_seq\" = ?, \"unread_count\" = ? WHERE \"id\" = ?");
+        update.bind(1, position);
+        update.bind(2, unread);
+        update.bind(3, chatId);
+        update.run();
+        w.chats = true;
+    };
+    co_await write(std::move(job));
 }
 
 QCoro::Task<> SqliteStore::upsertChat(Chat chat) {
@@ -315,6 +386,61 @@ QCoro::Task<> SqliteStore::upsertMessages(QList<Message> messages) {
         for (const Message& message : messages) upsertOne(s, message, w);
     };
     co_await write(std::move(job));
+}
+
+QCoro::Task<QList<IncomingStored>> SqliteStore::storeIncomingMessages(
+    QList<Message> messages, IncomingChatChange change) {
+    if (messages.isEmpty()) co_return QList<IncomingStored>();
+    auto job = [messages = std::move(messages), change = std::move(change)](SqliteSession& s,
+                                                                           Written& w) {
+        // Each chat is read once and written once, however many of the messages are its.
+        QHash<QString, std::optional<Chat>> chats;
+        QSet<QString> changed;
+        QList<IncomingStored> out;
+        out.reserve(messages.size());
+        for (const Message& message : messages) {
+            auto exists = s.prepare(
+                "SELECT 1 FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" = ?");
+            exists.bind(1, message.chatId);
+            exists.bind(2, message.seq);
+            IncomingStored stored;
+            stored.wasStored = exists.step();
+            exists.reset();
+            upsertOne(s, message, w);
+            auto chat = chats.find(message.chatId);
+            if (chat == chats.end()) chat = chats.insert(message.chatId, readChat(s, message.chatId));
+            if (*chat) {
+                if (const auto changes = change(**chat, message, stored.wasStored)) {
+                    *chat = (*chat)->copyWith(*changes);
+                    changed.insert(message.chatId);
+                }
+            }
+            stored.chat = *chat;
+            out.append(std::move(stored));
+        }
+        for (const QString& chatId : changed) upsert(s, chatCompanion(*chats.value(chatId)));
+        if (!changed.isEmpty()) w.chats = true;
+        return out;
+    };
+    co_return co_await writeAnswering<QList<IncomingStored>>(std::move(job));
+}
+
+QCoro::Task<qint64> SqliteStore::countUnread(QString chatId, qint64 afterSeq, QString myUserId) {
+    auto job = [chatId, afterSeq, myUserId](SqliteSession& s) {
+        return countUnreadIn(s, chatId, afterSeq, myUserId);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<qint64> SqliteStore::newestVisibleSeq(QString chatId) {
+    auto job = [chatId](SqliteSession& s) {
+        auto stmt = s.prepare(
+            "SELECT \"seq\" FROM \"messages\" WHERE \"chat_id\" = ? AND \"hidden_locally\" = 0 "
+            "ORDER BY \"seq\" DESC LIMIT 1");
+        stmt.bind(1, chatId);
+        return stmt.step() ? std::max<qint64>(stmt.integer(0), 0) : qint64{0};
+    };
+    co_return co_await database_.connection().run(std::move(job));
 }
 
 QCoro::Task<std::optional<Message>> SqliteStore::findBySeq(QString chatId, qint64 seq) {

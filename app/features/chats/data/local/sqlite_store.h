@@ -24,11 +24,17 @@ public:
     QCoro::Task<> upsertChat(Chat chat) override;
     QCoro::Task<> upsertChats(QList<Chat> chats) override;
     QCoro::Task<> deleteChat(QString chatId) override;
+    QCoro::Task<std::optional<Chat>> updateChat(QString chatId, ChatChange change) override;
+    QCoro::Task<> applyReadPosition(QString chatId, qint64 seq, QString myUserId) override;
 
     QCoro::Task<QList<Message>> getMessages(QString chatId) override;
     QCoro::Task<QList<Message>> getMessageWindow(QString chatId, int limit) override;
     QCoro::Task<> upsertMessage(Message message) override;
     QCoro::Task<> upsertMessages(QList<Message> messages) override;
+    QCoro::Task<QList<IncomingStored>> storeIncomingMessages(QList<Message> messages,
+                                                             IncomingChatChange change) override;
+    QCoro::Task<qint64> countUnread(QString chatId, qint64 afterSeq, QString myUserId) override;
+    QCoro::Task<qint64> newestVisibleSeq(QString chatId) override;
     QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override;
     QCoro::Task<std::optional<Message>> findByClientMsgId(QString clientMsgId) override;
     QCoro::Task<std::optional<Message>> findByPollId(QString pollId) override;
@@ -75,6 +81,9 @@ private:
     // wrote (nothing when it failed: the transaction was rolled back).
     template <typename F>
     QCoro::Task<> write(F body);
+    // The same for a body that answers a value of type R.
+    template <typename R, typename F>
+    QCoro::Task<R> writeAnswering(F body);
     void publish(const Written& written);
 
     AppDatabase database_;
