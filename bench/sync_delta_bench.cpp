@@ -1,7 +1,8 @@
 // A delta sync that brings 500 chats of 100 messages each from the stand-in server into the
 // SQLite store, against parsing and inserting the same server answers directly. The server runs
-// on its own thread, so the client's figure is the CPU time of the client's (main) thread.
-// Counters: microseconds per message for both, and their ratio.
+// on its own thread; the client's CPU is that of every other thread of the process (the UI
+// thread, the database worker, the decoding helpers), and its wall time what a user waits.
+// Counters: wall and CPU microseconds per message for both, and their ratios.
 
 #include "await_task.h"
 #include "core/api/api_client.h"
@@ -26,6 +27,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <pthread.h>
+
 #include <ctime>
 #include <memory>
 #include <stdexcept>
@@ -42,9 +45,9 @@ T await(QCoro::Task<T> task) {
     return test::awaitTask(std::move(task), test::kUnbounded);
 }
 
-double threadCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
@@ -69,6 +72,13 @@ struct World {
     QList<QByteArray> pages;  // the server's history answer of every chat, as sent
     int storeFiles = 0;
 
+    clockid_t serverCpuClock{};
+
+    // CPU time of every thread but the server's.
+    double clientCpuSeconds() const {
+        return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(serverCpuClock);
+    }
+
     void onServerThread(const std::function<void()>& work) {
         QMetaObject::invokeMethod(anchor, work, Qt::BlockingQueuedConnection);
     }
@@ -85,6 +95,7 @@ struct World {
             server::ServerOptions options;
             options.databasePath = dbPath;
             started = server->start(options);
+            pthread_getcpuclockid(pthread_self(), &serverCpuClock);
             me = server->createAccount(QStringLiteral("ann@example.org"), QStringLiteral("ann"),
                                        QStringLiteral("secret-pass-1"), QStringLiteral("Ann"));
             peer = server->createAccount(QStringLiteral("bob@example.org"), QStringLiteral("bob"),
@@ -192,14 +203,17 @@ qint64 parseAndInsert(World& w, LocalStore& store) {
 
 void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
     World& w = world();
-    double syncCpu = 0, directCpu = 0, syncWall = 0;
+    double syncCpu = 0, directCpu = 0, syncWall = 0, directWall = 0;
     qint64 syncMessages = 0, directMessages = 0;
     for (auto _ : state) {
         {
             auto store = w.freshStore();
-            const double cpu = threadCpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            const double cpu = w.clientCpuSeconds();
             directMessages += parseAndInsert(w, *store);
-            directCpu += threadCpuSeconds() - cpu;
+            directCpu += w.clientCpuSeconds() - cpu;
+            directWall += double(wall.nsecsElapsed()) / 1e9;
         }
         {
             auto store = w.freshStore();
@@ -208,12 +222,12 @@ void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
                                                       *w.ws);
             QElapsedTimer wall;
             wall.start();
-            const double cpu = threadCpuSeconds();
+            const double cpu = w.clientCpuSeconds();
             await(sync->deltaSync());
-            const double used = threadCpuSeconds() - cpu;
-            syncCpu += used;
-            syncWall += double(wall.nsecsElapsed()) / 1e9;
-            state.SetIterationTime(used);
+            syncCpu += w.clientCpuSeconds() - cpu;
+            const double waited = double(wall.nsecsElapsed()) / 1e9;
+            syncWall += waited;
+            state.SetIterationTime(waited);
             qint64 stored = 0;
             for (const QString& id : w.chatIds) stored += await(store->getMessages(id)).size();
             if (stored < qint64(kChats) * kMessagesPerChat) {
@@ -224,12 +238,17 @@ void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
             await(sync->dispose());
         }
     }
-    const double syncUs = syncCpu * 1e6 / double(syncMessages);
-    const double directUs = directCpu * 1e6 / double(directMessages);
-    state.counters["sync_client_us_per_msg"] = syncUs;
-    state.counters["direct_us_per_msg"] = directUs;
-    state.counters["sync_wall_us_per_msg"] = syncWall * 1e6 / double(syncMessages);
-    state.counters["ratio_sync_vs_direct"] = syncUs / directUs;
+    const auto perMessage = [](double seconds, qint64 messages) {
+        return seconds * 1e6 / double(messages);
+    };
+    state.counters["sync_wall_us_per_msg"] = perMessage(syncWall, syncMessages);
+    state.counters["direct_wall_us_per_msg"] = perMessage(directWall, directMessages);
+    state.counters["sync_cpu_us_per_msg"] = perMessage(syncCpu, syncMessages);
+    state.counters["direct_cpu_us_per_msg"] = perMessage(directCpu, directMessages);
+    state.counters["ratio_wall_sync_vs_direct"] =
+        perMessage(syncWall, syncMessages) / perMessage(directWall, directMessages);
+    state.counters["ratio_cpu_sync_vs_direct"] =
+        perMessage(syncCpu, syncMessages) / perMessage(directCpu, directMessages);
     state.counters["messages"] = double(syncMessages) / double(state.iterations());
 }
 
