@@ -34,6 +34,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace veltro;
 
 namespace {
@@ -183,7 +185,10 @@ private slots:
     void eachPendingUpdateOpensThePromptOnce() {
         Fixture app;
         auto& pending = app.context->pendingUpdate();
-        auto dialogs = [&] { return app.rootItem->findChildren<QObject*>("update_dialog").size(); };
+        auto dialogs = [&] {
+            const auto named = app.rootItem->findChildren<QObject*>("update_dialog");
+            return int(std::count_if(named.begin(), named.end(), [](QObject* o) { return o->inherits("QQuickPopup"); }));
+        };
         const UpdateAvailable update;
         pending.set(update);
         QVERIFY(!pending.value());  // taken back at once

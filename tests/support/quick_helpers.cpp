@@ -9,9 +9,20 @@
 namespace veltro::test {
 
 namespace {
+// A popup (a dialog) is an object beside the item that made it, not an item: its key stands for
+// its content.
+QQuickItem* popupContent(QQuickItem* item, const QString& key) {
+    for (QObject* child : item->children()) {
+        if (child->objectName() == key && child->inherits("QQuickPopup"))
+            return child->property("contentItem").value<QQuickItem*>();
+    }
+    return nullptr;
+}
+
 QQuickItem* findIn(QQuickItem* item, const QString& key) {
     if (!item) return nullptr;
     if (item->objectName() == key) return item;
+    if (auto* content = popupContent(item, key)) return content;
     for (auto* child : item->childItems()) {
         if (auto* found = findIn(child, key)) return found;
     }

@@ -7,7 +7,8 @@ class QQuickWindow;
 
 namespace veltro::test {
 
-// Finds the item whose objectName is `key` under the window's content; null when none.
+// Finds the item whose objectName is `key` under the window's content, or the content of the
+// popup (dialog) with that key; null when none.
 QQuickItem* findItem(QQuickWindow& window, const QString& key);
 // Like findItem, but fails the running test when the item is missing or not visible.
 QQuickItem* requireItem(QQuickWindow& window, const QString& key);

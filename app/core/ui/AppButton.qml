@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro
 
 // The filled or outlined button of the forms: full width, at least 52 high, radius 14, label 16
 // at weight 600; while `busy` it is disabled and shows a spinner in place of its label.
-Button {
+ClickArea {
     id: control
     property bool outlined: false
     property bool busy: false
@@ -18,6 +17,7 @@ Button {
     font.pixelSize: 16
     font.weight: Font.DemiBold
     opacity: enabled || busy ? 1.0 : 0.5
+    focusRadius: 14
 
     contentItem: Item {
         implicitWidth: label.implicitWidth

@@ -44,11 +44,12 @@ ColumnLayout {
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         echoMode: root.password && !root.passwordVisible ? TextInput.Password : TextInput.Normal
         onAccepted: root.accepted()
+        placeholderTextColor: Theme.colors.onSurfaceVariant
+        // No line around the field, focused or not: the label in the primary colour and the
+        // cursor show the focus.
         background: Rectangle {
             radius: 14
             color: Theme.colors.surfaceContainerHighest
-            border.width: field.activeFocus ? 2 : 0
-            border.color: root.errorText.length > 0 ? Theme.colors.error : Theme.colors.primary
         }
         Text {
             id: prefixText
@@ -60,7 +61,7 @@ ColumnLayout {
             x: 16
             anchors.verticalCenter: parent.verticalCenter
         }
-        MouseArea {
+        ClickArea {
             id: eye
             objectName: root.objectName.length > 0 ? root.objectName + "_eye" : ""
             visible: root.password
@@ -68,9 +69,11 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            cursorShape: Qt.PointingHandCursor
+            // A click leaves the focus in the field; Tab still reaches it.
+            focusPolicy: Qt.TabFocus
+            focusRadius: 18
             onClicked: root.toggleVisibility()
-            EyeIcon { anchors.centerIn: parent; crossed: !root.passwordVisible }
+            contentItem: Item { EyeIcon { anchors.centerIn: parent; crossed: !root.passwordVisible } }
         }
     }
     Text {

@@ -13,6 +13,7 @@ Rectangle {
 
     Text {
         anchors.centerIn: parent
+        objectName: "avatar_initials"
         text: Avatars.initialsOf(parent.name)
         textFormat: Text.PlainText
         color: "white"

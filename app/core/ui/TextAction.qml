@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Veltro
 
 // A text button in the primary colour.
-Button {
+ClickArea {
     id: control
-    flat: true
+    focusRadius: 14
     font.family: Theme.fontFamily
     font.pixelSize: 15
     font.weight: Font.Medium

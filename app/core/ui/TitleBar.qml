@@ -15,17 +15,19 @@ Rectangle {
         anchors.leftMargin: 4
         anchors.rightMargin: 16
         spacing: 4
-        MouseArea {
+        ClickArea {
             objectName: "back_button"
-            visible: Services.router.canPop()
+            visible: Services.router.depth > 1
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48
-            cursorShape: Qt.PointingHandCursor
+            focusRadius: 24
+            focusMargin: 2
             onClicked: Services.router.pop()
-            Text {
-                anchors.centerIn: parent
+            contentItem: Text {
                 text: "←"
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 font.family: Theme.fontFamily
                 font.pixelSize: 22
                 color: Theme.colors.onSurface

@@ -1,5 +1,6 @@
 // The update prompt on screen: its texts and both buttons.
 #include "../common/await_task.h"
+#include "core/ui/screen_composition.h"
 #include "core/ui/transient_messages.h"
 #include "core/update/update_dialog.h"
 #include "fake_url_opener.h"
@@ -17,7 +18,13 @@ class TestUpdateDialog : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        ScreenComposition::Inputs inputs;
+        inputs.themeMode = ThemeMode::Light;
+        inputs.askDesktopColorScheme = false;
+        inputs.themeAnimation = std::chrono::milliseconds(0);
+        m_screens = std::make_unique<ScreenComposition>(inputs);
         m_engine = std::make_unique<QQmlEngine>();
+        m_screens->install(*m_engine);  // the dialog draws with the screens' theme
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nItem { anchors.fill: parent }", QUrl("qrc:/update_host.qml"));
         m_root.reset(qobject_cast<QQuickItem*>(component.create()));
@@ -32,6 +39,7 @@ private slots:
         m_root.reset();
         m_window.reset();
         m_engine.reset();
+        m_screens.reset();
     }
 
     void updateOpensTheDownloadAndCloses() {
@@ -74,6 +82,7 @@ private:
         return false;
     }
 
+    std::unique_ptr<ScreenComposition> m_screens;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickItem> m_root;
     std::unique_ptr<QQuickWindow> m_window;

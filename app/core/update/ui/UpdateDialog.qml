@@ -1,49 +1,36 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Veltro
 
-// The update prompt; its state (UpdateDialogState) decides what the buttons do.
-Dialog {
+// The update prompt; its state (UpdateDialogState) decides what the buttons do. Every way of
+// closing it (Esc, a click beside it, "Позже") counts as "Позже".
+AppDialog {
     id: dialog
     objectName: "update_dialog"
     required property var prompt
 
-    modal: true
-    closePolicy: prompt.busy ? Popup.NoAutoClose : Popup.CloseOnEscape
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 48 : 360, 420)
     title: prompt.title
+    busy: prompt.busy
+    cancelText: "Позже"
+    cancelKey: "update_later"
+    confirmText: "Обновить"
+    confirmKey: "update_now"
+    onConfirmed: prompt.update()
+    onClosed: prompt.later()
 
-    contentItem: Text {
+    Text {
+        objectName: "update_notes"
         visible: dialog.prompt.notes.length > 0
         text: dialog.prompt.notes
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        color: Theme.colors.onSurfaceVariant
+        Layout.fillWidth: true
     }
-
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
-        Button {
-            objectName: "update_later"
-            text: "Позже"
-            flat: true
-            enabled: !dialog.prompt.busy
-            onClicked: dialog.prompt.later()
-        }
-        Button {
-            objectName: "update_now"
-            text: "Обновить"
-            highlighted: true
-            enabled: !dialog.prompt.busy
-            onClicked: dialog.prompt.update()
-        }
-        Item { implicitWidth: 8 }
-    }
-
     Connections {
         target: dialog.prompt
         function onCloseRequested() { dialog.close() }
     }
-    onRejected: prompt.later()
 }

@@ -44,6 +44,7 @@ Item {
         objectName: "code_input"
         anchors.fill: parent
         opacity: 0
+        activeFocusOnTab: true
         cursorVisible: false
         selectByMouse: false
         inputMethodHints: Qt.ImhDigitsOnly

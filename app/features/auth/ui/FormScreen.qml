@@ -19,6 +19,7 @@ Rectangle {
         anchors.top: parent.top
     }
     Flickable {
+        id: flick
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -35,4 +36,5 @@ Rectangle {
             spacing: 0
         }
     }
+    FocusInView { flickable: flick }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro
 
@@ -44,7 +43,7 @@ FormScreen {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        CheckBox {
+        AppCheckBox {
             id: terms
             objectName: "terms_checkbox"
             checked: state.termsAccepted

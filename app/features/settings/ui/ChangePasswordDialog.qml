@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Veltro
 
 // Changing the account's password; a refusal stays in the dialog as its error line.
-AccountDialog {
+AppDialog {
     id: dialog
     objectName: "change_password_dialog"
     title: "Смена пароля"
@@ -15,20 +15,20 @@ AccountDialog {
 
     ChangePasswordState {
         id: state
-        onSucceeded: dialog.closed()
+        onSucceeded: dialog.close()
     }
     AppTextField {
         objectName: "current_password_field"
         label: "Текущий пароль"
         password: true
-        passwordVisible: false
+        onToggleVisibility: passwordVisible = !passwordVisible
         onTextChanged: state.currentPassword = text
     }
     AppTextField {
         objectName: "new_password_field"
         label: "Новый пароль"
         password: true
-        passwordVisible: false
+        onToggleVisibility: passwordVisible = !passwordVisible
         onTextChanged: state.newPassword = text
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Veltro
 
 // Deleting the account after the password; the router leaves the signed-in screens afterwards.
-AccountDialog {
+AppDialog {
     id: dialog
     objectName: "delete_account_dialog"
     title: "Удалить аккаунт"
@@ -16,7 +16,7 @@ AccountDialog {
 
     DeleteAccountState {
         id: state
-        onSucceeded: dialog.closed()
+        onSucceeded: dialog.close()
     }
     Text {
         text: "Аккаунт и все ваши сообщения будут удалены безвозвратно. Подтвердите паролем."
@@ -31,6 +31,7 @@ AccountDialog {
         objectName: "delete_password_field"
         label: "Пароль"
         password: true
+        onToggleVisibility: passwordVisible = !passwordVisible
         onTextChanged: state.password = text
     }
 }

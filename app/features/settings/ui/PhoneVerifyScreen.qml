@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro
 
@@ -70,22 +69,11 @@ FormScreen {
                 if (text !== state.code) text = state.code
             }
         }
-        CheckBox {
-            id: check
+        AppCheckBox {
             objectName: "phone_discoverable_check"
             checked: state.discoverable
             onToggled: state.discoverable = checked
             text: "Разрешить находить меня по номеру телефона"
-            font.family: Theme.fontFamily
-            contentItem: Text {
-                text: check.text
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                leftPadding: check.indicator.width + check.spacing
-                verticalAlignment: Text.AlignVCenter
-                font: check.font
-                color: Theme.colors.onSurface
-            }
             Layout.fillWidth: true
         }
         AppButton {
@@ -139,7 +127,7 @@ FormScreen {
             outlined: true
             text: "Отвязать номер"
             busy: state.busy
-            onClicked: confirm.visible = true
+            onClicked: confirm.open()
         }
     }
 
@@ -147,20 +135,15 @@ FormScreen {
     ErrorText { objectName: "phone_error"; text: state.error }
 
     // The confirmation before unlinking; dismissing it counts as no.
-    AccountDialog {
+    AppDialog {
         id: confirm
         objectName: "phone_unlink_dialog"
-        parent: screen
-        anchors.fill: parent
-        z: 10
-        visible: false
         title: "Отвязать номер"
         confirmText: "Отвязать"
         confirmKey: "phone_unlink_confirm"
         destructive: true
-        onClosed: visible = false
         onConfirmed: {
-            visible = false
+            close()
             state.unlink()
         }
         Text {

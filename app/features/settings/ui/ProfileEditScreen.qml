@@ -10,12 +10,13 @@ FormScreen {
 
     ProfileEditScreenState { id: state }
 
-    MouseArea {
+    ClickArea {
         objectName: "avatar_tap"
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: 96
         implicitHeight: 96
-        cursorShape: Qt.PointingHandCursor
+        padding: 0
+        focusRadius: 48
         onClicked: state.pickAvatar()
         UserAvatar {
             objectName: "profile_avatar"
@@ -25,18 +26,37 @@ FormScreen {
             imageUrl: state.avatarUrl
             radiusPx: 48
         }
+        // The ring in the screen's colour keeps the badge apart from the picture under it.
         Rectangle {
+            objectName: "avatar_badge"
             width: 30; height: 30; radius: 15
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             color: Theme.colors.primary
-            Text {
+            border.width: 2
+            border.color: Theme.colors.surface
+            Canvas {
+                objectName: "avatar_camera"
                 visible: !state.uploading
                 anchors.centerIn: parent
-                text: "📷"
-                textFormat: Text.PlainText
-                font.pixelSize: 14
-                color: "white"
+                width: 16; height: 16
+                property color lens: Theme.colors.primary
+                onLensChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    ctx.fillStyle = "white"
+                    ctx.beginPath()
+                    ctx.moveTo(5, 3.5); ctx.lineTo(11, 3.5); ctx.lineTo(12, 5); ctx.lineTo(5, 5)
+                    ctx.fill()
+                    ctx.beginPath()
+                    ctx.roundedRect(1, 5, 14, 9, 2, 2)
+                    ctx.fill()
+                    ctx.fillStyle = lens
+                    ctx.beginPath()
+                    ctx.arc(8, 9.5, 2.8, 0, Math.PI * 2)
+                    ctx.fill()
+                }
             }
             Spinner {
                 objectName: "avatar_uploading"

@@ -20,13 +20,17 @@ Rectangle {
         height: 56
         anchors.leftMargin: 4
         anchors.rightMargin: 8
-        MouseArea {
+        ClickArea {
             objectName: "push_diag_back"
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48
-            cursorShape: Qt.PointingHandCursor
+            focusRadius: 24
+            focusMargin: 2
             onClicked: screen.back()
-            Text { anchors.centerIn: parent; text: "←"; textFormat: Text.PlainText; font.pixelSize: 22; color: Theme.colors.onSurface }
+            contentItem: Text {
+                text: "←"; textFormat: Text.PlainText; font.pixelSize: 22; color: Theme.colors.onSurface
+                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+            }
         }
         Text {
             text: "Диагностика уведомлений"
@@ -38,13 +42,20 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: 12
         }
-        MouseArea {
+        ClickArea {
+            id: refresh
             objectName: "push_diag_refresh"
             enabled: !state.loading
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48
+            focusRadius: 24
+            focusMargin: 2
             onClicked: state.run()
-            Text { anchors.centerIn: parent; text: "⟳"; textFormat: Text.PlainText; font.pixelSize: 22; color: Theme.colors.onSurface; opacity: parent.enabled ? 1 : 0.4 }
+            contentItem: Text {
+                text: "⟳"; textFormat: Text.PlainText; font.pixelSize: 22; color: Theme.colors.onSurface
+                opacity: refresh.enabled ? 1 : 0.4
+                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+            }
         }
     }
     Spinner {
@@ -55,6 +66,7 @@ Rectangle {
         size: 36
     }
     Flickable {
+        id: flick
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -132,4 +144,5 @@ Rectangle {
             }
         }
     }
+    FocusInView { flickable: flick }
 }

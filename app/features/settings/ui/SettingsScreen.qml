@@ -61,30 +61,31 @@ Rectangle {
                 Repeater {
                     model: [{ mode: "light", label: "Светлая" }, { mode: "dark", label: "Тёмная" },
                             { mode: "system", label: "Системная" }]
-                    delegate: MouseArea {
+                    delegate: ClickArea {
+                        id: segment
                         required property var modelData
                         required property int index
                         objectName: "theme_segment_" + modelData.mode
                         readonly property bool selected: Theme.mode === modelData.mode
                         Layout.fillWidth: true
                         implicitHeight: 40
-                        cursorShape: Qt.PointingHandCursor
+                        focusRadius: 20
                         onClicked: Theme.mode = modelData.mode
-                        Rectangle {
-                            anchors.fill: parent
+                        background: Rectangle {
                             radius: 20
-                            color: parent.selected ? Theme.colors.secondaryContainer : "transparent"
+                            color: segment.selected ? Theme.colors.secondaryContainer : "transparent"
                             border.width: 1
                             border.color: Theme.colors.outline
                         }
-                        Text {
-                            anchors.centerIn: parent
-                            text: modelData.label
+                        contentItem: Text {
+                            text: segment.modelData.label
                             textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                             font.weight: Font.Medium
-                            color: parent.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
+                            color: segment.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
                         }
                     }
                 }
@@ -96,7 +97,7 @@ Rectangle {
                 glyph: "⟳"
                 title: "Проверить обновления"
                 subtitle: state.versionText
-                onClicked: state.checkUpdates(screen.Window.window ? screen.Window.window.contentItem : screen)
+                onClicked: state.checkUpdates(screen)
             }
             ListDivider {}
             SettingsTile {
@@ -112,21 +113,21 @@ Rectangle {
                 glyph: "▭"
                 title: "Закрывать в трей"
                 checked: state.closeToTray
-                onToggled: value => state.closeToTray = value
+                onSwitched: value => state.closeToTray = value
             }
             SettingsSwitch {
                 objectName: "settings_autostart"
                 glyph: "⏻"
                 title: "Запускать при входе в систему"
                 checked: state.autostart
-                onToggled: value => state.autostart = value
+                onSwitched: value => state.autostart = value
             }
             SettingsSwitch {
                 objectName: "settings_dnd"
                 glyph: "⊖"
                 title: "Не беспокоить"
                 checked: state.dnd
-                onToggled: value => state.dnd = value
+                onSwitched: value => state.dnd = value
             }
             ListDivider {}
             // The app lock: nothing at all where biometric verification is not supported.
@@ -141,7 +142,7 @@ Rectangle {
                     title: "Вход по Face ID / отпечатку"
                     checked: biometric.enabled
                     enabled: !biometric.busy
-                    onToggled: value => biometric.toggle(value)
+                    onSwitched: value => biometric.toggle(value)
                 }
                 ListDivider {}
             }
@@ -161,14 +162,14 @@ Rectangle {
                 title: "Находить меня по номеру телефона"
                 checked: discoverable.value
                 enabled: !discoverable.busy
-                onToggled: value => discoverable.toggle(value)
+                onSwitched: value => discoverable.toggle(value)
             }
             ListDivider {}
             SettingsTile {
                 objectName: "settings_change_password"
                 glyph: "🔒"
                 title: "Сменить пароль"
-                onClicked: dialogs.sourceComponent = changePasswordDialog
+                onClicked: screen.openDialog(changePasswordDialog)
             }
             SettingsTile {
                 objectName: "settings_blocked_users"
@@ -189,7 +190,7 @@ Rectangle {
                 glyph: "🗑"
                 title: "Удалить аккаунт"
                 danger: true
-                onClicked: dialogs.sourceComponent = deleteAccountDialog
+                onClicked: screen.openDialog(deleteAccountDialog)
             }
             ListDivider {}
             SectionHeader { text: "Правовая информация" }
@@ -210,19 +211,15 @@ Rectangle {
         }
     }
 
-    Component {
-        id: changePasswordDialog
-        ChangePasswordDialog { onClosed: dialogs.sourceComponent = null }
+    // Each dialog is made afresh when it opens and goes when it closes.
+    function openDialog(component) {
+        const dialog = component.createObject(screen)
+        // (A dialog that goes with the screen closes on its way out, past the point of destroying it.)
+        dialog.closed.connect(() => { if (typeof dialog.destroy === "function") dialog.destroy() })
+        dialog.open()
     }
-    Component {
-        id: deleteAccountDialog
-        DeleteAccountDialog { onClosed: dialogs.sourceComponent = null }
-    }
-    Loader {
-        id: dialogs
-        anchors.fill: parent
-        z: 10
-    }
+    Component { id: changePasswordDialog; ChangePasswordDialog {} }
+    Component { id: deleteAccountDialog; DeleteAccountDialog {} }
 
     // The push diagnostics: a plain page over this one, not a router location.
     Loader {
@@ -230,6 +227,18 @@ Rectangle {
         anchors.fill: parent
         z: 5
         active: false
-        sourceComponent: PushDiagnosticsScreen { onBack: pushPage.active = false }
+        sourceComponent: PushDiagnosticsScreen { onBack: pushPage.close() }
+        onLoaded: item.forceActiveFocus()
+        function close() {
+            active = false
+            screen.forceActiveFocus()
+        }
     }
+    // While the page is open, the ways back close it rather than leave the settings.
+    function handleBack() {
+        if (!pushPage.active) return false
+        pushPage.close()
+        return true
+    }
+    FocusInView { flickable: flick }
 }

@@ -1,25 +1,24 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro
 
 // A tile with a switch that shows `checked` (the owner's value) and asks for a change through
-// `toggled`; the switch itself does not keep a value of its own.
-MouseArea {
+// `switched`; the switch itself does not keep a value of its own.
+ClickArea {
     id: root
     property string title
     property string glyph
-    property bool checked: false
-    signal toggled(bool value)
+    signal switched(bool value)
     Layout.fillWidth: true
     implicitHeight: 48
-    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-    onClicked: root.toggled(!root.checked)
+    padding: 0
+    leftPadding: 16
+    rightPadding: 16
+    focusRadius: 10
+    focusMargin: 2
+    onClicked: root.switched(!root.checked)
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+    contentItem: RowLayout {
         spacing: 16
         Text {
             text: root.glyph

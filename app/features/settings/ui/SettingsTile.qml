@@ -4,7 +4,7 @@ import Veltro
 
 // A dense list tile: a leading glyph, the title, an optional one-line subtitle and a trailing
 // chevron or mark; `danger` paints the glyph and title in the error colour.
-MouseArea {
+ClickArea {
     id: root
     property string title
     property string subtitle
@@ -15,18 +15,17 @@ MouseArea {
     property alias leadingItem: leadingSlot.data
     Layout.fillWidth: true
     implicitHeight: Math.max(48, column.implicitHeight + 16)
-    cursorShape: Qt.PointingHandCursor
-    hoverEnabled: true
+    padding: 0
+    leftPadding: 16
+    rightPadding: 16
+    focusRadius: 10
+    focusMargin: 2
 
-    Rectangle {
-        anchors.fill: parent
+    background: Rectangle {
         color: Theme.colors.onSurface
-        opacity: root.pressed ? 0.1 : root.containsMouse ? 0.05 : 0
+        opacity: root.down ? 0.1 : root.hovered ? 0.05 : 0
     }
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+    contentItem: RowLayout {
         spacing: 16
         Item {
             id: leadingSlot

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Veltro
+
+// A check box in the theme's colours: an outlined box in the on-surface-variant colour, filled
+// with the primary colour and an on-primary tick when checked, the text in the on-surface colour.
+CheckBox {
+    id: control
+    font.family: Theme.fontFamily
+    font.pixelSize: 14
+    Keys.onReturnPressed: { toggle(); toggled() }
+    Keys.onEnterPressed: { toggle(); toggled() }
+
+    indicator: Rectangle {
+        implicitWidth: 18
+        implicitHeight: 18
+        x: control.leftPadding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        radius: 2
+        color: control.checked ? Theme.colors.primary : "transparent"
+        border.width: control.checked ? 0 : 2
+        border.color: Theme.colors.onSurfaceVariant
+        opacity: control.enabled ? 1 : 0.38
+        Canvas {
+            id: tick
+            anchors.fill: parent
+            visible: control.checked
+            property color tint: Theme.colors.onPrimary
+            onTintChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.strokeStyle = tint
+                ctx.lineWidth = 2
+                ctx.lineCap = "round"
+                ctx.lineJoin = "round"
+                ctx.beginPath()
+                ctx.moveTo(4, 9.5)
+                ctx.lineTo(7.5, 13)
+                ctx.lineTo(14, 5.5)
+                ctx.stroke()
+            }
+        }
+        FocusRing {
+            objectName: control.objectName.length > 0 ? control.objectName + "_focus_ring" : ""
+            visible: control.visualFocus
+            cornerRadius: 2
+        }
+    }
+    contentItem: Text {
+        text: control.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        leftPadding: control.indicator.width + (control.text.length > 0 ? control.spacing : 0)
+        verticalAlignment: Text.AlignVCenter
+        font: control.font
+        color: Theme.colors.onSurface
+    }
+}

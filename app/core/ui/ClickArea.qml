@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Veltro
+
+// A control that acts as a button for the mouse and the keyboard: a click, Space, Enter or Return
+// emits `clicked`; Tab reaches it, and the focus ring shows while the keyboard focus is on it
+// (outside the control, or inside it by `focusMargin` where the control fills the width).
+Button {
+    id: control
+    property real focusRadius: 0
+    property real focusMargin: -3
+
+    hoverEnabled: enabled  // a disabled control shows no hover
+    background: null
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
+    HoverHandler { cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
+    FocusRing {
+        objectName: control.objectName.length > 0 ? control.objectName + "_focus_ring" : ""
+        visible: control.visualFocus
+        cornerRadius: control.focusRadius
+        margin: control.focusMargin
+    }
+}
