@@ -93,6 +93,9 @@ struct Client {
         ChatsProvidersSettings settings;
         settings.ws.initialBackoff = 5ms;
         settings.ws.maxBackoff = 40ms;
+        // A signed-out session's service lives until its last request on the socket ends, by its
+        // time-out when the sign-out dropped the connection before the reply.
+        settings.ws.requestTimeout = 1s;
         settings.typingTimeout = 40ms;
         settings.messageSearchPause = 30ms;
         providers = std::make_unique<ChatsProviders>(
