@@ -22,7 +22,6 @@ FormScreen {
             name: state.avatarName
             seed: state.avatarSeed
             avatarKey: state.avatarKey
-            imageUrl: state.avatarUrl
             radiusPx: 48
         }
         Rectangle {
