@@ -18,10 +18,12 @@ public:
         map().insert(&engine, &object);
         QObject::connect(&engine, &QObject::destroyed, [key = &engine] { map().remove(key); });
     }
+    // Null when none is installed.
+    static T* of(const QQmlEngine* engine) { return map().value(engine).data(); }
     // Null outside QML or when none is installed.
     static T* forObject(const QObject* object) {
         QQmlEngine* engine = object ? qmlEngine(object) : nullptr;
-        return engine ? map().value(engine).data() : nullptr;
+        return engine ? of(engine) : nullptr;
     }
 
 private:
