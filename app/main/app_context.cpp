@@ -24,16 +24,13 @@
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync_unacked_reads_store.h"
 #include "features/chats/providers/chats_providers.h"
-#include "features/media/media_api.h"
-#include "features/media/media_picker.h"
-#include "features/media/media_storage.h"
-#include "features/media/media_url_cache.h"
+#include "features/media/media_providers.h"
 #include "features/settings/settings_services.h"
-#include "platform/file_dialogs.h"
-#include "features/media/upload_service.h"
 #include "platform/app_version_info.h"
 #include "platform/biometrics.h"
 #include "platform/desktop_notifications.h"
+#include "platform/file_dialogs.h"
+#include "platform/geolocation.h"
 #include "platform/plugin_registry.h"
 #include "platform/secure_storage.h"
 #include "platform/tray_control.h"
@@ -67,19 +64,29 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
         m_authApi, m_values.tokenStorage, [this] { return clearLocalData(); }, m_preferences, {}, this);
     m_auth->watchSessionExpiry(*m_apiClient);
 
+    MediaProviders::Inputs media;
+    media.apiClient = m_apiClient;
+    auto dialogs = m_plugins ? m_plugins->get<platform::FileDialogs>() : nullptr;
+    media.fileDialogs = dialogs.get();
+    m_media = new MediaProviders(media, {}, this);
+    if (platform.engine) MediaProviders::install(*platform.engine, *m_media);
+
     ChatsProviders::Inputs chats;
     chats.localStore = m_values.localStore.get();
     chats.apiClient = m_apiClient;
     chats.authController = m_auth;
-    auto media = std::make_shared<MediaApi>(m_apiClient);
-    std::shared_ptr<UploadService> uploads = std::make_shared<MediaUploadService>(media);
-    chats.uploadService = uploads;
+    chats.uploadService = m_media->uploadService();
     chats.wsClient = m_ws;
+    auto geolocation = m_plugins ? m_plugins->get<platform::Geolocation>() : nullptr;
+    chats.geolocation = geolocation.get();
     platform::Preferences* preferences = m_preferences.get();
     chats.unackedReadsFor = [preferences](const QString& userId) -> std::shared_ptr<UnackedReadsStore> {
         return std::make_shared<PrefsUnackedReadsStore>([preferences] { return preferences; }, userId);
     };
     m_chats = new ChatsProviders(chats, {}, this);
+    if (platform.engine) ChatsProviders::install(*platform.engine, *m_chats);
+    // Signed addresses are the signed-in user's: none outlives a change of user.
+    connect(m_chats, &ChatsProviders::currentUserIdChanged, m_media, &MediaProviders::resetUserData);
     // The cached chat list is read from here on, on the store's thread, while the screens are
     // being made: the chat screen and the tray badge then find it loaded.
     m_chats->chatsList();
@@ -109,7 +116,7 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     if (platform.engine) m_screens->install(*platform.engine);
 
     buildDesktop();
-    buildSettingsScreens(media, uploads, platform.engine);
+    buildSettingsScreens(platform.engine);
 }
 
 AppContext::~AppContext() {
@@ -158,8 +165,7 @@ SyncService* AppContext::syncService() {
     return m_chats->syncService().get();
 }
 
-void AppContext::buildSettingsScreens(std::shared_ptr<MediaApi> media, std::shared_ptr<UploadService> uploads,
-                                      QQmlEngine* engine) {
+void AppContext::buildSettingsScreens(QQmlEngine* engine) {
     SettingsServices::Members settings;
     settings.closeToTray = m_closeToTray;
     settings.autostart = m_autostart;
@@ -167,10 +173,9 @@ void AppContext::buildSettingsScreens(std::shared_ptr<MediaApi> media, std::shar
     settings.checkUpdates = [this] { return m_updates->check(); };
     settings.version = m_version.get();
     settings.push = m_push.get();
-    auto dialogs = m_plugins ? m_plugins->get<platform::FileDialogs>() : nullptr;
-    settings.mediaPicker = std::make_shared<MediaPicker>(dialogs.get(), createMediaStorageImpl());
-    settings.uploads = std::move(uploads);
-    settings.mediaUrls = std::make_shared<ServerMediaUrlCache>(std::move(media));
+    settings.mediaPicker = m_media->mediaPicker();
+    settings.uploads = m_media->uploadService();
+    settings.mediaUrls = m_media->mediaUrlCache();
     m_settingsScreens = new SettingsServices(settings, this);
     if (engine) SettingsServices::install(*engine, *m_settingsScreens);
 }

@@ -21,7 +21,7 @@ class ChatsProviders;
 class CloseToTrayPrefNotifier;
 class DesktopNotifier;
 class DndPrefNotifier;
-class MediaApi;
+class MediaProviders;
 class PendingUpdate;
 class PushService;
 class ScreenComposition;
@@ -30,7 +30,6 @@ class SyncService;
 class TrayController;
 class TrayManagerHost;
 class UpdateService;
-class UploadService;
 class WindowController;
 class WsClient;
 
@@ -61,6 +60,7 @@ public:
     ApiClient& apiClient() { return *m_apiClient; }
     WsClient& wsClient() { return *m_ws; }
     ChatsProviders& chats() { return *m_chats; }
+    MediaProviders& media() { return *m_media; }
     AuthController& auth() { return *m_auth; }
     AppLockController& appLock() { return *m_appLock; }
     CloseToTrayPrefNotifier& closeToTray() { return *m_closeToTray; }
@@ -82,8 +82,7 @@ public:
 
 private:
     void buildDesktop();
-    void buildSettingsScreens(std::shared_ptr<MediaApi> media, std::shared_ptr<UploadService> uploads,
-                              QQmlEngine* engine);
+    void buildSettingsScreens(QQmlEngine* engine);
     QCoro::Task<void> clearLocalData();
 
     StartupValues m_values;
@@ -94,6 +93,7 @@ private:
     std::shared_ptr<WsClient> m_ws;
     std::shared_ptr<AuthApi> m_authApi;
     AuthController* m_auth = nullptr;
+    MediaProviders* m_media = nullptr;
     ChatsProviders* m_chats = nullptr;
     AppLockController* m_appLock = nullptr;
     CloseToTrayPrefNotifier* m_closeToTray = nullptr;

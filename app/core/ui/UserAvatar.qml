@@ -1,20 +1,24 @@
 import QtQuick
 import Veltro
 
-// A user's avatar: the picture at `imageUrl` (the signed thumbnail, else the full address, of
-// `avatarKey`) cut to a circle over the avatar colour, and the initials while there is no key,
-// while the picture loads and when it fails.
+// A user's avatar: the picture of `avatarKey` (its signed thumbnail, else its full address,
+// shared with every other view of that key) cut to a circle over the avatar colour, and the
+// initials while there is no key, while the picture loads and when it fails.
 Item {
     id: root
     property string name
     property string seed
     property string avatarKey
-    property url imageUrl
     property real radiusPx: 20
     width: radiusPx * 2
     height: radiusPx * 2
 
     readonly property bool showPicture: avatarKey.length > 0 && picture.status === Image.Ready
+
+    MediaAddress {
+        id: address
+        attachmentId: root.avatarKey
+    }
 
     InitialsAvatar {
         visible: !root.showPicture
@@ -27,7 +31,7 @@ Item {
     Image {
         id: picture
         visible: false
-        source: root.avatarKey.length > 0 ? root.imageUrl : ""
+        source: root.avatarKey.length > 0 ? address.pictureUrl : ""
         asynchronous: true
     }
     Canvas {

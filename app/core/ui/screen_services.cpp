@@ -2,12 +2,11 @@
 
 #include "core/router/app_router.h"
 #include "core/theme/theme_controller.h"
+#include "core/ui/engine_scoped.h"
 #include "core/ui/open_url_io.h"
 #include "core/ui/transient_messages.h"
 
-#include <QHash>
 #include <QLoggingCategory>
-#include <QQmlEngine>
 
 #include <stdexcept>
 
@@ -15,29 +14,22 @@ namespace veltro {
 
 namespace {
 Q_LOGGING_CATEGORY(lcScreens, "veltro.screens")
-
-QHash<const QQmlEngine*, QPointer<ScreenServices>>& installed() {
-    static QHash<const QQmlEngine*, QPointer<ScreenServices>> map;
-    return map;
-}
 }  // namespace
 
 ScreenServices::ScreenServices(Members members, QObject* parent) : QObject(parent), m(std::move(members)) {}
 
 void ScreenServices::install(QQmlEngine& engine, ScreenServices& services) {
-    installed().insert(&engine, &services);
-    QObject::connect(&engine, &QObject::destroyed, [key = &engine] { installed().remove(key); });
+    EngineScoped<ScreenServices>::install(engine, services);
 }
 
 ScreenServices& ScreenServices::of(QQmlEngine* engine) {
-    const auto found = installed().value(engine);
+    ScreenServices* found = EngineScoped<ScreenServices>::of(engine);
     if (!found) throw std::logic_error("no screen services installed for this engine");
     return *found;
 }
 
 ScreenServices* ScreenServices::forObject(const QObject* object) {
-    auto* engine = object ? qmlEngine(object) : nullptr;
-    return engine ? installed().value(engine).data() : nullptr;
+    return EngineScoped<ScreenServices>::forObject(object);
 }
 
 ScreenServices* ScreenServices::create(QQmlEngine* engine, QJSEngine*) {

@@ -10,6 +10,7 @@
 namespace veltro {
 
 struct ServerMediaUrlCache::Flight {
+    quint64 generation = 0;
     OneShot done;
     std::optional<MediaUrls> result;
     std::exception_ptr error;
@@ -45,6 +46,7 @@ QCoro::Task<MediaUrls> ServerMediaUrlCache::urls(QString attachmentId) {
     std::shared_ptr<Flight> flight = m_pending.value(attachmentId);
     if (!flight) {
         flight = std::make_shared<Flight>();
+        flight->generation = m_generation;
         m_pending.insert(attachmentId, flight);
         startDetached(fetch(flight, attachmentId));
     }
@@ -62,7 +64,7 @@ QCoro::Task<> ServerMediaUrlCache::fetch(std::shared_ptr<Flight> flight, QString
     } catch (...) {
         flight->error = std::current_exception();
     }
-    if (*alive) {
+    if (*alive && flight->generation == m_generation) {
         if (m_pending.value(attachmentId) == flight) m_pending.remove(attachmentId);
         if (flight->result) {
             m_entries.insert(attachmentId, Entry{*flight->result, m_clock() + m_lifetime});
@@ -72,5 +74,11 @@ QCoro::Task<> ServerMediaUrlCache::fetch(std::shared_ptr<Flight> flight, QString
 }
 
 void ServerMediaUrlCache::invalidate(const QString& attachmentId) { m_entries.remove(attachmentId); }
+
+void ServerMediaUrlCache::clear() {
+    ++m_generation;
+    m_entries.clear();
+    m_pending.clear();
+}
 
 }  // namespace veltro

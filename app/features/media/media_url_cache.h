@@ -16,6 +16,9 @@ public:
     // Forgets the cached addresses of the id (a request in flight is not touched), so that the
     // next lookup fetches fresh ones.
     virtual void invalidate(const QString& attachmentId) = 0;
+    // Forgets every cached address, and the answers of requests still in flight when they come
+    // (those still reach whoever asked): the signed-in user changed.
+    virtual void clear() = 0;
 };
 
 }  // namespace veltro
@@ -44,6 +47,7 @@ public:
 
     QCoro::Task<MediaUrls> urls(QString attachmentId) override;
     void invalidate(const QString& attachmentId) override;
+    void clear() override;
 
 private:
     struct Entry {
@@ -59,6 +63,7 @@ private:
     Clock m_clock;
     QHash<QString, Entry> m_entries;
     QHash<QString, std::shared_ptr<Flight>> m_pending;
+    quint64 m_generation = 0;  // counts clear()s
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,27 +1,17 @@
 #include "features/settings/settings_services.h"
 
-#include <QHash>
-#include <QQmlEngine>
+#include "core/ui/engine_scoped.h"
 
 namespace veltro {
-
-namespace {
-QHash<const QQmlEngine*, QPointer<SettingsServices>>& installed() {
-    static QHash<const QQmlEngine*, QPointer<SettingsServices>> map;
-    return map;
-}
-}  // namespace
 
 SettingsServices::SettingsServices(Members members, QObject* parent) : QObject(parent), m(std::move(members)) {}
 
 void SettingsServices::install(QQmlEngine& engine, SettingsServices& services) {
-    installed().insert(&engine, &services);
-    QObject::connect(&engine, &QObject::destroyed, [key = &engine] { installed().remove(key); });
+    EngineScoped<SettingsServices>::install(engine, services);
 }
 
 SettingsServices* SettingsServices::forObject(const QObject* object) {
-    auto* engine = object ? qmlEngine(object) : nullptr;
-    return engine ? installed().value(engine).data() : nullptr;
+    return EngineScoped<SettingsServices>::forObject(object);
 }
 
 }  // namespace veltro

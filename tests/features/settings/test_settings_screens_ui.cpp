@@ -43,7 +43,7 @@ private slots:
         QVERIFY(picture.save(source));
         fx->dialogs.answer = source;
 
-        ui.show([this](QQmlEngine& engine) { fx->screens->install(engine); SettingsServices::install(engine, *fx->settings); }, {480, 900});
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {480, 900});
         fx->screens->router().push(QStringLiteral("/settings"));
         QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
         auto* subtitle = ui.waitItem(QStringLiteral("settings_profile_subtitle"));
@@ -131,7 +131,7 @@ private slots:
     }
 
     void screenshotsInBothLooks() {
-        ui.show([this](QQmlEngine& engine) { fx->screens->install(engine); SettingsServices::install(engine, *fx->settings); }, {480, 900});
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {480, 900});
         for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
             fx->screens->themeMode().set(mode);
             const QString suffix = mode == ThemeMode::Light ? QStringLiteral("_light") : QStringLiteral("_dark");

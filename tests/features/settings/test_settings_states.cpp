@@ -2,6 +2,7 @@
 // verification, the account dialogs, profile editing, the settings list and push diagnostics.
 #include "core/api/api_exception.h"
 #include "core/ui/transient_messages.h"
+#include "features/chats/data/local/outbox_item.h"
 #include "features/settings/account_dialog_error.h"
 #include "features/settings/change_password_state.h"
 #include "features/settings/delete_account_state.h"

@@ -128,6 +128,7 @@ QCoro::Task<> LiveLocationService::stop(QString chatId, std::optional<qint64> se
     if (!sync) co_return;
     if (share) {
         cancelTimers(*share);
+        emit shareEnded(chatId);
         co_await sync->updateLiveLocation(chatId, share->seq, share->lat, share->lon, true);
     } else if (seq) {
         co_await sync->updateLiveLocation(chatId, *seq, lat, lon, true);
@@ -136,8 +137,11 @@ QCoro::Task<> LiveLocationService::stop(QString chatId, std::optional<qint64> se
 
 void LiveLocationService::dispose() {
     m_disposed = true;
-    for (const std::shared_ptr<LiveShare>& share : std::as_const(m_shares)) cancelTimers(*share);
-    m_shares.clear();
+    const QHash<QString, std::shared_ptr<LiveShare>> ended = std::exchange(m_shares, {});
+    for (auto it = ended.cbegin(); it != ended.cend(); ++it) {
+        cancelTimers(*it.value());
+        emit shareEnded(it.key());
+    }
 }
 
 }  // namespace veltro

@@ -41,13 +41,16 @@ public:
     // names the live message to stop, e.g. one started before a restart.
     QCoro::Task<> stop(QString chatId, std::optional<qint64> seq = std::nullopt, double lat = 0,
                        double lon = 0);
-    // Ends every timer without sending anything.
+    // Ends every timer without sending anything; the listeners hear each running share end.
     void dispose();
+    bool isDisposed() const { return m_disposed; }
 
     bool isSharing(const QString& chatId) const { return m_shares.contains(chatId); }
     int shareCount() const { return static_cast<int>(m_shares.size()); }
 
 signals:
+    // The chat's running share ended: stopped, its time up, or the service disposed.
+    void shareEnded(const QString& chatId);
     // Internal: wakes a start() waiting for another start() of the same chat.
     void startSettled(const QString& chatId);
 

@@ -365,9 +365,12 @@ QCoro::Task<SyncService::SendResult> SyncService::sendOutboxItem(OutboxItem item
         }
         const MediaLocalPaths uploaded{item.localPath, thumb};
         co_await m_store.putMediaLocal(attachmentId, uploaded);
+        if (m_disposed) co_return SendResult::transient;
         emit uploadProgress(item.clientMsgId, 1.0);
         co_await attachToLocalMessage(item.clientMsgId, attachmentId);
     }
+    // A disposed session sends nothing more: its socket may already speak for another account.
+    if (m_disposed) co_return SendResult::transient;
 
     bool refused = false;
     try {

@@ -39,7 +39,8 @@ void SyncService::queueUnackedRead(const QString& chatId, qint64 seq) {
 }
 
 void SyncService::saveUnacked() {
-    if (!m_unackedStore) return;
+    // A disposed session's reads must not come back after its data was cleared.
+    if (!m_unackedStore || m_disposed) return;
     startDetached(m_unackedStore->save(m_unacked), [](const QString& error) {
         qCDebug(lcSync).noquote() << QStringLiteral("unacked reads save failed: ") + error;
     });

@@ -2,11 +2,14 @@
 
 #include "core/api/api_client.h"
 #include "core/async/start_detached.h"
+#include "core/ui/engine_scoped.h"
 #include "features/auth/auth_controller.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/folders_api.h"
 #include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/session_store.h"
 #include "features/chats/data/local/store_watches.h"
+#include "features/chats/providers/async_fill.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chat_search_provider.h"
 #include "features/chats/providers/drafts_state.h"
@@ -44,34 +47,6 @@ private:
 QCoro::Task<std::optional<QString>> freshToken(std::shared_ptr<ApiClient> api) {
     std::optional<QString> token = co_await api->freshAccessToken();
     co_return token;
-}
-
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-// Runs `read` and puts its outcome into `target` while that still exists.
-template <class T, class Read>
-void fill(const std::shared_ptr<AsyncValue<T>>& target, Read read) {
-    QPointer<AsyncValue<T>> guard(target.get());
-    auto run = [](QPointer<AsyncValue<T>> guard, Read read) -> QCoro::Task<> {
-        try {
-            T value = co_await read();
-            if (guard) guard->setValue(std::move(value));
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            if (guard) guard->setError(error, describe(error));
-        }
-    };
-    startDetached(run(guard, std::move(read)));
 }
 
 }  // namespace
@@ -146,9 +121,13 @@ WsState ChatsProviders::wsState() {
 
 void ChatsProviders::buildSyncService() {
     unackedReadsStore();
-    m_sync = std::make_shared<SyncService>(chatsApi(), m_currentUserId, localStore(),
-                                           m_unackedReads, m_inputs.uploadService.get(),
-                                           wsClient(), m_settings.sync);
+    auto* store = new SessionStore(localStore());
+    m_sync = std::make_shared<SyncService>(chatsApi(), m_currentUserId, *store, m_unackedReads,
+                                           m_inputs.uploadService.get(), wsClient(),
+                                           m_settings.sync);
+    // The service's work may outlive this object: the store view lives as long as the service.
+    store->setParent(m_sync.get());
+    m_syncStore = store;
     m_sync->onFoldersChanged = [self = QPointer<ChatsProviders>(this)] {
         if (self) startDetached(self->folders()->refresh());
     };
@@ -162,8 +141,23 @@ void ChatsProviders::buildSyncService() {
 void ChatsProviders::disposeSyncService() {
     if (!m_sync) return;
     std::shared_ptr<SyncService> old = std::move(m_sync);
+    // Whatever the old session still has under way may finish, but writes nothing any more.
+    if (m_syncStore) m_syncStore->close();
+    if (std::shared_ptr<LiveLocationService> live = std::exchange(m_liveLocation, nullptr)) {
+        live->dispose();
+    }
     old->onFoldersChanged = nullptr;
     startDetached(old->dispose());
+}
+
+std::shared_ptr<LiveLocationService> ChatsProviders::liveLocationService() {
+    std::shared_ptr<SyncService> sync = syncService();
+    if (!m_liveLocation && sync) {
+        m_liveLocation = std::shared_ptr<LiveLocationService>(
+            new LiveLocationService(sync, m_inputs.geolocation, m_settings.liveLocation),
+            [](LiveLocationService* service) { service->deleteLater(); });
+    }
+    return m_liveLocation;
 }
 
 void ChatsProviders::onAuthState(const AuthState& state) {
@@ -213,7 +207,6 @@ void ChatsProviders::onChatsList() {
         emit totalUnreadChanged(total);
     }
     refilter();
-    LocalStore* store = m_inputs.localStore;
     // Each open chat is read again after every change of the list.
     for (auto it = m_openChats.begin(); it != m_openChats.end();) {
         auto value = m_chats.find(*it);
@@ -221,21 +214,37 @@ void ChatsProviders::onChatsList() {
             it = m_openChats.erase(it);
             continue;
         }
-        const QString chatId = *it;
-        fill<std::optional<Chat>>(value, [store, chatId] { return store->getChat(chatId); });
+        readChat(value, *it);
         ++it;
     }
 }
 
+void ChatsProviders::readChat(const std::shared_ptr<AsyncValue<std::optional<Chat>>>& value,
+                              const QString& chatId) {
+    LocalStore* store = &localStore();
+    fillAsync<std::optional<Chat>>(value, [store, chatId] { return store->getChat(chatId); });
+}
+
 std::shared_ptr<AsyncValue<std::optional<Chat>>> ChatsProviders::chat(const QString& chatId) {
-    LocalStore& store = localStore();
     chatsList();
     if (auto existing = m_chats.find(chatId)) return existing;
     auto value = m_chats.get(chatId, [] { return new AsyncValue<std::optional<Chat>>(); });
     m_openChats.insert(chatId);
-    LocalStore* s = &store;
-    fill<std::optional<Chat>>(value, [s, chatId] { return s->getChat(chatId); });
+    readChat(value, chatId);
     return value;
+}
+
+void ChatsProviders::refreshChat(const QString& chatId) {
+    if (auto value = m_chats.find(chatId)) readChat(value, chatId);
+}
+
+void ChatsProviders::refreshChatMessages(const QString& chatId) {
+    m_windows.forEachLive([&chatId](MessageListModel& window) {
+        if (window.chatId() != chatId) return;
+        if (auto* watch = window.findChild<MessagesWatch*>(QString(), Qt::FindDirectChildrenOnly)) {
+            watch->refresh();
+        }
+    });
 }
 
 std::shared_ptr<MessageListModel> ChatsProviders::chatMessages(const QString& chatId, int limit) {
@@ -300,7 +309,7 @@ std::shared_ptr<AsyncValue<T>> ChatsProviders::lookUp(SharedByKey<QString, Async
         return value;
     }
     ChatsApi* api = &chatsApi();
-    fill<T>(value, [api, call, trimmed] { return call(*api, trimmed); });
+    fillAsync<T>(value, [api, call, trimmed] { return call(*api, trimmed); });
     return value;
 }
 
@@ -321,7 +330,7 @@ std::shared_ptr<AsyncValue<User>> ChatsProviders::userProfile(const QString& use
     if (auto existing = m_profiles.find(userId)) return existing;
     auto value = m_profiles.get(userId, [] { return new AsyncValue<User>(); });
     ChatsApi* api = &chatsApi();
-    fill<User>(value, [api, userId] { return api->getUser(userId); });
+    fillAsync<User>(value, [api, userId] { return api->getUser(userId); });
     return value;
 }
 
@@ -348,7 +357,7 @@ std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>> ChatsProviders::loca
     if (auto existing = m_mediaPaths.find(key)) return existing;
     auto value =
         m_mediaPaths.get(key, [] { return new AsyncValue<std::optional<MediaLocalPaths>>(); });
-    fill<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
+    fillAsync<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
     return value;
 }
 
@@ -390,6 +399,14 @@ void ChatsProviders::refilter() {
     }
     m_filteredChats->setChats(
         filterChatsByName(m_chatsList->items(), m_chatSearchQuery, m_currentUserId));
+}
+
+void ChatsProviders::install(QQmlEngine& engine, ChatsProviders& providers) {
+    EngineScoped<ChatsProviders>::install(engine, providers);
+}
+
+ChatsProviders* ChatsProviders::forObject(const QObject* object) {
+    return EngineScoped<ChatsProviders>::forObject(object);
 }
 
 MessageSearchNotifier* ChatsProviders::messageSearch(const QString& chatId) {

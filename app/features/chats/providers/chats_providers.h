@@ -3,6 +3,7 @@
 #include "core/ws/ws_client.h"
 #include "features/auth/data/user.h"
 #include "features/chats/data/channel_search_item.h"
+#include "features/chats/data/live_location_service.h"
 #include "features/chats/data/local/media_local_paths.h"
 #include "features/chats/data/sync_service.h"
 #include "features/chats/providers/async_value.h"
@@ -20,6 +21,8 @@
 #include <optional>
 #include <utility>
 
+class QQmlEngine;
+
 namespace veltro {
 
 class ApiClient;
@@ -35,15 +38,21 @@ class LocalStore;
 class MessageListModel;
 class MessageSearchNotifier;
 class PresenceState;
+class SessionStore;
 class TypingIndicator;
 class UploadProgress;
 class UploadService;
+
+namespace platform {
+class Geolocation;
+}
 
 struct ChatsProvidersSettings {
     std::chrono::milliseconds typingTimeout{4000};  // after the last typing event of a user
     std::chrono::milliseconds messageSearchPause{300};  // after the last change of the query
     WsSettings ws{};
     SyncSettings sync{};
+    LiveLocationSettings liveLocation{};
 };
 
 // Key of a message window: a chat and how many of its newest messages are wanted.
@@ -95,6 +104,8 @@ public:
         // The store of one user's unacknowledged read positions (the root gives the preferences
         // one); by default they are kept for the life of the process only.
         std::function<std::shared_ptr<UnackedReadsStore>(const QString& userId)> unackedReadsFor;
+        // The position source of live locations; without it no share starts.
+        platform::Geolocation* geolocation = nullptr;
     };
 
     explicit ChatsProviders(Inputs inputs, ChatsProvidersSettings settings = {},
@@ -115,6 +126,10 @@ public:
     std::shared_ptr<SyncService> syncService();
     // The connection state; reading it has the synchronisation service running.
     WsState wsState();
+    // The signed-in user's live-location shares, over the current synchronisation service; null
+    // while nobody is signed in. Disposed with that service (its running shares end for the
+    // listeners): after syncServiceChanged, ask again.
+    std::shared_ptr<LiveLocationService> liveLocationService();
 
     // --- chat list, chats, messages ---
     // The store's chat list (has the synchronisation service running).
@@ -122,6 +137,11 @@ public:
     // The chat as the store has it, read again after every chat list change.
     std::shared_ptr<AsyncValue<std::optional<Chat>>> chat(const QString& chatId);
     std::shared_ptr<MessageListModel> chatMessages(const QString& chatId, int limit);
+    // Reads the chat, or every window of the chat's messages, again at once: for a screen that
+    // changed the chat over REST and wrote it into the store itself, or that now shows fewer
+    // of its messages, so that every holder sees it before the next change comes.
+    void refreshChat(const QString& chatId);
+    void refreshChatMessages(const QString& chatId);
     // Sum of unread counts over the chats that are not archived (muted ones count).
     int totalUnread();
 
@@ -147,6 +167,11 @@ public:
     ChatListModel* filteredChats();
     MessageSearchNotifier* messageSearch(const QString& chatId);
 
+    // Makes `providers` the ones the screens of `engine` find.
+    static void install(QQmlEngine& engine, ChatsProviders& providers);
+    // The providers of the engine that created `object`; null when none is installed.
+    static ChatsProviders* forObject(const QObject* object);
+
     // How many synchronisation services were built so far (diagnostics and tests).
     int syncServiceBuilds() const { return m_syncBuilds; }
 
@@ -163,6 +188,8 @@ private:
     void buildSyncService();
     void disposeSyncService();
     void onChatsList();
+    void readChat(const std::shared_ptr<AsyncValue<std::optional<Chat>>>& value,
+                  const QString& chatId);
     void refilter();
     template <class T, class Call>
     std::shared_ptr<AsyncValue<T>> lookUp(SharedByKey<QString, AsyncValue<T>>& cache,
@@ -179,6 +206,8 @@ private:
 
     QString m_currentUserId;
     std::shared_ptr<SyncService> m_sync;
+    QPointer<SessionStore> m_syncStore;  // what m_sync writes through; closed on dispose
+    std::shared_ptr<LiveLocationService> m_liveLocation;
     int m_syncBuilds = 0;
     bool m_syncWanted = false;  // someone asked for the service: it follows every sign-in
 

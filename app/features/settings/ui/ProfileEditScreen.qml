@@ -23,7 +23,6 @@ FormScreen {
             name: state.avatarName
             seed: state.avatarSeed
             avatarKey: state.avatarKey
-            imageUrl: state.avatarUrl
             radiusPx: 48
         }
         // The ring in the screen's colour keeps the badge apart from the picture under it.

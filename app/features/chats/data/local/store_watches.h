@@ -37,6 +37,8 @@ public:
     void start();
     const QString& chatId() const { return m_chatId; }
     int limit() const { return m_limit; }
+    // Reads the window again now (nothing before start()), as after a change of its messages.
+    void refresh();
 
 signals:
     // The newest `limit` visible messages of the chat in display order.
@@ -44,7 +46,6 @@ signals:
     void failed(const QString& error);
 
 private:
-    void refresh();
     QPointer<LocalStore> m_store;
     QString m_chatId;
     int m_limit;

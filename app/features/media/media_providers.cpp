@@ -1,0 +1,60 @@
+#include "features/media/media_providers.h"
+
+#include "core/ui/engine_scoped.h"
+#include "features/chats/providers/async_fill.h"
+#include "features/media/media_picker.h"
+#include "features/media/media_storage.h"
+#include "features/media/media_url_cache.h"
+#include "features/media/upload_service.h"
+
+namespace veltro {
+
+MediaProviders::MediaProviders(Inputs inputs, MediaProvidersSettings settings, QObject* parent)
+    : QObject(parent),
+      m_api(std::make_shared<MediaApi>(std::move(inputs.apiClient), settings.api)),
+      m_uploads(std::make_shared<MediaUploadService>(m_api)),
+      m_picker(std::make_shared<MediaPicker>(inputs.fileDialogs, inputs.storage
+                                                                     ? std::move(inputs.storage)
+                                                                     : createMediaStorageImpl())),
+      m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)) {}
+
+MediaProviders::~MediaProviders() = default;
+
+std::shared_ptr<MediaProviders::UrlsValue> MediaProviders::mediaUrls(const QString& attachmentId) {
+    std::shared_ptr<UrlsValue>& value = m_urls[attachmentId];
+    if (!value) {
+        value = std::shared_ptr<UrlsValue>(new UrlsValue(),
+                                           [](UrlsValue* object) { object->deleteLater(); });
+        fetch(value, attachmentId);
+    }
+    return value;
+}
+
+void MediaProviders::invalidateMediaUrls(const QString& attachmentId) {
+    m_urlCache->invalidate(attachmentId);
+    if (const std::shared_ptr<UrlsValue> value = m_urls.value(attachmentId)) {
+        fetch(value, attachmentId);
+    }
+}
+
+void MediaProviders::fetch(const std::shared_ptr<UrlsValue>& value, const QString& attachmentId) {
+    std::shared_ptr<MediaUrlCache> cache = m_urlCache;
+    fillAsync<MediaUrls>(value, [cache, attachmentId] { return cache->urls(attachmentId); });
+}
+
+void MediaProviders::resetUserData() {
+    m_urlCache->clear();
+    // Answers still on their way land in values nobody is handed any more.
+    m_urls.clear();
+    emit userDataReset();
+}
+
+void MediaProviders::install(QQmlEngine& engine, MediaProviders& providers) {
+    EngineScoped<MediaProviders>::install(engine, providers);
+}
+
+MediaProviders* MediaProviders::forObject(const QObject* object) {
+    return EngineScoped<MediaProviders>::forObject(object);
+}
+
+}  // namespace veltro

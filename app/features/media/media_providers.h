@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/chats/providers/async_value.h"
+#include "features/media/media_api.h"
+#include "features/media/media_url_cache.h"
+#include "features/media/media_urls.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QQmlEngine;
+
+namespace veltro {
+
+class ApiClient;
+class MediaPicker;
+class MediaStorage;
+class UploadService;
+
+namespace platform {
+class FileDialogs;
+}
+
+struct MediaProvidersSettings {
+    MediaApiSettings api{};
+    std::chrono::milliseconds urlLifetime = ServerMediaUrlCache::defaultLifetime;
+};
+
+// The media services every screen shares: the media API over the process's REST client, the
+// upload service, the picker over the media folder, and the signed download addresses through
+// one cache. Built once by the composition root and installed per engine, so that QML elements
+// (the avatar, the media bubbles) and state classes find them.
+//
+// The signed addresses belong to the signed-in user: resetUserData() (on every change of user)
+// starts an empty cache, and no address of the previous account is handed out after it.
+class MediaProviders : public QObject {
+    Q_OBJECT
+public:
+    struct Inputs {
+        std::shared_ptr<ApiClient> apiClient;
+        platform::FileDialogs* fileDialogs = nullptr;  // null: the picker picks nothing
+        std::shared_ptr<MediaStorage> storage;         // null: the application's media folder
+    };
+    using UrlsValue = AsyncValue<MediaUrls>;
+
+    explicit MediaProviders(Inputs inputs, MediaProvidersSettings settings = {},
+                            QObject* parent = nullptr);
+    ~MediaProviders() override;
+
+    std::shared_ptr<MediaApi> mediaApi() const { return m_api; }
+    std::shared_ptr<UploadService> uploadService() const { return m_uploads; }
+    std::shared_ptr<MediaPicker> mediaPicker() const { return m_picker; }
+    // The one cache of signed addresses (for readers that ask it directly, e.g. a player).
+    std::shared_ptr<MediaUrlCache> mediaUrlCache() const { return m_urlCache; }
+
+    // The signed addresses of an attachment, asked of the cache on first use and then kept,
+    // also after the last holder lets go, until invalidated or the user changes.
+    std::shared_ptr<UrlsValue> mediaUrls(const QString& attachmentId);
+    // Forgets the id's cached addresses and asks again; holders of the value see it load anew.
+    void invalidateMediaUrls(const QString& attachmentId);
+    // Empties the cache; every value handed out so far is dropped (holders ask again after
+    // userDataReset).
+    void resetUserData();
+
+    static void install(QQmlEngine& engine, MediaProviders& providers);
+    // The providers of the engine that created `object`; null when none is installed.
+    static MediaProviders* forObject(const QObject* object);
+
+signals:
+    void userDataReset();
+
+private:
+    void fetch(const std::shared_ptr<UrlsValue>& value, const QString& attachmentId);
+
+    std::shared_ptr<MediaApi> m_api;
+    std::shared_ptr<UploadService> m_uploads;
+    std::shared_ptr<MediaPicker> m_picker;
+    std::shared_ptr<MediaUrlCache> m_urlCache;
+    QHash<QString, std::shared_ptr<UrlsValue>> m_urls;
+};
+
+}  // namespace veltro
