@@ -1,6 +1,7 @@
 // Incoming events of the socket, applied to the store.
 #include "features/chats/data/sync_service.h"
 
+#include "core/async/uncaught_error.h"
 #include "features/chats/data/sync_log.h"
 
 namespace veltro {
@@ -55,7 +56,9 @@ QCoro::Task<> SyncService::onEvent(QJsonObject frame) {
     if (!rawPayload.isObject()) co_return;
     const Json payload = fromQJson(rawPayload);
     if (type == QLatin1String("message_ack")) {
-        co_await applyAck(payload);
+        if (co_await applyAck(payload) && !m_disposed) {
+            emit sendConfirmed(json_read::text(payload, "clientMsgId"), rawPayload.toObject());
+        }
     } else if (type == QLatin1String("message")) {
         const Json* message = json_read::find(payload, "message");
         if (message && message->is_object()) co_await onIncomingMessage(*message);
@@ -74,7 +77,7 @@ QCoro::Task<> SyncService::onEvent(QJsonObject frame) {
     } else if (type == QLatin1String("message_updated")) {
         co_await onMessageUpdated(payload);
     } else if (type == QLatin1String("presence")) {
-        applyPresence(payload);
+        co_await applyPresence(payload);
     } else if (type == QLatin1String("chat_deleted")) {
         co_await onChatDeleted(payload);
     }
@@ -85,31 +88,48 @@ QCoro::Task<> SyncService::onIncomingMessage(Json object) {
     if (message.clientMsgId && message.senderId == m_me) {
         const std::optional<Message> own = co_await m_store.findByClientMsgId(*message.clientMsgId);
         if (own && !m_disposed) {
-            Json ack = Json::object();
-            ack["clientMsgId"] = message.clientMsgId->toStdString();
-            ack["seq"] = message.seq;
-            ack["messageId"] = message.serverId.value_or(QString()).toStdString();
-            ack["createdAt"] = message.createdAt.toIsoUtc().toStdString();
-            ack["chatId"] = message.chatId.toStdString();
-            co_await applyAck(ack);
-            if (!m_disposed) co_await m_store.removeOutbox(*message.clientMsgId);
+            const QJsonObject ack{{"clientMsgId", *message.clientMsgId},
+                                  {"seq", message.seq},
+                                  {"messageId", message.serverId.value_or(QString())},
+                                  {"createdAt", message.createdAt.toIsoUtc()},
+                                  {"chatId", message.chatId}};
+            if (!co_await applyAck(fromQJson(ack)) || m_disposed) co_return;
+            co_await m_store.removeOutbox(*message.clientMsgId);
+            if (!m_disposed) emit sendConfirmed(*message.clientMsgId, ack);
             co_return;
         }
+    }
+    // Only chats the user is in take messages. A chat not stored yet (a new dialog, being added
+    // to a group) comes with the next delta sync, and its messages with it.
+    const std::optional<Chat> stored = co_await m_store.getChat(message.chatId);
+    if (m_disposed) co_return;
+    if (!stored) {
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("message for a chat not joined left to the sync: ") + message.chatId;
+        requestDeltaSync();
+        co_return;
     }
     // A message delivered twice (by the event and by the sync of the same reconnection) must
     // not count as unread twice.
     const std::optional<Message> before = co_await m_store.findBySeq(message.chatId, message.seq);
     if (m_disposed) co_return;
-    co_await m_store.upsertMessage(message);
-    const std::optional<Chat> chat = co_await m_store.getChat(message.chatId);
-    if (!chat) {
-        // A chat the store does not know yet (a new dialog, being added to a group).
-        if (connected())
-            detach([](auto self) { return self->runDeltaSync(); },
-                   QStringLiteral("sync after unknown chat failed: "));
+    try {
+        co_await m_store.upsertMessage(message);
+    } catch (...) {
+        // The catch-up starts after the highest stored seq and would never fetch this one once
+        // a later message is stored: fetch the chat again from before it.
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("message write failed, %1 is fetched again from %2: ")
+                       .arg(message.chatId)
+                       .arg(message.seq) +
+                   describeException(std::current_exception());
+        const qint64 after = message.seq - 1;
+        m_refetchAfter[message.chatId] = std::min(m_refetchAfter.value(message.chatId, after), after);
+        requestDeltaSync();
         co_return;
     }
-    if (m_disposed) co_return;
+    const std::optional<Chat> chat = co_await m_store.getChat(message.chatId);
+    if (!chat || m_disposed) co_return;
     const bool counts = !before && message.senderId != m_me && message.seq > chat->lastReadSeq;
     const LastMessagePreview preview{message.seq, message.senderId, message.kind, message.text,
                                      message.createdAt};
@@ -162,7 +182,7 @@ QCoro::Task<> SyncService::onPollUpdate(Json payload) {
 }
 
 QCoro::Task<> SyncService::onReactionUpdate(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
@@ -186,7 +206,7 @@ QCoro::Task<> SyncService::onReactionUpdate(Json payload) {
 }
 
 QCoro::Task<> SyncService::onPinUpdate(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     if (!chatId) co_return;
     const std::optional<Chat> chat = co_await m_store.getChat(*chatId);
     if (!chat || m_disposed) co_return;
@@ -199,7 +219,7 @@ QCoro::Task<> SyncService::onPinUpdate(Json payload) {
 }
 
 QCoro::Task<> SyncService::onMessageEdited(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
@@ -226,7 +246,7 @@ QCoro::Task<> SyncService::onMessageEdited(Json payload) {
 }
 
 QCoro::Task<> SyncService::onMessageDeleted(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
@@ -239,7 +259,7 @@ QCoro::Task<> SyncService::onMessageDeleted(Json payload) {
 }
 
 QCoro::Task<> SyncService::onMessageUpdated(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
@@ -276,7 +296,7 @@ QCoro::Task<> SyncService::onMessageUpdated(Json payload) {
 }
 
 QCoro::Task<> SyncService::onChatDeleted(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     if (!chatId) co_return;
     co_await m_store.deleteChat(*chatId);
     // Queued messages of a deleted chat can never be delivered.
