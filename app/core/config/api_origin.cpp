@@ -44,6 +44,13 @@ ApiOrigin::Parsed ApiOrigin::parse(const QString& text) {
     return {origin, {}};
 }
 
+bool ApiOrigin::allowsTransport(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
 QUrl ApiOrigin::resolve(const platform::Preferences* preferences) {
     const QByteArray fromEnvironment = qgetenv(environmentVariable);
     if (!fromEnvironment.isEmpty()) {

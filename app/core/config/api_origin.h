@@ -25,6 +25,10 @@ public:
     };
     static Parsed parse(const QString& text);
 
+    // Whether the client may send data to `url` by the origin's own rule: https, or plain http
+    // to a loopback host. Addresses the server hands out (upload targets) go through it too.
+    static bool allowsTransport(const QUrl& url);
+
     // The origin to use. A refused environment value or stored value is logged and skipped.
     static QUrl resolve(const platform::Preferences* preferences);
 

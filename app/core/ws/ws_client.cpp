@@ -179,6 +179,7 @@ void WsClient::scheduleReconnect(quint64 generation) {
 }
 
 void WsClient::teardown() {
+    m_signedIn = false;
     m_heartbeatTimer.stop();
     m_pongTimer.stop();
     m_pingId.clear();
@@ -226,11 +227,18 @@ void WsClient::onText(const QString& text) {
             m_pongTimer.stop();
             if (!alsoPublished) return;
         } else if (const auto pending = m_pending.take(id)) {
+            if (id == m_authId && type == QLatin1String("auth_ok")) m_signedIn = true;
             pending->reply = frame;
             QPointer<WsClient> self(this);
             pending->done.finish();  // may resume the waiting request right here
             if (!self || !alsoPublished) return;
         }
+    }
+    // Until the server has confirmed the sign-in, nothing it says is about this user. (What
+    // follows the confirmation counts even before the waiting sign-in has resumed.)
+    if (!m_signedIn) {
+        qCDebug(lcWs).noquote() << "ws: frame before sign-in dropped: " + type;
+        return;
     }
     if (!m_disposed) emit events(frame);
 }

@@ -141,6 +141,7 @@ private:
     quint64 m_generation = 0;
     QPointer<WsChannel> m_channel;
     QString m_authId;
+    bool m_signedIn = false;  // "auth_ok" came on the current connection
     QString m_pingId;
     QHash<QString, std::shared_ptr<PendingReply>> m_pending;
     QTimer m_heartbeatTimer;

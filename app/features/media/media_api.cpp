@@ -1,12 +1,14 @@
 #include "features/media/media_api.h"
 
 #include "core/api/api_client.h"
+#include "core/config/api_origin.h"
 #include "features/chats/data/json_read.h"
 
 #include <QCoroSignal>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -17,6 +19,8 @@
 namespace veltro {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMedia, "veltro.media")
 
 QString requiredText(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -30,6 +34,22 @@ std::optional<QString> optionalText(const QJsonObject& object, const char* key) 
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull()) return std::nullopt;
     return json_read::textForm(fromQJson(value));
+}
+
+// The file goes only where the client would send its own requests; any other address (a
+// file: one would overwrite a local file) fails the upload before a byte is written.
+void requireUploadTarget(const QString& address) {
+    if (ApiOrigin::allowsTransport(QUrl(address, QUrl::StrictMode))) return;
+    qCDebug(lcMedia).noquote() << QStringLiteral("upload address refused: ") + address;
+    throw ApiException::unknown();
+}
+
+// Image views load these addresses: only web addresses, never local files or resources.
+void requireWebAddress(const QString& address) {
+    const QString scheme = QUrl(address, QUrl::StrictMode).scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http")) return;
+    qCDebug(lcMedia).noquote() << QStringLiteral("media address refused: ") + address;
+    throw ApiException::unknown();
 }
 
 QJsonObject replyObject(const QJsonValue& reply) {
@@ -60,8 +80,11 @@ QCoro::Task<UploadTicket> MediaApi::createUpload(UploadRequest request) {
         const QJsonValue answer =
             co_await m_client->http().post(QStringLiteral("/media/uploads"), payload);
         const QJsonObject reply = replyObject(answer);
-        co_return UploadTicket{requiredText(reply, "attachmentId"), requiredText(reply, "uploadUrl"),
-                               optionalText(reply, "thumbUploadUrl")};
+        UploadTicket ticket{requiredText(reply, "attachmentId"), requiredText(reply, "uploadUrl"),
+                            optionalText(reply, "thumbUploadUrl")};
+        requireUploadTarget(ticket.uploadUrl);
+        if (ticket.thumbUploadUrl) requireUploadTarget(*ticket.thumbUploadUrl);
+        co_return ticket;
     } catch (...) {
         throw ApiClient::mapError(std::current_exception());
     }
@@ -122,7 +145,10 @@ QCoro::Task<MediaUrls> MediaApi::getUrls(QString attachmentId) {
                              QStringLiteral("/url");
         const QJsonValue answer = co_await m_client->http().get(path);
         const QJsonObject reply = replyObject(answer);
-        co_return MediaUrls{requiredText(reply, "url"), optionalText(reply, "thumbUrl")};
+        MediaUrls urls{requiredText(reply, "url"), optionalText(reply, "thumbUrl")};
+        requireWebAddress(urls.url);
+        if (urls.thumbUrl) requireWebAddress(*urls.thumbUrl);
+        co_return urls;
     } catch (...) {
         throw ApiClient::mapError(std::current_exception());
     }

@@ -134,6 +134,42 @@ private slots:
         QCOMPARE(f.client->pendingRequestCount(), 0);
     }
 
+    // Nothing the server says before it confirmed the sign-in reaches the listeners: not before
+    // the reply, and not after a refusal.
+    void framesBeforeSignInAreDropped_data() {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("then confirmed") << false;
+        QTest::newRow("then refused") << true;
+    }
+    void framesBeforeSignInAreDropped() {
+        QFETCH(bool, refuse);
+        WsSettings settings = test::quickWsSettings();
+        settings.authTimeout = std::chrono::seconds(30);
+        Fixture f(settings);
+        f.server.answerAuth = false;
+        bool refused = false;
+        f.server.respond = [&](const QJsonObject& frame) {
+            if (frame.value("type").toString() != QLatin1String("auth")) return;
+            f.server.send({{"type", "message"}, {"payload", QJsonObject{{"early", 1}}}});
+            f.server.send({{"type", "presence"}, {"replyTo", "nobody"}, {"payload", 1}});
+            if (refuse && !refused) {
+                refused = true;
+                f.server.reply(frame, QStringLiteral("error"), QJsonObject{{"code", "no"}});
+                f.server.send({{"type", "message"}, {"payload", QJsonObject{{"refused", 1}}}});
+                return;
+            }
+            f.server.reply(frame, QStringLiteral("auth_ok"), QJsonObject{{"userId", "1"}});
+            f.server.send({{"type", "marker"}});
+        };
+        QSignalSpy events(f.client.get(), &WsClient::events);
+        QVERIFY(f.connect());
+        QVERIFY(test::waitForCount(events, 1));
+        test::runEventLoop(20);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).at(0).toJsonObject().value("type").toString(),
+                 QStringLiteral("marker"));
+    }
+
     void undecodableFramesAreDropped() {
         Fixture f;
         QVERIFY(f.connect());

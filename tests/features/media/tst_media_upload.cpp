@@ -46,6 +46,9 @@ struct Fixture {
     bool answerPuts = true;
     int urlRequests = 0;
     int urlFailures = 0;  // the next this many URL requests fail
+    std::optional<QString> uploadUrl;       // the ticket's addresses, when not the signed ones
+    std::optional<QString> thumbUploadUrl;
+    std::optional<QByteArray> urlAnswer;    // the answer of the address lookup, when scripted
 
     explicit Fixture(MediaApiSettings settings = {})
         : client(std::make_shared<ApiClient>(tokens, ApiClientSettings{QUrl(raw.origin())})),
@@ -55,9 +58,13 @@ struct Fixture {
         raw.respond = [this](const RawRequest& r) {
             RawResponse response;
             if (r.method == "POST" && r.target.endsWith("/media/uploads")) {
-                QJsonObject ticket{{"attachmentId", "77"},
-                                   {"uploadUrl", raw.origin() + "/signed/main?sig=abc"}};
-                if (withThumbUrl) ticket.insert("thumbUploadUrl", raw.origin() + "/signed/thumb?sig=def");
+                QJsonObject ticket{
+                    {"attachmentId", "77"},
+                    {"uploadUrl", uploadUrl.value_or(raw.origin() + "/signed/main?sig=abc")}};
+                if (withThumbUrl) {
+                    ticket.insert("thumbUploadUrl", thumbUploadUrl.value_or(
+                                                        raw.origin() + "/signed/thumb?sig=def"));
+                }
                 response.body = QJsonDocument(ticket).toJson();
             } else if (r.method == "PUT") {
                 response.never = !answerPuts;
@@ -66,7 +73,9 @@ struct Fixture {
                 response.body = R"({"attachment":{"id":"77"}})";
             } else if (r.method == "GET" && r.target.endsWith("/url")) {
                 ++urlRequests;
-                if (urlFailures > 0) {
+                if (urlAnswer) {
+                    response.body = *urlAnswer;
+                } else if (urlFailures > 0) {
                     --urlFailures;
                     response.status = 500;
                     response.body = R"({"error":{"code":"internal","message":"down"}})";
@@ -144,6 +153,66 @@ private slots:
         QVERIFY(!fractions.isEmpty());
         for (double x : fractions) QVERIFY(x > 0 && x <= 1);
         QCOMPARE(fractions.last(), 1.0);
+    }
+
+    // An address the server picks is written to only when the client would send its own
+    // requests there; a file: address must never turn the upload into a local write.
+    void uploadToAddressOffTheWebFails_data() {
+        QTest::addColumn<QString>("main");   // "{file}" stands for a local file of the user
+        QTest::addColumn<QString>("thumb");  // empty: the signed thumbnail address
+        QTest::newRow("file address") << "file://{file}" << "";
+        QTest::newRow("file address for the thumbnail") << "" << "file://{file}";
+        QTest::newRow("plain http to another host") << "http://upload.example/x" << "";
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/x" << "";
+        QTest::newRow("no scheme") << "/signed/main" << "";
+        QTest::newRow("resource") << "qrc:/x" << "";
+    }
+    void uploadToAddressOffTheWebFails() {
+        QFETCH(QString, main);
+        QFETCH(QString, thumb);
+        QTemporaryDir dir;
+        const QString victim = writeFile(dir, "keep.txt", "the user's own file");
+        Fixture f;
+        if (!main.isEmpty()) f.uploadUrl = QString(main).replace("{file}", victim);
+        if (!thumb.isEmpty()) f.thumbUploadUrl = QString(thumb).replace("{file}", victim);
+        try {
+            awaitTask(f.uploads.upload(item(writeFile(dir, "a.jpg", fileBytes(2048)),
+                                            writeFile(dir, "t.jpg", fileBytes(512)))));
+            QFAIL("the upload went to a refused address");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.code(), QStringLiteral("unknown"));
+        }
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's own file"));
+        QCOMPARE(f.requests("PUT").size(), 0);
+        QCOMPARE(f.requests("POST").size(), 1);  // the ticket only, never its completion
+    }
+
+    // Image views load the looked-up addresses: only web addresses come through.
+    void downloadAddressOffTheWebFails_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << QByteArray("{\"url\":\"https://cdn.example/a\"}") << true;
+        QTest::newRow("http") << QByteArray("{\"url\":\"http://cdn.example/a\"}") << true;
+        QTest::newRow("file") << QByteArray("{\"url\":\"file:///etc/passwd\"}") << false;
+        QTest::newRow("file thumbnail")
+            << QByteArray("{\"url\":\"https://cdn.example/a\",\"thumbUrl\":\"file:///tmp/x\"}") << false;
+        QTest::newRow("resource") << QByteArray("{\"url\":\"qrc:/icons/x.png\"}") << false;
+        QTest::newRow("no scheme") << QByteArray("{\"url\":\"/etc/passwd\"}") << false;
+    }
+    void downloadAddressOffTheWebFails() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, accepted);
+        Fixture f;
+        f.urlAnswer = answer;
+        try {
+            const MediaUrls urls = awaitTask(f.media->getUrls(QStringLiteral("9")));
+            QVERIFY2(accepted, qPrintable(urls.url));
+        } catch (const ApiException& e) {
+            QVERIFY(!accepted);
+            QCOMPARE(e.code(), QStringLiteral("unknown"));
+        }
     }
 
     void itemWithAttachmentOrWithoutFileSendsNothing() {

@@ -1,5 +1,7 @@
 #include "features/chats/data/chat.h"
 
+#include "features/chats/data/message.h"
+
 namespace veltro {
 
 using namespace json_read;
@@ -34,10 +36,11 @@ Chat Chat::fromServer(const Json& object) {
             chat.members.append(std::move(member));
         }
     }
-    chat.id = json_read::text(object, "id");
+    chat.id = json_read::id(object, "id");
     chat.type = json_read::text(object, "type", QStringLiteral("dialog"));
     chat.title = json_read::text(object, "title", QStringLiteral(""));
     chat.lastSeq = count(object, "lastSeq");
+    if (chat.lastSeq > kMaxServerSeq) throw JsonReadError("lastSeq: out of range");
     chat.lastReadSeq = count(object, "lastReadSeq");
     chat.peerLastReadSeq = count(object, "peerLastReadSeq");
     chat.unreadCount = count(object, "unreadCount");

@@ -2,11 +2,15 @@
 
 #include "core/api/api_client.h"
 
+#include <QLoggingCategory>
+
 #include <nlohmann/json.hpp>
 
 namespace veltro {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcChatsApi, "veltro.chats.api")
 
 using Body = nlohmann::ordered_json;
 
@@ -44,8 +48,27 @@ QList<Record> readEach(const Json& array, Read read) {
     return records;
 }
 
+// For the chat list and message pages: an element that cannot be read is skipped, so one bad
+// record costs only itself.
+template <typename Record, typename Read>
+QList<Record> readEachReadable(const Json& array, Read read, const char* what) {
+    QList<Record> records;
+    records.reserve(static_cast<qsizetype>(array.size()));
+    for (const Json& element : array) {
+        try {
+            if (!element.is_object()) throw JsonReadError("not a JSON object");
+            records.append(read(element));
+        } catch (const std::exception& error) {
+            qCDebug(lcChatsApi).noquote()
+                << QStringLiteral("%1 skipped: ").arg(QLatin1String(what)) +
+                       QString::fromUtf8(error.what());
+        }
+    }
+    return records;
+}
+
 QList<Message> readMessages(const QJsonValue& reply) {
-    return readEach<Message>(replyArray(reply), &Message::fromServer);
+    return readEachReadable<Message>(replyArray(reply), &Message::fromServer, "message");
 }
 
 QCoro::Task<QList<Message>> getMessages(ApiClient& client, QString path, HttpQuery query) {
@@ -70,7 +93,7 @@ ChatsApi::ChatsApi(std::shared_ptr<ApiClient> client) : m_client(std::move(clien
 QCoro::Task<QList<Chat>> ChatsApi::getChats() {
     try {
         const QJsonValue reply = co_await m_client->http().get(QStringLiteral("/chats"));
-        co_return readEach<Chat>(replyArray(reply), &Chat::fromServer);
+        co_return readEachReadable<Chat>(replyArray(reply), &Chat::fromServer, "chat");
     } catch (...) {
         throw ApiClient::mapError(std::current_exception());
     }

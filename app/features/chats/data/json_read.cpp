@@ -140,6 +140,18 @@ std::optional<QString> strictOptionalText(const Json& object, std::string_view k
     return QString::fromStdString(value->get<std::string>());
 }
 
+std::optional<QString> optionalId(const Json& object, std::string_view key) {
+    const Json* value = find(object, key);
+    if (!value) return std::nullopt;
+    if (value->is_string()) return QString::fromStdString(value->get<std::string>());
+    if (value->is_number_integer()) return textForm(*value);
+    fail(key, "not an id");
+}
+
+QString id(const Json& object, std::string_view key, const QString& fallback) {
+    return optionalId(object, key).value_or(fallback);
+}
+
 bool flag(const Json& object, std::string_view key) {
     const Json* value = find(object, key);
     return value && value->is_boolean() && value->get<bool>();

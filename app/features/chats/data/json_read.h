@@ -45,6 +45,11 @@ QString text(const Json& object, std::string_view key, const QString& fallback =
 std::optional<QString> optionalText(const Json& object, std::string_view key);
 // Like optionalText, but any value other than a string makes the read fail.
 std::optional<QString> strictOptionalText(const Json& object, std::string_view key);
+// An id: a JSON string, or an integer as its decimal digits; none when absent. Any other type
+// (a real, a flag, a list, an object) makes the read fail rather than become some text.
+std::optional<QString> optionalId(const Json& object, std::string_view key);
+// As optionalId, the fallback when absent.
+QString id(const Json& object, std::string_view key, const QString& fallback = QString());
 // True only for JSON true.
 bool flag(const Json& object, std::string_view key);
 // 0 when absent; a number truncated; anything else fails.

@@ -20,8 +20,12 @@ QString fromJsonText(const Json& value) { return QString::fromUtf8(encodeJson(va
 
 Message Message::fromServer(const Json& object) {
     Message message;
-    message.chatId = json_read::text(object, "chatId");
+    message.chatId = json_read::id(object, "chatId");
     message.seq = requiredNumber(object, "seq");
+    // 0 and below are the pending messages' own range; a server never confirms into it.
+    if (message.seq < 1 || message.seq > kMaxServerSeq) {
+        throw JsonReadError("seq: not a confirmed sequence number");
+    }
     message.senderId = json_read::text(object, "senderId");
     message.kind = message_kind::parse(strictOptionalText(object, "kind"));
     message.createdAt = messageTime(object, "createdAt");

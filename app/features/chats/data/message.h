@@ -27,6 +27,10 @@ struct StoredContent {
     std::optional<CallData> call{};
 };
 
+// The highest sequence number taken from a server: the largest integer every JSON reader keeps
+// exactly. A higher one is no real position, and arithmetic on it could overflow.
+inline constexpr qint64 kMaxServerSeq = (qint64(1) << 53) - 1;
+
 // One message of a chat, identified by (`chatId`, `seq`). Confirmed messages have seq > 0; a
 // message written here is pending with seq = -(microseconds since the epoch) until confirmed.
 struct Message {

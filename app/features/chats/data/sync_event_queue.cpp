@@ -3,6 +3,7 @@
 #include "features/chats/data/sync_service.h"
 
 #include "core/async/uncaught_error.h"
+#include "features/chats/data/sync_log.h"
 
 namespace veltro {
 
@@ -92,6 +93,28 @@ QCoro::Task<> SyncService::onIncomingMessages(std::shared_ptr<QList<QJsonObject>
 
 QCoro::Task<> SyncService::applyIncoming(QList<Message> messages) {
     if (messages.isEmpty() || m_disposed) co_return;
+    // Only chats the user is in take messages. A chat not stored yet (a new dialog, being added
+    // to a group) comes with the next delta sync, and its messages with it.
+    QHash<QString, bool> joined;
+    for (const Message& message : std::as_const(messages)) {
+        if (joined.contains(message.chatId)) continue;
+        const std::optional<Chat> chat = co_await m_store.getChat(message.chatId);
+        if (m_disposed) co_return;
+        joined.insert(message.chatId, chat.has_value());
+    }
+    QList<Message> accepted;
+    bool unknownChat = false;
+    for (const Message& message : std::as_const(messages)) {
+        if (joined.value(message.chatId)) {
+            accepted.append(message);
+            continue;
+        }
+        unknownChat = true;
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("message for a chat not joined left to the sync: ") + message.chatId;
+    }
+    if (unknownChat) requestDeltaSync();
+    if (accepted.isEmpty()) co_return;
     // Each message and its chat's preview and counts are written in one step of the store:
     // handlers must never read the chat, wait and write back an older count. A message delivered
     // twice (by the event and by the sync of the same reconnection) must not count as unread
@@ -109,20 +132,32 @@ QCoro::Task<> SyncService::applyIncoming(QList<Message> messages) {
             changes.unreadCount = chat.unreadCount + 1;
         return std::optional<Chat::Changes>(changes);
     };
-    const QList<IncomingStored> stored = co_await m_store.storeIncomingMessages(messages, bump);
-    bool unknownChat = false;
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        const Message& message = messages[i];
-        if (!stored[i].chat) {
-            unknownChat = true;
-        } else if (message.senderId != m_me && !stored[i].wasStored) {
-            notifyForeignMessage(message, *stored[i].chat);
+    QList<IncomingStored> stored;
+    try {
+        stored = co_await m_store.storeIncomingMessages(accepted, bump);
+    } catch (...) {
+        // The catch-up starts after the highest stored seq and would never fetch these once a
+        // later message is stored: fetch each chat again from before its first one.
+        const QString reason = describeException(std::current_exception());
+        for (const Message& message : std::as_const(accepted)) {
+            const qint64 after = message.seq - 1;
+            if (m_refetchAfter.contains(message.chatId) && m_refetchAfter[message.chatId] <= after)
+                continue;
+            m_refetchAfter[message.chatId] = after;
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("message write failed, %1 is fetched again from %2: ")
+                           .arg(message.chatId)
+                           .arg(message.seq) +
+                       reason;
         }
+        requestDeltaSync();
+        co_return;
     }
-    // A chat the store does not know yet (a new dialog, being added to a group).
-    if (unknownChat && connected() && !m_disposed)
-        detach([](auto self) { return self->runDeltaSync(); },
-               QStringLiteral("sync after unknown chat failed: "));
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const Message& message = accepted[i];
+        if (stored[i].chat && message.senderId != m_me && !stored[i].wasStored)
+            notifyForeignMessage(message, *stored[i].chat);
+    }
 }
 
 }  // namespace veltro

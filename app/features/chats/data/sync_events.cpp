@@ -1,6 +1,7 @@
 // Incoming events of the socket, applied to the store.
 #include "features/chats/data/sync_service.h"
 
+#include "core/async/uncaught_error.h"
 #include "features/chats/data/sync_log.h"
 
 namespace veltro {
@@ -55,7 +56,9 @@ QCoro::Task<> SyncService::onEvent(QJsonObject frame) {
     if (!rawPayload.isObject()) co_return;
     const Json payload = fromQJson(rawPayload);
     if (type == QLatin1String("message_ack")) {
-        co_await applyAck(payload);
+        if (co_await applyAck(payload) && !m_disposed) {
+            emit sendConfirmed(json_read::text(payload, "clientMsgId"), rawPayload.toObject());
+        }
     } else if (type == QLatin1String("message")) {
         const Json* message = json_read::find(payload, "message");
         if (message && message->is_object()) co_await onIncomingMessage(*message);
@@ -74,7 +77,7 @@ QCoro::Task<> SyncService::onEvent(QJsonObject frame) {
     } else if (type == QLatin1String("message_updated")) {
         co_await onMessageUpdated(payload);
     } else if (type == QLatin1String("presence")) {
-        applyPresence(payload);
+        co_await applyPresence(payload);
     } else if (type == QLatin1String("chat_deleted")) {
         co_await onChatDeleted(payload);
     }
@@ -85,14 +88,14 @@ QCoro::Task<> SyncService::onIncomingMessage(Json object) {
     if (message.clientMsgId && message.senderId == m_me) {
         const std::optional<Message> own = co_await m_store.findByClientMsgId(*message.clientMsgId);
         if (own && !m_disposed) {
-            Json ack = Json::object();
-            ack["clientMsgId"] = message.clientMsgId->toStdString();
-            ack["seq"] = message.seq;
-            ack["messageId"] = message.serverId.value_or(QString()).toStdString();
-            ack["createdAt"] = message.createdAt.toIsoUtc().toStdString();
-            ack["chatId"] = message.chatId.toStdString();
-            co_await applyAck(ack);
-            if (!m_disposed) co_await m_store.removeOutbox(*message.clientMsgId);
+            const QJsonObject ack{{"clientMsgId", *message.clientMsgId},
+                                  {"seq", message.seq},
+                                  {"messageId", message.serverId.value_or(QString())},
+                                  {"createdAt", message.createdAt.toIsoUtc()},
+                                  {"chatId", message.chatId}};
+            if (!co_await applyAck(fromQJson(ack)) || m_disposed) co_return;
+            co_await m_store.removeOutbox(*message.clientMsgId);
+            if (!m_disposed) emit sendConfirmed(*message.clientMsgId, ack);
             co_return;
         }
     }
@@ -136,7 +139,7 @@ QCoro::Task<> SyncService::onPollUpdate(Json payload) {
 }
 
 QCoro::Task<> SyncService::onReactionUpdate(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
@@ -160,7 +163,7 @@ QCoro::Task<> SyncService::onReactionUpdate(Json payload) {
 }
 
 QCoro::Task<> SyncService::onPinUpdate(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     if (!chatId) co_return;
     if (m_disposed) co_return;
     const auto pinned = json_read::lenientNumber(payload, "pinnedSeq");
@@ -172,7 +175,7 @@ QCoro::Task<> SyncService::onPinUpdate(Json payload) {
 }
 
 QCoro::Task<> SyncService::onMessageEdited(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
@@ -199,7 +202,7 @@ QCoro::Task<> SyncService::onMessageEdited(Json payload) {
 }
 
 QCoro::Task<> SyncService::onMessageDeleted(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
@@ -212,7 +215,7 @@ QCoro::Task<> SyncService::onMessageDeleted(Json payload) {
 }
 
 QCoro::Task<> SyncService::onMessageUpdated(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
     const std::optional<Message> m = co_await m_store.findBySeq(*chatId, *seq);
@@ -248,7 +251,7 @@ QCoro::Task<> SyncService::onMessageUpdated(Json payload) {
 }
 
 QCoro::Task<> SyncService::onChatDeleted(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     if (!chatId) co_return;
     co_await m_store.deleteChat(*chatId);
     // Queued messages of a deleted chat can never be delivered.

@@ -63,15 +63,18 @@ QCoro::Task<> SyncService::bumpChatPreview(QString chatId, Message message) {
     co_await m_store.updateChat(chatId, bump);
 }
 
-QCoro::Task<> SyncService::queueAndSend(Message message, OutboxItem item) {
-    co_await m_store.enqueueOutbox(item);
-    co_await bumpChatPreview(message.chatId, message);
-    if (connected()) kickSender(message.chatId);
+QCoro::Task<> SyncService::queueAndSend(Message message, OutboxItem item,
+                                        std::optional<double> firstProgress) {
+    const QString chatId = message.chatId;
+    const QString clientMsgId = item.clientMsgId;
+    co_await m_store.queueMessage(message, std::move(item));
+    co_await bumpChatPreview(chatId, std::move(message));
+    if (firstProgress && !m_disposed) emit uploadProgress(clientMsgId, *firstProgress);
+    if (connected()) kickSender(chatId);
 }
 
 QCoro::Task<> SyncService::sendText(QString chatId, QString text, std::optional<qint64> replyToSeq) {
     Message m = pendingMessage(chatId, MessageKind::text, text, replyToSeq);
-    co_await m_store.upsertMessage(m);
     OutboxItem item;
     item.clientMsgId = *m.clientMsgId;
     item.chatId = chatId;
@@ -100,7 +103,7 @@ QCoro::Task<> SyncService::sendMedia(QString chatId, PickedMedia media,
     mm.durationMs = media.durationMs;
     mm.mediaGroupId = mediaGroupId;
     m.media = mm;
-    co_await m_store.upsertMessage(m);
+    // The paths go first: the bubble of the pending message finds its file from the start.
     const MediaLocalPaths paths{media.localPath, media.thumbPath};
     co_await m_store.putMediaLocal(MediaLocalPaths::pendingKey(*m.clientMsgId), paths);
     if (attachmentId && !attachmentId->isEmpty()) co_await m_store.putMediaLocal(*attachmentId, paths);
@@ -121,10 +124,7 @@ QCoro::Task<> SyncService::sendMedia(QString chatId, PickedMedia media,
     item.thumbSize = media.thumbSize;
     item.attachmentId = attachmentId;
     item.mediaGroupId = mediaGroupId;
-    co_await m_store.enqueueOutbox(item);
-    co_await bumpChatPreview(chatId, m);
-    if (!m_disposed) emit uploadProgress(*m.clientMsgId, attachmentId ? 1.0 : 0.0);
-    if (connected()) kickSender(chatId);
+    co_await queueAndSend(m, item, attachmentId ? 1.0 : 0.0);
 }
 
 QCoro::Task<> SyncService::sendFile(QString chatId, PickedMedia media,
@@ -137,7 +137,6 @@ QCoro::Task<> SyncService::sendFile(QString chatId, PickedMedia media,
     mm.size = media.size;
     mm.name = media.name;
     m.media = mm;
-    co_await m_store.upsertMessage(m);
     OutboxItem item;
     item.clientMsgId = *m.clientMsgId;
     item.chatId = chatId;
@@ -149,10 +148,7 @@ QCoro::Task<> SyncService::sendFile(QString chatId, PickedMedia media,
     item.mime = media.mime;
     item.size = media.size;
     item.name = media.name;
-    co_await m_store.enqueueOutbox(item);
-    co_await bumpChatPreview(chatId, m);
-    if (!m_disposed) emit uploadProgress(*m.clientMsgId, 0.0);
-    if (connected()) kickSender(chatId);
+    co_await queueAndSend(m, item, 0.0);
 }
 
 QCoro::Task<> SyncService::sendVoice(QString chatId, QString path, qint64 durationMs,
@@ -163,7 +159,6 @@ QCoro::Task<> SyncService::sendVoice(QString chatId, QString path, qint64 durati
     mm.size = sizeBytes;
     mm.durationMs = durationMs;
     m.media = mm;
-    co_await m_store.upsertMessage(m);
     OutboxItem item;
     item.clientMsgId = *m.clientMsgId;
     item.chatId = chatId;
@@ -174,10 +169,7 @@ QCoro::Task<> SyncService::sendVoice(QString chatId, QString path, qint64 durati
     item.mime = mm.mime;
     item.size = sizeBytes;
     item.durationMs = durationMs;
-    co_await m_store.enqueueOutbox(item);
-    co_await bumpChatPreview(chatId, m);
-    if (!m_disposed) emit uploadProgress(*m.clientMsgId, 0.0);
-    if (connected()) kickSender(chatId);
+    co_await queueAndSend(m, item, 0.0);
 }
 
 QCoro::Task<> SyncService::sendVideoNote(QString chatId, PickedMedia media,
@@ -188,7 +180,6 @@ QCoro::Task<> SyncService::sendVideoNote(QString chatId, PickedMedia media,
     mm.size = media.size;
     mm.durationMs = media.durationMs;
     m.media = mm;
-    co_await m_store.upsertMessage(m);
     const MediaLocalPaths paths{media.localPath, media.thumbPath};
     co_await m_store.putMediaLocal(MediaLocalPaths::pendingKey(*m.clientMsgId), paths);
     OutboxItem item;
@@ -201,10 +192,7 @@ QCoro::Task<> SyncService::sendVideoNote(QString chatId, PickedMedia media,
     item.mime = media.mime;
     item.size = media.size;
     item.durationMs = media.durationMs;
-    co_await m_store.enqueueOutbox(item);
-    co_await bumpChatPreview(chatId, m);
-    if (!m_disposed) emit uploadProgress(*m.clientMsgId, 0.0);
-    if (connected()) kickSender(chatId);
+    co_await queueAndSend(m, item, 0.0);
 }
 
 QCoro::Task<> SyncService::forwardMessage(Message message, QString targetChatId) {
@@ -239,7 +227,6 @@ QCoro::Task<> SyncService::forwardMessage(Message message, QString targetChatId)
         mm.thumbAttachmentId = src.thumbAttachmentId;
         m.media = mm;
         m.forwardedFrom = origin;
-        co_await m_store.upsertMessage(m);
         OutboxItem item;
         item.clientMsgId = *m.clientMsgId;
         item.chatId = targetChatId;
@@ -255,7 +242,6 @@ QCoro::Task<> SyncService::forwardMessage(Message message, QString targetChatId)
     // question of a poll).
     Message m = pendingMessage(targetChatId, MessageKind::text, message.text, std::nullopt);
     m.forwardedFrom = origin;
-    co_await m_store.upsertMessage(m);
     OutboxItem item;
     item.clientMsgId = *m.clientMsgId;
     item.chatId = targetChatId;
@@ -436,6 +422,15 @@ QCoro::Task<QJsonObject> SyncService::sendAndWatchConnection(
             a->done.finish();
         }
     });
+    // The server's copy of the message (or its acknowledgement as an event) confirms the send
+    // as well as the reply does; a lost reply must not hold the chat's queue until its time-out.
+    auto confirm = connect(this, &SyncService::sendConfirmed, &attempt->done,
+                           [a = attempt.get(), clientMsgId](const QString& id,
+                                                            const QJsonObject& ack) {
+                               if (id != clientMsgId || a->done.isDone()) return;
+                               a->reply = ack;
+                               a->done.finish();
+                           });
     auto run = [](std::shared_ptr<SendAttempt> a, QCoro::Task<QJsonObject> send) -> QCoro::Task<> {
         try {
             QJsonObject r = co_await std::move(send);
@@ -449,14 +444,20 @@ QCoro::Task<QJsonObject> SyncService::sendAndWatchConnection(
                                                  replyToSeq, forwardedFrom)));
     co_await attempt->done.wait();
     disconnect(watch);
+    disconnect(confirm);
     if (attempt->error) std::rethrow_exception(attempt->error);
     co_return *attempt->reply;
 }
 
-QCoro::Task<> SyncService::applyAck(Json payload) {
+QCoro::Task<bool> SyncService::applyAck(Json payload) {
     const std::optional<QString> clientMsgId = json_read::optionalText(payload, "clientMsgId");
     const std::optional<qint64> seq = json_read::lenientNumber(payload, "seq");
-    if (!clientMsgId || !seq || m_disposed) co_return;
+    if (!clientMsgId || !seq || m_disposed) co_return false;
+    if (*seq < 1 || *seq > kMaxServerSeq) {
+        qCDebug(lcSync).noquote() << QStringLiteral("acknowledgement refused, not a sequence "
+                                                    "number: ") + QString::number(*seq);
+        co_return false;
+    }
     DateTime createdAt = DateTime::now();
     if (const Json* at = json_read::find(payload, "createdAt")) {
         const auto parsed = at->is_string()
@@ -465,13 +466,31 @@ QCoro::Task<> SyncService::applyAck(Json payload) {
         if (!parsed) throw JsonReadError("message_ack: unreadable createdAt");
         createdAt = *parsed;
     }
+    const std::optional<QString> chatId = json_read::optionalId(payload, "chatId");
     const std::optional<Message> pending = co_await m_store.findByClientMsgId(*clientMsgId);
+    if (m_disposed) co_return false;
+    if (pending) {
+        // The message's own chat is the only one an acknowledgement may touch, and its seq
+        // must not be one another message of that chat holds.
+        if (chatId && *chatId != pending->chatId) {
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("acknowledgement refused, it names another chat: ") + *chatId;
+            co_return false;
+        }
+        const std::optional<Message> holder = co_await m_store.findBySeq(pending->chatId, *seq);
+        if (holder && holder->clientMsgId != clientMsgId) {
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("acknowledgement refused, its seq belongs to another message: ") +
+                       pending->chatId + QLatin1Char('/') + QString::number(*seq);
+            co_return false;
+        }
+        if (m_disposed) co_return false;
+    }
     co_await m_store.ackMessage(*clientMsgId,
                                 *seq,
                                 json_read::optionalText(payload, "messageId").value_or(QString()),
                                 createdAt);
-    const std::optional<QString> chatId = json_read::optionalText(payload, "chatId");
-    if (!chatId || m_disposed) co_return;
+    if (!chatId || m_disposed) co_return bool(pending);
     const qint64 confirmedSeq = *seq;
     const ChatChange confirm = [pending, confirmedSeq,
                                 createdAt](const Chat& chat) -> std::optional<Chat::Changes> {
@@ -490,6 +509,7 @@ QCoro::Task<> SyncService::applyAck(Json payload) {
         return changes;
     };
     co_await m_store.updateChat(*chatId, confirm);
+    co_return bool(pending);
 }
 
 QCoro::Task<> SyncService::refreshChatLastSeq(QString chatId, qint64 seq) {
@@ -525,8 +545,16 @@ QCoro::Task<> SyncService::retryMessage(Message message) {
     co_await m_store.setOutboxStatus(id, QStringLiteral("pending"));
     if (!connected()) co_return;
     const QList<OutboxItem> items = co_await m_store.pendingOutbox();
-    const bool queued = std::any_of(items.begin(), items.end(),
-                                    [&](const OutboxItem& i) { return i.clientMsgId == id; });
+    bool queued = std::any_of(items.begin(), items.end(),
+                              [&](const OutboxItem& i) { return i.clientMsgId == id; });
+    if (!queued && message.kind != MessageKind::location) {
+        // Its item was lost with the process that wrote the message: queue it anew.
+        if (const std::optional<OutboxItem> item = co_await rebuiltOutboxItem(message)) {
+            if (m_disposed) co_return;
+            co_await m_store.enqueueOutbox(*item);
+            queued = true;
+        }
+    }
     if (queued) {
         kickSender(message.chatId);
         co_return;
@@ -536,6 +564,37 @@ QCoro::Task<> SyncService::retryMessage(Message message) {
     } catch (...) {
         // A location that is still pending can be retried once it shows as failed.
     }
+}
+
+QCoro::Task<std::optional<OutboxItem>> SyncService::rebuiltOutboxItem(Message message) {
+    OutboxItem item;
+    item.clientMsgId = *message.clientMsgId;
+    item.chatId = message.chatId;
+    item.content = message.text;
+    item.replyToSeq = message.replyToSeq;
+    item.createdAt = message.createdAt;
+    item.kind = message_kind::wire(message.kind);
+    item.forwardedFrom = message.forwardedFrom;
+    if (message.kind == MessageKind::text) co_return item;
+    if (!item.isMedia() || !message.media) co_return std::nullopt;  // polls, calls, system
+    const MessageMedia& media = *message.media;
+    if (message.kind == MessageKind::voice) item.content.clear();
+    item.mime = media.mime;
+    item.width = media.width;
+    item.height = media.height;
+    item.size = media.size;
+    item.durationMs = media.durationMs;
+    item.name = media.name;
+    item.mediaGroupId = media.mediaGroupId;
+    item.attachmentId = media.attachmentId;
+    if (item.attachmentId && !item.attachmentId->isEmpty()) co_return item;
+    // Not uploaded yet: the file is known only where the message recorded it.
+    const std::optional<MediaLocalPaths> paths =
+        co_await m_store.getMediaLocal(MediaLocalPaths::pendingKey(item.clientMsgId));
+    if (!paths || !paths->localPath) co_return std::nullopt;
+    item.localPath = paths->localPath;
+    if (message.kind != MessageKind::videoNote) item.thumbPath = paths->thumbPath;
+    co_return item;
 }
 
 QCoro::Task<> SyncService::deleteLocalMessage(Message message) {

@@ -87,7 +87,7 @@ QCoro::Task<> SyncService::markRead(QString chatId, qint64 seq) {
 }
 
 QCoro::Task<> SyncService::onRead(Json payload) {
-    const auto chatId = json_read::optionalText(payload, "chatId");
+    const auto chatId = json_read::optionalId(payload, "chatId");
     const auto userId = json_read::optionalText(payload, "userId");
     const auto seq = json_read::lenientNumber(payload, "seq");
     if (!chatId || !seq) co_return;
@@ -160,10 +160,26 @@ QCoro::Task<> SyncService::refreshPresence() {
     }
 }
 
-void SyncService::applyPresence(const Json& payload) {
-    if (const auto userId = json_read::optionalText(payload, "userId")) {
-        setPresence(*userId, Presence::fromJson(payload));
+QCoro::Task<> SyncService::applyPresence(Json payload) {
+    const auto userId = json_read::optionalText(payload, "userId");
+    if (!userId) co_return;
+    const Presence presence = Presence::fromJson(payload);
+    if (!m_presence.contains(*userId)) {
+        // The map keeps only people the user shares a chat with; anyone else's presence would
+        // grow it without bound.
+        const QList<Chat> chats = co_await m_store.getChats();
+        const bool known = std::any_of(chats.begin(), chats.end(), [&](const Chat& chat) {
+            return std::any_of(chat.members.begin(), chat.members.end(),
+                               [&](const User& member) { return member.id == *userId; });
+        });
+        if (!known) {
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("presence of a user in no chat dropped: ") + *userId;
+            co_return;
+        }
+        if (m_disposed) co_return;
     }
+    setPresence(*userId, presence);
 }
 
 void SyncService::setPresence(const QString& userId, const Presence& presence) {

@@ -63,6 +63,17 @@ void SyncService::start() {
 
 QCoro::Task<> SyncService::initialLoad() {
     try {
+        // Runs as the service starts: every pending message older than this one's start lost
+        // its send with an earlier process.
+        const int orphans = co_await m_store.failOrphanedPendingMessages(DateTime::now());
+        if (orphans > 0) {
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("unsent messages of an earlier run marked failed: %1").arg(orphans);
+        }
+    } catch (...) {
+        // Left pending; the next start tries again.
+    }
+    try {
         co_await ensureUnackedLoaded();
         co_await flushUnackedReads();
         co_await runDeltaSync();
@@ -83,12 +94,24 @@ QCoro::Task<> SyncService::runDeltaSync() {
     if (m_deltaSyncRunning || m_disposed) co_return;
     m_deltaSyncRunning = true;
     try {
-        co_await deltaSync();
+        do {
+            m_deltaSyncAgain = false;
+            co_await deltaSync();
+        } while (m_deltaSyncAgain && !m_disposed);
     } catch (...) {
         m_deltaSyncRunning = false;
         throw;
     }
     m_deltaSyncRunning = false;
+}
+
+void SyncService::requestDeltaSync() {
+    if (m_disposed || !connected()) return;  // the next connection syncs anyway
+    if (m_deltaSyncRunning) {
+        m_deltaSyncAgain = true;
+        return;
+    }
+    detach([](auto self) { return self->runDeltaSync(); }, QStringLiteral("delta sync failed: "));
 }
 
 QCoro::Task<> SyncService::deltaSync() {
@@ -143,6 +166,9 @@ QCoro::Task<> SyncService::syncChat(Chat chat) {
     const int page = m_settings.historyPage;
     qint64 m = 0;
     qint64 last = co_await m_store.localLastSeq(chat.id);
+    const std::optional<qint64> refetch =
+        m_refetchAfter.contains(chat.id) ? std::optional(m_refetchAfter.value(chat.id)) : std::nullopt;
+    if (refetch) last = std::min(last, *refetch);
     if (last < chat.lastSeq) {
         if (last != 0 && chat.lastSeq - last <= m_settings.maxForwardGap) {
             while (true) {
@@ -164,6 +190,10 @@ QCoro::Task<> SyncService::syncChat(Chat chat) {
         }
     }
     if (m_disposed) co_return;
+    // The hole is filled (or was dropped with the local history); a later failure notes its own.
+    if (refetch && chat.lastSeq > *refetch && m_refetchAfter.value(chat.id, -1) == *refetch) {
+        m_refetchAfter.remove(chat.id);
+    }
 
     qint64 cursor = co_await m_store.getUpdateCursor(chat.id);
     qint64 toStore = 0;

@@ -142,6 +142,8 @@ signals:
     void presenceChanged(const veltro::PresenceMap& presence);
     // Internal: wakes waiters of the unacknowledged-reads load.
     void unackedLoadFinished();
+    // Internal: a send of this client id was confirmed by an event (the acknowledgement's payload).
+    void sendConfirmed(const QString& clientMsgId, const QJsonObject& ack);
 
 private:
     enum class SendResult { done, failed, transient };
@@ -161,13 +163,17 @@ private:
     // connection steps and delta sync
     QCoro::Task<> initialLoad();
     QCoro::Task<> runDeltaSync();
+    // Runs the guarded delta sync, or once more after the running one (it may have read the
+    // chat list too early for what asked).
+    void requestDeltaSync();
     QCoro::Task<> syncChat(Chat chat);
     QCoro::Task<> applyServerUpdate(Message message);
 
     // outbox
     Message pendingMessage(const QString& chatId, MessageKind kind, const QString& text,
                            std::optional<qint64> replyToSeq) const;
-    QCoro::Task<> queueAndSend(Message message, OutboxItem item);
+    QCoro::Task<> queueAndSend(Message message, OutboxItem item,
+                               std::optional<double> firstProgress = {});
     QCoro::Task<> bumpChatPreview(QString chatId, Message message);
     void kickSender(const QString& chatId);
     QCoro::Task<> runChatSender(QString chatId);
@@ -177,9 +183,12 @@ private:
                                                     std::optional<Json> content,
                                                     std::optional<qint64> replyToSeq,
                                                     std::optional<Json> forwardedFrom);
-    QCoro::Task<> applyAck(Json payload);
+    // False when nothing was confirmed (unknown client id, refused values).
+    QCoro::Task<bool> applyAck(Json payload);
     QCoro::Task<> refreshChatLastSeq(QString chatId, qint64 seq);
     QCoro::Task<> markSendFailed(QString clientMsgId);
+    // The outbox item a queued send of the message had, or none when it cannot be rebuilt.
+    QCoro::Task<std::optional<OutboxItem>> rebuiltOutboxItem(Message message);
     QCoro::Task<> attachToLocalMessage(QString clientMsgId, QString attachmentId);
 
     // events
@@ -204,7 +213,7 @@ private:
     QCoro::Task<> onRead(Json payload);
     void scheduleReadCountRefresh(const QString& chatId);
     QCoro::Task<> refreshReadCounts(QString chatId);
-    void applyPresence(const Json& payload);
+    QCoro::Task<> applyPresence(Json payload);
     void setPresence(const QString& userId, const Presence& presence);
 
     // locations
@@ -222,6 +231,10 @@ private:
     bool m_started = false;
     bool m_disposed = false;
     bool m_deltaSyncRunning = false;
+    bool m_deltaSyncAgain = false;
+    // chat id -> the seq after which its history is fetched again: an incoming message at the
+    // next seq could not be written, and the store's highest seq may lie above that hole.
+    QHash<QString, qint64> m_refetchAfter;
     quint64 m_connection = 0;  // counts transitions to connected
     QMetaObject::Connection m_stateSubscription;
     QMetaObject::Connection m_eventSubscription;

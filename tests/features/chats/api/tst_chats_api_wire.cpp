@@ -197,46 +197,87 @@ private slots:
         if (!wire.body.isEmpty()) QVERIFY(request.header("Content-Type").contains("json"));
     }
 
-    // Lists: no body is an empty list; another shape or a non-object element fails as unknown.
+    // Lists: no body is an empty list; another shape fails as unknown. An element that is not
+    // an object fails the channel and folder lists and is skipped in chats and messages.
     void listReplies_data() {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<int>("count");  // -1: the call fails with "unknown"
-        QTest::newRow("no body") << QByteArray() << 0;
-        QTest::newRow("null") << QByteArray("null") << 0;
-        QTest::newRow("object") << QByteArray("{}") << -1;
-        QTest::newRow("text") << QByteArray(R"("x")") << -1;
-        QTest::newRow("number element") << QByteArray("[1]") << -1;
+        QTest::addColumn<int>("count");         // -1: the call fails with "unknown"
+        QTest::addColumn<int>("chatsOrPages");  // the same for the chat list and message pages
+        QTest::newRow("no body") << QByteArray() << 0 << 0;
+        QTest::newRow("null") << QByteArray("null") << 0 << 0;
+        QTest::newRow("object") << QByteArray("{}") << -1 << -1;
+        QTest::newRow("text") << QByteArray(R"("x")") << -1 << -1;
+        QTest::newRow("number element") << QByteArray("[1]") << -1 << 0;
         // Each element must read as a chat, a message (which needs its "seq"), a channel hit
         // and a folder alike.
         QTest::newRow("two elements")
-            << QByteArray(R"([{"id":"1","seq":1},{"id":"2","seq":2}])") << 2;
+            << QByteArray(R"([{"id":"1","seq":1},{"id":"2","seq":2}])") << 2 << 2;
     }
 
     void listReplies() {
         QFETCH(QByteArray, reply);
         QFETCH(int, count);
+        QFETCH(int, chatsOrPages);
         Fixture f;
         f.reply = reply;
-        const QString expected = count < 0 ? QStringLiteral("unknown") : QStringLiteral("no error");
+        const auto expect = [](int n) {
+            return n < 0 ? QStringLiteral("unknown") : QStringLiteral("no error");
+        };
         qsizetype got = -1;
-        QCOMPARE(codeOf([&] { got = awaitTask(f.chats.getChats()).size(); }), expected);
+        QCOMPARE(codeOf([&] { got = awaitTask(f.chats.getChats()).size(); }), expect(chatsOrPages));
+        if (chatsOrPages >= 0) QCOMPARE(int(got), chatsOrPages);
+        QCOMPARE(codeOf([&] { got = awaitTask(f.chats.messagesAfter("7", 0)).size(); }),
+                 expect(chatsOrPages));
+        if (chatsOrPages >= 0) QCOMPARE(int(got), chatsOrPages);
+        QCOMPARE(codeOf([&] { got = awaitTask(f.chats.searchChannels("x")).size(); }), expect(count));
         if (count >= 0) QCOMPARE(int(got), count);
-        QCOMPARE(codeOf([&] { got = awaitTask(f.chats.messagesAfter("7", 0)).size(); }), expected);
-        if (count >= 0) QCOMPARE(int(got), count);
-        QCOMPARE(codeOf([&] { got = awaitTask(f.chats.searchChannels("x")).size(); }), expected);
-        if (count >= 0) QCOMPARE(int(got), count);
-        QCOMPARE(codeOf([&] { got = awaitTask(f.folders.list()).size(); }), expected);
+        QCOMPARE(codeOf([&] { got = awaitTask(f.folders.list()).size(); }), expect(count));
         if (count >= 0) QCOMPARE(int(got), count);
     }
 
-    // A message without its required "seq" fails the whole list, while the chat reader takes
-    // the same element.
-    void messageWithoutSeqFailsTheList() {
+    // One element that cannot be read costs only itself: the chats or messages around it stay.
+    void unreadableElementIsSkipped_data() {
+        QTest::addColumn<QByteArray>("chat");     // a bad chat between two good ones
+        QTest::addColumn<QByteArray>("message");  // a bad message between two good ones
+        QTest::newRow("not an object") << QByteArray("1") << QByteArray("[]");
+        QTest::newRow("id of another type")
+            << QByteArray(R"({"id":{"x":1}})") << QByteArray(R"({"seq":2,"chatId":[7]})");
+        QTest::newRow("id that is a real") << QByteArray(R"({"id":1.5})")
+                                           << QByteArray(R"({"seq":2,"chatId":7.5})");
+        QTest::newRow("id that is a flag") << QByteArray(R"({"id":true})")
+                                           << QByteArray(R"({"seq":2,"chatId":false})");
+        QTest::newRow("members not a list") << QByteArray(R"({"id":"2","members":"x"})")
+                                            << QByteArray(R"({"chatId":"7"})");
+        QTest::newRow("count of another type") << QByteArray(R"({"id":"2","lastSeq":"x"})")
+                                               << QByteArray(R"({"seq":"2","chatId":"7"})");
+        QTest::newRow("sequence numbers no server gives")
+            << QByteArray(R"({"id":"2","lastSeq":9.2e18})")
+            << QByteArray(R"({"seq":0,"chatId":"7"})");
+        QTest::newRow("negative or unrepresentable sequence number")
+            << QByteArray(R"({"id":"2","lastSeq":1e300})")
+            << QByteArray(R"({"seq":-4,"chatId":"7"})");
+        QTest::newRow("huge sequence number")
+            << QByteArray(R"({"id":"2","members":[1]})")
+            << QByteArray(R"({"seq":9.2e18,"chatId":"7"})");
+        QTest::newRow("unreadable time") << QByteArray(R"({"id":"2","serverNow":"soon"})")
+                                         << QByteArray(R"({"seq":2,"chatId":"7","createdAt":"x"})");
+    }
+
+    void unreadableElementIsSkipped() {
+        QFETCH(QByteArray, chat);
+        QFETCH(QByteArray, message);
         Fixture f;
-        f.reply = R"([{"id":"1"}])";
-        QCOMPARE(codeOf([&] { awaitTask(f.chats.getChats()); }), QStringLiteral("no error"));
-        QCOMPARE(codeOf([&] { awaitTask(f.chats.messagesAfter("7", 0)); }),
-                 QStringLiteral("unknown"));
+        f.reply = R"([{"id":"1","lastSeq":3},)" + chat + R"(,{"id":"3","lastSeq":5}])";
+        const QList<Chat> chats = awaitTask(f.chats.getChats());
+        QCOMPARE(chats.size(), 2);
+        QCOMPARE(chats[0].id, QStringLiteral("1"));
+        QCOMPARE(chats[1].id, QStringLiteral("3"));
+        f.reply = R"([{"seq":1,"chatId":"7"},)" + message + R"(,{"seq":3,"chatId":7}])";
+        const QList<Message> page = awaitTask(f.chats.messagesAfter("7", 0));
+        QCOMPARE(page.size(), 2);
+        QCOMPARE(page[0].seq, qint64(1));
+        QCOMPARE(page[1].seq, qint64(3));
+        QCOMPARE(page[1].chatId, QStringLiteral("7"));  // an integer id reads as its digits
     }
 
     void messagesKeepTheServersOrder() {

@@ -597,6 +597,68 @@ private slots:
         QCOMPARE(window.last().first().clientMsgId, std::optional<QString>("X"));
     }
 
+    // An acknowledgement may not take a seq that another message of the chat holds: that
+    // message stays as it was, and so does the pending one.
+    void ackWithAnotherMessagesSeqChangesNothing() {
+        Message other = confirmed("c1", 10, "someone else's");
+        other.clientMsgId = QStringLiteral("Z");
+        await(store().upsertMessages({confirmed("c1", 5), other,
+                                      pending("c1", "X", 2'000'000'000'000'000)}));
+        await(store().ackMessage("X", 5, "srv-5", at(1)));
+        await(store().ackMessage("X", 10, "srv-10", at(1)));
+        QCOMPARE(seqsOf(await(store().getMessages("c1"))),
+                 (QList<qint64>{5, 10, -2'000'000'000'000'000}));
+        QCOMPARE(await(store().findBySeq("c1", 5))->text, QStringLiteral("m5"));
+        QCOMPARE(await(store().findBySeq("c1", 10))->clientMsgId, std::optional<QString>("Z"));
+        QCOMPARE(await(store().findByClientMsgId("X"))->status, MessageStatus::pending);
+        // Its own seq again (a repeated acknowledgement) is no conflict.
+        await(store().ackMessage("X", 11, "srv-11", at(1)));
+        await(store().ackMessage("X", 11, "srv-11", at(1)));
+        QCOMPARE(await(store().findBySeq("c1", 11))->clientMsgId, std::optional<QString>("X"));
+    }
+
+    void queueMessageWritesTheMessageAndItsItem() {
+        MessagesRecorder window(store().watchMessages("c1", 50));
+        settle();
+        const Message draft = pending("c1", "X", 2'000'000'000'000'000);
+        await(store().queueMessage(draft, outboxItem("X", 2'000'000'000'000'000)));
+        settle();
+        QCOMPARE(window.values.size(), 2);
+        QCOMPARE(seqsOf(window.last()), QList<qint64>{-2'000'000'000'000'000});
+        const QList<OutboxItem> queued = await(store().pendingOutbox());
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued.first().clientMsgId, QStringLiteral("X"));
+    }
+
+    // Pending messages without an outbox item, written before the cut-off, become failed; the
+    // rest is untouched.
+    void orphanedPendingMessagesFail() {
+        const qint64 t = 2'000'000'000'000'000;
+        Message refused = pending("c2", "F", t);
+        refused.status = MessageStatus::failed;
+        await(store().upsertMessages({confirmed("c1", 1), pending("c1", "orphan", t),
+                                      pending("c1", "queued", t + 1'000),
+                                      pending("c1", "late", t + 5'000),
+                                      pending("c2", "orphan2", t + 1'000), refused}));
+        await(store().enqueueOutbox(outboxItem("queued", t + 1'000)));
+        MessagesRecorder window(store().watchMessages("c1", 50));
+        settle();
+
+        QCOMPARE(await(store().failOrphanedPendingMessages(at(t + 2'000))), 2);
+        settle();
+        const auto statusOf = [this](const QString& id) {
+            return await(store().findByClientMsgId(id))->status;
+        };
+        QCOMPARE(statusOf("orphan"), MessageStatus::failed);
+        QCOMPARE(statusOf("orphan2"), MessageStatus::failed);
+        QCOMPARE(statusOf("queued"), MessageStatus::pending);
+        QCOMPARE(statusOf("late"), MessageStatus::pending);
+        QCOMPARE(statusOf("F"), MessageStatus::failed);
+        QCOMPARE(await(store().findBySeq("c1", 1))->status, MessageStatus::sent);
+        QCOMPARE(window.values.size(), 2);
+        QCOMPARE(await(store().failOrphanedPendingMessages(at(t + 2'000))), 0);
+    }
+
     void clearConfirmedKeepsPendingMessages() {
         await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2),
                                       pending("c1", "X", 2'000'000'000'000'000)}));

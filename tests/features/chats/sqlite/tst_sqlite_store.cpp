@@ -215,6 +215,25 @@ private slots:
         QCOMPARE(spy.size(), 0);
     }
 
+    // A message and its outbox item are one write: when the item cannot be written (here a
+    // trigger stands for the disk filling up between the two), the message is not there either.
+    void queuedMessageIsWrittenWithItsItemOrNotAtAll() {
+        {
+            test::RawDb db(path_);
+            db.exec("CREATE TRIGGER full_disk BEFORE INSERT ON outbox BEGIN "
+                    "SELECT RAISE(ABORT, 'database or disk is full'); END");
+        }
+        OutboxItem item;
+        item.clientMsgId = QStringLiteral("X");
+        item.chatId = QStringLiteral("c1");
+        item.createdAt = DateTime::fromMicros(5'000);
+        QSignalSpy spy(store_.get(), &LocalStore::messagesChanged);
+        QVERIFY_THROWS_EXCEPTION(SqliteError,
+                                 await(store_->queueMessage(message("c1", -5, "X"), item)));
+        QVERIFY(!await(store_->findByClientMsgId("X")));
+        QCOMPARE(spy.size(), 0);
+    }
+
     void badStatusTextReadsAsSent() {
         await(store_->upsertMessage(message("c1", 1)));
         {

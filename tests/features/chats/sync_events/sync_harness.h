@@ -22,7 +22,9 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <stdexcept>
 
 namespace veltro::test {
 
@@ -188,6 +190,19 @@ private:
     }
 };
 
+// The in-memory store, whose message writes can be made to fail as a busy database's do.
+class FlakyStore : public InMemoryStore {
+public:
+    int failMessageWrites = 0;  // the next this many upsertMessage calls fail
+    QCoro::Task<> upsertMessage(Message message) override {
+        if (failMessageWrites > 0) {
+            --failMessageWrites;
+            throw std::runtime_error("database is locked");
+        }
+        co_await InMemoryStore::upsertMessage(std::move(message));
+    }
+};
+
 class MemoryUnackedReads : public UnackedReadsStore {
 public:
     UnackedReads stored;
@@ -211,7 +226,7 @@ struct SyncHarness {
     std::shared_ptr<ApiClient> api;
     std::unique_ptr<ChatsApi> chats;
     std::unique_ptr<WsClient> ws;
-    InMemoryStore store;
+    FlakyStore store;
     std::shared_ptr<MemoryUnackedReads> unacked = std::make_shared<MemoryUnackedReads>();
     std::shared_ptr<SyncService> sync;
     QString me;
@@ -220,7 +235,8 @@ struct SyncHarness {
     QHash<QString, QString> mode;
     qint64 nextSeq = 1000;
 
-    explicit SyncHarness(QString myId = QStringLiteral("me"), SyncSettings settings = {})
+    explicit SyncHarness(QString myId = QStringLiteral("me"), SyncSettings settings = {},
+                         std::chrono::milliseconds sendTimeout = std::chrono::milliseconds(400))
         : me(std::move(myId)) {
         awaitTask(tokens->writeTokens(QStringLiteral("access"), QStringLiteral("refresh")));
         api = std::make_shared<ApiClient>(tokens, ApiClientSettings{rest.origin()});
@@ -229,7 +245,7 @@ struct SyncHarness {
         ws_settings.initialBackoff = std::chrono::milliseconds(5);
         ws_settings.maxBackoff = std::chrono::milliseconds(20);
         ws_settings.backoffJitter = 0;
-        ws_settings.sendMessageTimeout = std::chrono::milliseconds(400);
+        ws_settings.sendMessageTimeout = sendTimeout;
         ws_settings.markReadTimeout = std::chrono::milliseconds(300);
         ws_settings.requestTimeout = std::chrono::milliseconds(300);
         ws = std::make_unique<WsClient>(

@@ -147,9 +147,8 @@ private slots:
             << "message" << msg("me", 11)
             << QStringList{"chat.last=11", "chat.unread=4", "chat.prev=11", "m11=hello",
                            "notices=0"};
-        QTest::newRow("message of a chat not stored")
-            << "message" << msg("peer", 1, "text", "zz")
-            << QStringList{"zz=1", "chats=2", "notices=0", "chat.unread=4"};
+        QTest::newRow("message of a chat not stored is left to the sync")
+            << "message" << msg("peer", 1, "text", "zz") << QStringList{};
         QTest::newRow("message delivered twice counts once")
             << "message" << msg("peer", 10) << QStringList{"chat.unread=4", "notices=0"};
         QTest::newRow("message that is not an object")
@@ -265,6 +264,92 @@ private slots:
             }
         }
         QCOMPARE(after, wanted);
+    }
+
+    // Values no server may send are refused whole: nothing of the store changes, the pending
+    // message stays pending, and the other chat's preview stays where it was.
+    void impossibleValuesChangeNothing_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QJsonObject>("payload");
+        auto msg = [](const QJsonValue& chatId, const QJsonValue& seq) {
+            QJsonObject m = serverMessage("c", 11, "peer", "hello");
+            m["chatId"] = chatId;
+            m["seq"] = seq;
+            return QJsonObject{{"message", m}};
+        };
+        QTest::newRow("message with seq 0") << "message" << msg("c", 0);
+        QTest::newRow("message with a negative seq") << "message" << msg("c", -5);
+        QTest::newRow("message with seq 9.2e18") << "message" << msg("c", 9.2e18);
+        QTest::newRow("message with seq 2^53") << "message" << msg("c", 9007199254740992.0);
+        QTest::newRow("chat id as an object") << "message" << msg(QJsonObject{{"c", 1}}, 11);
+        QTest::newRow("chat id as a list") << "message" << msg(QJsonArray{"c"}, 11);
+        QTest::newRow("chat id as a flag") << "message" << msg(true, 11);
+        QTest::newRow("chat id as a real") << "message" << msg(1.5, 11);
+        QTest::newRow("message for a chat the user is not in") << "message" << msg("zz", 11);
+        QTest::newRow("own copy naming another chat")
+            << "message"
+            << QJsonObject{{"message", [] {
+                                QJsonObject m = serverMessage("d", 4, "me", "mine");
+                                m["clientMsgId"] = "cm-3";
+                                return m;
+                            }()}};
+        QTest::newRow("acknowledgement naming another chat")
+            << "message_ack"
+            << parse(R"({"clientMsgId":"cm-3","seq":13,"messageId":"s13","chatId":"d"})");
+        QTest::newRow("acknowledgement with the seq of another message")
+            << "message_ack"
+            << parse(R"({"clientMsgId":"cm-3","seq":5,"messageId":"s5","chatId":"c"})");
+        QTest::newRow("acknowledgement with seq 0")
+            << "message_ack" << parse(R"({"clientMsgId":"cm-3","seq":0,"chatId":"c"})");
+        QTest::newRow("acknowledgement with seq 9.2e18")
+            << "message_ack" << parse(R"({"clientMsgId":"cm-3","seq":9.2e18,"chatId":"c"})");
+        QTest::newRow("reaction with chat id as an object")
+            << "reaction_update"
+            << parse(R"({"chatId":{"id":"c"},"seq":5,"reactions":[{"emoji":"x","count":1}]})");
+        QTest::newRow("pin with chat id as a list")
+            << "pin_update" << parse(R"({"chatId":["c"],"pinnedSeq":1})");
+    }
+    void impossibleValuesChangeNothing() {
+        QFETCH(QString, type);
+        QFETCH(QJsonObject, payload);
+        SyncHarness h;
+        seed(h);
+        storePending(h, "cm-3");
+        const auto state = [&h] {
+            QMap<QString, QString> d = describe(h, 0, 0);
+            const auto mine = awaitTask(h.store.findByClientMsgId("cm-3"));
+            d["mine"] = mine ? QString::number(mine->seq) + " " + QString::number(int(mine->status))
+                             : "gone";
+            const auto dd = h.chat("d");
+            d["d.last"] = QString::number(dd->lastSeq);
+            d["d.prev"] = dd->lastMessage ? QString::number(dd->lastMessage->seq) : "-";
+            d["d.messages"] = QString::number(awaitTask(h.store.getMessages("d")).size());
+            d["c.messages"] = QString::number(awaitTask(h.store.getMessages("c")).size());
+            d["m5.id"] = h.message("c", 5)->serverId.value_or("-");
+            return d;
+        };
+        const QMap<QString, QString> before = state();
+        try {
+            h.event(type, payload);
+        } catch (const std::exception&) {
+            // Refused by the reader: the handler ends before it writes.
+        }
+        QCOMPARE(state(), before);
+    }
+
+    // Presence is kept for people the user shares a chat with, not for any id a server names.
+    void presenceOnlyOfPeopleInTheChats() {
+        SyncHarness h;
+        seed(h);
+        for (int i = 0; i < 50; ++i) {
+            h.event("presence", QJsonObject{{"userId", QStringLiteral("stranger-%1").arg(i)},
+                                            {"online", true}});
+        }
+        h.event("presence", QJsonObject{{"userId", "peer2"}, {"online", true}});
+        h.event("presence", QJsonObject{{"userId", "peer2"}, {"online", false}});
+        const PresenceMap presence = h.sync->presence();
+        QCOMPARE(presence.keys(), QStringList{"peer2"});
+        QVERIFY(!presence.value("peer2").online);
     }
 
     void noticeCarriesChatNameKindAndMute() {

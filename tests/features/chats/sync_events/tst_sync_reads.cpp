@@ -162,12 +162,13 @@ private slots:
         QVERIFY(h.sync->presence().value("u1").online);
         QCOMPARE(maps.size(), 2);
 
-        h.event("presence", QJsonObject{{"userId", "u7"},
+        // An event may name anyone the user shares a chat with (here a group's member).
+        h.event("presence", QJsonObject{{"userId", "u9"},
                                         {"online", false},
                                         {"lastSeenAt", "2026-01-02T00:00:00.000Z"}});
         QCOMPARE(maps.size(), 3);
-        QVERIFY(h.sync->presence().contains("u7"));
-        QVERIFY(h.sync->presence().value("u7").lastSeenAt.has_value());
+        QVERIFY(h.sync->presence().contains("u9"));
+        QVERIFY(h.sync->presence().value("u9").lastSeenAt.has_value());
         h.event("presence", QJsonObject{{"online", true}});  // no user: ignored
         QCOMPARE(maps.size(), 3);
     }

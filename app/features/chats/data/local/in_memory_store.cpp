@@ -286,6 +286,11 @@ QCoro::Task<> InMemoryStore::ackMessage(QString clientMsgId, qint64 seq, QString
                                         DateTime createdAt) {
     const auto [key, found] = firstWithClientMsgId(clientMsgId);
     if (!found) co_return;
+    // A seq another message of the chat holds is no confirmation of this one.
+    if (const Message* holder = m_messages.find(found->chatId)->find(confirmedKey(seq));
+        holder && holder->clientMsgId != clientMsgId) {
+        co_return;
+    }
     const Message confirmed = found->copyWith(
         {.seq = seq, .createdAt = createdAt, .status = MessageStatus::sent, .serverId = serverId});
     MessageMap& map = *m_messages.find(confirmed.chatId);
@@ -334,6 +339,37 @@ QCoro::Task<> InMemoryStore::enqueueOutbox(OutboxItem item) {
     const QString id = item.clientMsgId;
     m_outbox.insert(id, std::move(item));
     co_return;
+}
+
+QCoro::Task<> InMemoryStore::queueMessage(Message message, OutboxItem item) {
+    const QString chatId = message.chatId;
+    storeMessage(std::move(message));
+    const QString id = item.clientMsgId;
+    m_outbox.insert(id, std::move(item));
+    emit messagesChanged(chatId);
+    co_return;
+}
+
+QCoro::Task<int> InMemoryStore::failOrphanedPendingMessages(DateTime before) {
+    int failed = 0;
+    QStringList chats;
+    for (const auto& [chatId, map] : m_messages) {
+        QList<QString> orphans;
+        for (const auto& [key, message] : map) {
+            if (message.seq < 0 && message.status == MessageStatus::pending &&
+                message.createdAt < before &&
+                !(message.clientMsgId && m_outbox.contains(*message.clientMsgId))) {
+                orphans.append(key);
+            }
+        }
+        if (orphans.isEmpty()) continue;
+        MessageMap& writable = *m_messages.find(chatId);
+        for (const QString& key : orphans) writable.find(key)->status = MessageStatus::failed;
+        failed += int(orphans.size());
+        chats.append(chatId);
+    }
+    for (const QString& chatId : chats) emit messagesChanged(chatId);
+    co_return failed;
 }
 
 QCoro::Task<QList<OutboxItem>> InMemoryStore::pendingOutbox() {

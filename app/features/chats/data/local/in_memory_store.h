@@ -47,6 +47,8 @@ public:
     QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) override;
 
     QCoro::Task<> enqueueOutbox(OutboxItem item) override;
+    QCoro::Task<> queueMessage(Message message, OutboxItem item) override;
+    QCoro::Task<int> failOrphanedPendingMessages(DateTime before) override;
     QCoro::Task<QList<OutboxItem>> pendingOutbox() override;
     QCoro::Task<> setOutboxStatus(QString clientMsgId, QString status) override;
     QCoro::Task<> setOutboxAttachment(QString clientMsgId, QString attachmentId) override;

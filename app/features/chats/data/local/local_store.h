@@ -114,7 +114,7 @@ public:
     virtual QCoro::Task<> removePendingMessage(QString clientMsgId) = 0;
     // Turns the message with that client id into the confirmed one (seq, serverId, createdAt,
     // status sent), keeping what the pending message said; one step for watchers. Nothing when
-    // no message has that client id.
+    // no message has that client id, or when another message of its chat holds that seq.
     virtual QCoro::Task<> ackMessage(QString clientMsgId, qint64 seq, QString serverId,
                                      DateTime createdAt) = 0;
     // Highest / lowest seq > 0 of the chat, hidden included; 0 when none.
@@ -130,6 +130,12 @@ public:
     // --- outbox ---
     // Replaces a queued item with the same clientMsgId.
     virtual QCoro::Task<> enqueueOutbox(OutboxItem item) = 0;
+    // upsertMessage of a pending message and enqueueOutbox of its item as one write: after a
+    // crash both are stored or neither is.
+    virtual QCoro::Task<> queueMessage(Message message, OutboxItem item) = 0;
+    // Marks failed every pending message created before `before` that has no outbox item (its
+    // sending was cut short by the end of the process), so that it can be retried; the count.
+    virtual QCoro::Task<int> failOrphanedPendingMessages(DateTime before) = 0;
     // Items with status "pending", by createdAt ascending.
     virtual QCoro::Task<QList<OutboxItem>> pendingOutbox() = 0;
     virtual QCoro::Task<> setOutboxStatus(QString clientMsgId, QString status) = 0;

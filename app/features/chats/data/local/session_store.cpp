@@ -6,6 +6,10 @@ namespace {
 QCoro::Task<> dropped() {
     co_return;
 }
+template <typename T>
+QCoro::Task<T> droppedWith(T answer) {
+    co_return answer;
+}
 }  // namespace
 
 SessionStore::SessionStore(LocalStore& shared, QObject* parent)
@@ -60,8 +64,35 @@ QCoro::Task<DraftMap> SessionStore::getDrafts() {
 QCoro::Task<std::optional<MediaLocalPaths>> SessionStore::getMediaLocal(QString key) {
     return m_shared.getMediaLocal(std::move(key));
 }
+QCoro::Task<qint64> SessionStore::countUnread(QString chatId, qint64 afterSeq, QString myUserId) {
+    return m_shared.countUnread(std::move(chatId), afterSeq, std::move(myUserId));
+}
+QCoro::Task<qint64> SessionStore::newestVisibleSeq(QString chatId) {
+    return m_shared.newestVisibleSeq(std::move(chatId));
+}
 
 // Writes pass only while the session is open.
+QCoro::Task<std::optional<Chat>> SessionStore::updateChat(QString chatId, ChatChange change) {
+    if (m_closed) return droppedWith(std::optional<Chat>());
+    return m_shared.updateChat(std::move(chatId), std::move(change));
+}
+QCoro::Task<> SessionStore::applyReadPosition(QString chatId, qint64 seq, QString myUserId) {
+    return m_closed ? dropped()
+                    : m_shared.applyReadPosition(std::move(chatId), seq, std::move(myUserId));
+}
+QCoro::Task<QList<IncomingStored>> SessionStore::storeIncomingMessages(QList<Message> messages,
+                                                                       IncomingChatChange change) {
+    // A dropped message counts as already stored, so nothing is announced for it.
+    if (m_closed) return droppedWith(QList<IncomingStored>(messages.size(), IncomingStored{true, {}}));
+    return m_shared.storeIncomingMessages(std::move(messages), std::move(change));
+}
+QCoro::Task<> SessionStore::queueMessage(Message message, OutboxItem item) {
+    return m_closed ? dropped() : m_shared.queueMessage(std::move(message), std::move(item));
+}
+QCoro::Task<int> SessionStore::failOrphanedPendingMessages(DateTime before) {
+    if (m_closed) return droppedWith(0);
+    return m_shared.failOrphanedPendingMessages(std::move(before));
+}
 QCoro::Task<> SessionStore::init() {
     return m_closed ? dropped() : m_shared.init();
 }

@@ -25,11 +25,17 @@ public:
     QCoro::Task<> upsertChat(Chat chat) override;
     QCoro::Task<> upsertChats(QList<Chat> chats) override;
     QCoro::Task<> deleteChat(QString chatId) override;
+    QCoro::Task<std::optional<Chat>> updateChat(QString chatId, ChatChange change) override;
+    QCoro::Task<> applyReadPosition(QString chatId, qint64 seq, QString myUserId) override;
 
     QCoro::Task<QList<Message>> getMessages(QString chatId) override;
     QCoro::Task<QList<Message>> getMessageWindow(QString chatId, int limit) override;
     QCoro::Task<> upsertMessage(Message message) override;
     QCoro::Task<> upsertMessages(QList<Message> messages) override;
+    QCoro::Task<QList<IncomingStored>> storeIncomingMessages(QList<Message> messages,
+                                                             IncomingChatChange change) override;
+    QCoro::Task<qint64> countUnread(QString chatId, qint64 afterSeq, QString myUserId) override;
+    QCoro::Task<qint64> newestVisibleSeq(QString chatId) override;
     QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override;
     QCoro::Task<std::optional<Message>> findByClientMsgId(QString clientMsgId) override;
     QCoro::Task<std::optional<Message>> findByPollId(QString pollId) override;
@@ -46,6 +52,8 @@ public:
     QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) override;
 
     QCoro::Task<> enqueueOutbox(OutboxItem item) override;
+    QCoro::Task<> queueMessage(Message message, OutboxItem item) override;
+    QCoro::Task<int> failOrphanedPendingMessages(DateTime before) override;
     QCoro::Task<QList<OutboxItem>> pendingOutbox() override;
     QCoro::Task<> setOutboxStatus(QString clientMsgId, QString status) override;
     QCoro::Task<> setOutboxAttachment(QString clientMsgId, QString attachmentId) override;

@@ -515,6 +515,15 @@ QCoro::Task<> SqliteStore::ackMessage(QString clientMsgId, qint64 seq, QString s
         const QList<MessageRow> rows = readAll<MessageRow>(select, [](MessageRow r) { return r; });
         if (rows.isEmpty()) return;
 
+        // A seq another message of the chat holds is no confirmation of this one.
+        auto taken = s.prepare(
+            "SELECT 1 FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" = ? AND "
+            "\"client_msg_id\" IS NOT ?");
+        taken.bind(1, rows.first().chatId);
+        taken.bind(2, seq);
+        taken.bind(3, clientMsgId);
+        if (taken.step()) return;
+
         // Acknowledgements repeat. When the confirmed row is already there, a repeat must not
         // undo what happened since (an edit, a deletion, read counts, hiding): only leftover
         // copies with the same client id go.
@@ -614,6 +623,33 @@ QCoro::Task<> SqliteStore::enqueueOutbox(OutboxItem item) {
     const OutboxCompanion row = outboxCompanion(item);
     auto job = [row](SqliteSession& s, Written&) { upsert(s, row); };
     co_await write(std::move(job));
+}
+
+QCoro::Task<> SqliteStore::queueMessage(Message message, OutboxItem item) {
+    const OutboxCompanion row = outboxCompanion(item);
+    auto job = [message, row](SqliteSession& s, Written& w) {
+        upsertOne(s, message, w);
+        upsert(s, row);
+    };
+    co_await write(std::move(job));
+}
+
+QCoro::Task<int> SqliteStore::failOrphanedPendingMessages(DateTime before) {
+    auto failed = std::make_shared<int>(0);
+    auto job = [cutoff = before.millis(), failed](SqliteSession& s, Written& w) {
+        auto stmt = s.prepare(
+            "UPDATE \"messages\" SET \"status\" = 'failed' WHERE \"seq\" < 0 AND "
+            "\"status\" = 'pending' AND \"created_at_ms\" < ? AND NOT EXISTS (SELECT 1 FROM "
+            "\"outbox\" WHERE \"outbox\".\"client_msg_id\" = \"messages\".\"client_msg_id\") "
+            "RETURNING \"chat_id\"");
+        stmt.bind(1, cutoff);
+        while (stmt.step()) {
+            ++*failed;
+            w.messagesOf(stmt.text(0));
+        }
+    };
+    co_await write(std::move(job));
+    co_return *failed;
 }
 
 QCoro::Task<QList<OutboxItem>> SqliteStore::pendingOutbox() {
