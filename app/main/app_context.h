@@ -85,6 +85,8 @@ private:
     void buildSettingsScreens(std::shared_ptr<MediaApi> media, std::shared_ptr<UploadService> uploads,
                               QQmlEngine* engine);
     QCoro::Task<void> clearLocalData();
+    // Shows what start-up and the services have to tell the user in the bottom bar.
+    void tellTheUser();
 
     StartupValues m_values;
     platform::PluginRegistry* m_plugins;
