@@ -3,6 +3,11 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoroFuture>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QFuture>
 #include <QPromise>
 #include <QThread>
@@ -40,10 +45,40 @@ QObject* keyringContext() {
     return runningKeyringThread->context;
 }
 
-[[noreturn]] void fail(const KeychainSecureStorage::Outcome& outcome) {
-    throw platform::SecureStorageError(
-        QStringLiteral("secure storage error %1: %2").arg(outcome.error).arg(outcome.errorString).toStdString());
+// Whether anything on the session bus answers for the Secret Service, now or once started. Without
+// a bus, or with nothing to provide the service, no keyring will ever answer this process.
+bool secretServiceOnBus() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names) return false;
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    if (names->isServiceRegistered(service)) return true;
+    const QDBusReply<QStringList> activatable = names->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(service);
 }
+
+// Whether the Secret Service's default keyring, where the entries are written, is locked. A
+// locked entry that the user does not unlock at the keyring's prompt is reported as not found:
+// this tells the two apart without asking for another prompt. No Secret Service, or no default
+// keyring, is "not locked": the entry is then simply not there.
+bool defaultKeyringLocked() {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    ask << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
+[[noreturn]] void fail(const KeychainSecureStorage::Outcome& outcome) {
+    const bool noKeyring = outcome.error == QKeychain::NoBackendAvailable ||
+                           outcome.error == QKeychain::NotImplemented || outcome.noSecretService;
+    throw platform::SecureStorageError(
+        QStringLiteral("secure storage error %1: %2").arg(outcome.error).arg(outcome.errorString).toStdString(),
+        noKeyring ? platform::SecureStorageError::Kind::absent : platform::SecureStorageError::Kind::unanswered);
+}
+
 }  // namespace
 
 KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) {}
@@ -70,6 +105,12 @@ QCoro::Task<KeychainSecureStorage::Outcome> KeychainSecureStorage::run(std::func
             Outcome outcome{int(finished->error()), finished->errorString(), {}};
             if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(finished))
                 outcome.text = reading->textData();
+            // Asked here, on the keyring's thread, where the keyring library keeps its bus.
+            if (finished->error() == QKeychain::EntryNotFound) {
+                outcome.keyringLocked = defaultKeyringLocked();
+            } else if (finished->error() != QKeychain::NoError) {
+                outcome.noSecretService = !secretServiceOnBus();
+            }
             answer->addResult(outcome);
             answer->finish();
         });
@@ -87,7 +128,10 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
         return job;
     };
     const Outcome outcome = co_await run(std::move(make));
-    if (outcome.error == QKeychain::EntryNotFound) co_return std::nullopt;
+    if (outcome.error == QKeychain::EntryNotFound) {
+        if (outcome.keyringLocked) throw platform::SecureStorageError("the keyring is locked");
+        co_return std::nullopt;
+    }
     if (outcome.error != QKeychain::NoError) fail(outcome);
     const std::optional<QString> secret = outcome.text;
     co_return secret;

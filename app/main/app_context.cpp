@@ -16,12 +16,13 @@
 #include "core/security/local_auth_biometric.h"
 #include "core/security/secure_app_lock_store.h"
 #include "core/ui/screen_composition.h"
+#include "core/ui/transient_messages.h"
 #include "core/update/pending_update.h"
 #include "core/update/update_service.h"
 #include "core/ws/ws_client.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
-#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/guarded_local_store.h"
 #include "features/chats/data/sync_unacked_reads_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/media/media_providers.h"
@@ -41,6 +42,12 @@
 #include <QUrl>
 
 namespace veltro {
+
+namespace {
+const char* const kChatsKeptInMemoryNotice =
+    "Не удалось удалить с этого компьютера переписку прошлого аккаунта. Пока приложение открыто, "
+    "новая переписка хранится только в памяти";
+}  // namespace
 
 AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     : QObject(parent),
@@ -117,6 +124,18 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
 
     buildDesktop();
     buildSettingsScreens(platform.engine);
+    tellTheUser();
+}
+
+void AppContext::tellTheUser() {
+    TransientMessages* messages = &m_screens->messages();
+    for (const QString& notice : std::as_const(m_values.notices)) messages->show(notice);
+    connect(m_auth, &AuthController::notice, messages, &TransientMessages::show);
+    if (auto* store = qobject_cast<GuardedLocalStore*>(m_values.localStore.get())) {
+        connect(store, &GuardedLocalStore::switchedToMemory, messages, [messages] {
+            messages->show(QString::fromUtf8(kChatsKeptInMemoryNotice));
+        });
+    }
 }
 
 AppContext::~AppContext() {

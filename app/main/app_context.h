@@ -84,6 +84,8 @@ private:
     void buildDesktop();
     void buildSettingsScreens(QQmlEngine* engine);
     QCoro::Task<void> clearLocalData();
+    // Shows what start-up and the services have to tell the user in the bottom bar.
+    void tellTheUser();
 
     StartupValues m_values;
     platform::PluginRegistry* m_plugins;

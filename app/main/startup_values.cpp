@@ -9,7 +9,7 @@
 #include "core/security/secure_app_lock_store.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/storage/token_storage.h"
-#include "features/chats/data/local/in_memory_store.h"
+#include "features/chats/data/local/guarded_local_store.h"
 #include "features/chats/data/local/store_factory_io.h"
 
 #include <QDebug>
@@ -19,6 +19,10 @@ namespace veltro {
 
 namespace {
 Q_LOGGING_CATEGORY(lcStartup, "veltro.startup")
+
+const char* const kDamagedDatabaseNotice =
+    "Файл с перепиской на этом компьютере был повреждён. Он сохранён отдельно, а чаты загрузятся "
+    "с сервера заново";
 
 void logFailure(const char* step) {
     qCDebug(lcStartup).noquote() << QString::fromUtf8(step) + describeException(std::current_exception());
@@ -46,17 +50,21 @@ QCoro::Task<StartupValues> prepareStartupValues(StartupSources sources) {
         values.tokenStorage = std::make_shared<InMemoryTokenStorage>();
     }
 
+    std::unique_ptr<LocalStore> database;
     try {
         if (!sources.openStore) sources.openStore = createPlatformStore;
-        values.localStore = co_await sources.openStore();
+        std::function<void(const QString&)> movedAside = [&values](const QString&) {
+            values.notices << QString::fromUtf8(kDamagedDatabaseNotice);
+        };
+        QCoro::Task<std::unique_ptr<LocalStore>> opening = sources.openStore(std::move(movedAside));
+        database = co_await std::move(opening);
     } catch (...) {
         logFailure("createLocalStore failed, fallback to in-memory: ");
     }
-    if (!values.localStore) {
-        std::shared_ptr<LocalStore> fallback = std::make_shared<InMemoryStore>();
-        co_await fallback->init();
-        values.localStore = fallback;
-    }
+    // Without the database, the store works in memory only.
+    auto store = std::make_shared<GuardedLocalStore>(std::move(database));
+    co_await store->init();
+    values.localStore = store;
 
     values.themeMode = readOr("loadThemeMode failed, fallback to system: ", ThemeMode::System,
                               [&] { return loadThemeMode(preferences); });

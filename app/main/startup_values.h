@@ -3,6 +3,7 @@
 #include "core/theme/theme_store_io.h"
 
 #include <QCoro/QCoroTask>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -31,14 +32,18 @@ struct StartupValues {
     std::shared_ptr<LaunchAtStartupHost> autostartHost;
     bool autostart = false;
     bool appLockEnabled = false;
+    // What the user is told once the screens are up: fallbacks the user has to know of.
+    QStringList notices;
 };
 
 struct StartupSources {
     std::shared_ptr<platform::SecureStorage> secureStorage;  // null: no keyring plug-in
     platform::Preferences* preferences = nullptr;
     std::shared_ptr<BiometricAuth> biometrics;
-    // Opens the persistent store; tests replace it to make the database unopenable.
-    std::function<QCoro::Task<std::unique_ptr<LocalStore>>()> openStore;
+    // Opens the persistent store, telling where a damaged file was moved; tests replace it to
+    // make the database unopenable.
+    std::function<QCoro::Task<std::unique_ptr<LocalStore>>(std::function<void(const QString& movedTo)>)>
+        openStore;
 };
 
 // Reads the values one after another, in start-up order; every failure writes its debug line

@@ -9,7 +9,8 @@
 #include "core/update/pending_update.h"
 #include "core/ws/ws_client.h"
 #include "features/auth/auth_controller.h"
-#include "features/chats/data/local/in_memory_store.h"
+#include "core/ui/transient_messages.h"
+#include "features/chats/data/local/guarded_local_store.h"
 #include "main/app_context.h"
 #include "main/app_root.h"
 #include "platform/plugin_registry.h"
@@ -55,7 +56,7 @@ struct Fixture {
     QQuickItem* rootItem = nullptr;
     std::unique_ptr<AppRoot> root;
 
-    explicit Fixture(bool appLockEnabled = false) {
+    explicit Fixture(bool appLockEnabled = false, QStringList notices = {}) {
         if (!server.start()) qFatal("stand-in server: %s", qPrintable(server.errorString()));
         qputenv("VELTRO_API_ORIGIN", server.origin().toString().toUtf8());
         plugins.registerPlugin<platform::SecureStorage>(std::make_shared<test::FakeSecureStorage>());
@@ -68,10 +69,11 @@ struct Fixture {
 
         StartupValues values;
         values.tokenStorage = std::make_shared<InMemoryTokenStorage>();
-        values.localStore = std::make_shared<InMemoryStore>();
+        values.localStore = std::make_shared<GuardedLocalStore>(nullptr);
         test::awaitTask(values.localStore->init());
         values.autostartHost = std::make_shared<LaunchAtStartupHost>();
         values.appLockEnabled = appLockEnabled;
+        values.notices = std::move(notices);
         context = std::make_unique<AppContext>(std::move(values),
                                                AppContext::Platform{&plugins, preferences, &engine});
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Veltro/main/Root.qml")));
@@ -180,6 +182,24 @@ private slots:
         QTRY_VERIFY(app.context->pushService().started());
         test::awaitTask(app.context->auth().logout());
         QTRY_VERIFY(!app.context->pushService().started());
+    }
+
+    // What start-up, the store and the sign-in have to tell the user reaches the bottom bar.
+    void noticesReachTheBottomBar_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start-up") << "start-up" << "a notice of start-up";
+        QTest::newRow("the store kept in memory") << "store" << "хранится только в памяти";
+        QTest::newRow("sign-in") << "auth" << "a notice of the sign-in";
+    }
+    void noticesReachTheBottomBar() {
+        QFETCH(QString, source);
+        QFETCH(QString, shown);
+        Fixture app(false, source == "start-up" ? QStringList{shown} : QStringList{});
+        if (source == "store") emit dynamic_cast<GuardedLocalStore&>(app.context->localStore()).switchedToMemory();
+        if (source == "auth") emit app.context->auth().notice(shown);
+        QVERIFY2(app.context->screens().messages().current().contains(shown),
+                 qPrintable(app.context->screens().messages().current()));
     }
 
     void eachPendingUpdateOpensThePromptOnce() {

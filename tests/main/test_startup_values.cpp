@@ -5,6 +5,7 @@
 #include "core/security/local_auth_biometric.h"
 #include "core/security/secure_app_lock_store.h"
 #include "core/storage/in_memory_token_storage.h"
+#include "features/chats/data/local/guarded_local_store.h"
 #include "features/chats/data/local/in_memory_store.h"
 #include "main/startup_values.h"
 
@@ -21,7 +22,7 @@ using namespace veltro;
 
 namespace {
 
-enum class Failure { none, keyring, database, preferences };
+enum class Failure { none, keyring, database, damagedDatabase, preferences };
 
 struct Setup {
     std::shared_ptr<test::FakeSecureStorage> secure = std::make_shared<test::FakeSecureStorage>();
@@ -46,8 +47,11 @@ struct Setup {
         sources.preferences = &preferences;
         sources.biometrics = std::make_shared<LocalAuthBiometric>(biometrics);
         const bool storeFails = failure == Failure::database;
-        sources.openStore = [this, storeFails]() -> QCoro::Task<std::unique_ptr<LocalStore>> {
+        const bool damaged = failure == Failure::damagedDatabase;
+        sources.openStore = [this, storeFails, damaged](std::function<void(const QString&)> movedAside)
+            -> QCoro::Task<std::unique_ptr<LocalStore>> {
             if (storeFails) throw std::runtime_error("unable to open database file");
+            if (damaged) movedAside(QStringLiteral("veltro_chats.sqlite.corrupt-20260101-000000"));
             auto store = std::make_unique<InMemoryStore>();
             openedStore = store.get();
             co_return store;
@@ -78,6 +82,7 @@ private slots:
         QTest::newRow("database unopenable")
             << Failure::database
             << QStringList{"createLocalStore failed, fallback to in-memory: unable to open database file"};
+        QTest::newRow("database damaged and replaced") << Failure::damagedDatabase << QStringList();
         QTest::newRow("preferences unreadable")
             << Failure::preferences
             << QStringList{"loadThemeMode failed, fallback to system: preferences unavailable",
@@ -99,8 +104,12 @@ private slots:
         QVERIFY(values.tokenStorage);
         QCOMPARE(dynamic_cast<InMemoryTokenStorage*>(values.tokenStorage.get()) != nullptr,
                  failure == Failure::keyring);
-        QVERIFY(values.localStore);
-        QCOMPARE(values.localStore.get() == setup.openedStore, failure != Failure::database);
+        auto* store = dynamic_cast<GuardedLocalStore*>(values.localStore.get());
+        QVERIFY(store);
+        QCOMPARE(store->persistent(), failure != Failure::database);
+        // Only the replaced file is news for the user; the other fallbacks are the debug line's.
+        QCOMPARE(values.notices.size(), failure == Failure::damagedDatabase ? 1 : 0);
+        if (!values.notices.isEmpty()) QVERIFY(values.notices[0].contains(QStringLiteral("повреждён")));
 
         const bool prefsRead = failure != Failure::preferences;
         QCOMPARE(values.themeMode, prefsRead ? ThemeMode::Dark : ThemeMode::System);
@@ -116,8 +125,10 @@ private slots:
     void theFallbackStoreIsReadyToUse() {
         Setup setup;
         const StartupValues values = setup.run(Failure::database);
-        QVERIFY(dynamic_cast<InMemoryStore*>(values.localStore.get()));
+        QVERIFY(!dynamic_cast<GuardedLocalStore&>(*values.localStore).persistent());
         QCOMPARE(test::awaitTask(values.localStore->getChats()).size(), 0);
+        test::awaitTask(values.localStore->setDraft(QStringLiteral("c1"), QStringLiteral("kept in memory")));
+        QCOMPARE(test::awaitTask(values.localStore->getDrafts()).size(), 1);
     }
 
 private:

@@ -1,11 +1,43 @@
 // The secure storage plug-in against a real Secret Service (a private unlocked keyring).
 #include "secure_storage_plugin.h"
 
+#include "../core/common/await_task.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QTest>
 
 #include <vector>
 
 using veltro::plugins::KeychainSecureStorage;
+
+namespace {
+
+const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+const QString kDefaultKeyring = QStringLiteral("/org/freedesktop/secrets/aliases/default");
+
+void lockDefaultKeyring() {
+    QDBusMessage lock = QDBusMessage::createMethodCall(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(kDefaultKeyring)});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(lock);
+    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+}
+
+bool defaultKeyringLocked() {
+    QDBusMessage get = QDBusMessage::createMethodCall(kSecrets, kDefaultKeyring,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
+}  // namespace
 
 class TestKeychainStorage : public QObject {
     Q_OBJECT
@@ -34,6 +66,31 @@ private slots:
         for (std::size_t i = 0; i < reads.size(); ++i)
             QCOMPARE(QCoro::waitFor(std::move(reads[i])), std::optional<QString>(keys[int(i)] + "-value"));
         for (const QString& key : keys) QCoro::waitFor(storage.remove(key));
+    }
+
+    // A locked keyring is an error, never an entry that is not there: otherwise a stored
+    // session would read as signed out. It locks the keyring, so it runs last.
+    void lockedKeyringIsAnErrorNotAnAbsence_data() {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a stored entry") << true;
+        QTest::newRow("an entry never written") << false;
+    }
+    void lockedKeyringIsAnErrorNotAnAbsence() {
+        QFETCH(bool, written);
+        KeychainSecureStorage storage(QStringLiteral("ru.veltro.Lumora.test"));
+        const QString key = QStringLiteral("veltro_refresh_token");
+        if (written) QCoro::waitFor(storage.write(key, "r.1"));
+        lockDefaultKeyring();
+        QVERIFY(defaultKeyringLocked());
+
+        try {
+            const std::optional<QString> read = veltro::test::awaitTask(storage.read(key));
+            QFAIL(qPrintable("a locked keyring answered " + read.value_or("(nothing)")));
+        } catch (const veltro::platform::SecureStorageError& error) {
+            QCOMPARE(error.kind(), veltro::platform::SecureStorageError::Kind::unanswered);
+        }
+
+        // The keyring stays locked for the rest of this session: this test comes last.
     }
 };
 

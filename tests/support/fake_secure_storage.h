@@ -11,13 +11,15 @@
 
 namespace veltro::test {
 
-// An in-memory secure store; `failing` makes every operation fail as an unreachable store does,
-// `failingReads` only the reads of those keys. With `readDelay`, a read answers what the store
+// An in-memory secure store; `failing` makes every operation fail as a system without a secure
+// store does, `locked` as a locked keyring does (an error to ask again later), `failingReads`
+// only the reads of those keys. With `readDelay`, a read answers what the store
 // held when it was asked, that long later, as a round trip to a keyring does.
 class FakeSecureStorage final : public platform::SecureStorage {
 public:
     QHash<QString, QString> values;
     bool failing = false;
+    bool locked = false;
     QSet<QString> failingReads;
     std::chrono::milliseconds readDelay{0};
     QHash<QString, int> readsOf;
@@ -49,7 +51,11 @@ public:
 
 private:
     void throwIfFailing() const {
-        if (failing) throw platform::SecureStorageError("secure storage unavailable");
+        if (failing) {
+            throw platform::SecureStorageError("secure storage unavailable",
+                                               platform::SecureStorageError::Kind::absent);
+        }
+        if (locked) throw platform::SecureStorageError("the keyring is locked");
     }
 };
 

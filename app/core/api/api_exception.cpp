@@ -10,18 +10,22 @@ ApiException::ApiException(QString code, QString message)
     : m_code(std::move(code)), m_message(std::move(message)), m_what(toString().toUtf8()) {}
 
 ApiException ApiException::fromResponse(const QJsonValue& body, std::optional<int> status) {
-    if (body.isObject() && body.toObject().value(QLatin1String("error")).isObject()) {
-        const QJsonObject error = body.toObject().value(QLatin1String("error")).toObject();
-        const QJsonValue code = error.value(QLatin1String("code"));
-        const QJsonValue message = error.value(QLatin1String("message"));
-        const bool hasCode = !code.isUndefined() && !code.isNull();
-        const bool hasMessage = !message.isUndefined() && !message.isNull();
-        return ApiException(hasCode ? jsonTextForm(code) : QStringLiteral("unknown"),
-                            hasMessage ? jsonTextForm(message) : QString());
-    }
-    return ApiException(QStringLiteral("unknown"),
-                        QStringLiteral("HTTP ") +
-                            (status ? QString::number(*status) : QStringLiteral("null")));
+    ApiException mapped = [&] {
+        if (body.isObject() && body.toObject().value(QLatin1String("error")).isObject()) {
+            const QJsonObject error = body.toObject().value(QLatin1String("error")).toObject();
+            const QJsonValue code = error.value(QLatin1String("code"));
+            const QJsonValue message = error.value(QLatin1String("message"));
+            const bool hasCode = !code.isUndefined() && !code.isNull();
+            const bool hasMessage = !message.isUndefined() && !message.isNull();
+            return ApiException(hasCode ? jsonTextForm(code) : QStringLiteral("unknown"),
+                                hasMessage ? jsonTextForm(message) : QString());
+        }
+        return ApiException(QStringLiteral("unknown"),
+                            QStringLiteral("HTTP ") +
+                                (status ? QString::number(*status) : QStringLiteral("null")));
+    }();
+    mapped.m_status = status;
+    return mapped;
 }
 
 ApiException ApiException::network() {

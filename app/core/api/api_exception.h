@@ -22,6 +22,8 @@ public:
 
     const QString& code() const { return m_code; }
     const QString& message() const { return m_message; }
+    // The HTTP status of the failed response; none when there was no response.
+    std::optional<int> status() const { return m_status; }
     // The text the screens show.
     QString humanMessage() const;
     // "ApiException(<code>): <message>"
@@ -31,6 +33,7 @@ public:
 private:
     QString m_code;
     QString m_message;
+    std::optional<int> m_status;
     QByteArray m_what;
 };
 

@@ -23,9 +23,10 @@ public:
     virtual QCoro::Task<std::optional<QString>> readProfileJson() = 0;
     virtual QCoro::Task<void> writeProfileJson(QString json) = 0;
 
-    // A storage over the secure store. The store is read once here, so that a keyring that
-    // cannot be reached fails the creation (and start-up falls back to memory) instead of
-    // failing every later read.
+    // A storage over the secure store. The store is read once here, so that a system without
+    // one fails the creation (and start-up falls back to memory) instead of failing every later
+    // read. A store that is there but does not answer (a locked keyring) gives the storage all
+    // the same: its reads fail until the store answers, and the session is not lost.
     static QCoro::Task<std::shared_ptr<TokenStorage>> create(
         std::shared_ptr<platform::SecureStorage> secureStorage);
 };

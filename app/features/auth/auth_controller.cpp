@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace veltro {
 
 namespace {
@@ -32,6 +34,20 @@ std::optional<User> userFromProfileJson(const std::optional<QString>& text) {
         return std::nullopt;
     }
 }
+
+const char* const kKeyringLockedNotice =
+    "Хранилище паролей системы заблокировано или недоступно. Разблокируйте его — вход продолжится сам";
+
+// The server could not answer now, so the stored tokens may well be good: no connection, a
+// server error or "try later", or a 401 whose token refresh failed for such a reason (a refresh
+// the server refused has already ended the session).
+bool answersLater(const ApiException& error) {
+    if (error.code() == QLatin1String("network")) return true;
+    const std::optional<int> status = error.status();
+    return status && (*status >= 500 || *status == 401 || *status == 408 || *status == 429);
+}
+
+QCoro::Task<void> ignoreOutcome(QCoro::Task<bool> task) { co_await std::move(task); }
 
 QString describeCurrent() {
     return describeException(std::current_exception());
@@ -92,13 +108,34 @@ QCoro::Task<void> AuthController::bootstrap() {
 
     std::optional<QString> refresh;
     std::optional<QString> access;
-    try {
-        refresh = co_await m_tokens->readRefreshToken();
-        access = co_await m_tokens->readAccessToken();
-    } catch (...) {
-        // An unreadable store would keep the splash screen up for good; sign-in stays possible.
-        if (stillDeciding()) setState(AuthState::unauthenticated());
-        throw;
+    std::chrono::milliseconds keyringWait = m_settings.keyringRetryWait;
+    for (bool told = false;; keyringWait = std::min(keyringWait * 2, m_settings.keyringRetryWaitMax)) {
+        QString unanswered;
+        try {
+            refresh = co_await m_tokens->readRefreshToken();
+            access = co_await m_tokens->readAccessToken();
+            break;
+        } catch (const platform::SecureStorageError& error) {
+            if (error.kind() != platform::SecureStorageError::Kind::unanswered) {
+                if (stillDeciding()) setState(AuthState::unauthenticated());
+                throw;
+            }
+            unanswered = QString::fromUtf8(error.what());
+        } catch (...) {
+            // An unreadable store would keep the splash screen up for good; sign-in stays possible.
+            if (stillDeciding()) setState(AuthState::unauthenticated());
+            throw;
+        }
+        // A store that does not answer yet (a locked keyring) still holds the session: the
+        // decision waits for it rather than signing the user out.
+        if (!stillDeciding()) co_return;
+        qCDebug(lcAuth).noquote() << QStringLiteral("bootstrap: the tokens cannot be read yet, asking again in %1 ms: %2")
+                                         .arg(keyringWait.count())
+                                         .arg(unanswered);
+        if (!told) emit notice(QString::fromUtf8(kKeyringLockedNotice));
+        told = true;
+        co_await QCoro::sleepFor(keyringWait);
+        if (!stillDeciding()) co_return;
     }
     if (!stillDeciding()) co_return;
     if (!nonEmpty(refresh) && !nonEmpty(access)) {
@@ -130,7 +167,7 @@ QCoro::Task<void> AuthController::bootstrap() {
             co_return;
         } catch (const ApiException& error) {
             if (!stillDeciding()) co_return;
-            if (error.code() != QLatin1String("network") && ++failures >= 3) {
+            if (!answersLater(error) && ++failures >= 3) {
                 setState(AuthState::unauthenticated());
                 co_return;
             }
@@ -223,7 +260,7 @@ void AuthController::onSessionExpired() {
     startDetached(m_tokens->clear(), [](const QString& error) {
         qCDebug(lcAuth).noquote() << "sessionExpired: storage.clear failed: " + error;
     });
-    startDetached(clearLocalData());
+    startDetached(ignoreOutcome(clearLocalData()));
     setState(AuthState::unauthenticated());
 }
 
@@ -298,18 +335,23 @@ QCoro::Task<void> AuthController::claimLocalData(QString userId) {
         theirs = cached && cached->id == userId;
     }
     if (!self) co_return;
-    if (!theirs) co_await clearLocalData();
+    // The data becomes theirs only once the other account's rows are gone: recorded after a
+    // failed clear, the next start would show those rows to this account.
+    bool cleared = theirs;
+    if (!cleared) cleared = co_await clearLocalData();
     // Rewriting the same owner would only cost a preferences file write.
-    if (self && owner != userId) m_owner.write(userId);
+    if (self && cleared && owner != userId) m_owner.write(userId);
 }
 
-QCoro::Task<void> AuthController::clearLocalData() {
+QCoro::Task<bool> AuthController::clearLocalData() {
     // Held by value: a detached clear may outlive the controller.
     const ClearLocalData clear = m_clearLocalData;
     const std::shared_ptr<platform::Preferences> preferences = m_preferences;
+    bool cleared = true;
     try {
         co_await clear();
     } catch (...) {
+        cleared = false;
         qCDebug(lcAuth).noquote() << "clearLocalData failed: " + describeCurrent();
     }
     try {
@@ -318,6 +360,7 @@ QCoro::Task<void> AuthController::clearLocalData() {
         qCDebug(lcAuth).noquote() << "clearLocalData: unacked reads not removed: " +
                                          describeCurrent();
     }
+    co_return cleared;
 }
 
 }  // namespace veltro

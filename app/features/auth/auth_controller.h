@@ -28,6 +28,10 @@ struct AuthControllerSettings {
     std::chrono::milliseconds startupRetryWait{2000};
     // How long sign-out waits for the server to hear of it.
     std::chrono::milliseconds logoutRequestTimeout{5000};
+    // Wait before the tokens are read again when the secure store did not answer (a locked
+    // keyring); it doubles after each try, up to the longest.
+    std::chrono::milliseconds keyringRetryWait{1000};
+    std::chrono::milliseconds keyringRetryWaitMax{30000};
 };
 
 // Owns the signed-in state: decides at start whether someone is signed in, signs in and out,
@@ -38,7 +42,8 @@ class AuthController : public QObject {
     Q_OBJECT
     Q_PROPERTY(veltro::AuthState state READ state NOTIFY stateChanged)
 public:
-    // Empties the local chat data; failures are caught by the controller.
+    // Empties the local chat data; fails when it could not. Failures are caught by the
+    // controller, which then leaves the data's owner as it was.
     using ClearLocalData = std::function<QCoro::Task<void>()>;
     // The account the session speaks for changed: the new user id, or "" for nobody. Called before
     // the new state is published, so the old account's connection can be dropped before anything
@@ -60,8 +65,10 @@ public:
     // Routes the REST client's refused refreshes to onSessionExpired.
     void watchSessionExpiry(ApiClient& client);
 
-    // The start-up decision. Fails only when the token storage cannot be read (the state is then
-    // AuthUnauthenticated and the tokens stay stored for the next start).
+    // The start-up decision. While the secure store does not answer (a locked keyring) it waits
+    // and asks again, telling the user once; it fails only when the token storage cannot be read
+    // otherwise (the state is then AuthUnauthenticated and the tokens stay stored for the next
+    // start).
     QCoro::Task<void> bootstrap();
     // Fails with the sign-in error, after the state has become AuthUnauthenticated.
     QCoro::Task<void> login(QString login, QString password);
@@ -77,6 +84,8 @@ public:
 
 signals:
     void stateChanged(const veltro::AuthState& state);
+    // Something the user has to hear of, in words for the bottom bar.
+    void notice(const QString& text);
 
 private:
     void setState(AuthState state);
@@ -89,7 +98,8 @@ private:
     QCoro::Task<void> _refreshProfile(QString userId);
     // Makes the local data the given account's: clears it unless it is known to be theirs.
     QCoro::Task<void> claimLocalData(QString userId);
-    QCoro::Task<void> clearLocalData();
+    // False when the data could not be cleared (the failure is written to the debug log).
+    QCoro::Task<bool> clearLocalData();
 
     std::shared_ptr<AuthApi> m_api;
     std::shared_ptr<TokenStorage> m_tokens;

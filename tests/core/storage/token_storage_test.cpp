@@ -90,7 +90,8 @@ private slots:
         QCOMPARE(awaitTask(storage->readRefreshToken()), std::nullopt);
     }
 
-    // A keyring that cannot be read must fail creation, so start-up can fall back to memory.
+    // A system without a secure store must fail creation, so start-up can fall back to memory;
+    // a locked keyring must not, or the session it holds would be dropped for this run.
     void createProbesTheStore() {
         auto store = std::make_shared<test::FakeSecureStorage>();
         store->values.insert(QStringLiteral("veltro_access_token"), QStringLiteral("kept"));
@@ -101,6 +102,14 @@ private slots:
         store->failing = true;
         QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(store)));
         QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(nullptr)));
+
+        store->failing = false;
+        store->locked = true;
+        auto waiting = awaitTask(TokenStorage::create(store));
+        QVERIFY(waiting);
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(waiting->readAccessToken()));
+        store->locked = false;
+        QCOMPARE(awaitTask(waiting->readAccessToken()), QStringLiteral("kept"));
     }
 
     // Creation asks for the three entries at once, and start-up then reads them without the
@@ -130,8 +139,13 @@ private slots:
         store->failingReads.clear();
         QCOMPARE(awaitTask(storage->readRefreshToken()), QStringLiteral("r1"));
 
+        // An access token that cannot be read yet is asked for again as well.
+        store->values.insert(QStringLiteral("veltro_access_token"), QStringLiteral("a1"));
         store->failingReads = {QStringLiteral("veltro_access_token")};
-        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(store)));
+        auto later = awaitTask(TokenStorage::create(store));
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(later->readAccessToken()));
+        store->failingReads.clear();
+        QCOMPARE(awaitTask(later->readAccessToken()), QStringLiteral("a1"));
     }
 
     // A read answered after a write that ended meanwhile must not bring the old value back.

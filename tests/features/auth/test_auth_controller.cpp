@@ -50,12 +50,15 @@ struct Client {
         AuthControllerSettings settings;
         settings.startupRetryWait = 20ms;
         settings.logoutRequestTimeout = 300ms;
+        settings.keyringRetryWait = 10ms;
+        settings.keyringRetryWaitMax = 40ms;
         controller = std::make_unique<AuthController>(
             authApi, tokens,
             [this]() -> QCoro::Task<void> {
                 ++clears;
                 std::optional<QString> access = co_await tokens->readAccessToken();
                 accessTokenAtClear = std::move(access);
+                if (clearFails) throw std::runtime_error("database or disk is full");
                 co_await store->clearAll();
             },
             preferences, settings);
@@ -95,6 +98,7 @@ struct Client {
     std::shared_ptr<InMemoryStore> store;
     std::unique_ptr<AuthController> controller;
     int clears = 0;
+    bool clearFails = false;  // a full disk
     std::optional<QString> accessTokenAtClear;
     QStringList identities;
 };
@@ -188,25 +192,38 @@ private slots:
         QCOMPARE(client.controller->state().userId(), m_anna.id);
     }
 
-    void startUpRetriesServerErrorsTwice_data() {
+    // A server that cannot answer now says nothing about the tokens: start-up asks again until
+    // it answers. Any other refusal gives up at the third.
+    void startUpRetriesUntilTheServerAnswers_data() {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("status");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("two failures") << 2 << true;
-        QTest::newRow("three failures") << 3 << false;
+        QTest::newRow("three server errors") << "/users/me" << 3 << 500 << true;
+        QTest::newRow("five unavailable") << "/users/me" << 5 << 503 << true;
+        QTest::newRow("three rate limits") << "/users/me" << 3 << 429 << true;
+        QTest::newRow("token refresh unavailable three times") << "/auth/refresh" << 3 << 503 << true;
+        QTest::newRow("two refusals") << "/users/me" << 2 << 403 << true;
+        QTest::newRow("three refusals") << "/users/me" << 3 << 403 << false;
     }
-    void startUpRetriesServerErrorsTwice() {
+    void startUpRetriesUntilTheServerAnswers() {
+        QFETCH(QString, path);
         QFETCH(int, failures);
+        QFETCH(int, status);
         QFETCH(bool, signedIn);
         Client client(origin());
         client.storeTokens(m_anna);
-        m_server->faults().failNext("/users/me", failures, 500);
+        if (path == "/auth/refresh") m_server->faults().expireTokensNow();
+        m_server->faults().failNext(path, failures, status);
 
         await(client.controller->bootstrap());
         QCOMPARE(client.controller->state().isAuthenticated(), signedIn);
         QCOMPARE(client.controller->state().isUnauthenticated(), !signedIn);
-        // Giving up keeps the tokens for the next start.
-        QCOMPARE(await(client.tokens->readRefreshToken()),
-                 std::optional<QString>(m_anna.refreshToken));
+        // Giving up keeps the tokens for the next start; a refresh that finally went through
+        // stored its new pair.
+        const std::optional<QString> refresh = await(client.tokens->readRefreshToken());
+        QVERIFY(refresh && !refresh->isEmpty());
+        if (path != "/auth/refresh") QCOMPARE(*refresh, m_anna.refreshToken);
     }
 
     void unreachableServerKeepsTryingUntilItAnswers() {
@@ -247,6 +264,49 @@ private slots:
         }
         QVERIFY(failed);
         QVERIFY(client.controller->state().isUnauthenticated());
+    }
+
+    // A locked keyring holds the session all the same: start-up waits for it, says so once, and
+    // decides as usual once it answers.
+    void lockedKeyringKeepsTheSessionUntilItAnswers_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("a session with its cached profile") << "tokens and profile" << true;
+        QTest::newRow("a session without a cached profile") << "tokens" << true;
+        QTest::newRow("nothing") << "nothing" << false;
+    }
+    void lockedKeyringKeepsTheSessionUntilItAnswers() {
+        QFETCH(QString, stored);
+        QFETCH(bool, signedIn);
+        auto secure = std::make_shared<test::FakeSecureStorage>();
+        if (stored != "nothing") {
+            secure->values.insert(SecureTokenStorage::accessTokenKey, m_anna.accessToken);
+            secure->values.insert(SecureTokenStorage::refreshTokenKey, m_anna.refreshToken);
+        }
+        if (stored == "tokens and profile") {
+            secure->values.insert(SecureTokenStorage::profileKey, profileJson(m_anna.id));
+            // The data is Anna's on record, so nothing is cleared.
+        }
+        Client client(origin(), std::make_shared<SecureTokenStorage>(secure));
+        client.preferences->values.insert(ownerKey, m_anna.id);
+        secure->locked = true;
+        QSignalSpy notices(client.controller.get(), &AuthController::notice);
+
+        QCoro::Task<void> starting = client.controller->bootstrap();
+        QTest::qWait(150);  // several tries
+        QVERIFY(client.controller->state().isLoading());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices[0][0].toString().contains(QStringLiteral("заблокировано")));
+
+        secure->locked = false;
+        await(std::move(starting));
+        QCOMPARE(client.controller->state().isAuthenticated(), signedIn);
+        QCOMPARE(client.controller->state().isUnauthenticated(), !signedIn);
+        if (signedIn) QCOMPARE(client.controller->state().userId(), m_anna.id);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(client.clears, 0);
+        QCOMPARE(secure->values.value(SecureTokenStorage::refreshTokenKey),
+                 stored == "nothing" ? QString() : m_anna.refreshToken);
     }
 
     // --- a refused refresh, at start with and without a cache, and while signed in ---
@@ -326,6 +386,45 @@ private slots:
         QCOMPARE(client.storeEmpty(), cleared);
         QCOMPARE(client.preferences->values.contains(unackedKey), !cleared);
         if (cleared) QVERIFY(client.accessTokenAtClear != await(client.tokens->readAccessToken()));
+        QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_boris.id);
+    }
+
+    // The disk is full while Boris takes over Anna's machine: the data stays Anna's on record,
+    // so that once space is free the next take-over clears it after all.
+    void failedClearKeepsTheOwnerOnRecord_data() {
+        QTest::addColumn<QString>("takeover");
+        QTest::newRow("sign-in") << "sign-in";
+        QTest::newRow("completed registration") << "registration";
+        QTest::newRow("start-up with the profile request") << "start-up";
+    }
+    void failedClearKeepsTheOwnerOnRecord() {
+        QFETCH(QString, takeover);
+        Client client(origin());
+        client.preferences->values.insert(ownerKey, m_anna.id);
+        client.clearFails = true;
+        const auto takeOver = [&] {
+            if (takeover == "sign-in") {
+                await(client.controller->login("boris", "boris-pass"));
+            } else if (takeover == "registration") {
+                await(client.controller->completeRegistration(
+                    await(client.authApi->login("boris", "boris-pass"))));
+            } else {
+                client.storeTokens(m_boris);
+                await(client.controller->bootstrap());
+            }
+        };
+
+        takeOver();
+        QCOMPARE(client.controller->state().userId(), m_boris.id);
+        QCOMPARE(client.clears, 1);
+        QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_anna.id);
+
+        client.clearFails = false;
+        await(client.controller->logout());
+        QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_anna.id);
+        const int clearsBefore = client.clears;
+        await(client.controller->login("boris", "boris-pass"));
+        QCOMPARE(client.clears, clearsBefore + 1);
         QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_boris.id);
     }
 

@@ -19,6 +19,16 @@ QString sqliteMessage(sqlite3* db, int rc) {
 SqliteError::SqliteError(int code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(code) {}
 
+bool SqliteError::isLockContention() const {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool SqliteError::isCorruption() const {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // ---- SqliteStatement ----------------------------------------------------------------------
 
 SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
@@ -203,7 +213,7 @@ void SqliteConnection::enqueue(Job job) {
 
 void SqliteConnection::serve() {
     std::unique_ptr<SqliteSession> session;
-    QString openError;
+    std::optional<SqliteError> openError;
     {
         sqlite3* db = nullptr;
         const int flags = options_.readOnly ? SQLITE_OPEN_READONLY
@@ -214,17 +224,21 @@ void SqliteConnection::serve() {
                            : sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX,
                                              nullptr);
         if (rc != SQLITE_OK) {
-            openError = options_.path.isEmpty()
-                            ? QStringLiteral("no folder for the database file")
-                            : QStringLiteral("cannot open database file %1: %2")
-                                  .arg(options_.path, sqliteMessage(db, rc));
+            openError.emplace(rc, options_.path.isEmpty()
+                                      ? QStringLiteral("no folder for the database file")
+                                      : QStringLiteral("cannot open database file %1: %2")
+                                            .arg(options_.path, sqliteMessage(db, rc)));
             sqlite3_close(db);
         } else {
+            sqlite3_busy_timeout(db, int(options_.busyTimeout.count()));
             session = std::make_unique<SqliteSession>(db);
             try {
                 if (options_.prepareSchema) options_.prepareSchema(*session);
+            } catch (const SqliteError& e) {
+                openError.emplace(e);
+                session.reset();
             } catch (const std::exception& e) {
-                openError = QString::fromUtf8(e.what());
+                openError.emplace(0, QString::fromUtf8(e.what()));
                 session.reset();
             }
         }
@@ -239,7 +253,7 @@ void SqliteConnection::serve() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        job(session.get(), &openError);
+        job(session.get(), openError ? &*openError : nullptr);
     }
 }
 

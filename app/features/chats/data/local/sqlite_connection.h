@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <cstdint>
@@ -33,6 +34,10 @@ class SqliteError : public std::runtime_error {
 public:
     SqliteError(int code, const QString& message);
     int code() const { return code_; }
+    // Another connection (another process) holds the lock the statement needed.
+    bool isLockContention() const;
+    // The file is damaged or is no database at all.
+    bool isCorruption() const;
 
 private:
     int code_;
@@ -135,6 +140,9 @@ struct SqliteOpenOptions {
     QString path;
     bool readOnly = false;
     std::function<void(SqliteSession&)> prepareSchema;
+    // How long a statement waits for a lock that another connection holds before it fails
+    // with SQLITE_BUSY.
+    std::chrono::milliseconds busyTimeout{2000};
 };
 
 // One connection to one database file, served on its own worker thread. Jobs run one at a
@@ -165,7 +173,7 @@ public:
     }
 
 private:
-    using Job = std::function<void(SqliteSession*, const QString* openError)>;
+    using Job = std::function<void(SqliteSession*, const SqliteError* openError)>;
 
     template <typename R>
     struct JobAwaiter {
@@ -178,9 +186,9 @@ private:
         void await_suspend(std::coroutine_handle<> caller) {
             QObject* replyTo = replyContext();
             connection->enqueue([this, caller, replyTo](SqliteSession* session,
-                                                        const QString* openError) {
+                                                        const SqliteError* openError) {
                 try {
-                    if (!session) throw SqliteError(0, *openError);
+                    if (!session) throw *openError;
                     result.emplace(body(*session));
                 } catch (...) {
                     error = std::current_exception();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 namespace veltro {
@@ -17,16 +18,22 @@ class AppDatabase {
 public:
     static constexpr qint64 schemaVersion = schema::kVersion;
     static constexpr const char* kFileName = "veltro_chats.sqlite";
+    // How long a statement waits for another process's lock on the file.
+    static constexpr std::chrono::milliseconds kBusyTimeout{2000};
 
     explicit AppDatabase(std::shared_ptr<SqliteConnection> connection);
 
     // The connection to the file in the user's documents folder (the folder is created when
     // missing). Nothing waits here: the file is opened on the worker.
     static std::shared_ptr<SqliteConnection> _open();
-    // The same for another file; tests and tools use it.
-    static std::shared_ptr<SqliteConnection> openFile(const QString& path);
+    // The same for another file; tests and tools use it. The file and the journal files beside
+    // it are made readable by their owner only.
+    static std::shared_ptr<SqliteConnection> openFile(
+        const QString& path, std::chrono::milliseconds busyTimeout = kBusyTimeout);
     // Where `_open` puts the file; empty when the system reports no documents folder.
     static QString defaultPath();
+    // The same, with the folder created when missing.
+    static QString preparedDefaultPath();
 
     const TableDef& chats() const { return chatsTable(); }
     const TableDef& messages() const { return messagesTable(); }

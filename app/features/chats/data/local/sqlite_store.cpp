@@ -21,6 +21,9 @@ using namespace sqlite_mapping;
 
 QByteArray quoted(const char* name) { return '"' + QByteArray(name) + '"'; }
 
+// How often a write meets a lock held by another connection before it fails.
+constexpr int kWriteAttempts = 3;
+
 // INSERT of the columns in `present` (bit i: the table's column i); on a primary-key conflict
 // the given non-key columns are updated and the others keep their values. The text is built
 // once per column set.
@@ -196,9 +199,18 @@ template <typename F>
 QCoro::Task<> SqliteStore::write(F body) {
     QPointer<SqliteStore> self(this);
     auto job = [body](SqliteSession& s) {
-        Written w;
-        s.transaction([&] { body(s, w); });
-        return w;
+        // Another process reading or writing the file (a backup tool, an indexer) can hold its
+        // lock longer than the connection's busy timeout: the whole transaction is tried again
+        // a few times before its failure reaches the caller.
+        for (int attempt = 1;; ++attempt) {
+            Written w;
+            try {
+                s.transaction([&] { body(s, w); });
+                return w;
+            } catch (const SqliteError& error) {
+                if (!error.isLockContention() || attempt >= kWriteAttempts) throw;
+            }
+        }
     };
     const Written written = co_await database_.connection().run(std::move(job));
     if (self) self->publish(written);
