@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/async/start_detached.h"
+#include "core/ws/api_ws_client.h"
 #include "features/auth/auth_controller.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/folders_api.h"
@@ -40,11 +41,6 @@ public:
 private:
     UnackedReads m_reads;
 };
-
-QCoro::Task<std::optional<QString>> freshToken(std::shared_ptr<ApiClient> api) {
-    std::optional<QString> token = co_await api->freshAccessToken();
-    co_return token;
-}
 
 QString describe(std::exception_ptr error) {
     try {
@@ -111,9 +107,7 @@ WsClient& ChatsProviders::wsClient() {
         if (m_inputs.wsClient) {
             m_ws = m_inputs.wsClient;
         } else {
-            auto api = m_inputs.apiClient;
-            m_ws = std::make_shared<WsClient>(
-                api->baseUrl(), [api] { return freshToken(api); }, m_settings.ws);
+            m_ws = makeApiWsClient(m_inputs.apiClient, m_settings.ws);
             m_ownsWs = true;
         }
         connect(m_ws.get(), &WsClient::states, this, &ChatsProviders::wsStateChanged);
