@@ -1,12 +1,29 @@
 #include "file_dialogs_plugin.h"
 
+#include "portal_file_chooser.h"
+
 #include <QCoroFuture>
 #include <QPromise>
 
+#include <QDBusConnection>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFuture>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QWindow>
 
 namespace veltro::plugins {
+
+namespace {
+// The portal places its chooser over this window (X11 only; elsewhere it goes without).
+QString portalParentWindow() {
+    const QWindow* window = QGuiApplication::focusWindow();
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    return QStringLiteral("x11:") + QString::number(window->winId(), 16);
+}
+}  // namespace
 
 QString DesktopFileDialogs::nameFilter(const platform::FileTypeGroup& group) {
     QStringList patterns;
@@ -14,8 +31,30 @@ QString DesktopFileDialogs::nameFilter(const platform::FileTypeGroup& group) {
     return QStringLiteral("%1 (%2)").arg(group.label, patterns.join(QLatin1Char(' ')));
 }
 
+QString DesktopFileDialogs::startFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> DesktopFileDialogs::openFile(platform::FileTypeGroup group) {
-    auto* dialog = new QFileDialog;
+    PortalFileChooser portal(QDBusConnection::sessionBus());
+    const QString folder = startFolder();
+    const QString parent = portalParentWindow();
+    const PortalFileChooser::Answer answer = co_await portal.openFile(group, folder, parent);
+    switch (answer.outcome) {
+        case PortalFileChooser::Outcome::chosen:
+            co_return answer.path;
+        case PortalFileChooser::Outcome::cancelled:
+            co_return std::nullopt;
+        case PortalFileChooser::Outcome::unavailable:
+            break;
+    }
+    co_return co_await openToolkitDialog(std::move(group));
+}
+
+QCoro::Task<std::optional<QString>> DesktopFileDialogs::openToolkitDialog(platform::FileTypeGroup group) {
+    auto* dialog = new QFileDialog(nullptr, QString(), startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,7 +1,10 @@
 #include "main/engine_host.h"
 #include "platform/plugin_registry.h"
 #include "register_plugins.h"
+#include "platform/window_control.h"
 #include "secure_storage_plugin.h"
+#include "single_instance.h"
+#include "window_placement.h"
 #include "version.h"
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <csignal>
@@ -27,6 +31,8 @@ constexpr int kOriginX = 10;
 constexpr int kOriginY = 10;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
+// A running program answers a later launch at once; this only bounds a hung one.
+constexpr int kHandOverTimeoutMs = 5000;
 
 // SIGTERM and SIGINT (logout, Ctrl+C) end the program through the same path as destroying the
 // window, so that the engine and the window are torn down in order.
@@ -56,24 +62,35 @@ void quitOnTerminationSignals(QObject* context) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    // The keyring takes tens of milliseconds to connect: that goes on while the rest starts.
-    veltro::plugins::KeychainSecureStorage::connectEarly();
     QCoreApplication::setOrganizationName(QString::fromLatin1(veltro::runner::kCompanyName));
     QCoreApplication::setApplicationName(QString::fromLatin1(veltro::runner::kProductName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(veltro::runner::kVersion));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    veltro::runner::SingleInstance instance(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!instance.claim()) {
+        if (instance.handOver(arguments, kHandOverTimeoutMs)) {
+            qCDebug(lcRunner) << "handed the launch to the running program";
+            return 0;
+        }
+        qCritical().noquote() << "runner: the running program does not answer";
+        return 1;
+    }
+    // The keyring takes tens of milliseconds to connect: that goes on while the rest starts.
+    veltro::plugins::KeychainSecureStorage::connectEarly();
     // The window lives on in the tray; the application ends only when `app` destroys it.
     application.setQuitOnLastWindowClosed(false);
 
     // The start record: `app` and the assets in "data" beside the program.
     const QString dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     const QString appPath = QDir(dataDir).filePath(QStringLiteral("libapp.so"));
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
 
     // Qt's device-pixel scaling stands in for the DPI arithmetic: these are logical pixels.
     auto window = std::make_unique<QQuickWindow>();
     window->setTitle(QString::fromLatin1(veltro::runner::kWindowTitle));
-    window->setGeometry(kOriginX, kOriginY, kWidth, kHeight);
+    veltro::runner::placeMainWindow(*window, {kOriginX, kOriginY}, {kWidth, kHeight});
     QObject::connect(window.get(), &QWindow::visibleChanged, window.get(),
                      [w = window.get()](bool visible) {
                          qCDebug(lcRunner).noquote()
@@ -86,6 +103,16 @@ int main(int argc, char** argv) {
     veltro::runner::registerAllPlugins(registry, *window, [] {
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
+
+    QObject::connect(&instance, &veltro::runner::SingleInstance::launched, &application,
+                     [&registry](const QStringList& launchArguments) {
+                         qCDebug(lcRunner).noquote()
+                             << "launched again with:" << launchArguments.join(QLatin1Char(' '));
+                         if (auto control = registry.get<veltro::platform::WindowControl>()) {
+                             control->show();
+                             control->focus();
+                         }
+                     });
 
     QLibrary appLibrary(appPath);
     auto entry = reinterpret_cast<veltro::AppEntryFunction>(appLibrary.resolve(veltro::kAppEntrySymbol));

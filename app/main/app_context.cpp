@@ -19,7 +19,7 @@
 #include "core/ui/transient_messages.h"
 #include "core/update/pending_update.h"
 #include "core/update/update_service.h"
-#include "core/ws/ws_client.h"
+#include "core/ws/api_ws_client.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
 #include "features/chats/data/local/guarded_local_store.h"
@@ -58,13 +58,7 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     ApiClientSettings api;
     api.origin = ApiOrigin::resolve(m_preferences.get());
     m_apiClient = std::make_shared<ApiClient>(m_values.tokenStorage, api);
-    std::weak_ptr<ApiClient> apiClient = m_apiClient;
-    m_ws = std::make_shared<WsClient>(m_apiClient->baseUrl(),
-                                      [apiClient]() -> QCoro::Task<std::optional<QString>> {
-                                          auto client = apiClient.lock();
-                                          if (!client) co_return std::nullopt;
-                                          co_return co_await client->freshAccessToken();
-                                      });
+    m_ws = makeApiWsClient(m_apiClient);
 
     m_authApi = std::make_shared<AuthApi>(m_apiClient);
     m_auth = new AuthController(

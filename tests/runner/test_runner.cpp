@@ -55,6 +55,16 @@ public:
         m_output += QString::fromUtf8(m_process.readAll());
         return finished;
     }
+    bool waitForExit(int timeoutMs = 10000) {
+        const bool finished = m_process.waitForFinished(timeoutMs);
+        m_output += QString::fromUtf8(m_process.readAll());
+        return finished;
+    }
+    void crash() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString home() const { return m_home.path(); }
     QString output() const { return m_output; }
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
@@ -103,6 +113,48 @@ private slots:
         QVERIFY(runner.terminateAndWait());
         QCOMPARE(runner.exitCode(), 0);
         QVERIFY(!runner.output().contains("main window shown"));
+    }
+
+    // One program per user and data folder: a later launch on the same folder hands its
+    // arguments to the running program, which shows its window, and ends without loading
+    // anything of its own. A program that crashed leaves no claim behind.
+    void aSecondLaunch_data() {
+        QTest::addColumn<bool>("sameDataFolder");
+        QTest::addColumn<bool>("firstCrashed");
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("same data folder") << true << false << true;
+        QTest::newRow("another data folder") << false << false << false;
+        QTest::newRow("after the first crashed") << true << true << false;
+    }
+    void aSecondLaunch() {
+        QFETCH(bool, sameDataFolder);
+        QFETCH(bool, firstCrashed);
+        QFETCH(bool, handedOver);
+        RunnerProcess first({"--start-minimized"});
+        QVERIFY2(first.waitForLine("loaded app from"), qPrintable(first.output()));
+        if (firstCrashed) first.crash();
+        const QString firstHome = first.home();
+        RunnerProcess second({"--from-a-second-launch"}, [&](QProcessEnvironment& env, const QString&) {
+            if (!sameDataFolder) return;
+            env.insert("HOME", firstHome);
+            env.insert("XDG_RUNTIME_DIR", firstHome);
+            env.insert("XDG_CONFIG_HOME", firstHome + "/config");
+        });
+        if (handedOver) {
+            QVERIFY(second.waitForExit());
+            QCOMPARE(second.exitCode(), 0);
+            QVERIFY2(second.output().contains("handed the launch to the running program"),
+                     qPrintable(second.output()));
+            QVERIFY(!second.output().contains("registered plug-in"));
+            QVERIFY(!second.output().contains("loaded app from"));
+            QVERIFY2(first.waitForLine("launched again with: --from-a-second-launch"),
+                     qPrintable(first.output()));
+            QVERIFY2(first.waitForLine("main window shown: Lumora"), qPrintable(first.output()));
+        } else {
+            QVERIFY2(second.waitForLine("main window shown: Lumora"), qPrintable(second.output()));
+            QVERIFY(!second.output().contains("handed the launch"));
+            if (!firstCrashed) QVERIFY(!first.waitForLine("launched again", 500));
+        }
     }
 
     // Every stored source broken at once: no keyring (no session bus), a documents folder that

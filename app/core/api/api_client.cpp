@@ -163,7 +163,17 @@ QCoro::Task<std::optional<QString>> ApiClient::freshAccessToken() {
     const auto expiry = jwtExp(*token);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (expiry && *expiry > now.addSecs(m_settings.freshTokenMargin.count())) co_return token;
+    co_return co_await tokenAfterRefresh();
+}
 
+QCoro::Task<std::optional<QString>> ApiClient::renewedAccessToken(QString refused) {
+    const auto token = co_await m_tokens->readAccessToken();
+    if (!token || token->isEmpty()) co_return std::nullopt;
+    if (*token != refused) co_return token;
+    co_return co_await tokenAfterRefresh();
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::tokenAfterRefresh() {
     bool denied = false;
     try {
         co_await ensureRefreshed();

@@ -41,6 +41,10 @@ public:
     // An access token valid for more than the margin when one can be had, else the stored one;
     // none when no token is stored or the session has just expired.
     QCoro::Task<std::optional<QString>> freshAccessToken();
+    // After the server refused `refused`: the stored token when a refresh has already replaced
+    // it, else the token of one shared refresh; none when no token is stored or the session has
+    // just expired. A refresh that fails for another reason leaves the old token.
+    QCoro::Task<std::optional<QString>> renewedAccessToken(QString refused);
 
     QUrl baseUrl() const { return m_http->settings().baseUrl; }
     TokenStorage& tokenStorage() { return *m_tokens; }
@@ -59,6 +63,8 @@ private:
     QCoro::Task<std::optional<HttpResponse>> onError(HttpError error) override;
 
     QCoro::Task<void> ensureRefreshed();
+    // The stored token after the shared refresh; none when the refresh was refused.
+    QCoro::Task<std::optional<QString>> tokenAfterRefresh();
     QCoro::Task<void> runRefresh(std::shared_ptr<RefreshFlight> flight);
     QCoro::Task<void> doRefresh();
 

@@ -82,6 +82,10 @@ int WsClient::backoffDelay(int attempt, double r, const WsSettings& settings) {
     return int(std::max<qint64>(0, base + qint64(jitter)));
 }
 
+void WsClient::setTokenRenewal(WsTokenRenewal renewal) {
+    m_tokenRenewal = std::move(renewal);
+}
+
 void WsClient::start() {
     if (m_started || m_disposed) return;
     m_started = true;
@@ -130,8 +134,15 @@ QCoro::Task<void> WsClient::authenticate(quint64 generation) {
     setState(WsState::authenticating);
     std::optional<QString> token;
     bool tokenFailed = false;
+    // A token the server refused stays unexpired and would be refused at every attempt: the
+    // server may have changed its signing key, so the tokens are renewed once instead.
+    const std::optional<QString> refused = std::exchange(m_refusedToken, std::nullopt);
     try {
-        token = co_await m_tokenSource();
+        if (refused && m_tokenRenewal) {
+            token = co_await m_tokenRenewal(*refused);
+        } else {
+            token = co_await m_tokenSource();
+        }
     } catch (...) {
         tokenFailed = true;
     }
@@ -158,6 +169,7 @@ QCoro::Task<void> WsClient::authenticate(quint64 generation) {
     if (type != QLatin1String("auth_ok")) {
         qCDebug(lcWs).noquote() << (answered ? "ws: authentication refused"
                                              : "ws: no reply to authentication");
+        if (pending->reply) m_refusedToken = token;
         scheduleReconnect(generation);
         co_return;
     }

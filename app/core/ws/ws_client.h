@@ -37,6 +37,9 @@ struct WsSettings {
 
 // The access token for each connection; none while nobody is signed in.
 using WsTokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
+// After the server refused `refusedToken` at sign-in: a renewed access token, or none when the
+// session has ended.
+using WsTokenRenewal = std::function<QCoro::Task<std::optional<QString>>(QString refusedToken)>;
 // A number uniform in [0, 1).
 using WsRandomSource = std::function<double()>;
 
@@ -62,6 +65,9 @@ public:
     QUrl url() const { return m_url; }
     WsState state() const { return m_state; }
     int pendingRequestCount() const { return int(m_pending.size()); }
+
+    // Without a renewal a refused token is offered again at the next attempt.
+    void setTokenRenewal(WsTokenRenewal renewal);
 
     void start();
     // Drops the connection, even a healthy one, and connects again at once with the back-off
@@ -131,6 +137,7 @@ private:
 
     QUrl m_url;
     WsTokenSource m_tokenSource;
+    WsTokenRenewal m_tokenRenewal;
     WsSettings m_settings;
     WsRandomSource m_random;
 
@@ -142,6 +149,7 @@ private:
     QPointer<WsChannel> m_channel;
     QString m_authId;
     bool m_signedIn = false;  // "auth_ok" came on the current connection
+    std::optional<QString> m_refusedToken;  // renewed before the next sign-in
     QString m_pingId;
     QHash<QString, std::shared_ptr<PendingReply>> m_pending;
     QTimer m_heartbeatTimer;

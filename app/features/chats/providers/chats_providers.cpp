@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/async/start_detached.h"
 #include "core/ui/engine_scoped.h"
+#include "core/ws/api_ws_client.h"
 #include "features/auth/auth_controller.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/folders_api.h"
@@ -44,11 +45,6 @@ private:
     UnackedReads m_reads;
 };
 
-QCoro::Task<std::optional<QString>> freshToken(std::shared_ptr<ApiClient> api) {
-    std::optional<QString> token = co_await api->freshAccessToken();
-    co_return token;
-}
-
 }  // namespace
 
 ChatsProviders::ChatsProviders(Inputs inputs, ChatsProvidersSettings settings, QObject* parent)
@@ -86,9 +82,7 @@ WsClient& ChatsProviders::wsClient() {
         if (m_inputs.wsClient) {
             m_ws = m_inputs.wsClient;
         } else {
-            auto api = m_inputs.apiClient;
-            m_ws = std::make_shared<WsClient>(
-                api->baseUrl(), [api] { return freshToken(api); }, m_settings.ws);
+            m_ws = makeApiWsClient(m_inputs.apiClient, m_settings.ws);
             m_ownsWs = true;
         }
         connect(m_ws.get(), &WsClient::states, this, &ChatsProviders::wsStateChanged);
