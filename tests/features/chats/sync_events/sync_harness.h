@@ -22,7 +22,9 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace veltro::test {
 
@@ -75,6 +77,8 @@ public:
     QStringList log;                             // "GET /chats/c1/messages?after_seq=0&limit=100"
     QHash<QString, int> failures;                // path -> answers of status 500 still to give
     int chatsDelayMs = 0;                        // the chat list answers this late
+    // Runs for each request (its path) before its answer is sent.
+    std::function<void(const QString& path)> whileAnswering;
     bool staleUpdates = false;
     QHash<QString, QJsonObject> replies;  // answers of POST/PATCH/DELETE by path (else {})
     QList<QByteArray> bodies;  // bodies of those requests                   // "updated_after"
@@ -121,6 +125,7 @@ private:
         const QUrl url(QStringLiteral("http://x") + target);
         const QString path = url.path();
         const QUrlQuery query(url);
+        if (whileAnswering) whileAnswering(path);
         if (failures.value(path) > 0) {
             --failures[path];
             RawResponse r;
@@ -203,6 +208,29 @@ public:
     }
 };
 
+// An in-memory store that can run something right after a read of a chat or message, as if
+// it had arrived while the reader waited for the store.
+class InterleavingStore : public InMemoryStore {
+public:
+    std::function<void()> afterNextRead;  // runs once
+
+    QCoro::Task<std::optional<Chat>> getChat(QString chatId) override {
+        std::optional<Chat> chat = co_await InMemoryStore::getChat(chatId);
+        runAfterRead();
+        co_return chat;
+    }
+    QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override {
+        std::optional<Message> message = co_await InMemoryStore::findBySeq(chatId, seq);
+        runAfterRead();
+        co_return message;
+    }
+
+private:
+    void runAfterRead() {
+        if (const auto run = std::exchange(afterNextRead, {})) run();
+    }
+};
+
 // The whole client side of one signed-in user.
 struct SyncHarness {
     ScriptedRest rest;
@@ -211,7 +239,7 @@ struct SyncHarness {
     std::shared_ptr<ApiClient> api;
     std::unique_ptr<ChatsApi> chats;
     std::unique_ptr<WsClient> ws;
-    InMemoryStore store;
+    InterleavingStore store;
     std::shared_ptr<MemoryUnackedReads> unacked = std::make_shared<MemoryUnackedReads>();
     std::shared_ptr<SyncService> sync;
     QString me;
