@@ -8,50 +8,68 @@
 
 namespace veltro {
 
+namespace {
+
+// Sets only the chat's pinned message, in one step of the store, so that a count or preview an
+// event wrote meanwhile stays. Answers whether the chat is stored.
+QCoro::Task<bool> writePinnedSeq(LocalStore& store, QString chatId, std::optional<qint64> seq) {
+    const ChatChange pin = [seq](const Chat&) {
+        return std::optional<Chat::Changes>(
+            {.pinnedSeq = seq ? Change<qint64>(*seq) : Change<qint64>(Clear{})});
+    };
+    co_return (co_await store.updateChat(chatId, pin)).has_value();
+}
+
+// Writes only the given flags.
+ChatChange chatFlags(std::optional<bool> pinned, std::optional<bool> muted,
+                     std::optional<bool> archived) {
+    return [pinned, muted, archived](const Chat&) {
+        return std::optional<Chat::Changes>({.pinned = pinned, .muted = muted, .archived = archived});
+    };
+}
+
+// The stored value of a flag that is given, to take it back; none for a flag not given.
+std::optional<bool> priorFlag(std::optional<bool> given, bool stored) {
+    return given ? std::optional<bool>(stored) : std::nullopt;
+}
+
+// Writes only what a deletion changes of a message.
+MessageChange deletionFields(QString text, std::optional<DateTime> deletedAt,
+                             std::optional<MessageMedia> media) {
+    return [text, deletedAt, media](const Message&) {
+        return std::optional<Message::Changes>(
+            {.text = text, .deletedAt = deletedAt, .media = media});
+    };
+}
+
+}  // namespace
+
 QCoro::Task<> SyncService::pinMessage(QString chatId, qint64 seq) {
     const std::optional<Chat> chat = co_await m_store.getChat(chatId);
     if (!chat) co_return;
     const std::optional<qint64> before = chat->pinnedSeq;
-    {
-        const auto updated = chat->copyWith({.pinnedSeq = seq});
-        co_await m_store.upsertChat(updated);
-    }
+    if (!co_await writePinnedSeq(m_store, chatId, seq)) co_return;
     bool failed = false;
     try {
         co_await m_ws.pin(chatId, seq);
     } catch (...) {
         failed = true;
     }
-    if (failed) {
-        const std::optional<Chat> again = co_await m_store.getChat(chatId);
-        if (again && !m_disposed) {
-            const auto updated = again->copyWith({.pinnedSeq = before});
-            co_await m_store.upsertChat(updated);
-        }
-    }
+    if (failed && !m_disposed) co_await writePinnedSeq(m_store, chatId, before);
 }
 
 QCoro::Task<> SyncService::unpinMessage(QString chatId) {
     const std::optional<Chat> chat = co_await m_store.getChat(chatId);
     if (!chat) co_return;
     const std::optional<qint64> before = chat->pinnedSeq;
-    {
-        const auto updated = chat->copyWith({.pinnedSeq = Clear{}});
-        co_await m_store.upsertChat(updated);
-    }
+    if (!co_await writePinnedSeq(m_store, chatId, std::nullopt)) co_return;
     bool failed = false;
     try {
         co_await m_ws.unpin(chatId);
     } catch (...) {
         failed = true;
     }
-    if (failed) {
-        const std::optional<Chat> again = co_await m_store.getChat(chatId);
-        if (again && !m_disposed) {
-            const auto updated = again->copyWith({.pinnedSeq = before});
-            co_await m_store.upsertChat(updated);
-        }
-    }
+    if (failed && !m_disposed) co_await writePinnedSeq(m_store, chatId, before);
 }
 
 QCoro::Task<> SyncService::editMessage(QString chatId, qint64 seq, QString text) {
@@ -81,19 +99,18 @@ QCoro::Task<> SyncService::editMessage(QString chatId, qint64 seq, QString text)
 QCoro::Task<> SyncService::deleteMessage(QString chatId, qint64 seq) {
     const std::optional<Message> m = co_await m_store.findBySeq(chatId, seq);
     if (!m) co_return;
-    {
-        const auto updated =
-            m->copyWith({.text = QString(), .deletedAt = DateTime::now(), .media = Clear{}});
-        co_await m_store.upsertMessage(updated);
-    }
+    // Written and taken back in one step of the store each, only the fields the deletion owns:
+    // reactions, read counts and the like that events wrote meanwhile stay.
+    const MessageChange erase = deletionFields(QString(), DateTime::now(), std::nullopt);
+    if (!co_await m_store.updateMessage(chatId, seq, erase)) co_return;
     bool failed = false;
     try {
         co_await m_ws.deleteMessage(chatId, seq);
     } catch (...) {
         failed = true;
     }
-    if (failed) {
-        if (!m_disposed) co_await m_store.upsertMessage(*m);
+    if (failed && !m_disposed) {
+        co_await m_store.updateMessage(chatId, seq, deletionFields(m->text, m->deletedAt, m->media));
     }
 }
 
@@ -199,19 +216,19 @@ QCoro::Task<> SyncService::setChatState(QString chatId, std::optional<bool> pinn
                                         std::optional<bool> muted, std::optional<bool> archived) {
     const std::optional<Chat> chat = co_await m_store.getChat(chatId);
     if (!chat) co_return;
-    {
-        const auto updated =
-            chat->copyWith({.pinned = pinned, .muted = muted, .archived = archived});
-        co_await m_store.upsertChat(updated);
-    }
+    // Only the given flags are written, and taken back, each time in one step of the store: a
+    // count or preview an event wrote meanwhile stays.
+    if (!co_await m_store.updateChat(chatId, chatFlags(pinned, muted, archived))) co_return;
     bool failed = false;
     try {
         co_await m_api.setChatState(chatId, pinned, muted, archived);
     } catch (...) {
         failed = true;
     }
-    if (failed) {
-        if (!m_disposed) co_await m_store.upsertChat(*chat);
+    if (failed && !m_disposed) {
+        co_await m_store.updateChat(chatId, chatFlags(priorFlag(pinned, chat->pinned),
+                                                      priorFlag(muted, chat->muted),
+                                                      priorFlag(archived, chat->archived)));
     }
 }
 
@@ -224,11 +241,10 @@ QCoro::Task<Chat> SyncService::subscribeChannel(QString chatId) {
 
 QCoro::Task<> SyncService::unsubscribeChannel(QString chatId) {
     co_await m_api.unsubscribeChannel(chatId);
-    const std::optional<Chat> chat = co_await m_store.getChat(chatId);
-    if (chat) {
-        const auto updated = chat->copyWith({.myRole = Clear{}});
-        co_await m_store.upsertChat(updated);
-    }
+    const ChatChange leave = [](const Chat&) {
+        return std::optional<Chat::Changes>({.myRole = Clear{}});
+    };
+    co_await m_store.updateChat(chatId, leave);
 }
 
 QCoro::Task<> SyncService::deleteChannel(QString chatId) {

@@ -114,29 +114,51 @@ void SyncService::requestDeltaSync() {
     detach([](auto self) { return self->runDeltaSync(); }, QStringLiteral("delta sync failed: "));
 }
 
+namespace {
+// The chat to store for one of the fetched list. Its read position is the highest known here.
+// The list may have been fetched before messages, acknowledgements and reads the store holds
+// by now: the stored preview, last seq and unread count stay when the list did not know them.
+Chat mergeFetchedChat(const Chat& fetched, const std::optional<Chat>& stored,
+                      std::optional<qint64> unackedRead) {
+    Chat::Changes changes;
+    qint64 readSeq = fetched.lastReadSeq;
+    if (stored) readSeq = std::max(readSeq, stored->lastReadSeq);
+    if (unackedRead) readSeq = std::max(readSeq, *unackedRead);
+    if (readSeq != fetched.lastReadSeq) changes.lastReadSeq = readSeq;
+    if (stored) {
+        if (stored->lastSeq > fetched.lastSeq) {
+            changes.lastSeq = stored->lastSeq;
+            changes.unreadCount = stored->unreadCount;
+        }
+        const std::optional<LastMessagePreview>& shown = stored->lastMessage;
+        const bool pendingIsNewest = shown && shown->seq < 0 && stored->lastSeq >= fetched.lastSeq;
+        if (shown && (shown->seq > fetched.lastSeq || pendingIsNewest)) changes.lastMessage = *shown;
+    }
+    Chat merged = fetched.copyWith(changes);
+    merged.serverNow = fetched.serverNow;
+    return merged;
+}
+}  // namespace
+
 QCoro::Task<> SyncService::deltaSync() {
     const QList<Chat> serverChats = co_await m_api.getChats();
     if (m_disposed) co_return;
-    QList<Chat> taken;
+    const QMap<QString, qint64> unacked = m_unacked;
+    const FetchedChatMerge merge = [unacked](const Chat& fetched,
+                                             const std::optional<Chat>& stored) {
+        const auto queued = unacked.constFind(fetched.id);
+        return mergeFetchedChat(fetched, stored,
+                                queued != unacked.cend() ? std::optional<qint64>(*queued)
+                                                         : std::nullopt);
+    };
+    // Read and written in one step: an acknowledgement or message applied while the list was
+    // on its way must not be overwritten with what the list said before it.
+    const QList<Chat> taken = co_await m_store.mergeChats(serverChats, merge);
     QStringList locallyAhead;
-    taken.reserve(serverChats.size());
-    for (const Chat& chat : serverChats) {
-        const std::optional<Chat> stored = co_await m_store.getChat(chat.id);
-        qint64 merged = chat.lastReadSeq;
-        if (stored) merged = std::max(merged, stored->lastReadSeq);
-        if (m_unacked.contains(chat.id)) merged = std::max(merged, m_unacked.value(chat.id));
-        if (merged == chat.lastReadSeq) {
-            taken.append(chat);
-        } else {
-            Chat ahead = chat.copyWith({.lastReadSeq = merged});
-            ahead.serverNow = chat.serverNow;  // the cursor of this chat is seeded from it
-            taken.append(ahead);
-            locallyAhead.append(chat.id);
-        }
+    for (qsizetype i = 0; i < taken.size(); ++i) {
+        if (taken[i].lastReadSeq != serverChats[i].lastReadSeq) locallyAhead.append(taken[i].id);
     }
-    if (m_disposed) co_return;
-    co_await m_store.upsertChats(taken);
-    for (const Chat& chat : taken) {
+    for (const Chat& chat : serverChats) {
         if (m_disposed) co_return;
         try {
             co_await syncChat(chat);

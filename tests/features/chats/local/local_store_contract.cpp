@@ -295,6 +295,58 @@ private slots:
         QVERIFY(!await(store().getChat("unknown")));
     }
 
+    void mergedChatsSeeTheStoredOnesAndArriveTogether() {
+        Chat stored = chat("c1", 1000);
+        stored.unreadCount = 4;
+        await(store().upsertChat(stored));
+        ChatsRecorder chats(store().watchChats());
+        settle();
+        // Started together with an update: each sees the other's write.
+        auto bump = store().updateChat("c1", [](const Chat& c) {
+            return std::optional<Chat::Changes>({.unreadCount = c.unreadCount + 1});
+        });
+        auto merge = store().mergeChats(
+            {chat("c1"), chat("c2")}, [](const Chat& fetched, const std::optional<Chat>& held) {
+                return fetched.copyWith(
+                    {.unreadCount = held ? held->unreadCount * 10 : qint64(-1)});
+            });
+        await(std::move(bump));
+        const QList<Chat> written = await(std::move(merge));
+        QCOMPARE(written.size(), 2);
+        QCOMPARE(written[0].unreadCount, 50);
+        QCOMPARE(written[1].unreadCount, -1);
+        QCOMPARE(await(store().getChat("c1"))->unreadCount, 50);
+        QVERIFY(!await(store().getChat("c1"))->lastMessage);  // the fetched chat, merged
+        QCOMPARE(await(store().getChat("c2"))->title, QStringLiteral("Chat c2"));
+        settle();
+        QCOMPARE(idsOf(chats.last()).size(), 2);
+    }
+
+    void messageUpdateChangesTheStoredMessageInOneStep() {
+        await(store().upsertMessage(confirmed("c1", 3, "before")));
+        auto react = store().updateMessage("c1", 3, [](const Message&) {
+            return std::optional<Message::Changes>(
+                {.reactions = QList<MessageReaction>{MessageReaction{"x", 1, false}}});
+        });
+        auto erase = store().updateMessage("c1", 3, [](const Message&) {
+            return std::optional<Message::Changes>({.text = QString(), .deletedAt = at(5'000'000)});
+        });
+        await(std::move(react));
+        const auto erased = await(std::move(erase));
+        QVERIFY(erased);
+        QCOMPARE(erased->reactions.size(), 1);
+        QVERIFY(erased->text.isEmpty());
+        const auto stored = await(store().findBySeq("c1", 3));
+        QCOMPARE(stored->reactions.size(), 1);
+        QCOMPARE(stored->deletedAt, std::optional<DateTime>(at(5'000'000)));
+        bool ran = false;
+        QVERIFY(!await(store().updateMessage("c1", 4, [&ran](const Message&) {
+            ran = true;
+            return std::optional<Message::Changes>();
+        })));
+        QVERIFY(!ran);
+    }
+
     void incomingMessagesTellWhetherTheyWereStoredAndMoveTheirChat() {
         await(store().upsertChat(chat("c1", 1000)));
         ChatsRecorder chats(store().watchChats());

@@ -23,8 +23,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace veltro::test {
 
@@ -77,6 +79,8 @@ public:
     QStringList log;                             // "GET /chats/c1/messages?after_seq=0&limit=100"
     QHash<QString, int> failures;                // path -> answers of status 500 still to give
     int chatsDelayMs = 0;                        // the chat list answers this late
+    // Runs for each request (its path) before its answer is sent.
+    std::function<void(const QString& path)> whileAnswering;
     bool staleUpdates = false;
     QHash<QString, QJsonObject> replies;  // answers of POST/PATCH/DELETE by path (else {})
     QList<QByteArray> bodies;  // bodies of those requests                   // "updated_after"
@@ -123,6 +127,7 @@ private:
         const QUrl url(QStringLiteral("http://x") + target);
         const QString path = url.path();
         const QUrlQuery query(url);
+        if (whileAnswering) whileAnswering(path);
         if (failures.value(path) > 0) {
             --failures[path];
             RawResponse r;
@@ -193,13 +198,25 @@ private:
 // The in-memory store, whose message writes can be made to fail as a busy database's do.
 class FlakyStore : public InMemoryStore {
 public:
-    int failMessageWrites = 0;  // the next this many upsertMessage calls fail
+    int failMessageWrites = 0;  // the next this many message writes fail
     QCoro::Task<> upsertMessage(Message message) override {
+        failIfAsked();
+        co_await InMemoryStore::upsertMessage(std::move(message));
+    }
+    QCoro::Task<QList<IncomingStored>> storeIncomingMessages(QList<Message> messages,
+                                                             IncomingChatChange change) override {
+        failIfAsked();
+        QList<IncomingStored> stored =
+            co_await InMemoryStore::storeIncomingMessages(std::move(messages), std::move(change));
+        co_return stored;
+    }
+
+private:
+    void failIfAsked() {
         if (failMessageWrites > 0) {
             --failMessageWrites;
             throw std::runtime_error("database is locked");
         }
-        co_await InMemoryStore::upsertMessage(std::move(message));
     }
 };
 
@@ -218,6 +235,29 @@ public:
     }
 };
 
+// An in-memory store that can run something right after a read of a chat or message, as if
+// it had arrived while the reader waited for the store.
+class InterleavingStore : public FlakyStore {
+public:
+    std::function<void()> afterNextRead;  // runs once
+
+    QCoro::Task<std::optional<Chat>> getChat(QString chatId) override {
+        std::optional<Chat> chat = co_await FlakyStore::getChat(chatId);
+        runAfterRead();
+        co_return chat;
+    }
+    QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override {
+        std::optional<Message> message = co_await FlakyStore::findBySeq(chatId, seq);
+        runAfterRead();
+        co_return message;
+    }
+
+private:
+    void runAfterRead() {
+        if (const auto run = std::exchange(afterNextRead, {})) run();
+    }
+};
+
 // The whole client side of one signed-in user.
 struct SyncHarness {
     ScriptedRest rest;
@@ -226,7 +266,7 @@ struct SyncHarness {
     std::shared_ptr<ApiClient> api;
     std::unique_ptr<ChatsApi> chats;
     std::unique_ptr<WsClient> ws;
-    FlakyStore store;
+    InterleavingStore store;
     std::shared_ptr<MemoryUnackedReads> unacked = std::make_shared<MemoryUnackedReads>();
     std::shared_ptr<SyncService> sync;
     QString me;

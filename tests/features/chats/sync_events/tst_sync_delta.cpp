@@ -40,6 +40,17 @@ void storeHistory(SyncHarness& h, const QString& chatId, qint64 from, qint64 to,
     awaitTask(h.store.upsertMessages(list));
 }
 
+QJsonObject chatWithPreview(qint64 lastSeq, qint64 unread) {
+    QJsonObject chat = serverChat("c", "dialog", lastSeq, {"me", "peer"}, 1, unread);
+    const QJsonObject last = serverMessage("c", lastSeq, "peer");
+    chat.insert("lastMessage", QJsonObject{{"seq", lastSeq},
+                                           {"senderId", "peer"},
+                                           {"kind", "text"},
+                                           {"content", last.value("content")},
+                                           {"createdAt", last.value("createdAt")}});
+    return chat;
+}
+
 }  // namespace
 
 class TstSyncDelta : public QObject {
@@ -128,6 +139,65 @@ private slots:
         awaitTask(h.sync->deltaSync());
         QCOMPARE(h.chat("c")->lastReadSeq, qint64(5));
         QCOMPARE(h.chat("c")->unreadCount, qint64(0));
+    }
+
+    // The chat list is read by the server before something reaches the store, and written here
+    // after it: the list must not take the chat back.
+    void fetchedChatNeverMovesTheChatBack_data() {
+        QTest::addColumn<QString>("between");  // applied after the list is read: "", "ack", "message"
+        QTest::addColumn<bool>("queuedText");   // a text was written before the sync
+        QTest::addColumn<qint64>("listSeq");    // the list's lastSeq (its preview is that message)
+        QTest::addColumn<qint64>("lastSeq");
+        QTest::addColumn<QString>("preview");   // the preview's seq, or "pending"
+        QTest::addColumn<qint64>("unread");
+
+        QTest::newRow("acknowledgement while the list travels")
+            << "ack" << true << qint64(1) << qint64(2) << "2" << qint64(0);
+        QTest::newRow("message while the list travels")
+            << "message" << false << qint64(1) << qint64(2) << "2" << qint64(1);
+        QTest::newRow("a newer list is taken")
+            << "" << false << qint64(3) << qint64(3) << "3" << qint64(2);
+        QTest::newRow("a queued text stays the preview")
+            << "" << true << qint64(1) << qint64(1) << "pending" << qint64(0);
+        QTest::newRow("a newer list replaces a queued text's preview")
+            << "" << true << qint64(2) << qint64(2) << "2" << qint64(1);
+    }
+    void fetchedChatNeverMovesTheChatBack() {
+        QFETCH(QString, between);
+        QFETCH(bool, queuedText);
+        QFETCH(qint64, listSeq);
+        QFETCH(qint64, lastSeq);
+        QFETCH(QString, preview);
+        QFETCH(qint64, unread);
+        SyncHarness h;
+        h.putChat(chatWithPreview(1, 0));
+        h.putMessage(serverMessage("c", 1, "peer"));
+        h.rest.chats = QJsonArray{chatWithPreview(listSeq, listSeq - 1)};
+        h.rest.fillHistory("c", 1, listSeq, "peer");
+        if (queuedText) awaitTask(h.sync->sendText("c", "mine"));
+        h.rest.whileAnswering = [&](const QString& path) {
+            if (path != "/chats") return;
+            if (between == "ack") {
+                const QString clientId = awaitTask(h.store.pendingOutbox()).first().clientMsgId;
+                h.event("message_ack", QJsonObject{{"clientMsgId", clientId},
+                                                   {"chatId", "c"},
+                                                   {"seq", 2},
+                                                   {"messageId", "m-c-2"},
+                                                   {"createdAt", isoFromMs(kBaseMs + 2000)}});
+            } else if (between == "message") {
+                h.event("message", QJsonObject{{"message", serverMessage("c", 2, "peer")}});
+            }
+        };
+
+        awaitTask(h.sync->deltaSync());
+
+        const Chat chat = *h.chat("c");
+        QCOMPARE(chat.lastSeq, lastSeq);
+        QVERIFY(chat.lastMessage);
+        QCOMPARE(chat.lastMessage->seq < 0 ? QStringLiteral("pending")
+                                           : QString::number(chat.lastMessage->seq),
+                 preview);
+        QCOMPARE(chat.unreadCount, unread);
     }
 
     void cursorSeeded_data() {

@@ -221,6 +221,73 @@ private slots:
         QCOMPARE(seq ? QString::number(*seq) : QStringLiteral("-"), pinned);
     }
 
+    // Messages and reactions that arrive while an operation waits (for the store after its
+    // read, then for the server) stay, whether the request succeeds or is taken back.
+    void eventsWhileAnOperationWaitsStay_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("outcome");  // what the operation left of its own field
+        QTest::newRow("pin") << "pin" << false << "pinned 5";
+        QTest::newRow("pin refused") << "pin" << true << "pinned 3";
+        QTest::newRow("unpin") << "unpin" << false << "pinned -";
+        QTest::newRow("unpin refused") << "unpin" << true << "pinned 3";
+        QTest::newRow("mute") << "mute" << false << "muted";
+        QTest::newRow("mute refused") << "mute" << true << "not muted";
+        QTest::newRow("delete") << "delete" << false << "deleted";
+        QTest::newRow("delete refused") << "delete" << true << "original";
+    }
+    void eventsWhileAnOperationWaitsStay() {
+        QFETCH(QString, operation);
+        QFETCH(bool, refused);
+        QFETCH(QString, outcome);
+        SyncHarness h;
+        seed(h);
+        QVERIFY(h.startConnected());
+        const auto incoming = [&](qint64 seq) {
+            h.event("message", QJsonObject{{"message", serverMessage("c", seq, "peer")}});
+        };
+        h.store.afterNextRead = [&] { incoming(9); };
+        const auto whileWaiting = [&] {
+            incoming(10);
+            h.event("reaction_update",
+                    QJsonObject{{"chatId", "c"},
+                                {"seq", 5},
+                                {"reactions", QJsonArray{QJsonObject{{"emoji", "🔥"}, {"count", 1}}}}});
+        };
+        const QString request = operation == "delete" ? "delete_message" : operation;
+        if (refused) h.mode[request] = "error";
+        const auto answer = h.peer.respond;
+        h.peer.respond = [&, answer](const QJsonObject& frame) {
+            if (frame.value("type").toString() == request) whileWaiting();
+            answer(frame);
+        };
+        h.rest.whileAnswering = [&](const QString& path) {
+            if (path == "/chats/c/state") whileWaiting();
+        };
+        if (refused) h.rest.failures["/chats/c/state"] = 1;
+
+        if (operation == "pin") awaitTask(h.sync->pinMessage("c", 5));
+        if (operation == "unpin") awaitTask(h.sync->unpinMessage("c"));
+        if (operation == "mute") awaitTask(h.sync->setChatState("c", std::nullopt, true));
+        if (operation == "delete") awaitTask(h.sync->deleteMessage("c", 5));
+
+        const Chat chat = *h.chat("c");
+        QCOMPARE(chat.unreadCount, qint64(2));
+        QCOMPARE(chat.lastSeq, qint64(10));
+        QCOMPARE(chat.lastMessage->seq, qint64(10));
+        const Message m5 = *h.message("c", 5);
+        QCOMPARE(reactionsText(m5), QStringLiteral("🔥1"));
+        QString own;
+        if (operation == "pin" || operation == "unpin") {
+            own = "pinned " + (chat.pinnedSeq ? QString::number(*chat.pinnedSeq) : "-");
+        } else if (operation == "mute") {
+            own = chat.muted ? "muted" : "not muted";
+        } else {
+            own = m5.deletedAt ? (m5.text.isEmpty() ? "deleted" : "deleted, text kept") : m5.text;
+        }
+        QCOMPARE(own, outcome);
+    }
+
     void chatStateSendsOnlyGivenFlags() {
         SyncHarness h;
         seed(h);

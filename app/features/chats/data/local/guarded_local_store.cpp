@@ -131,6 +131,13 @@ QCoro::Task<> GuardedLocalStore::setUpdateCursor(QString chatId, qint64 ms) {
 QCoro::Task<std::optional<Chat>> GuardedLocalStore::updateChat(QString chatId, ChatChange change) {
     return current().updateChat(std::move(chatId), std::move(change));
 }
+QCoro::Task<QList<Chat>> GuardedLocalStore::mergeChats(QList<Chat> chats, FetchedChatMerge merge) {
+    return current().mergeChats(std::move(chats), std::move(merge));
+}
+QCoro::Task<std::optional<Message>> GuardedLocalStore::updateMessage(QString chatId, qint64 seq,
+                                                                     MessageChange change) {
+    return current().updateMessage(std::move(chatId), seq, std::move(change));
+}
 QCoro::Task<> GuardedLocalStore::applyReadPosition(QString chatId, qint64 seq, QString myUserId) {
     return current().applyReadPosition(std::move(chatId), seq, std::move(myUserId));
 }

@@ -34,6 +34,9 @@ public:
     QCoro::Task<> upsertChat(Chat chat) override;
     QCoro::Task<> upsertChats(QList<Chat> chats) override;
     QCoro::Task<> deleteChat(QString chatId) override;
+    QCoro::Task<QList<Chat>> mergeChats(QList<Chat> chats, FetchedChatMerge merge) override;
+    QCoro::Task<std::optional<Message>> updateMessage(QString chatId, qint64 seq,
+                                                      MessageChange change) override;
     QCoro::Task<std::optional<Chat>> updateChat(QString chatId, ChatChange change) override;
     QCoro::Task<> applyReadPosition(QString chatId, qint64 seq, QString myUserId) override;
 

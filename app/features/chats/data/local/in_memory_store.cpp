@@ -110,6 +110,19 @@ QCoro::Task<> InMemoryStore::upsertChats(QList<Chat> chats) {
     co_return;
 }
 
+QCoro::Task<QList<Chat>> InMemoryStore::mergeChats(QList<Chat> chats, FetchedChatMerge merge) {
+    QList<Chat> written;
+    written.reserve(chats.size());
+    for (const Chat& chat : chats) {
+        const Chat* stored = m_chats.find(chat.id);
+        Chat merged = merge(chat, stored ? std::optional<Chat>(*stored) : std::nullopt);
+        m_chats.insert(merged.id, merged);
+        written.append(std::move(merged));
+    }
+    if (!chats.isEmpty()) emit chatsChanged();
+    co_return written;
+}
+
 std::optional<Chat> InMemoryStore::changeChat(const QString& chatId,
                                               const std::optional<Chat::Changes>& changes) {
     Chat* chat = m_chats.find(chatId);
@@ -211,6 +224,19 @@ QCoro::Task<QList<IncomingStored>> InMemoryStore::storeIncomingMessages(
     for (const QString& chatId : changedChats) emit messagesChanged(chatId);
     if (anyChat) emit chatsChanged();
     co_return out;
+}
+
+QCoro::Task<std::optional<Message>> InMemoryStore::updateMessage(QString chatId, qint64 seq,
+                                                                 MessageChange change) {
+    const MessageMap* map = m_messages.find(chatId);
+    const Message* stored = map ? map->find(confirmedKey(seq)) : nullptr;
+    if (!stored) co_return std::nullopt;
+    const std::optional<Message::Changes> changes = change(*stored);
+    if (!changes) co_return *stored;
+    Message updated = stored->copyWith(*changes);
+    storeMessage(updated);
+    emit messagesChanged(chatId);
+    co_return updated;
 }
 
 QCoro::Task<qint64> InMemoryStore::countUnread(QString chatId, qint64 afterSeq,

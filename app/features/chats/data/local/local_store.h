@@ -29,10 +29,17 @@ using ReadCounts = QMap<qint64, qint64>;    // seq -> number of readers
 // run it inside the store's own step (on the SQLite worker thread), so it uses only what it
 // captured by value.
 using ChatChange = std::function<std::optional<Chat::Changes>(const Chat& chat)>;
+// How one message changes, given the message as stored; none leaves it as it is. Runs inside the
+// store's step like ChatChange.
+using MessageChange = std::function<std::optional<Message::Changes>(const Message& message)>;
 // The same for the chat of an incoming message; `wasStored` tells whether the store held a
 // message under its (chat, seq) before it was written.
 using IncomingChatChange = std::function<std::optional<Chat::Changes>(
     const Chat& chat, const Message& message, bool wasStored)>;
+// The chat to write for one that came from the server, given the stored chat with its id (none
+// when it is not stored). Runs inside the store's step like ChatChange.
+using FetchedChatMerge =
+    std::function<Chat(const Chat& fetched, const std::optional<Chat>& stored)>;
 
 struct IncomingStored {
     bool wasStored = false;     // a message was stored under (chat, seq) before
@@ -72,6 +79,9 @@ public:
     virtual QCoro::Task<> upsertChat(Chat chat) = 0;
     // One chatsChanged after the whole list.
     virtual QCoro::Task<> upsertChats(QList<Chat> chats) = 0;
+    // upsertChats of what `merge` makes of each chat and its stored copy, read and written as one
+    // step no other write of the store can come between. Answers the chats as written, in order.
+    virtual QCoro::Task<QList<Chat>> mergeChats(QList<Chat> chats, FetchedChatMerge merge) = 0;
     // Removes the chat, its messages, draft and cursor (messagesChanged for it, draftsChanged when
     // a draft went, chatsChanged). Outbox items and media paths may stay.
     virtual QCoro::Task<> deleteChat(QString chatId) = 0;
@@ -99,6 +109,11 @@ public:
     // One step for watchers, one commit for the whole list.
     virtual QCoro::Task<QList<IncomingStored>> storeIncomingMessages(QList<Message> messages,
                                                                      IncomingChatChange change) = 0;
+    // Reads the confirmed message (chatId, seq), applies `change` and writes the result, as one
+    // step no other write of the store can come between. Answers the message as it is
+    // afterwards; none when it is not stored.
+    virtual QCoro::Task<std::optional<Message>> updateMessage(QString chatId, qint64 seq,
+                                                              MessageChange change) = 0;
     // Visible, undeleted messages of the chat with seq > afterSeq not sent by `myUserId`.
     virtual QCoro::Task<qint64> countUnread(QString chatId, qint64 afterSeq, QString myUserId) = 0;
     // The highest seq among the chat's visible messages; 0 when it has none.

@@ -76,6 +76,15 @@ QCoro::Task<std::optional<Chat>> SessionStore::updateChat(QString chatId, ChatCh
     if (m_closed) return droppedWith(std::optional<Chat>());
     return m_shared.updateChat(std::move(chatId), std::move(change));
 }
+QCoro::Task<QList<Chat>> SessionStore::mergeChats(QList<Chat> chats, FetchedChatMerge merge) {
+    if (m_closed) return droppedWith(QList<Chat>());
+    return m_shared.mergeChats(std::move(chats), std::move(merge));
+}
+QCoro::Task<std::optional<Message>> SessionStore::updateMessage(QString chatId, qint64 seq,
+                                                                MessageChange change) {
+    if (m_closed) return droppedWith(std::optional<Message>());
+    return m_shared.updateMessage(std::move(chatId), seq, std::move(change));
+}
 QCoro::Task<> SessionStore::applyReadPosition(QString chatId, qint64 seq, QString myUserId) {
     return m_closed ? dropped()
                     : m_shared.applyReadPosition(std::move(chatId), seq, std::move(myUserId));

@@ -324,6 +324,21 @@ QCoro::Task<> SqliteStore::upsertChats(QList<Chat> chats) {
     co_await write(std::move(job));
 }
 
+QCoro::Task<QList<Chat>> SqliteStore::mergeChats(QList<Chat> chats, FetchedChatMerge merge) {
+    if (chats.isEmpty()) co_return QList<Chat>{};
+    auto job = [chats = std::move(chats), merge = std::move(merge)](SqliteSession& s, Written& w) {
+        QList<Chat> written;
+        written.reserve(chats.size());
+        for (const Chat& chat : chats) {
+            written.append(merge(chat, readChat(s, chat.id)));
+            upsert(s, chatCompanion(written.last()));
+        }
+        w.chats = true;
+        return written;
+    };
+    co_return co_await writeAnswering<QList<Chat>>(std::move(job));
+}
+
 QCoro::Task<> SqliteStore::deleteChat(QString chatId) {
     auto job = [chatId](SqliteSession& s, Written& w) {
         // The chat's queued outgoing messages go with it: sending into a deleted chat can only
@@ -453,6 +468,23 @@ QCoro::Task<qint64> SqliteStore::newestVisibleSeq(QString chatId) {
         return stmt.step() ? std::max<qint64>(stmt.integer(0), 0) : qint64{0};
     };
     co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<std::optional<Message>> SqliteStore::updateMessage(QString chatId, qint64 seq,
+                                                               MessageChange change) {
+    auto job = [chatId, seq, change = std::move(change)](SqliteSession& s, Written& w) {
+        auto stmt = s.prepare("SELECT * FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" = ?");
+        stmt.bind(1, chatId);
+        stmt.bind(2, seq);
+        const std::optional<Message> stored = readFirst<MessageRow>(stmt, readMessage);
+        stmt.reset();
+        const std::optional<Message::Changes> changes = stored ? change(*stored) : std::nullopt;
+        if (!changes) return stored;
+        const Message updated = stored->copyWith(*changes);
+        upsertOne(s, updated, w);
+        return std::optional<Message>(updated);
+    };
+    co_return co_await writeAnswering<std::optional<Message>>(std::move(job));
 }
 
 QCoro::Task<std::optional<Message>> SqliteStore::findBySeq(QString chatId, qint64 seq) {

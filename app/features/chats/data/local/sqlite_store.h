@@ -23,6 +23,7 @@ public:
     QCoro::Task<std::optional<Chat>> getChat(QString chatId) override;
     QCoro::Task<> upsertChat(Chat chat) override;
     QCoro::Task<> upsertChats(QList<Chat> chats) override;
+    QCoro::Task<QList<Chat>> mergeChats(QList<Chat> chats, FetchedChatMerge merge) override;
     QCoro::Task<> deleteChat(QString chatId) override;
     QCoro::Task<std::optional<Chat>> updateChat(QString chatId, ChatChange change) override;
     QCoro::Task<> applyReadPosition(QString chatId, qint64 seq, QString myUserId) override;
@@ -33,6 +34,8 @@ public:
     QCoro::Task<> upsertMessages(QList<Message> messages) override;
     QCoro::Task<QList<IncomingStored>> storeIncomingMessages(QList<Message> messages,
                                                              IncomingChatChange change) override;
+    QCoro::Task<std::optional<Message>> updateMessage(QString chatId, qint64 seq,
+                                                      MessageChange change) override;
     QCoro::Task<qint64> countUnread(QString chatId, qint64 afterSeq, QString myUserId) override;
     QCoro::Task<qint64> newestVisibleSeq(QString chatId) override;
     QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override;
