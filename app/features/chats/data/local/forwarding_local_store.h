@@ -1,0 +1,72 @@
+#pragma once
+
+#include "features/chats/data/local/local_store.h"
+
+namespace veltro {
+
+// A store that hands every operation to another one, `target()`. A subclass chooses the target
+// and may refuse writes: while `acceptsWrites()` is false a write changes nothing and answers
+// as though nothing was there. A new operation of LocalStore is added here, once.
+class ForwardingLocalStore : public LocalStore {
+    Q_OBJECT
+public:
+    QCoro::Task<> init() override;
+    QCoro::Task<> clearAll() override;
+
+    QCoro::Task<QList<Chat>> getChats() override;
+    QCoro::Task<std::optional<Chat>> getChat(QString chatId) override;
+    QCoro::Task<> upsertChat(Chat chat) override;
+    QCoro::Task<> upsertChats(QList<Chat> chats) override;
+    QCoro::Task<> deleteChat(QString chatId) override;
+    QCoro::Task<QList<Chat>> mergeChats(QList<Chat> chats, FetchedChatMerge merge) override;
+    QCoro::Task<std::optional<Message>> updateMessage(QString chatId, qint64 seq,
+                                                      MessageChange change) override;
+    QCoro::Task<std::optional<Chat>> updateChat(QString chatId, ChatChange change) override;
+    QCoro::Task<> applyReadPosition(QString chatId, qint64 seq, QString myUserId) override;
+
+    QCoro::Task<QList<Message>> getMessages(QString chatId) override;
+    QCoro::Task<QList<Message>> getMessageWindow(QString chatId, int limit) override;
+    QCoro::Task<> upsertMessage(Message message) override;
+    QCoro::Task<> upsertMessages(QList<Message> messages) override;
+    QCoro::Task<QList<IncomingStored>> storeIncomingMessages(QList<Message> messages,
+                                                             IncomingChatChange change) override;
+    QCoro::Task<qint64> countUnread(QString chatId, qint64 afterSeq, QString myUserId) override;
+    QCoro::Task<qint64> newestVisibleSeq(QString chatId) override;
+    QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override;
+    QCoro::Task<std::optional<Message>> findByClientMsgId(QString clientMsgId) override;
+    QCoro::Task<std::optional<Message>> findByPollId(QString pollId) override;
+    QCoro::Task<> hideMessageLocally(QString chatId, qint64 seq) override;
+    QCoro::Task<> applyReadCounts(QString chatId, ReadCounts counts) override;
+    QCoro::Task<> removePendingMessage(QString clientMsgId) override;
+    QCoro::Task<> ackMessage(QString clientMsgId, qint64 seq, QString serverId,
+                             DateTime createdAt) override;
+    QCoro::Task<qint64> localLastSeq(QString chatId) override;
+    QCoro::Task<qint64> localFirstSeq(QString chatId) override;
+    QCoro::Task<> clearConfirmedMessages(QString chatId) override;
+
+    QCoro::Task<qint64> getUpdateCursor(QString chatId) override;
+    QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) override;
+
+    QCoro::Task<> enqueueOutbox(OutboxItem item) override;
+    QCoro::Task<> queueMessage(Message message, OutboxItem item) override;
+    QCoro::Task<int> failOrphanedPendingMessages(DateTime before) override;
+    QCoro::Task<QList<OutboxItem>> pendingOutbox() override;
+    QCoro::Task<> setOutboxStatus(QString clientMsgId, QString status) override;
+    QCoro::Task<> setOutboxAttachment(QString clientMsgId, QString attachmentId) override;
+    QCoro::Task<> removeOutbox(QString clientMsgId) override;
+
+    QCoro::Task<std::optional<QString>> getDraft(QString chatId) override;
+    QCoro::Task<DraftMap> getDrafts() override;
+    QCoro::Task<> setDraft(QString chatId, QString text) override;
+
+    QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) override;
+    QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) override;
+
+
+protected:
+    explicit ForwardingLocalStore(QObject* parent = nullptr);
+    virtual LocalStore& target() = 0;
+    virtual bool acceptsWrites() const { return true; }
+};
+
+}  // namespace veltro
