@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace veltro;
 using veltro::test::awaitTask;
 using veltro::test::SyncClient;
@@ -47,22 +49,39 @@ QCoro::Task<> editAfterSend(WsClient* ws, QString chatId, qint64 seq, QString ch
     }
 }
 
+// Ann, synchronised and idle, in a dialog with Bob on the stand-in server; her store is a file.
+struct SyncedDialog {
+    QTemporaryDir dir;
+    server::StandInServer server;
+    std::unique_ptr<SyncClient> me;
+    std::unique_ptr<SyncClient> peer;
+    QString chatId;
+
+    bool open() {
+        if (!server.start()) return false;
+        me = std::make_unique<SyncClient>(server, QStringLiteral("ann"),
+                                          test::sqliteAt(dir.filePath("ann.sqlite")));
+        peer = std::make_unique<SyncClient>(server, QStringLiteral("bob"));
+        chatId = awaitTask(me->chats->createDialog(peer->account.id)).id;
+        me->makeSync(false);
+        return me->waitConnected() &&
+               me->waitFor([&] { return awaitTask(me->store->getChat(chatId)).has_value(); }) &&
+               QTest::qWaitFor([&] { return !me->sync->isDeltaSyncRunning(); });
+    }
+};
+
 }  // namespace
 
 class TstSyncIncomingBurst : public QObject {
     Q_OBJECT
 private slots:
     void tenThousandMessagesInBurstsAreCountedExactlyAndStoredOnceInOrder() {
-        QTemporaryDir dir;
-        server::StandInServer server;
-        QVERIFY(server.start());
-        SyncClient me(server, QStringLiteral("ann"), test::sqliteAt(dir.filePath("ann.sqlite")));
-        SyncClient peer(server, QStringLiteral("bob"));
-        const QString chatId = awaitTask(me.chats->createDialog(peer.account.id)).id;
-        me.makeSync(false);
-        QVERIFY(me.waitConnected());
-        QVERIFY(me.waitFor([&] { return awaitTask(me.store->getChat(chatId)).has_value(); }));
-        QTRY_VERIFY(!me.sync->isDeltaSyncRunning());
+        SyncedDialog dialog;
+        QVERIFY(dialog.open());
+        server::StandInServer& server = dialog.server;
+        SyncClient& me = *dialog.me;
+        SyncClient& peer = *dialog.peer;
+        const QString chatId = dialog.chatId;
         const Chat before = *awaitTask(me.store->getChat(chatId));
 
         Sender bob(server, peer.account);
@@ -115,16 +134,12 @@ private slots:
     }
     void aMessageFollowedAtOnceByItsChangeEndsChanged() {
         QFETCH(QString, change);
-        QTemporaryDir dir;
-        server::StandInServer server;
-        QVERIFY(server.start());
-        SyncClient me(server, QStringLiteral("ann"), test::sqliteAt(dir.filePath("ann.sqlite")));
-        SyncClient peer(server, QStringLiteral("bob"));
-        const QString chatId = awaitTask(me.chats->createDialog(peer.account.id)).id;
-        me.makeSync(false);
-        QVERIFY(me.waitConnected());
-        QVERIFY(me.waitFor([&] { return awaitTask(me.store->getChat(chatId)).has_value(); }));
-        QTRY_VERIFY(!me.sync->isDeltaSyncRunning());
+        SyncedDialog dialog;
+        QVERIFY(dialog.open());
+        server::StandInServer& server = dialog.server;
+        SyncClient& me = *dialog.me;
+        SyncClient& peer = *dialog.peer;
+        const QString chatId = dialog.chatId;
         const qint64 next = awaitTask(me.store->getChat(chatId))->lastSeq + 1;
 
         Sender bob(server, peer.account);
