@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/data/user.h"
 #include "core/ws/ws_client.h"
-#include "features/auth/data/user.h"
 #include "features/chats/data/channel_search_item.h"
 #include "features/chats/data/live_location_service.h"
 #include "features/chats/data/local/media_local_paths.h"

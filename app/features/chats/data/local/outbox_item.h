@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/data/date_time.h"
 #include "features/chats/data/content_records.h"
-#include "features/chats/data/date_time.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "features/chats/data/date_time.h"
+#include "core/data/date_time.h"
 
 #include <QCoreApplication>
 #include <QTest>

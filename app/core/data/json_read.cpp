@@ -1,4 +1,4 @@
-#include "features/chats/data/json_read.h"
+#include "core/data/json_read.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

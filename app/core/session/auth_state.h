@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/user.h"
+#include "core/data/user.h"
 
 #include <QMetaType>
 #include <QObject>

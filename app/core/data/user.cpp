@@ -1,4 +1,4 @@
-#include "features/auth/data/user.h"
+#include "core/data/user.h"
 
 namespace veltro {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chats/data/date_time.h"
+#include "core/data/date_time.h"
 
 #include <QByteArray>
 #include <QJsonValue>
