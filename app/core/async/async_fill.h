@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/async/async_value.h"
 #include "core/async/start_detached.h"
-#include "features/chats/providers/async_value.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "features/chats/providers/async_fill.h"
+#include "core/async/async_fill.h"
 
 #include "core/api/api_exception.h"
 
