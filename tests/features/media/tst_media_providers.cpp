@@ -4,8 +4,8 @@
 #include "../../core/common/raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
-#include "core/ui/screen_composition.h"
 #include "features/media/media_providers.h"
+#include "main/screen_composition.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "core/ui/screen_composition.h"
+#include "main/screen_composition.h"
 
 #include "core/router/app_router.h"
 #include "core/security/app_lock_controller.h"
