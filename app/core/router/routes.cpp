@@ -21,17 +21,17 @@ constexpr std::array<TopLevelRoute, 14> kTopLevel{{
     {"/register/email", "features/auth/ui/RegisterEmailScreen.qml"},
     {"/register/code", "features/auth/ui/RegisterCodeScreen.qml"},
     {"/register/profile", "features/auth/ui/RegisterProfileScreen.qml"},
-    {"/chats/new", "core/router/placeholders/NewChatScreen.qml"},
-    {"/contacts", "core/router/placeholders/ContactsScreen.qml"},
+    {"/chats/new", "features/chats/ui/NewChatScreen.qml"},
+    {"/contacts", "features/contacts/ui/ContactsScreen.qml"},
     {"/settings", "features/settings/ui/SettingsScreen.qml"},
     {"/settings/profile", "features/settings/ui/ProfileEditScreen.qml"},
     {"/settings/phone", "features/settings/ui/PhoneVerifyScreen.qml"},
-    {"/settings/blocked", "core/router/placeholders/BlockedUsersScreen.qml"},
-    {"/admin", "core/router/placeholders/AdminShell.qml"},
+    {"/settings/blocked", "features/moderation/ui/BlockedUsersScreen.qml"},
+    {"/admin", "features/admin/ui/AdminShell.qml"},
 }};
 }  // namespace
 
-QUrl shellScreen() { return screen("core/router/placeholders/AdaptiveChatShell.qml"); }
+QUrl shellScreen() { return screen("features/chats/ui/AdaptiveChatShell.qml"); }
 QUrl missingRouteScreen() { return screen("core/router/MissingRouteScreen.qml"); }
 
 std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra) {
@@ -41,7 +41,7 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         }
     }
     if (path == QLatin1String("/chats")) {
-        return RouteMatch{QStringLiteral("/chats"), screen("core/router/placeholders/EmptyRightPanel.qml"), {}, true,
+        return RouteMatch{QStringLiteral("/chats"), screen("features/chats/ui/EmptyRightPanel.qml"), {}, true,
                           QStringLiteral("/chats")};
     }
     const QString prefix = QStringLiteral("/chats/");
@@ -51,7 +51,7 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         QVariantMap arguments{{QStringLiteral("chatId"), id}};
         arguments.insert(QStringLiteral("title"),
                          extra.typeId() == QMetaType::QString ? extra : QVariant::fromValue(nullptr));
-        return RouteMatch{QStringLiteral("/chats/:id"), screen("core/router/placeholders/ChatScreen.qml"),
+        return RouteMatch{QStringLiteral("/chats/:id"), screen("features/chats/ui/ChatScreen.qml"),
                           arguments, true, QStringLiteral("chat-") + id};
     }
     return std::nullopt;
