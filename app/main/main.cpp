@@ -30,7 +30,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcStartup, "veltro.startup")
 
 const QString kStartMinimizedFlag = QStringLiteral("--start-minimized");
-const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/main/Root.qml"));
+const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/Main/Root.qml"));
 
 // The running application, owned by the engine: the root screen and its state go before the
 // services they reach.

@@ -54,8 +54,8 @@ ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(paren
 ScreenComposition::~ScreenComposition() = default;
 
 void ScreenComposition::prepareEngine(QQmlEngine& engine) {
-    // The module's qmldir lies in the resources at qrc:/Veltro; without this path `import Veltro`
-    // finds only the C++ types and none of the QML files in other folders.
+    // Each module's qmldir lies in the resources under qrc:/Veltro (qrc:/Veltro/Core for Veltro.Core);
+    // without this path `import Veltro.Core` finds only the C++ types and none of the QML files.
     engine.addImportPath(QStringLiteral("qrc:/"));
 }
 

@@ -76,7 +76,7 @@ struct Fixture {
         values.notices = std::move(notices);
         context = std::make_unique<AppContext>(std::move(values),
                                                AppContext::Platform{&plugins, preferences, &engine});
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Veltro/main/Root.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Veltro/Main/Root.qml")));
         rootItem = qobject_cast<QQuickItem*>(component.create());
         if (!rootItem) qFatal("root: %s", qPrintable(component.errorString()));
         rootItem->setParentItem(quickWindow.contentItem());

@@ -52,7 +52,7 @@ struct Screens {
     // One view, as a screen makes it.
     std::unique_ptr<QObject> view(const QString& attachmentId) {
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import Veltro\nMediaAddress { attachmentId: \"%1\" }")
+        component.setData(QStringLiteral("import Veltro.Media\nMediaAddress { attachmentId: \"%1\" }")
                               .arg(attachmentId)
                               .toUtf8(),
                           QUrl());

@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // Stand-in for the chat shell until the chat list arrives: shows the inner screen of the current
 // shell route; a new inner screen is made only when its page key changes.

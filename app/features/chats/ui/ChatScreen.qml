@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // Stand-in for the conversation until it arrives: shows the chat's title or id.
 Rectangle {

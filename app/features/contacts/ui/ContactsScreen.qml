@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // Stand-in until its own screen arrives.
 Rectangle {

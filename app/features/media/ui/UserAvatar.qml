@@ -1,5 +1,6 @@
 import QtQuick
-import Veltro
+import Veltro.Core
+import Veltro.Media
 
 // A user's avatar: the picture of `avatarKey` (its signed thumbnail, else its full address,
 // shared with every other view of that key) cut to a circle over the avatar colour, and the

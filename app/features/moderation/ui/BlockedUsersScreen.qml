@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // The blocked users: the app bar with its way back; the list comes with moderation.
 Rectangle {
