@@ -6,10 +6,10 @@
 
 #include "await_task.h"
 #include "core/api/api_client.h"
+#include "core/data/json_read.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/chats_api.h"
-#include "features/chats/data/json_read.h"
 #include "features/chats/data/local/sqlite_database.h"
 #include "features/chats/data/local/sqlite_store.h"
 #include "features/chats/data/sync_service.h"

@@ -1,5 +1,6 @@
 import QtQuick
-import Veltro
+import Veltro.Core
+import Veltro.Calls
 
 // The root screen: the call overlay around the routed screen, with the window's bottom message
 // bar above both.

@@ -3,9 +3,9 @@
 #include "core/async/start_detached.h"
 #include "core/push/push_service.h"
 #include "core/security/local_auth_biometric.h"
-#include "core/ui/screen_composition.h"
 #include "main/app_context.h"
 #include "main/app_root.h"
+#include "main/screen_composition.h"
 #include "main/startup_values.h"
 #include "main/startup_window.h"
 #include "main/startup_warmup.h"
@@ -30,7 +30,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcStartup, "veltro.startup")
 
 const QString kStartMinimizedFlag = QStringLiteral("--start-minimized");
-const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/main/Root.qml"));
+const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/Main/Root.qml"));
 
 // The running application, owned by the engine: the root screen and its state go before the
 // services they reach.

@@ -1,7 +1,7 @@
 // libFuzzer target for the readers of outside data: the server JSON readers, the stored content
 // and reactions readers, and the ISO-8601 time parser. The first byte picks the reader, the rest
 // is its input. Built and run by scripts/fuzz (clang, -fsanitize=fuzzer,address,undefined).
-#include "features/auth/data/user.h"
+#include "core/data/user.h"
 #include "features/chats/data/chat_models.h"
 #include "features/chats/data/folder_models.h"
 

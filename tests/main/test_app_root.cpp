@@ -5,14 +5,14 @@
 #include "core/router/app_router.h"
 #include "core/security/app_lock_controller.h"
 #include "core/storage/in_memory_token_storage.h"
-#include "core/ui/screen_composition.h"
+#include "core/ui/transient_messages.h"
 #include "core/update/pending_update.h"
 #include "core/ws/ws_client.h"
 #include "features/auth/auth_controller.h"
-#include "core/ui/transient_messages.h"
 #include "features/chats/data/local/guarded_local_store.h"
 #include "main/app_context.h"
 #include "main/app_root.h"
+#include "main/screen_composition.h"
 #include "platform/plugin_registry.h"
 #include "stand_in_server.h"
 
@@ -76,7 +76,7 @@ struct Fixture {
         values.notices = std::move(notices);
         context = std::make_unique<AppContext>(std::move(values),
                                                AppContext::Platform{&plugins, preferences, &engine});
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Veltro/main/Root.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Veltro/Main/Root.qml")));
         rootItem = qobject_cast<QQuickItem*>(component.create());
         if (!rootItem) qFatal("root: %s", qPrintable(component.errorString()));
         rootItem->setParentItem(quickWindow.contentItem());

@@ -19,7 +19,7 @@ RootScreenWindow::~RootScreenWindow() { reset(); }
 void RootScreenWindow::show(const std::function<void(QQmlEngine&)>& install, QSize size) {
     m_engine = std::make_unique<QQmlEngine>();
     install(*m_engine);
-    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Veltro/main/Root.qml")));
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Veltro/Main/Root.qml")));
     m_root.reset(qobject_cast<QQuickItem*>(component.create()));
     QVERIFY2(m_root, qPrintable(component.errorString()));
     m_window = std::make_unique<QQuickWindow>();

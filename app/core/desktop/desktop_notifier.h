@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/desktop/new_foreign_message.h"
 #include "core/desktop/window_controller.h"
-#include "features/chats/data/new_foreign_message.h"
 #include "platform/desktop_notifications.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // The page of a location that matches no route.
 Rectangle {

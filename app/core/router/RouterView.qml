@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // Shows the router's current screen. A new screen is made only when the screen's identity
 // changes; inside the chat shell only the inner screen changes.

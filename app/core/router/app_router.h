@@ -2,7 +2,7 @@
 
 #include "core/router/routes.h"
 #include "core/security/app_lock_state.h"
-#include "features/auth/auth_state.h"
+#include "core/session/auth_state.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/security/app_lock_state.h"
-#include "features/auth/auth_state.h"
+#include "core/session/auth_state.h"
 
 #include <QString>
 

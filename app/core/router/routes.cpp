@@ -5,6 +5,8 @@
 namespace veltro {
 
 namespace {
+// A screen's address in the resources: its module's folder (Veltro/Auth for Veltro.Auth), then its
+// path under the feature's folder. The router loads screens by address and links no feature.
 QUrl screen(const char* path) { return QUrl(QStringLiteral("qrc:/Veltro/") + QString::fromLatin1(path)); }
 
 struct TopLevelRoute {
@@ -14,25 +16,25 @@ struct TopLevelRoute {
 
 // In matching order. "/chats/new" comes before the shell so that it never opens a chat "new".
 constexpr std::array<TopLevelRoute, 14> kTopLevel{{
-    {"/splash", "features/auth/ui/SplashScreen.qml"},
-    {"/welcome", "features/auth/ui/WelcomeScreen.qml"},
-    {"/lock", "features/auth/ui/LockScreen.qml"},
-    {"/login", "features/auth/ui/LoginScreen.qml"},
-    {"/register/email", "features/auth/ui/RegisterEmailScreen.qml"},
-    {"/register/code", "features/auth/ui/RegisterCodeScreen.qml"},
-    {"/register/profile", "features/auth/ui/RegisterProfileScreen.qml"},
-    {"/chats/new", "core/router/placeholders/NewChatScreen.qml"},
-    {"/contacts", "core/router/placeholders/ContactsScreen.qml"},
-    {"/settings", "features/settings/ui/SettingsScreen.qml"},
-    {"/settings/profile", "features/settings/ui/ProfileEditScreen.qml"},
-    {"/settings/phone", "features/settings/ui/PhoneVerifyScreen.qml"},
-    {"/settings/blocked", "core/router/placeholders/BlockedUsersScreen.qml"},
-    {"/admin", "core/router/placeholders/AdminShell.qml"},
+    {"/splash", "Auth/ui/SplashScreen.qml"},
+    {"/welcome", "Auth/ui/WelcomeScreen.qml"},
+    {"/lock", "Auth/ui/LockScreen.qml"},
+    {"/login", "Auth/ui/LoginScreen.qml"},
+    {"/register/email", "Auth/ui/RegisterEmailScreen.qml"},
+    {"/register/code", "Auth/ui/RegisterCodeScreen.qml"},
+    {"/register/profile", "Auth/ui/RegisterProfileScreen.qml"},
+    {"/chats/new", "Chats/ui/NewChatScreen.qml"},
+    {"/contacts", "Contacts/ui/ContactsScreen.qml"},
+    {"/settings", "Settings/ui/SettingsScreen.qml"},
+    {"/settings/profile", "Settings/ui/ProfileEditScreen.qml"},
+    {"/settings/phone", "Settings/ui/PhoneVerifyScreen.qml"},
+    {"/settings/blocked", "Moderation/ui/BlockedUsersScreen.qml"},
+    {"/admin", "Admin/ui/AdminShell.qml"},
 }};
 }  // namespace
 
-QUrl shellScreen() { return screen("core/router/placeholders/AdaptiveChatShell.qml"); }
-QUrl missingRouteScreen() { return screen("core/router/MissingRouteScreen.qml"); }
+QUrl shellScreen() { return screen("Chats/ui/AdaptiveChatShell.qml"); }
+QUrl missingRouteScreen() { return screen("Core/router/MissingRouteScreen.qml"); }
 
 std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra) {
     for (const auto& route : kTopLevel) {
@@ -41,7 +43,7 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         }
     }
     if (path == QLatin1String("/chats")) {
-        return RouteMatch{QStringLiteral("/chats"), screen("core/router/placeholders/EmptyRightPanel.qml"), {}, true,
+        return RouteMatch{QStringLiteral("/chats"), screen("Chats/ui/EmptyRightPanel.qml"), {}, true,
                           QStringLiteral("/chats")};
     }
     const QString prefix = QStringLiteral("/chats/");
@@ -51,7 +53,7 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         QVariantMap arguments{{QStringLiteral("chatId"), id}};
         arguments.insert(QStringLiteral("title"),
                          extra.typeId() == QMetaType::QString ? extra : QVariant::fromValue(nullptr));
-        return RouteMatch{QStringLiteral("/chats/:id"), screen("core/router/placeholders/ChatScreen.qml"),
+        return RouteMatch{QStringLiteral("/chats/:id"), screen("Chats/ui/ChatScreen.qml"),
                           arguments, true, QStringLiteral("chat-") + id};
     }
     return std::nullopt;

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // The filled or outlined button of the forms: full width, at least 52 high, radius 14, label 16
 // at weight 600; while `busy` it is disabled and shows a spinner in place of its label.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Veltro
+import Veltro.Core
 
 // A check box in the theme's colours: an outlined box in the on-surface-variant colour, filled
 // with the primary colour and an on-primary tick when checked, the text in the on-surface colour.

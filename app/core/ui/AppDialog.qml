@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // The application's modal dialog: a card over the dimmed window with a title, content, an error
 // line, a cancel action and a filled confirm action. Esc, a click beside the card and the cancel

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // A filled text field with its label, an optional prefix and note, the validator's message under
 // it in the error colour, and for passwords an eye button that shows or hides the text.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Veltro
 
 // A control that acts as a button for the mouse and the keyboard: a click, Space, Enter or Return
 // emits `clicked`; Tab reaches it, and the focus ring shows while the keyboard focus is on it

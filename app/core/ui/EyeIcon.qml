@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // An eye, crossed out when `crossed`.
 Canvas {

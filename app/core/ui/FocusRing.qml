@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // The mark of the keyboard focus: a 2-pixel ring in the primary colour, `margin` inside its parent
 // (negative: outside), following the parent's corner radius.

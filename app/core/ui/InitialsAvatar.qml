@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // A circle in the colour of `colorSeed` with the initials of `name` in white.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // The product's tile: 96 square, radius 28, primary colour, monogram "lm" (or a lock).
 Rectangle {

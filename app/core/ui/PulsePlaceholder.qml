@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // A rounded box that pulses while content loads.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // The top bar: surface background, on-surface foreground, no elevation, title at the start, and
 // a back button when the router can go back.

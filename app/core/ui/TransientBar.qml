@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // The window's bottom bar for short messages; they come one after another from Services.messages.
 Rectangle {

@@ -13,7 +13,7 @@
 namespace veltro {
 
 namespace {
-const QUrl kDialog(QStringLiteral("qrc:/Veltro/core/update/ui/UpdateDialog.qml"));
+const QUrl kDialog(QStringLiteral("qrc:/Veltro/Core/update/ui/UpdateDialog.qml"));
 }
 
 QCoro::Task<void> showUpdateDialog(QQuickItem* parent, UpdateAvailable available, platform::UrlOpener* opener,

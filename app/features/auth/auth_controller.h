@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/auth_state.h"
+#include "core/session/auth_state.h"
 #include "features/auth/data/auth_result.h"
 #include "features/auth/local_data_owner.h"
 

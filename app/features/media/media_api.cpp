@@ -2,7 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/config/api_origin.h"
-#include "features/chats/data/json_read.h"
+#include "core/data/json_read.h"
 
 #include <QCoroSignal>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "features/media/media_picker.h"
 
-#include "features/chats/data/date_time.h"
+#include "core/data/date_time.h"
 #include "features/media/media_storage.h"
 #include "features/media/photo_encoder.h"
 #include "platform/file_dialogs.h"

@@ -1,7 +1,7 @@
 #include "features/media/media_providers.h"
 
+#include "core/async/async_fill.h"
 #include "core/ui/engine_scoped.h"
-#include "features/chats/providers/async_fill.h"
 #include "features/media/media_picker.h"
 #include "features/media/media_storage.h"
 #include "features/media/media_url_cache.h"

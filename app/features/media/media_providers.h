@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chats/providers/async_value.h"
+#include "core/async/async_value.h"
 #include "features/media/media_api.h"
 #include "features/media/media_url_cache.h"
 #include "features/media/media_urls.h"

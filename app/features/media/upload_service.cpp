@@ -10,7 +10,7 @@ namespace veltro {
 
 MediaUploadService::MediaUploadService(std::shared_ptr<MediaApi> api) : m_api(std::move(api)) {}
 
-QCoro::Task<QString> MediaUploadService::upload(OutboxItem item, Progress onProgress) {
+QCoro::Task<QString> MediaUploadService::upload(UploadItem item, Progress onProgress) {
     if (item.attachmentId && !item.attachmentId->isEmpty()) co_return *item.attachmentId;
     if (!item.localPath) {
         throw std::runtime_error(("upload: localPath is null for " + item.clientMsgId).toStdString());

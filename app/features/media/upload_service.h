@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chats/data/local/outbox_item.h"
+#include "features/media/upload_item.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -10,7 +10,7 @@
 
 namespace veltro {
 
-// Uploads the file of an outbox item (or an avatar request) and answers the server's
+// Uploads the files of an item (an outbox item's or an avatar's) and answers the server's
 // attachment id. An item that already has a non-empty `attachmentId` is answered with it at
 // once; an item without `localPath` fails. REST failures arrive as ApiException.
 class UploadService {
@@ -18,7 +18,7 @@ public:
     using Progress = std::function<void(double fraction)>;
 
     virtual ~UploadService() = default;
-    virtual QCoro::Task<QString> upload(OutboxItem item, Progress onProgress = nullptr) = 0;
+    virtual QCoro::Task<QString> upload(UploadItem item, Progress onProgress = nullptr) = 0;
 };
 
 }  // namespace veltro
@@ -32,7 +32,7 @@ class MediaApi;
 class MediaUploadService : public UploadService {
 public:
     explicit MediaUploadService(std::shared_ptr<MediaApi> api);
-    QCoro::Task<QString> upload(OutboxItem item, Progress onProgress = nullptr) override;
+    QCoro::Task<QString> upload(UploadItem item, Progress onProgress = nullptr) override;
 
 private:
     std::shared_ptr<MediaApi> m_api;

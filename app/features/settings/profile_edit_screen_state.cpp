@@ -2,11 +2,11 @@
 
 #include "core/api/api_exception.h"
 #include "core/async/start_detached.h"
+#include "core/data/date_time.h"
 #include "core/router/app_router.h"
 #include "core/ui/screen_services.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
-#include "features/chats/data/local/outbox_item.h"
 #include "features/media/media_picker.h"
 #include "features/media/media_url_cache.h"
 #include "features/media/upload_service.h"
@@ -64,14 +64,9 @@ QString ProfileEditScreenState::avatarSeed() const {
     return u ? u->id : QString();
 }
 
-OutboxItem ProfileEditScreenState::avatarOutbox(const PickedMedia& picked) {
-    OutboxItem item;
-    const DateTime now = DateTime::now();
-    item.clientMsgId = QStringLiteral("avatar_") + QString::number(now.micros());
-    item.chatId = QString();
-    item.content = QString();
-    item.createdAt = now;
-    item.status = QStringLiteral("pending");
+UploadItem ProfileEditScreenState::avatarOutbox(const PickedMedia& picked) {
+    UploadItem item;
+    item.clientMsgId = QStringLiteral("avatar_") + QString::number(DateTime::now().micros());
     item.kind = QStringLiteral("avatar");
     item.localPath = picked.localPath;
     item.thumbPath = picked.thumbPath;
@@ -144,7 +139,7 @@ QCoro::Task<void> ProfileEditScreenState::runAvatarChange() {
         if (!picker || !uploads || !api) throw std::logic_error("no media services");
         const std::optional<PickedMedia> picked = co_await picker->pickPhoto();
         if (picked) {
-            const OutboxItem request = avatarOutbox(*picked);
+            const UploadItem request = avatarOutbox(*picked);
             const QString id = co_await uploads->upload(request);
             User updated = co_await api->patchMe(std::nullopt, std::nullopt, id);
             if (auth) auth->updateUser(updated);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/media/picked_media.h"
+#include "features/media/upload_item.h"
 #include "features/settings/settings_state_base.h"
 
 #include <QCoroTask>
@@ -8,8 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
-
-struct OutboxItem;
 
 // The profile editor: the four texts saved together, and the avatar changed at once when a
 // picture is picked (compressed, uploaded, set on the account, shown).
@@ -53,8 +52,8 @@ public:
     // Picks, uploads and sets a new avatar. Ignored while one is being changed.
     Q_INVOKABLE void pickAvatar();
 
-    // The upload request of a picked avatar (never queued in the outbox).
-    static OutboxItem avatarOutbox(const PickedMedia& picked);
+    // The upload of a picked avatar (never queued in the outbox).
+    static UploadItem avatarOutbox(const PickedMedia& picked);
 
 signals:
     void nameChanged();

@@ -1,9 +1,9 @@
 // The update prompt on screen: its texts and both buttons.
 #include "../common/await_task.h"
-#include "core/ui/screen_composition.h"
 #include "core/ui/transient_messages.h"
 #include "core/update/update_dialog.h"
 #include "fake_url_opener.h"
+#include "main/screen_composition.h"
 #include "quick_helpers.h"
 
 #include <QQmlComponent>

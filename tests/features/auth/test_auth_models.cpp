@@ -1,5 +1,5 @@
+#include "core/data/user.h"
 #include "features/auth/data/auth_result.h"
-#include "features/auth/data/user.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 #include "../../core/common/raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
-#include "core/ui/screen_composition.h"
 #include "features/media/media_providers.h"
+#include "main/screen_composition.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -52,7 +52,7 @@ struct Screens {
     // One view, as a screen makes it.
     std::unique_ptr<QObject> view(const QString& attachmentId) {
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import Veltro\nMediaAddress { attachmentId: \"%1\" }")
+        component.setData(QStringLiteral("import Veltro.Media\nMediaAddress { attachmentId: \"%1\" }")
                               .arg(attachmentId)
                               .toUtf8(),
                           QUrl());

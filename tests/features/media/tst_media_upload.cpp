@@ -98,8 +98,8 @@ struct Fixture {
     }
 };
 
-OutboxItem item(const QString& path, std::optional<QString> thumb = {}) {
-    OutboxItem i;
+UploadItem item(const QString& path, std::optional<QString> thumb = {}) {
+    UploadItem i;
     i.clientMsgId = QStringLiteral("cm-1");
     i.kind = QStringLiteral("photo");
     i.localPath = path;
@@ -217,10 +217,10 @@ private slots:
 
     void itemWithAttachmentOrWithoutFileSendsNothing() {
         Fixture f;
-        OutboxItem done = item(QStringLiteral("/nonexistent"));
+        UploadItem done = item(QStringLiteral("/nonexistent"));
         done.attachmentId = QStringLiteral("55");
         QCOMPARE(awaitTask(f.uploads.upload(done)), QStringLiteral("55"));
-        OutboxItem noPath = item(QString());
+        UploadItem noPath = item(QString());
         noPath.localPath.reset();
         try {
             awaitTask(f.uploads.upload(noPath));

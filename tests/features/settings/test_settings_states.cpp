@@ -2,7 +2,6 @@
 // verification, the account dialogs, profile editing, the settings list and push diagnostics.
 #include "core/api/api_exception.h"
 #include "core/ui/transient_messages.h"
-#include "features/chats/data/local/outbox_item.h"
 #include "features/settings/account_dialog_error.h"
 #include "features/settings/change_password_state.h"
 #include "features/settings/delete_account_state.h"
@@ -302,18 +301,16 @@ private slots:
         picked.thumbSize = 100;
         picked.width = 640;
         picked.height = 480;
-        const OutboxItem item = ProfileEditScreenState::avatarOutbox(picked);
+        const UploadItem item = ProfileEditScreenState::avatarOutbox(picked);
         QVERIFY(item.clientMsgId.startsWith(QStringLiteral("avatar_")));
         QVERIFY(item.clientMsgId.mid(7).toLongLong() > 1'600'000'000'000'000LL);
         QCOMPARE(item.kind, QStringLiteral("avatar"));
-        QCOMPARE(item.status, QStringLiteral("pending"));
-        QCOMPARE(item.chatId, QString());
         QCOMPARE(item.localPath, picked.localPath);
         QCOMPARE(item.thumbPath, picked.thumbPath);
         QCOMPARE(item.size, 1000);
         QCOMPARE(item.thumbSize, 100);
         QCOMPARE(item.width, 640);
-        QVERIFY(!item.attachmentId && !item.replyToSeq && !item.durationMs);
+        QVERIFY(!item.attachmentId && !item.durationMs);
     }
 
     void settingsListFollowsTheUser() {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // The update prompt; its state (UpdateDialogState) decides what the buttons do. Every way of
 // closing it (Esc, a click beside it, "Позже") counts as "Позже".

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/data/user.h"
 #include "features/auth/data/auth_result.h"
 #include "features/auth/data/auth_tokens.h"
-#include "features/auth/data/user.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/data/user.h"
 #include "features/auth/data/auth_tokens.h"
-#include "features/auth/data/user.h"
 
 namespace veltro {
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // Six cells over one invisible field that takes digits only; typed or pasted text keeps its
 // first six digits. The active cell has a 2-pixel border in the primary colour while focused.

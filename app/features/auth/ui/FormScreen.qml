@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // A titled screen with a scrollable form column: 24 at the sides, 16 at top and bottom, its
 // elements stretched to the full width.

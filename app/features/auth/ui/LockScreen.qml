@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Auth
 
 // Covers the application while the app lock is engaged.
 Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Auth
 
 // The sign-in form.
 FormScreen {

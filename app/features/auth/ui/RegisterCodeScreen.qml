@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Auth
 
 // Registration, step two: the code sent to the address.
 FormScreen {

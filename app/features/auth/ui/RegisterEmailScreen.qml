@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Auth
 
 // Registration, step one: the e-mail address the code goes to.
 FormScreen {

@@ -1,5 +1,5 @@
 import QtQuick
-import Veltro
+import Veltro.Core
 
 // Shown while start-up decides whether someone is signed in.
 Rectangle {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/screen_services.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -8,8 +10,6 @@
 #include <exception>
 
 namespace veltro {
-
-class ScreenServices;
 
 // The common part of the sign-in and registration screens' state: the services the screen
 // works with, the busy flag of a running submission and the screen-level error text. Made from

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/auth/data/user.h"
+#include "core/data/date_time.h"
+#include "core/data/json_read.h"
+#include "core/data/user.h"
 #include "features/chats/data/change.h"
-#include "features/chats/data/date_time.h"
-#include "features/chats/data/json_read.h"
 #include "features/chats/data/message_kind.h"
 
 #include <QList>

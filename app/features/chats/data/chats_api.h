@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/user.h"
+#include "core/data/user.h"
 #include "features/chats/data/channel_search_item.h"
 #include "features/chats/data/chat.h"
 #include "features/chats/data/message.h"

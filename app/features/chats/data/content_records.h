@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/data/date_time.h"
+#include "core/data/json_read.h"
 #include "features/chats/data/change.h"
-#include "features/chats/data/date_time.h"
-#include "features/chats/data/json_read.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chats/data/json_read.h"
+#include "core/data/json_read.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/data/date_time.h"
+#include "core/data/json_read.h"
 #include "features/chats/data/change.h"
 #include "features/chats/data/content_records.h"
-#include "features/chats/data/date_time.h"
-#include "features/chats/data/json_read.h"
 #include "features/chats/data/message_kind.h"
 
 #include <QByteArray>

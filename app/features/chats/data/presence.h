@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/chats/data/date_time.h"
-#include "features/chats/data/json_read.h"
+#include "core/data/date_time.h"
+#include "core/data/json_read.h"
 
 #include <optional>
 

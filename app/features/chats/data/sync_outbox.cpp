@@ -330,7 +330,7 @@ QCoro::Task<SyncService::SendResult> SyncService::sendOutboxItem(OutboxItem item
             const auto onProgress = [guard, clientMsgId](double f) {
                 if (guard && !guard->m_disposed) emit guard->uploadProgress(clientMsgId, f);
             };
-            attachmentId = co_await m_uploads->upload(item, onProgress);
+            attachmentId = co_await m_uploads->upload(item.uploadItem(), onProgress);
         } catch (...) {
             uploadError = std::current_exception();
         }

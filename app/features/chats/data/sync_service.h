@@ -2,11 +2,11 @@
 
 #include "core/api/one_shot.h"
 #include "core/async/keyed_work_queue.h"
+#include "core/data/json_read.h"
+#include "core/desktop/new_foreign_message.h"
 #include "features/chats/data/chat.h"
-#include "features/chats/data/json_read.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/message.h"
-#include "features/chats/data/new_foreign_message.h"
 #include "features/chats/data/presence.h"
 #include "features/chats/data/sync_unacked_reads_store.h"
 #include "features/media/picked_media.h"

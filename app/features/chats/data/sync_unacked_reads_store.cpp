@@ -1,6 +1,6 @@
 #include "features/chats/data/sync_unacked_reads_store.h"
 
-#include "features/chats/data/json_read.h"
+#include "core/data/json_read.h"
 #include "platform/preferences.h"
 
 #include <cmath>

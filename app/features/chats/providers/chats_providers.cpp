@@ -1,6 +1,7 @@
 #include "features/chats/providers/chats_providers.h"
 
 #include "core/api/api_client.h"
+#include "core/async/async_fill.h"
 #include "core/async/start_detached.h"
 #include "core/ui/engine_scoped.h"
 #include "core/ws/api_ws_client.h"
@@ -10,7 +11,6 @@
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/local/session_store.h"
 #include "features/chats/data/local/store_watches.h"
-#include "features/chats/providers/async_fill.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chat_search_provider.h"
 #include "features/chats/providers/drafts_state.h"

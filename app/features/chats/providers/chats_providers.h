@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/async/async_value.h"
+#include "core/data/user.h"
 #include "core/ws/ws_client.h"
-#include "features/auth/data/user.h"
 #include "features/chats/data/channel_search_item.h"
 #include "features/chats/data/live_location_service.h"
 #include "features/chats/data/local/media_local_paths.h"
 #include "features/chats/data/sync_service.h"
-#include "features/chats/providers/async_value.h"
 #include "features/chats/providers/shared_by_key.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/async/async_value.h"
 #include "features/chats/data/folder_models.h"
-#include "features/chats/providers/async_value.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Settings
 
 // Changing the account's password; a refusal stays in the dialog as its error line.
 AppDialog {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Settings
 
 // Deleting the account after the password; the router leaves the signed-in screens afterwards.
 AppDialog {

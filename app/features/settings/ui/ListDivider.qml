@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // A thin line between groups of tiles.
 Rectangle {

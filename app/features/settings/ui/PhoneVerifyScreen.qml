@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Auth
+import Veltro.Settings
 
 // Linking a verified phone number by a code, and unlinking it. One of three views shows: the
 // linked number, the code input once a code was sent, or the number input.

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Auth
+import Veltro.Media
+import Veltro.Settings
 
 // Editing the public profile: the avatar changes at once when a picture is picked; the four
 // texts are saved together.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Settings
 
 // What the push hook reports on this device, with a copy of it for support.
 Rectangle {

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
+import Veltro.Media
+import Veltro.Settings
 
 // The settings list: profile, theme, updates, push diagnostics, desktop preferences, app lock,
 // phone, password, blocked users, sign-out, account deletion and the legal pages.

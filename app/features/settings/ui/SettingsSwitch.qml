@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // A tile with a switch that shows `checked` (the owner's value) and asks for a change through
 // `switched`; the switch itself does not keep a value of its own.

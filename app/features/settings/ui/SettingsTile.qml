@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltro
+import Veltro.Core
 
 // A dense list tile: a leading glyph, the title, an optional one-line subtitle and a trailing
 // chevron or mark; `danger` paints the glyph and title in the error colour.

@@ -6,13 +6,13 @@
 #include "core/security/local_auth_biometric.h"
 #include "core/security/secure_app_lock_store.h"
 #include "core/storage/in_memory_token_storage.h"
-#include "core/ui/screen_composition.h"
 #include "fake_biometrics.h"
 #include "fake_preferences.h"
 #include "fake_secure_storage.h"
 #include "fake_url_opener.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
+#include "main/screen_composition.h"
 #include "stand_in_server.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "features/auth/data/user.h"
+#include "core/data/user.h"
 #include "features/chats/data/chat_models.h"
 #include "features/chats/data/folder_models.h"
 

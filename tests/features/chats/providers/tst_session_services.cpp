@@ -57,7 +57,7 @@ public:
     Progress progress;
     std::shared_ptr<OneShot> released = std::make_shared<OneShot>();
 
-    QCoro::Task<QString> upload(OutboxItem, Progress onProgress) override {
+    QCoro::Task<QString> upload(UploadItem, Progress onProgress) override {
         ++calls;
         progress = onProgress;
         if (hold) {

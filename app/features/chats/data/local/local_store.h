@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/data/date_time.h"
 #include "features/chats/data/chat.h"
-#include "features/chats/data/date_time.h"
 #include "features/chats/data/local/media_local_paths.h"
 #include "features/chats/data/local/outbox_item.h"
 #include "features/chats/data/message.h"

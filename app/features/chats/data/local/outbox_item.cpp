@@ -16,4 +16,9 @@ OutboxItem OutboxItem::copyWith(std::optional<QString> newAttachmentId,
     return copy;
 }
 
+UploadItem OutboxItem::uploadItem() const {
+    return UploadItem{clientMsgId, kind,   localPath,  thumbPath, mime,        width,
+                      height,      size,   durationMs, thumbSize, attachmentId};
+}
+
 }  // namespace veltro

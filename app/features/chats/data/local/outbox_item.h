@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/data/date_time.h"
 #include "features/chats/data/content_records.h"
-#include "features/chats/data/date_time.h"
+#include "features/media/upload_item.h"
 
 #include <QString>
 
@@ -9,8 +10,7 @@
 
 namespace veltro {
 
-// One queued outgoing message, keyed by its client message id; also the request the upload
-// service takes.
+// One queued outgoing message, keyed by its client message id.
 struct OutboxItem {
     QString clientMsgId{};
     QString chatId{};   // empty for an upload that belongs to no chat
@@ -35,6 +35,8 @@ struct OutboxItem {
     bool isMedia() const;
     OutboxItem copyWith(std::optional<QString> newAttachmentId,
                         std::optional<QString> newStatus = std::nullopt) const;
+    // What the upload service reads of a media item.
+    UploadItem uploadItem() const;
 };
 
 }  // namespace veltro

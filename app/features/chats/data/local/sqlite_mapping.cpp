@@ -1,6 +1,6 @@
 #include "features/chats/data/local/sqlite_mapping.h"
 
-#include "features/chats/data/json_read.h"
+#include "core/data/json_read.h"
 
 namespace veltro::sqlite_mapping {
 

@@ -1,8 +1,0 @@
-import QtQuick
-import Veltro
-
-// Stand-in until its own screen arrives.
-Rectangle {
-    objectName: "admin_shell"
-    color: Theme.colors.surface
-}

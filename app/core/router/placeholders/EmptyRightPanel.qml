@@ -1,8 +1,0 @@
-import QtQuick
-import Veltro
-
-// Stand-in until its own screen arrives.
-Rectangle {
-    objectName: "empty_right_panel"
-    color: Theme.colors.surface
-}

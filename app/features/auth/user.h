@@ -1,4 +1,0 @@
-#pragma once
-
-// The account record lives with the other account readers in data/; this is the short path.
-#include "features/auth/data/user.h"

@@ -1,0 +1,5 @@
+import QtQuick
+import Veltro.Core
+import Veltro.Media
+
+Item {}
