@@ -117,10 +117,11 @@ private slots:
         settings.authTimeout = std::chrono::milliseconds(40);
         Fixture f(settings);
         QStringList renewals;
-        f.client->setTokenRenewal([&renewals](QString refused) -> QCoro::Task<std::optional<QString>> {
-            renewals << refused;
-            co_return QStringLiteral("tok-2");
-        });
+        f.client->setTokenRenewal(
+            [&renewals](QString refused) -> QCoro::Task<std::optional<QString>> {
+                renewals << refused;
+                co_return QStringLiteral("tok-2");
+            });
         f.server.answerAuth = false;
         f.server.respond = [&](const QJsonObject& frame) {
             if (frame.value("type").toString() != QLatin1String("auth")) return;
