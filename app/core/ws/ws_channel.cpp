@@ -1,5 +1,7 @@
 #include "core/ws/ws_channel.h"
 
+#include <utility>
+
 namespace veltro {
 
 WsChannel::WsChannel(QObject* parent) : QObject(parent) {
@@ -34,8 +36,10 @@ bool WsChannel::send(const QString& text) {
 }
 
 void WsChannel::close() {
-    m_ended = true;
     m_queued.clear();
+    // A connection that has already ended has nobody to say goodbye to: a close frame written
+    // to its dead socket only makes Qt warn about an invalid socket.
+    if (std::exchange(m_ended, true)) return;
     m_socket.close();
 }
 

@@ -156,6 +156,7 @@ QCoro::Task<void> WsClient::authenticate(quint64 generation) {
     auto pending = std::make_shared<PendingReply>();
     m_pending.insert(id, pending);
     m_authId = id;
+    m_authToken = *token;
     sendFrame({{"type", "auth"},
                {"id", utf8(id)},
                {"payload", {{"token", utf8(*token)}, {"platform", "windows"}}}});
@@ -163,13 +164,13 @@ QCoro::Task<void> WsClient::authenticate(quint64 generation) {
     if (pending->disposed || !self || generation != m_generation) co_return;
     m_pending.remove(id);
     m_authId.clear();
+    m_authToken.clear();
     const QString type = answered && pending->reply
                              ? pending->reply->value(QLatin1String("type")).toString()
                              : QString();
     if (type != QLatin1String("auth_ok")) {
         qCDebug(lcWs).noquote() << (answered ? "ws: authentication refused"
                                              : "ws: no reply to authentication");
-        if (pending->reply) m_refusedToken = token;
         scheduleReconnect(generation);
         co_return;
     }
@@ -203,6 +204,7 @@ void WsClient::teardown() {
     }
     // The superseded attempt's authentication wait ends now instead of at its time-out.
     if (!m_authId.isEmpty()) {
+        m_authToken.clear();
         const auto pending = m_pending.take(std::exchange(m_authId, {}));
         if (pending) pending->done.finish();
     }
@@ -239,7 +241,16 @@ void WsClient::onText(const QString& text) {
             m_pongTimer.stop();
             if (!alsoPublished) return;
         } else if (const auto pending = m_pending.take(id)) {
-            if (id == m_authId && type == QLatin1String("auth_ok")) m_signedIn = true;
+            // The sign-in's answer counts here, not where the sign-in resumes: a server that
+            // refuses a token also closes the socket, and that close can be handled first,
+            // leaving the resumed sign-in superseded.
+            if (id == m_authId) {
+                if (type == QLatin1String("auth_ok")) {
+                    m_signedIn = true;
+                } else {
+                    m_refusedToken = m_authToken;
+                }
+            }
             pending->reply = frame;
             QPointer<WsClient> self(this);
             pending->done.finish();  // may resume the waiting request right here

@@ -147,7 +147,8 @@ private:
     int m_attempt = 0;
     quint64 m_generation = 0;
     QPointer<WsChannel> m_channel;
-    QString m_authId;
+    QString m_authId;     // of the sign-in under way
+    QString m_authToken;  // the token it offers
     bool m_signedIn = false;  // "auth_ok" came on the current connection
     std::optional<QString> m_refusedToken;  // renewed before the next sign-in
     QString m_pingId;

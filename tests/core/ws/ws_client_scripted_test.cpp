@@ -98,6 +98,54 @@ private slots:
         QVERIFY(test::waitForState(*f.client, WsState::connected));
     }
 
+    // A refused token is renewed once, at the next attempt, however the server goes on after
+    // refusing: a real server closes the socket with the refusal, and that close is read in the
+    // same pass as the refusal. A sign-in left unanswered renews nothing.
+    void refusedTokenIsRenewedAtTheNextAttempt_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("renewed");
+        QTest::addColumn<QString>("offeredNext");
+        QTest::newRow("refused, socket kept open") << "refuse" << "tok-1" << "tok-2";
+        QTest::newRow("refused, socket closed with it") << "refuse and close" << "tok-1" << "tok-2";
+        QTest::newRow("no reply") << "none" << "" << "tok-1";
+    }
+    void refusedTokenIsRenewedAtTheNextAttempt() {
+        QFETCH(QString, answer);
+        QFETCH(QString, renewed);
+        QFETCH(QString, offeredNext);
+        WsSettings settings = test::quickWsSettings();
+        settings.authTimeout = std::chrono::milliseconds(40);
+        Fixture f(settings);
+        QStringList renewals;
+        f.client->setTokenRenewal(
+            [&renewals](QString refused) -> QCoro::Task<std::optional<QString>> {
+                renewals << refused;
+                co_return QStringLiteral("tok-2");
+            });
+        f.server.answerAuth = false;
+        f.server.respond = [&](const QJsonObject& frame) {
+            if (frame.value("type").toString() != QLatin1String("auth")) return;
+            const QString token = frame.value("payload").toObject().value("token").toString();
+            if (token == QLatin1String("tok-2")) {
+                f.server.reply(frame, QStringLiteral("auth_ok"), QJsonObject{{"userId", "1"}});
+            } else if (answer != QLatin1String("none")) {
+                f.server.reply(frame, QStringLiteral("error"),
+                               QJsonObject{{"code", "unauthorized"}, {"message", "no"}});
+                if (answer == QLatin1String("refuse and close"))
+                    f.server.socket()->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            }
+        };
+        f.client->start();
+        QTRY_VERIFY(f.server.framesOfType(QStringLiteral("auth")).size() >= 2);
+        const QJsonObject second = f.server.framesOfType(QStringLiteral("auth")).at(1);
+        QCOMPARE(second.value("payload").toObject().value("token").toString(), offeredNext);
+        QCOMPARE(renewals.join(u' '), renewed);
+        if (!renewed.isEmpty()) {
+            QVERIFY(test::waitForState(*f.client, WsState::connected));
+            QCOMPARE(renewals.size(), 1);
+        }
+    }
+
     void repliesAreRoutedByIdAndAcksAlsoPublished() {
         Fixture f;
         QList<QJsonObject> requests;

@@ -51,7 +51,7 @@ class WsSignInRenewalTest : public QObject {
             server = std::make_unique<server::StandInServer>();
             if (!server->start(options)) qFatal("server: %s", qPrintable(server->errorString()));
         }
-        // A new process on the same port: a new secret signs its tokens.
+        // A new server on the same port: a new secret signs its tokens.
         void restartServer(bool keepDatabase) {
             server.reset();
             if (!keepDatabase) options.databasePath = QStringLiteral(":memory:");
@@ -97,6 +97,13 @@ private slots:
             QCOMPARE(test::delaysOf(scheduled, scheduled.size()), delays);
             const QJsonObject reply = awaitTask(f.ws->getPresence({f.account.id}));
             QCOMPARE(reply.value("presences").toArray().size(), 1);
+            // Events reach the signed-in socket again: a folder made over REST announces itself.
+            QSignalSpy events(f.ws.get(), &WsClient::events);
+            awaitTask(f.api->http().post(QStringLiteral("/folders"),
+                                         JsonBody(nlohmann::ordered_json{{"name", "Work"}})));
+            QVERIFY(test::waitForCount(events, 1));
+            QCOMPARE(events.at(0).at(0).toJsonObject().value("type").toString(),
+                     QStringLiteral("folders_changed"));
             QCOMPARE_NE(awaitTask(f.tokens->readAccessToken()), f.account.accessToken);
         } else {
             QCOMPARE(test::delaysOf(scheduled, attempts), delays);

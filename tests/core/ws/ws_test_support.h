@@ -3,6 +3,7 @@
 #include "core/ws/ws_client.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTcpServer>
@@ -34,19 +35,22 @@ inline WsRandomSource fixedRandom(double r) {
     return [r] { return r; };
 }
 
-// Waits on the state signal (no polling) until the client is in `state`.
+// Waits on the state signal (no polling) until the client is in `state`, at most `timeoutMs`
+// in all: a client that keeps changing state without reaching it fails in time.
 inline bool waitForState(WsClient& client, WsState state, int timeoutMs = 5000) {
     QSignalSpy spy(&client, &WsClient::states);
+    const QDeadlineTimer deadline(timeoutMs);
     while (client.state() != state) {
-        if (!spy.wait(timeoutMs)) return false;
+        if (deadline.hasExpired() || !spy.wait(int(deadline.remainingTime()))) return false;
     }
     return true;
 }
 
-// Waits (on the signal) until `spy` has recorded `count` emissions.
+// Waits (on the signal) until `spy` has recorded `count` emissions, at most `timeoutMs` in all.
 inline bool waitForCount(QSignalSpy& spy, qsizetype count, int timeoutMs = 5000) {
+    const QDeadlineTimer deadline(timeoutMs);
     while (spy.size() < count) {
-        if (!spy.wait(timeoutMs)) return false;
+        if (deadline.hasExpired() || !spy.wait(int(deadline.remainingTime()))) return false;
     }
     return true;
 }
