@@ -1,6 +1,7 @@
 #include "main/engine_host.h"
 #include "platform/plugin_registry.h"
 #include "register_plugins.h"
+#include "runner_log.h"
 #include "platform/window_control.h"
 #include "secure_storage_plugin.h"
 #include "single_instance.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 namespace {
-Q_LOGGING_CATEGORY(lcRunner, "veltro.runner")
+using veltro::runner::lcRunner;
 
 constexpr int kOriginX = 10;
 constexpr int kOriginY = 10;

@@ -17,6 +17,7 @@
 #include "platform/video_output.h"
 #include "platform/volume_control.h"
 #include "platform/webrtc.h"
+#include "runner_log.h"
 #include "secure_storage_plugin.h"
 #include "tray_plugin.h"
 #include "url_opener_plugin.h"
@@ -28,8 +29,6 @@
 namespace veltro::runner {
 
 namespace {
-Q_LOGGING_CATEGORY(lcRunner, "veltro.runner")
-
 // Plug-ins whose Linux halves come with the features that use them, and those the
 // application never calls, are registered under their names all the same.
 template <class Interface>

@@ -5,6 +5,7 @@
 #include "core/desktop/desktop_notifier.h"
 #include "core/desktop/tray_controller.h"
 #include "core/desktop/window_controller.h"
+#include "core/logging/log_categories.h"
 #include "core/push/push_service.h"
 #include "core/security/app_lock_controller.h"
 #include "core/ui/transient_messages.h"
@@ -25,7 +26,6 @@
 
 #include <QDebug>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
@@ -33,8 +33,6 @@
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcRoot, "veltro.root")
-
 const QLocale kSupportedLocale(QLocale::English, QLocale::UnitedStates);
 
 void logFailure(const char* step, std::exception_ptr error) {

@@ -1,6 +1,7 @@
 #include "main/main.h"
 
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
 #include "core/push/push_service.h"
 #include "core/security/local_auth_biometric.h"
 #include "main/app_context.h"
@@ -16,7 +17,6 @@
 #include "platform/window_control.h"
 
 #include <QDebug>
-#include <QLoggingCategory>
 #include <QCoroSignal>
 #include <QPointer>
 #include <QQmlComponent>
@@ -27,8 +27,6 @@
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcStartup, "veltro.startup")
-
 const QString kStartMinimizedFlag = QStringLiteral("--start-minimized");
 const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/Main/Root.qml"));
 

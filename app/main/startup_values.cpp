@@ -5,6 +5,7 @@
 #include "core/desktop/close_to_tray_pref.h"
 #include "core/desktop/dnd_pref.h"
 #include "core/desktop/launch_at_startup_host.h"
+#include "core/logging/log_categories.h"
 #include "core/security/app_lock_controller.h"
 #include "core/security/secure_app_lock_store.h"
 #include "core/storage/in_memory_token_storage.h"
@@ -13,13 +14,10 @@
 #include "features/chats/data/local/store_factory_io.h"
 
 #include <QDebug>
-#include <QLoggingCategory>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcStartup, "veltro.startup")
-
 const char* const kDamagedDatabaseNotice =
     "Файл с перепиской на этом компьютере был повреждён. Он сохранён отдельно, а чаты загрузятся "
     "с сервера заново";

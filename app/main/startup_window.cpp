@@ -1,16 +1,14 @@
 #include "main/startup_window.h"
 
 #include "core/async/uncaught_error.h"
+#include "core/logging/log_categories.h"
 #include "platform/window_control.h"
 
 #include <QDebug>
-#include <QLoggingCategory>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcStartup, "veltro.startup")
-
 void logShowFailure() {
     qCDebug(lcStartup).noquote() << QStringLiteral("waitUntilReadyToShow failed: ") +
                                         describeException(std::current_exception());

@@ -1,20 +1,19 @@
 #include "core/api/api_client.h"
 
 #include "core/api/one_shot.h"
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/async/uncaught_error.h"
+#include "core/logging/log_categories.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include <cmath>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcApi, "veltro.api")
-
 const QByteArray authorizationHeader = QByteArrayLiteral("Authorization");
 
 QByteArray bearer(const QString& token) { return QByteArrayLiteral("Bearer ") + token.toUtf8(); }
@@ -66,7 +65,7 @@ QCoro::Task<std::optional<HttpResponse>> ApiClient::onError(HttpError error) {
         failed.path.contains(QLatin1String("/auth/")) || failed.reissued) {
         co_return std::nullopt;
     }
-    QPointer<ApiClient> self(this);
+    const OwnerGuard guard(this);
     try {
         // A request sent with an older token than the stored one was refused before a refresh
         // that has already happened: it only needs to be sent again.
@@ -74,7 +73,7 @@ QCoro::Task<std::optional<HttpResponse>> ApiClient::onError(HttpError error) {
         const bool alreadyRefreshed = current && !current->isEmpty() &&
                                       bearer(*current) != failed.header(authorizationHeader);
         if (!alreadyRefreshed) co_await ensureRefreshed();
-        if (!self) co_return std::nullopt;
+        if (guard.gone()) co_return std::nullopt;
         HttpRequest retry = failed;
         retry.reissued = true;
         qCDebug(lcApi).noquote() << "api: re-issuing " + QString::fromLatin1(retry.method) + " " +
@@ -106,7 +105,7 @@ QCoro::Task<void> ApiClient::ensureRefreshed() {
 }
 
 QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight) {
-    QPointer<ApiClient> self(this);
+    const OwnerGuard guard(this);
     try {
         co_await doRefresh();
         flight->outcome = RefreshFlight::Outcome::refreshed;
@@ -116,7 +115,7 @@ QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight) {
         flight->outcome = RefreshFlight::Outcome::failed;
         flight->error = std::current_exception();
     }
-    if (self) {
+    if (!guard.gone()) {
         if (m_refresh == flight) m_refresh.reset();
         if (flight->outcome == RefreshFlight::Outcome::denied) {
             qCDebug(lcApi).noquote() << "api: token refresh refused, the session has expired";

@@ -31,8 +31,8 @@ public:
                        QObject* parent = nullptr);
     ~ApiClient() override;
 
-    // The configured client every feature API sends through. Its failures are HttpError;
-    // callers catch everything and throw mapError(std::current_exception()).
+    // The configured client every feature API sends through. Its failures are HttpError; the
+    // feature APIs hand its requests to apiCall (core/api/api_call.h), which maps them.
     HttpClient& http() { return *m_http; }
 
     // Called once for every refused refresh (no refresh token, or the server refused it).

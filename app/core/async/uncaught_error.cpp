@@ -1,7 +1,8 @@
 #include "core/async/uncaught_error.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QDebug>
-#include <QLoggingCategory>
 
 #include <execinfo.h>
 
@@ -11,8 +12,6 @@
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcUncaught, "veltro.uncaught")
-
 QString stackTrace() {
     void* frames[64];
     const int count = backtrace(frames, 64);

@@ -1,13 +1,12 @@
 #include "core/config/api_origin.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QHostAddress>
-#include <QLoggingCategory>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcConfig, "veltro.config")
-
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QHostAddress address(host);

@@ -1,8 +1,9 @@
 #include "core/desktop/autostart_controller.h"
 
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/async/uncaught_error.h"
-#include "core/desktop/desktop_log.h"
+#include "core/logging/log_categories.h"
 
 #include <QPointer>
 
@@ -25,7 +26,7 @@ void AutostartPrefNotifier::setBusy(bool busy) {
 QCoro::Task<void> AutostartPrefNotifier::set(bool value) {
     if (value == m_value || m_busy) co_return;
     setBusy(true);
-    QPointer<AutostartPrefNotifier> self(this);
+    const OwnerGuard guard(this);
     try {
         if (value)
             co_await m_host.enable();
@@ -34,10 +35,10 @@ QCoro::Task<void> AutostartPrefNotifier::set(bool value) {
     } catch (...) {
         qCDebug(lcDesktop).noquote() << QStringLiteral("AutostartPrefNotifier.set(%1) failed: ").arg(flagText(value)) +
                                             describeException(std::current_exception());
-        if (self) setBusy(false);
+        if (!guard.gone()) setBusy(false);
         co_return;
     }
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     m_value = value;
     emit valueChanged(value);
     if (m_preferences) {

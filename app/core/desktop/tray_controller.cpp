@@ -1,8 +1,8 @@
 #include "core/desktop/tray_controller.h"
 
 #include "core/async/uncaught_error.h"
-#include "core/desktop/desktop_log.h"
 #include "core/desktop/tray_icon_renderer.h"
+#include "core/logging/log_categories.h"
 
 #include <QTimer>
 

@@ -1,14 +1,13 @@
 #include "core/router/app_router.h"
 
+#include "core/logging/log_categories.h"
 #include "core/router/redirect.h"
 
-#include <QLoggingCategory>
 #include <QUrl>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcRouter, "veltro.router")
 constexpr int kMaxRedirects = 8;
 }  // namespace
 

@@ -1,8 +1,9 @@
 #include "core/security/app_lock_controller.h"
 
+#include "core/async/owner_guard.h"
+#include "core/logging/log_categories.h"
 #include "core/security/app_lock_store.h"
 #include "core/security/biometric_auth.h"
-#include "core/security/security_log.h"
 
 #include <QPointer>
 
@@ -32,25 +33,25 @@ void AppLockController::lock() {
 
 QCoro::Task<bool> AppLockController::unlock() {
     if (m_state == AppLockState::unlocked) co_return true;
-    QPointer<AppLockController> self(this);
+    const OwnerGuard guard(this);
     const bool verified = co_await verify(QStringLiteral("Разблокируйте Лумора"));
-    if (self && verified) setState(AppLockState::unlocked);
+    if (!guard.gone() && verified) setState(AppLockState::unlocked);
     co_return verified;
 }
 
 QCoro::Task<bool> AppLockController::setEnabled(bool enabled) {
     if (enabled == m_enabled) co_return m_enabled;
-    QPointer<AppLockController> self(this);
+    const OwnerGuard guard(this);
     if (enabled) {
         const bool verified = co_await verify(QStringLiteral("Подтвердите вход по биометрии"));
-        if (!self) co_return false;
+        if (guard.gone()) co_return false;
         if (!verified) co_return m_enabled;
         co_await m_store->setEnabled(true);
-        if (!self) co_return true;
+        if (guard.gone()) co_return true;
         setEnabledFlag(true);
     } else {
         co_await m_store->setEnabled(false);
-        if (!self) co_return false;
+        if (guard.gone()) co_return false;
         setEnabledFlag(false);
     }
     setState(AppLockState::unlocked);
@@ -62,17 +63,17 @@ QCoro::Task<bool> AppLockController::isSupported() {
 }
 
 QCoro::Task<bool> AppLockController::verify(QString reason) {
-    QPointer<AppLockController> self(this);
+    const OwnerGuard guard(this);
     _authenticating = true;
     bool verified = false;
     try {
         const bool answer = co_await m_biometrics->authenticate(std::move(reason));
         verified = answer;
     } catch (...) {
-        if (self) _authenticating = false;
+        if (!guard.gone()) _authenticating = false;
         throw;
     }
-    if (self) _authenticating = false;
+    if (!guard.gone()) _authenticating = false;
     co_return verified;
 }
 

@@ -1,6 +1,6 @@
 #include "core/security/secure_app_lock_store.h"
 
-#include "core/security/security_log.h"
+#include "core/logging/log_categories.h"
 
 namespace veltro {
 

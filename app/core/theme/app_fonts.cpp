@@ -1,15 +1,14 @@
 #include "core/theme/app_fonts.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QLoggingCategory>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcFonts, "veltro.theme")
-
 // The weights the screens use: 400, 500, 600, 700, 800.
 const QStringList kFaces = {QStringLiteral("Inter-Regular"), QStringLiteral("Inter-Medium"),
                             QStringLiteral("Inter-SemiBold"), QStringLiteral("Inter-Bold"),
@@ -38,7 +37,7 @@ QStringList loadAppFonts(const QStringList& extraFolders) {
         if (!families.isEmpty()) break;
     }
     families.removeDuplicates();
-    if (families.isEmpty()) qCDebug(lcFonts).noquote() << QStringLiteral("Inter font not found, using the default font");
+    if (families.isEmpty()) qCDebug(lcTheme).noquote() << QStringLiteral("Inter font not found, using the default font");
     return families;
 }
 

@@ -1,16 +1,15 @@
 #include "core/theme/system_color_scheme.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcTheme, "veltro.theme")
-
 // The portal wraps the value in one or two variants depending on its version.
 QVariant unwrap(QVariant value) {
     while (value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>()) {

@@ -1,20 +1,15 @@
 #include "core/ui/screen_services.h"
 
+#include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/theme/theme_controller.h"
 #include "core/ui/engine_scoped.h"
 #include "core/ui/open_url_io.h"
 #include "core/ui/transient_messages.h"
 
-#include <QLoggingCategory>
-
 #include <stdexcept>
 
 namespace veltro {
-
-namespace {
-Q_LOGGING_CATEGORY(lcScreens, "veltro.screens")
-}  // namespace
 
 ScreenServices::ScreenServices(Members members, QObject* parent) : QObject(parent), m(std::move(members)) {}
 

@@ -1,12 +1,13 @@
 #include "core/ws/ws_client.h"
 
 #include "core/api/one_shot.h"
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
 #include "core/ws/ws_channel.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -16,8 +17,6 @@
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcWs, "veltro.ws")
-
 std::string utf8(const QString& text) {
     return text.toStdString();
 }
@@ -130,7 +129,7 @@ void WsClient::connectNow() {
 }
 
 QCoro::Task<void> WsClient::authenticate(quint64 generation) {
-    QPointer<WsClient> self(this);
+    const OwnerGuard guard(this);
     setState(WsState::authenticating);
     std::optional<QString> token;
     bool tokenFailed = false;
@@ -146,7 +145,7 @@ QCoro::Task<void> WsClient::authenticate(quint64 generation) {
     } catch (...) {
         tokenFailed = true;
     }
-    if (!self || generation != m_generation) co_return;
+    if (guard.gone() || generation != m_generation) co_return;
     if (tokenFailed || !token || token->isEmpty()) {
         scheduleReconnect(generation);
         co_return;
@@ -161,7 +160,7 @@ QCoro::Task<void> WsClient::authenticate(quint64 generation) {
                {"id", utf8(id)},
                {"payload", {{"token", utf8(*token)}, {"platform", "windows"}}}});
     const bool answered = co_await pending->done.wait(m_settings.authTimeout);
-    if (pending->disposed || !self || generation != m_generation) co_return;
+    if (pending->disposed || guard.gone() || generation != m_generation) co_return;
     m_pending.remove(id);
     m_authId.clear();
     m_authToken.clear();
@@ -252,9 +251,9 @@ void WsClient::onText(const QString& text) {
                 }
             }
             pending->reply = frame;
-            QPointer<WsClient> self(this);
+            const OwnerGuard guard(this);
             pending->done.finish();  // may resume the waiting request right here
-            if (!self || !alsoPublished) return;
+            if (guard.gone() || !alsoPublished) return;
         }
     }
     // Until the server has confirmed the sign-in, nothing it says is about this user. (What
@@ -286,11 +285,11 @@ QCoro::Task<QJsonObject> WsClient::request(QString type, nlohmann::ordered_json 
     auto pending = std::make_shared<PendingReply>();
     m_pending.insert(id, pending);
     sendFrame({{"type", utf8(type)}, {"id", utf8(id)}, {"payload", std::move(payload)}});
-    QPointer<WsClient> self(this);
+    const OwnerGuard guard(this);
     const bool answered = co_await pending->done.wait(timeout);
     if (pending->disposed) throw WsStateError(QStringLiteral("disposed"));
     if (!answered || !pending->reply) {
-        if (self) self->m_pending.remove(id);
+        if (!guard.gone()) m_pending.remove(id);
         throw WsTimeoutError(timeoutMessage);
     }
     co_return *pending->reply;

@@ -2,10 +2,11 @@
 
 #include "core/api/api_client.h"
 #include "core/api/one_shot.h"
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/async/uncaught_error.h"
+#include "core/logging/log_categories.h"
 #include "core/storage/token_storage.h"
-#include "features/auth/auth_log.h"
 #include "features/auth/data/auth_api.h"
 #include "platform/preferences.h"
 
@@ -102,9 +103,9 @@ void AuthController::setState(AuthState state) {
 }
 
 QCoro::Task<void> AuthController::bootstrap() {
-    QPointer<AuthController> self(this);
+    const OwnerGuard guard(this);
     const quint64 epoch = m_epoch;
-    const auto stillDeciding = [&] { return self && m_epoch == epoch && m_state.isLoading(); };
+    const auto stillDeciding = [&] { return !guard.gone() && m_epoch == epoch && m_state.isLoading(); };
 
     std::optional<QString> refresh;
     std::optional<QString> access;
@@ -184,15 +185,15 @@ QCoro::Task<void> AuthController::bootstrap() {
 }
 
 QCoro::Task<void> AuthController::login(QString login, QString password) {
-    QPointer<AuthController> self(this);
+    const OwnerGuard guard(this);
     beginTakeover();
     setState(AuthState::loading());
     try {
         AuthResult result = co_await m_api->login(std::move(login), std::move(password));
-        if (!self) co_return;
+        if (guard.gone()) co_return;
         co_await _persist(std::move(result));
     } catch (...) {
-        if (self) setState(AuthState::unauthenticated());
+        if (!guard.gone()) setState(AuthState::unauthenticated());
         throw;
     }
 }
@@ -203,18 +204,18 @@ QCoro::Task<void> AuthController::completeRegistration(AuthResult result) {
 }
 
 QCoro::Task<void> AuthController::_persist(AuthResult result) {
-    QPointer<AuthController> self(this);
+    const OwnerGuard guard(this);
     co_await claimLocalData(result.user.id);
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     co_await m_tokens->writeTokens(result.tokens.accessToken, result.tokens.refreshToken);
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     co_await _cacheProfile(result.user);
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     setState(AuthState::authenticated(std::move(result.user)));
 }
 
 QCoro::Task<void> AuthController::logout() {
-    QPointer<AuthController> self(this);
+    const OwnerGuard guard(this);
     beginTakeover();
     setState(AuthState::loading());
     try {
@@ -224,7 +225,7 @@ QCoro::Task<void> AuthController::logout() {
         } catch (...) {
             qCDebug(lcAuth).noquote() << "logout: readRefreshToken failed: " + describeCurrent();
         }
-        if (!self) co_return;
+        if (guard.gone()) co_return;
 
         if (nonEmpty(refresh)) {
             auto done = std::make_shared<OneShot>();
@@ -232,7 +233,7 @@ QCoro::Task<void> AuthController::logout() {
                 qCDebug(lcAuth).noquote() << "logout: api.logout failed/timed out: " + error;
             });
             const bool answered = co_await done->wait(m_settings.logoutRequestTimeout);
-            if (!self) co_return;
+            if (guard.gone()) co_return;
             if (!answered) {
                 qCDebug(lcAuth).noquote()
                     << QStringLiteral("logout: api.logout failed/timed out: no answer within %1 ms")
@@ -245,12 +246,12 @@ QCoro::Task<void> AuthController::logout() {
         } catch (...) {
             qCDebug(lcAuth).noquote() << "logout: storage.clear failed: " + describeCurrent();
         }
-        if (!self) co_return;
+        if (guard.gone()) co_return;
         co_await clearLocalData();
-        if (!self) co_return;
+        if (guard.gone()) co_return;
         setState(AuthState::unauthenticated());
     } catch (...) {
-        if (self) setState(AuthState::unauthenticated());
+        if (!guard.gone()) setState(AuthState::unauthenticated());
         throw;
     }
 }
@@ -265,22 +266,22 @@ void AuthController::onSessionExpired() {
 }
 
 QCoro::Task<void> AuthController::deleteAccount(QString password) {
-    QPointer<AuthController> self(this);
+    const OwnerGuard guard(this);
     co_await m_api->deleteAccount(std::move(password));
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     beginTakeover();
     co_await m_tokens->clear();
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     co_await clearLocalData();
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     setState(AuthState::unauthenticated());
 }
 
 QCoro::Task<void> AuthController::changePassword(QString currentPassword, QString newPassword) {
-    QPointer<AuthController> self(this);
+    const OwnerGuard guard(this);
     const AuthTokens tokens =
         co_await m_api->changePassword(std::move(currentPassword), std::move(newPassword));
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     co_await m_tokens->writeTokens(tokens.accessToken, tokens.refreshToken);
 }
 
@@ -309,9 +310,9 @@ QCoro::Task<std::optional<User>> AuthController::_readCachedProfile() {
 }
 
 QCoro::Task<void> AuthController::_refreshProfile(QString userId) {
-    QPointer<AuthController> self(this);
+    const OwnerGuard guard(this);
     // Only a reply for the account still signed in may replace its record.
-    const auto stillSignedIn = [&] { return self && m_state.userId() == userId; };
+    const auto stillSignedIn = [&] { return !guard.gone() && m_state.userId() == userId; };
     try {
         User user = co_await m_api->me();
         if (!stillSignedIn() || user.id != userId) co_return;
@@ -324,7 +325,7 @@ QCoro::Task<void> AuthController::_refreshProfile(QString userId) {
 }
 
 QCoro::Task<void> AuthController::claimLocalData(QString userId) {
-    QPointer<AuthController> self(this);
+    const OwnerGuard guard(this);
     const std::optional<QString> owner = m_owner.read();
     bool theirs = false;
     if (owner) {
@@ -334,13 +335,13 @@ QCoro::Task<void> AuthController::claimLocalData(QString userId) {
         const std::optional<User> cached = co_await _readCachedProfile();
         theirs = cached && cached->id == userId;
     }
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     // The data becomes theirs only once the other account's rows are gone: recorded after a
     // failed clear, the next start would show those rows to this account.
     bool cleared = theirs;
     if (!cleared) cleared = co_await clearLocalData();
     // Rewriting the same owner would only cost a preferences file write.
-    if (self && cleared && owner != userId) m_owner.write(userId);
+    if (!guard.gone() && cleared && owner != userId) m_owner.write(userId);
 }
 
 QCoro::Task<bool> AuthController::clearLocalData() {

@@ -1,6 +1,6 @@
 #include "features/auth/local_data_owner.h"
 
-#include "features/auth/auth_log.h"
+#include "core/logging/log_categories.h"
 
 namespace veltro {
 

@@ -1,14 +1,15 @@
 #include "features/media/media_api.h"
 
+#include "core/api/api_call.h"
 #include "core/api/api_client.h"
 #include "core/config/api_origin.h"
 #include "core/data/json_read.h"
+#include "core/logging/log_categories.h"
 
 #include <QCoroSignal>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -19,9 +20,6 @@
 namespace veltro {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMedia, "veltro.media")
-
 QString requiredText(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull()) {
@@ -57,6 +55,23 @@ QJsonObject replyObject(const QJsonValue& reply) {
     return reply.toObject();
 }
 
+UploadTicket readUploadTicket(const QJsonValue& answer) {
+    const QJsonObject reply = replyObject(answer);
+    UploadTicket ticket{requiredText(reply, "attachmentId"), requiredText(reply, "uploadUrl"),
+                        optionalText(reply, "thumbUploadUrl")};
+    requireUploadTarget(ticket.uploadUrl);
+    if (ticket.thumbUploadUrl) requireUploadTarget(*ticket.thumbUploadUrl);
+    return ticket;
+}
+
+MediaUrls readMediaUrls(const QJsonValue& answer) {
+    const QJsonObject reply = replyObject(answer);
+    MediaUrls urls{requiredText(reply, "url"), optionalText(reply, "thumbUrl")};
+    requireWebAddress(urls.url);
+    if (urls.thumbUrl) requireWebAddress(*urls.thumbUrl);
+    return urls;
+}
+
 }  // namespace
 
 MediaApi::MediaApi(std::shared_ptr<ApiClient> client, MediaApiSettings settings, QObject* parent)
@@ -65,29 +80,18 @@ MediaApi::MediaApi(std::shared_ptr<ApiClient> client, MediaApiSettings settings,
 }
 
 QCoro::Task<UploadTicket> MediaApi::createUpload(UploadRequest request) {
-    try {
-        nlohmann::ordered_json body{{"kind", request.kind.toStdString()},
-                                    {"mime", request.mime.toStdString()},
-                                    {"size", request.size}};
-        if (request.width) body["width"] = *request.width;
-        if (request.height) body["height"] = *request.height;
-        if (request.durationMs) body["durationMs"] = *request.durationMs;
-        if (request.thumb) {
-            body["thumb"] = {{"mime", request.thumb->mime.toStdString()},
-                             {"size", request.thumb->size}};
-        }
-        const JsonBody payload(body);
-        const QJsonValue answer =
-            co_await m_client->http().post(QStringLiteral("/media/uploads"), payload);
-        const QJsonObject reply = replyObject(answer);
-        UploadTicket ticket{requiredText(reply, "attachmentId"), requiredText(reply, "uploadUrl"),
-                            optionalText(reply, "thumbUploadUrl")};
-        requireUploadTarget(ticket.uploadUrl);
-        if (ticket.thumbUploadUrl) requireUploadTarget(*ticket.thumbUploadUrl);
-        co_return ticket;
-    } catch (...) {
-        throw ApiClient::mapError(std::current_exception());
+    nlohmann::ordered_json body{{"kind", request.kind.toStdString()},
+                                {"mime", request.mime.toStdString()},
+                                {"size", request.size}};
+    if (request.width) body["width"] = *request.width;
+    if (request.height) body["height"] = *request.height;
+    if (request.durationMs) body["durationMs"] = *request.durationMs;
+    if (request.thumb) {
+        body["thumb"] = {{"mime", request.thumb->mime.toStdString()},
+                         {"size", request.thumb->size}};
     }
+    return apiCall(m_client->http().post(QStringLiteral("/media/uploads"), body),
+                   readUploadTicket);
 }
 
 QCoro::Task<> MediaApi::putFile(QUrl url, QString path, QString contentType, Progress onProgress) {
@@ -130,28 +134,15 @@ QCoro::Task<> MediaApi::putFile(QUrl url, QString path, QString contentType, Pro
 }
 
 QCoro::Task<> MediaApi::completeUpload(QString attachmentId) {
-    try {
-        const QString path = QStringLiteral("/media/uploads/") +
-                             ApiClient::pathSegment(attachmentId) + QStringLiteral("/complete");
-        co_await m_client->http().post(path);
-    } catch (...) {
-        throw ApiClient::mapError(std::current_exception());
-    }
+    const QString path = QStringLiteral("/media/uploads/") + ApiClient::pathSegment(attachmentId) +
+                         QStringLiteral("/complete");
+    return apiCall(m_client->http().post(path));
 }
 
 QCoro::Task<MediaUrls> MediaApi::getUrls(QString attachmentId) {
-    try {
-        const QString path = QStringLiteral("/media/") + ApiClient::pathSegment(attachmentId) +
-                             QStringLiteral("/url");
-        const QJsonValue answer = co_await m_client->http().get(path);
-        const QJsonObject reply = replyObject(answer);
-        MediaUrls urls{requiredText(reply, "url"), optionalText(reply, "thumbUrl")};
-        requireWebAddress(urls.url);
-        if (urls.thumbUrl) requireWebAddress(*urls.thumbUrl);
-        co_return urls;
-    } catch (...) {
-        throw ApiClient::mapError(std::current_exception());
-    }
+    const QString path =
+        QStringLiteral("/media/") + ApiClient::pathSegment(attachmentId) + QStringLiteral("/url");
+    return apiCall(m_client->http().get(path), readMediaUrls);
 }
 
 }  // namespace veltro

@@ -1,10 +1,19 @@
 #include "features/settings/biometric_tile_state.h"
 
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/security/app_lock_controller.h"
 #include "core/ui/screen_services.h"
 
 namespace veltro {
+
+namespace {
+
+QCoro::Task<void> askEnabled(QPointer<AppLockController> lock, bool value, std::shared_ptr<bool> result) {
+    if (lock) *result = co_await lock->setEnabled(value);
+}
+
+}  // namespace
 
 BiometricTileState::BiometricTileState(ScreenServices* services, QObject* parent)
     : SettingsStateBase(services, nullptr, parent) {
@@ -19,7 +28,7 @@ void BiometricTileState::attach() {
 }
 
 QCoro::Task<void> BiometricTileState::checkSupport() {
-    QPointer self(this);
+    const OwnerGuard screen(this);
     QPointer<AppLockController> lock = services()->appLock();
     bool answer = false;
     try {
@@ -27,29 +36,19 @@ QCoro::Task<void> BiometricTileState::checkSupport() {
     } catch (...) {
         answer = false;
     }
-    if (!self) co_return;
+    if (screen.gone()) co_return;
     assignProperty(this, m_supported, answer, &BiometricTileState::supportedChanged);
 }
 
 void BiometricTileState::toggle(bool value) {
-    if (busy()) return;
-    setBusy(true);
-    startDetached(run(value));
-}
-
-QCoro::Task<void> BiometricTileState::run(bool value) {
-    QPointer self(this);
     QPointer<AppLockController> lock = services() ? services()->appLock() : nullptr;
-    bool result = false;
-    try {
-        if (lock) result = co_await lock->setEnabled(value);
-    } catch (...) {
-        result = false;
-    }
-    if (!self) co_return;
-    assignProperty(this, m_enabled, result, &BiometricTileState::enabledChanged);
-    setBusy(false);
-    if (value && !result) showMessage(QStringLiteral("Не удалось подтвердить биометрию"));
+    // The lock's enabled flag afterwards; a failed change leaves it false.
+    auto result = std::make_shared<bool>(false);
+    startSubmission({.work = [lock, value, result] { return askEnabled(lock, value, result); },
+                     .finished = [this, value, result](bool) {
+                         assignProperty(this, m_enabled, *result, &BiometricTileState::enabledChanged);
+                         if (value && !*result) showMessage(QStringLiteral("Не удалось подтвердить биометрию"));
+                     }});
 }
 
 }  // namespace veltro

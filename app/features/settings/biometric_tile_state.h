@@ -31,7 +31,6 @@ protected:
 
 private:
     QCoro::Task<void> checkSupport();
-    QCoro::Task<void> run(bool value);
 
     bool m_supported = false;
     bool m_enabled = false;

@@ -1,6 +1,5 @@
 #include "features/settings/change_password_state.h"
 
-#include "core/async/start_detached.h"
 #include "core/ui/screen_services.h"
 #include "core/ui/transient_messages.h"
 #include "features/auth/auth_controller.h"
@@ -18,31 +17,23 @@ void ChangePasswordState::submit() {
         setError(QStringLiteral("Новый пароль — минимум 8 символов"));
         return;
     }
-    setBusy(true);
-    setError({});
-    startDetached(run(m_current, m_new));
-}
-
-QCoro::Task<void> ChangePasswordState::run(QString current, QString next) {
-    QPointer self(this);
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
     QPointer<TransientMessages> messages = services() ? services()->messages() : nullptr;
-    QString failure;
-    try {
-        if (!auth) throw std::logic_error("no authentication controller");
-        co_await auth->changePassword(current, next);
-    } catch (...) {
-        failure = accountDialogErrorText(std::current_exception());
-    }
-    if (failure.isEmpty()) {
-        // The dialog closes first; the message shows on the screen below.
-        if (self) emit succeeded();
-        if (messages) messages->show(QStringLiteral("Пароль изменён"));
-        co_return;
-    }
-    if (!self) co_return;
-    setBusy(false);
-    setError(failure);
+    startSubmission({.work = [auth, current = m_current, next = m_new]() -> QCoro::Task<void> {
+                         if (!auth) throw std::logic_error("no authentication controller");
+                         return auth->changePassword(current, next);
+                     },
+                     .errorText = accountDialogErrorText,
+                     .finished =
+                         [this](bool ok) {
+                             if (ok) emit succeeded();
+                         },
+                     .keepBusyOnSuccess = true,
+                     // The dialog closes first; the message shows on the screen below.
+                     .afterSuccess =
+                         [messages] {
+                             if (messages) messages->show(QStringLiteral("Пароль изменён"));
+                         }});
 }
 
 }  // namespace veltro

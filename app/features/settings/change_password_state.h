@@ -3,7 +3,6 @@
 #include "core/ui/screen_services.h"
 #include "features/auth/ui/form_screen_state.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
@@ -36,8 +35,6 @@ signals:
     void succeeded();
 
 private:
-    QCoro::Task<void> run(QString current, QString next);
-
     QString m_current, m_new;
 };
 

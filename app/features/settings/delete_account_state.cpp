@@ -1,6 +1,5 @@
 #include "features/settings/delete_account_state.h"
 
-#include "core/async/start_detached.h"
 #include "core/ui/screen_services.h"
 #include "features/auth/auth_controller.h"
 #include "features/settings/account_dialog_error.h"
@@ -11,28 +10,17 @@ DeleteAccountState::DeleteAccountState(ScreenServices* services, QObject* parent
 
 void DeleteAccountState::submit() {
     if (busy()) return;
-    setBusy(true);
-    setError({});
-    startDetached(run(m_password));
-}
-
-QCoro::Task<void> DeleteAccountState::run(QString password) {
-    QPointer self(this);
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
-    QString failure;
-    try {
-        if (!auth) throw std::logic_error("no authentication controller");
-        co_await auth->deleteAccount(password);
-    } catch (...) {
-        failure = accountDialogErrorText(std::current_exception());
-    }
-    if (!self) co_return;
-    if (failure.isEmpty()) {
-        emit succeeded();
-        co_return;
-    }
-    setBusy(false);
-    setError(failure);
+    startSubmission({.work = [auth, password = m_password]() -> QCoro::Task<void> {
+                         if (!auth) throw std::logic_error("no authentication controller");
+                         return auth->deleteAccount(password);
+                     },
+                     .errorText = accountDialogErrorText,
+                     .finished =
+                         [this](bool ok) {
+                             if (ok) emit succeeded();
+                         },
+                     .keepBusyOnSuccess = true});
 }
 
 }  // namespace veltro

@@ -3,7 +3,6 @@
 #include "core/ui/screen_services.h"
 #include "features/auth/ui/form_screen_state.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
@@ -28,8 +27,6 @@ signals:
     void succeeded();
 
 private:
-    QCoro::Task<void> run(QString password);
-
     QString m_password;
 };
 

@@ -1,11 +1,19 @@
 #include "features/settings/discoverable_tile_state.h"
 
-#include "core/async/start_detached.h"
 #include "core/ui/screen_services.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
 
 namespace veltro {
+
+namespace {
+QCoro::Task<void> setDiscoverable(std::shared_ptr<AuthApi> api, QPointer<AuthController> auth, bool value) {
+    if (!api) throw std::logic_error("no account API");
+    User updated = co_await api->setPhoneDiscoverable(value);
+    if (auth) auth->updateUser(updated);
+}
+
+}  // namespace
 
 DiscoverableTileState::DiscoverableTileState(ScreenServices* services, QObject* parent)
     : SettingsStateBase(services, nullptr, parent) {
@@ -25,27 +33,14 @@ bool DiscoverableTileState::value() const {
 
 void DiscoverableTileState::toggle(bool value) {
     if (busy()) return;
-    setBusy(true);
-    emit valueChanged();  // the switch keeps showing the server's value meanwhile
-    startDetached(run(value));
-}
-
-QCoro::Task<void> DiscoverableTileState::run(bool value) {
-    QPointer self(this);
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
-    bool failed = false;
-    try {
-        if (!api) throw std::logic_error("no account API");
-        User updated = co_await api->setPhoneDiscoverable(value);
-        if (auth) auth->updateUser(updated);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) co_return;
-    if (failed) showMessage(QStringLiteral("Не удалось изменить настройку"));
-    setBusy(false);
-    emit valueChanged();
+    startSubmission({.work = [api, auth, value] { return setDiscoverable(api, auth, value); },
+                     .finished = [this](bool succeeded) {
+                         if (!succeeded) showMessage(QStringLiteral("Не удалось изменить настройку"));
+                         emit valueChanged();
+                     }});
+    emit valueChanged();  // the switch keeps showing the server's value meanwhile
 }
 
 }  // namespace veltro

@@ -2,7 +2,6 @@
 
 #include "features/settings/settings_state_base.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
@@ -25,9 +24,6 @@ signals:
 
 protected:
     void attach() override;
-
-private:
-    QCoro::Task<void> run(bool value);
 };
 
 }  // namespace veltro

@@ -1,13 +1,41 @@
 #include "features/settings/phone_verify_screen_state.h"
 
 #include "core/api/api_exception.h"
-#include "core/async/start_detached.h"
 #include "core/ui/screen_services.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
 #include "features/settings/phone_error_text.h"
 
 namespace veltro {
+
+namespace {
+// The server's refusal as phoneErrorText words it; any other failure as `otherwise`.
+QString phoneFailureText(std::exception_ptr failure, const QString& otherwise) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return phoneErrorText(e);
+    } catch (...) {
+        return otherwise;
+    }
+}
+
+QCoro::Task<void> verifyAndRefresh(std::shared_ptr<AuthApi> api, QPointer<AuthController> auth, QString code,
+                                   bool discoverable) {
+    if (!api) throw std::logic_error("no account API");
+    co_await api->verifyPhone(code, discoverable);
+    User fresh = co_await api->me();
+    if (auth) auth->updateUser(fresh);
+}
+
+QCoro::Task<void> unlinkAndRefresh(std::shared_ptr<AuthApi> api, QPointer<AuthController> auth) {
+    if (!api) throw std::logic_error("no account API");
+    co_await api->unlinkPhone();
+    User fresh = co_await api->me();
+    if (auth) auth->updateUser(fresh);
+}
+
+}  // namespace
 
 PhoneVerifyScreenState::PhoneVerifyScreenState(ScreenServices* services, QObject* parent)
     : SettingsStateBase(services, nullptr, parent) {
@@ -94,31 +122,20 @@ void PhoneVerifyScreenState::requestCode() {
         setError(QStringLiteral("Проверьте номер телефона"));
         return;
     }
-    setBusy(true);
-    setError({});
-    startDetached(runRequestCode(phone));
-}
-
-QCoro::Task<void> PhoneVerifyScreenState::runRequestCode(QString phone) {
-    QPointer self(this);
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
-    QString failure;
-    try {
-        if (!api) throw std::logic_error("no account API");
-        co_await api->requestPhoneCode(phone);
-    } catch (const ApiException& e) {
-        failure = phoneErrorText(e);
-    } catch (...) {
-        failure = QStringLiteral("Не удалось отправить код");
-    }
-    if (!self) co_return;
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        setError(failure);
-        co_return;
-    }
-    setCodeSent(true);
-    startResendTimer();
+    startSubmission({.work = [api, phone]() -> QCoro::Task<void> {
+                         if (!api) throw std::logic_error("no account API");
+                         return api->requestPhoneCode(phone);
+                     },
+                     .errorText =
+                         [](std::exception_ptr failure) {
+                             return phoneFailureText(failure, QStringLiteral("Не удалось отправить код"));
+                         },
+                     .finished = [this](bool succeeded) {
+                         if (!succeeded) return;
+                         setCodeSent(true);
+                         startResendTimer();
+                     }});
 }
 
 void PhoneVerifyScreenState::verify() {
@@ -128,66 +145,35 @@ void PhoneVerifyScreenState::verify() {
         setError(QStringLiteral("Введите код из сообщения"));
         return;
     }
-    setBusy(true);
-    setError({});
-    startDetached(runVerify(code, m_discoverable));
-}
-
-QCoro::Task<void> PhoneVerifyScreenState::runVerify(QString code, bool discoverable) {
-    QPointer self(this);
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
-    QString failure;
-    try {
-        if (!api) throw std::logic_error("no account API");
-        co_await api->verifyPhone(code, discoverable);
-        User fresh = co_await api->me();
-        if (auth) auth->updateUser(fresh);
-    } catch (const ApiException& e) {
-        failure = phoneErrorText(e);
-    } catch (...) {
-        failure = QStringLiteral("Не удалось подтвердить номер");
-    }
-    if (!self) co_return;
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        setError(failure);
-        co_return;
-    }
-    m_timer.stop();
-    setCodeSent(false);
-    setCode({});
-    showMessage(QStringLiteral("Номер подтверждён"));
+    startSubmission({.work = [api, auth, code, discoverable = m_discoverable] {
+                         return verifyAndRefresh(api, auth, code, discoverable);
+                     },
+                     .errorText =
+                         [](std::exception_ptr failure) {
+                             return phoneFailureText(failure, QStringLiteral("Не удалось подтвердить номер"));
+                         },
+                     .finished = [this](bool succeeded) {
+                         if (!succeeded) return;
+                         m_timer.stop();
+                         setCodeSent(false);
+                         setCode({});
+                         showMessage(QStringLiteral("Номер подтверждён"));
+                     }});
 }
 
 void PhoneVerifyScreenState::unlink() {
     if (busy()) return;
-    setBusy(true);
-    setError({});
-    startDetached(runUnlink());
-}
-
-QCoro::Task<void> PhoneVerifyScreenState::runUnlink() {
-    QPointer self(this);
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
-    bool failed = false;
-    try {
-        if (!api) throw std::logic_error("no account API");
-        co_await api->unlinkPhone();
-        User fresh = co_await api->me();
-        if (auth) auth->updateUser(fresh);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) co_return;
-    setBusy(false);
-    if (failed) {
-        setError(QStringLiteral("Не удалось отвязать номер"));
-        co_return;
-    }
-    setPhone(QStringLiteral("+7"));
-    setDiscoverable(true);
+    startSubmission({.work = [api, auth] { return unlinkAndRefresh(api, auth); },
+                     .errorText = [](std::exception_ptr) { return QStringLiteral("Не удалось отвязать номер"); },
+                     .finished = [this](bool succeeded) {
+                         if (!succeeded) return;
+                         setPhone(QStringLiteral("+7"));
+                         setDiscoverable(true);
+                     }});
 }
 
 }  // namespace veltro

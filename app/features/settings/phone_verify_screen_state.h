@@ -2,7 +2,6 @@
 
 #include "features/settings/settings_state_base.h"
 
-#include <QCoroTask>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -68,9 +67,6 @@ protected:
     void attach() override;
 
 private:
-    QCoro::Task<void> runRequestCode(QString phone);
-    QCoro::Task<void> runVerify(QString code, bool discoverable);
-    QCoro::Task<void> runUnlink();
     void startResendTimer();
     void tick();
     void setResendSeconds(int seconds);

@@ -1,8 +1,10 @@
 #include "features/settings/profile_edit_screen_state.h"
 
 #include "core/api/api_exception.h"
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/data/date_time.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/ui/screen_services.h"
 #include "features/auth/auth_controller.h"
@@ -12,13 +14,7 @@
 #include "features/media/upload_service.h"
 #include "features/settings/settings_services.h"
 
-#include <QLoggingCategory>
-
 namespace veltro {
-
-namespace {
-Q_LOGGING_CATEGORY(lcProfile, "veltro.settings.profile")
-}
 
 ProfileEditScreenState::ProfileEditScreenState(ScreenServices* services, SettingsServices* settings, QObject* parent)
     : SettingsStateBase(services, settings, parent) {
@@ -90,7 +86,7 @@ void ProfileEditScreenState::save() {
 }
 
 QCoro::Task<void> ProfileEditScreenState::runSave(QString name, QString bio, QString phone, QString publicEmail) {
-    QPointer self(this);
+    const OwnerGuard screen(this);
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
     QString failure;
@@ -104,7 +100,7 @@ QCoro::Task<void> ProfileEditScreenState::runSave(QString name, QString bio, QSt
     } catch (...) {
         failure = QStringLiteral("Не удалось сохранить профиль");
     }
-    if (!self) co_return;
+    if (screen.gone()) co_return;
     if (!failure.isEmpty()) {
         showMessage(failure);
         setSaving(false);
@@ -122,7 +118,7 @@ void ProfileEditScreenState::pickAvatar() {
 }
 
 QCoro::Task<void> ProfileEditScreenState::runAvatarChange() {
-    QPointer self(this);
+    const OwnerGuard screen(this);
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
     std::shared_ptr<MediaPicker> picker;
@@ -152,7 +148,7 @@ QCoro::Task<void> ProfileEditScreenState::runAvatarChange() {
     } catch (...) {
         failed = true;
     }
-    if (!self) co_return;
+    if (screen.gone()) co_return;
     if (failed) showMessage(QStringLiteral("Не удалось загрузить аватар"));
     if (newKey) {
         m_avatarKey = *newKey;
@@ -164,12 +160,12 @@ QCoro::Task<void> ProfileEditScreenState::runAvatarChange() {
 }
 
 QCoro::Task<void> ProfileEditScreenState::resolveAvatarUrl(QString key) {
-    QPointer self(this);
+    const OwnerGuard screen(this);
     std::shared_ptr<MediaUrlCache> urls = settings() ? settings()->members().mediaUrls : nullptr;
     if (!urls) co_return;
     try {
         const MediaUrls found = co_await urls->urls(key);
-        if (!self || m_avatarKey != key) co_return;
+        if (screen.gone() || m_avatarKey != key) co_return;
         m_avatarUrl = QUrl(found.thumbUrl.value_or(found.url));
         emit avatarChanged();
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "features/settings/push_diagnostics_screen_state.h"
 
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "features/settings/settings_services.h"
 
@@ -61,11 +62,11 @@ void PushDiagnosticsScreenState::run() {
 }
 
 QCoro::Task<void> PushDiagnosticsScreenState::runOnce() {
-    QPointer self(this);
+    const OwnerGuard screen(this);
     PushService* push = settings() ? settings()->members().push : nullptr;
     PushService fallback;  // the platform's hook says the same: not supported
     PushDiagnostics report = co_await (push ? push : &fallback)->diagnose();
-    if (!self) co_return;
+    if (screen.gone()) co_return;
     m_report = report;
     m_loading = false;
     emit reportChanged();

@@ -1,9 +1,11 @@
 #include "features/settings/settings_screen_state.h"
 
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/desktop/autostart_controller.h"
 #include "core/desktop/close_to_tray_pref.h"
 #include "core/desktop/dnd_pref.h"
+#include "core/logging/log_categories.h"
 #include "core/ui/screen_services.h"
 #include "core/ui/transient_messages.h"
 #include "core/update/update_dialog.h"
@@ -11,14 +13,11 @@
 #include "features/settings/settings_services.h"
 #include "platform/version_info.h"
 
-#include <QLoggingCategory>
 #include <QQuickItem>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcSettings, "veltro.settings")
-
 const QString kCheckingUpdates = QStringLiteral("Проверяем обновления…");
 }  // namespace
 
@@ -136,14 +135,14 @@ void SettingsScreenState::checkUpdates(QQuickItem* dialogParent) {
 }
 
 QCoro::Task<void> SettingsScreenState::runUpdateCheck(QPointer<QQuickItem> dialogParent) {
-    QPointer self(this);
+    const OwnerGuard screen(this);
     QPointer<TransientMessages> messages = services() ? services()->messages() : nullptr;
     platform::UrlOpener* opener = services() ? services()->urlOpener() : nullptr;
     auto check = settings() ? settings()->members().checkUpdates : nullptr;
     if (messages) messages->show(kCheckingUpdates);
     UpdateStatus status = UpdateError{QStringLiteral("no update service")};
     if (check) status = co_await check();
-    if (!self) co_return;  // the screen was left: no message, no dialog
+    if (screen.gone()) co_return;  // the screen was left: no message, no dialog
     m_checkingUpdates = false;
     emit checkingUpdatesChanged();
     // The notice of the running check gives way to its result.

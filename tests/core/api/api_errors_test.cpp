@@ -1,3 +1,5 @@
+#include "../common/await_task.h"
+#include "core/api/api_call.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 
@@ -31,6 +33,23 @@ std::exception_ptr transportError(HttpError::Kind kind) {
     return std::make_exception_ptr(HttpError(kind, someRequest(), std::nullopt, {}));
 }
 
+QCoro::Task<QJsonValue> answering(QJsonValue reply) { co_return reply; }
+
+QCoro::Task<QJsonValue> failingWith(std::exception_ptr error) {
+    std::rethrow_exception(error);
+    co_return QJsonValue();
+}
+
+// Reads {"n": <number>}; anything else is rejected the way a reader rejects a reply.
+int readNumber(const QJsonValue& reply) {
+    if (reply.toObject().value(QLatin1String("refuse")).toBool()) {
+        throw ApiException(QStringLiteral("upload_target"), QStringLiteral("refused"));
+    }
+    const QJsonValue n = reply.toObject().value(QLatin1String("n"));
+    if (!n.isDouble()) throw std::runtime_error("reply: \"n\" is not a number");
+    return n.toInt();
+}
+
 QByteArray token(const QByteArray& payload) {
     return "eyJhbGciOiJIUzI1NiJ9." +
            payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
@@ -40,6 +59,7 @@ QByteArray token(const QByteArray& payload) {
 }  // namespace
 
 Q_DECLARE_METATYPE(std::exception_ptr)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 class ApiErrorsTest : public QObject {
     Q_OBJECT
@@ -86,6 +106,59 @@ private slots:
         const ApiException mapped = ApiClient::mapError(error);
         QCOMPARE(mapped.code(), code);
         QCOMPARE(mapped.message(), message);
+    }
+
+    // A feature API hands its request and its reader to apiCall; whatever fails on the way
+    // reaches the caller as the ApiException of mapError.
+    void apiCallMapsFailuresOfTheRequestAndOfTheReader_data() {
+        QTest::addColumn<std::exception_ptr>("requestError");  // none: the reply below comes
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<std::optional<int>>("status");
+        QTest::newRow("refused with an envelope")
+            << responseError(409, R"({"error":{"code":"username_taken","message":"taken"}})")
+            << QByteArray() << "username_taken" << std::optional<int>(409);
+        QTest::newRow("refused without an envelope")
+            << responseError(502, "<html>bad gateway</html>") << QByteArray() << "unknown"
+            << std::optional<int>(502);
+        QTest::newRow("timed out") << transportError(HttpError::Kind::receiveTimeout)
+                                   << QByteArray() << "network" << std::optional<int>();
+        QTest::newRow("reply the reader rejects")
+            << std::exception_ptr() << QByteArray(R"({"n":"seven"})") << "unknown"
+            << std::optional<int>();
+        QTest::newRow("reader's own refusal passes unchanged")
+            << std::exception_ptr() << QByteArray(R"({"refuse":true})") << "upload_target"
+            << std::optional<int>();
+    }
+    void apiCallMapsFailuresOfTheRequestAndOfTheReader() {
+        QFETCH(std::exception_ptr, requestError);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, code);
+        QFETCH(std::optional<int>, status);
+        auto request = [&] {
+            return requestError ? failingWith(requestError)
+                                : answering(QJsonDocument::fromJson(reply).object());
+        };
+        try {
+            test::awaitTask(apiCall(request(), readNumber));
+            QFAIL("the call succeeded");
+        } catch (const ApiException& error) {
+            QCOMPARE(error.code(), code);
+            QCOMPARE(error.status(), status);
+        }
+        if (!requestError) return;  // a call whose reply is not read never reads it
+        try {
+            test::awaitTask(apiCall(request()));
+            QFAIL("the call succeeded");
+        } catch (const ApiException& error) {
+            QCOMPARE(error.code(), code);
+        }
+    }
+
+    void apiCallHandsBackWhatTheReaderRead() {
+        const QJsonObject reply{{QStringLiteral("n"), 7}};
+        QCOMPARE(test::awaitTask(apiCall(answering(reply), readNumber)), 7);
+        test::awaitTask(apiCall(answering(reply)));
     }
 
     void fromResponseWithoutStatus() {

@@ -4,15 +4,11 @@
 
 namespace veltro {
 
-FormScreenState::FormScreenState(ScreenServices* services, QObject* parent) : QObject(parent), m_services(services) {}
+FormScreenState::FormScreenState(ScreenServices* services, QObject* parent)
+    : SubmittingState(parent), m_services(services) {}
 
 void FormScreenState::classBegin() {
     if (!m_services) m_services = ScreenServices::forObject(this);
-}
-
-void FormScreenState::setBusy(bool busy) { assignProperty(this, m_busy, busy, &FormScreenState::busyChanged); }
-void FormScreenState::setError(const QString& error) {
-    assignProperty(this, m_error, error, &FormScreenState::errorChanged);
 }
 
 }  // namespace veltro

@@ -1,5 +1,6 @@
 #include "features/auth/ui/lock_screen_state.h"
 
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/security/app_lock_controller.h"
 #include "core/ui/screen_services.h"
@@ -16,16 +17,16 @@ void LockScreenState::unlock() {
 }
 
 QCoro::Task<void> LockScreenState::runUnlock() {
-    QPointer self(this);
+    const OwnerGuard screen(this);
     QPointer<AppLockController> lock = services() ? services()->appLock() : nullptr;
     bool unlocked = false;
     try {
         if (lock) unlocked = co_await lock->unlock();
     } catch (...) {
-        if (self) setBusy(false);
+        if (!screen.gone()) setBusy(false);
         throw;
     }
-    if (!self) co_return;
+    if (screen.gone()) co_return;
     setBusy(false);
     emit unlockFinished(unlocked);
 }

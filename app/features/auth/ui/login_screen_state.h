@@ -2,7 +2,6 @@
 
 #include "features/auth/ui/form_screen_state.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
@@ -43,8 +42,6 @@ signals:
     void submitted();
 
 private:
-    QCoro::Task<void> run(QString login, QString password);
-
     QString m_login, m_password, m_loginError, m_passwordError;
     bool m_passwordVisible = false;
 };

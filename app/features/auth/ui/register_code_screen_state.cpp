@@ -1,5 +1,6 @@
 #include "features/auth/ui/register_code_screen_state.h"
 
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/router/app_router.h"
 #include "core/ui/screen_services.h"
@@ -78,28 +79,19 @@ void RegisterCodeScreenState::submit() {
         setError(QStringLiteral("Введите код полностью"));
         return;
     }
-    setError({});
-    setBusy(true);
-    startDetached(runVerify(m_code));
-}
-
-QCoro::Task<void> RegisterCodeScreenState::runVerify(QString code) {
-    QPointer self(this);
     QPointer<RegistrationController> registration = services() ? services()->registration() : nullptr;
-    QString failure;
-    try {
-        if (!registration) throw std::logic_error("no registration controller");
-        co_await registration->verifyCode(code);
-    } catch (...) {
-        failure = submissionErrorText(std::current_exception());
-    }
-    if (!self) co_return;
-    setError(failure);
-    setBusy(false);
-    if (failure.isEmpty() && services() && services()->router()) {
-        services()->router()->push(QStringLiteral("/register/profile"));
-    }
-    emit submitted();
+    startSubmission({.work = [registration, code = m_code]() -> QCoro::Task<void> {
+                         if (!registration) throw std::logic_error("no registration controller");
+                         return registration->verifyCode(code);
+                     },
+                     .errorText = [](std::exception_ptr failure) { return submissionErrorText(failure); },
+                     .finished =
+                         [this](bool succeeded) {
+                             if (succeeded && services() && services()->router()) {
+                                 services()->router()->push(QStringLiteral("/register/profile"));
+                             }
+                             emit submitted();
+                         }});
 }
 
 void RegisterCodeScreenState::resend() {
@@ -110,7 +102,7 @@ void RegisterCodeScreenState::resend() {
 }
 
 QCoro::Task<void> RegisterCodeScreenState::runResend() {
-    QPointer self(this);
+    const OwnerGuard screen(this);
     QPointer<RegistrationController> registration = services() ? services()->registration() : nullptr;
     QString failure;
     try {
@@ -119,7 +111,7 @@ QCoro::Task<void> RegisterCodeScreenState::runResend() {
     } catch (...) {
         failure = submissionErrorText(std::current_exception(), QStringLiteral("Не удалось отправить код"));
     }
-    if (!self) co_return;
+    if (screen.gone()) co_return;
     m_resending = false;
     if (failure.isEmpty()) {
         startCountdown();

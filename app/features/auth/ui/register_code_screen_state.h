@@ -55,7 +55,6 @@ signals:
 
 private:
     void tick();
-    QCoro::Task<void> runVerify(QString code);
     QCoro::Task<void> runResend();
 
     QString m_code;

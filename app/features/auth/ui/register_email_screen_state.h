@@ -2,7 +2,6 @@
 
 #include "features/auth/ui/form_screen_state.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
@@ -29,8 +28,6 @@ signals:
     void submitted();
 
 private:
-    QCoro::Task<void> run(QString email);
-
     QString m_email, m_emailError;
 };
 

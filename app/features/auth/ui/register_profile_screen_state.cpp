@@ -1,6 +1,5 @@
 #include "features/auth/ui/register_profile_screen_state.h"
 
-#include "core/async/start_detached.h"
 #include "core/ui/screen_services.h"
 #include "core/validators/validators.h"
 #include "features/auth/auth_controller.h"
@@ -9,6 +8,22 @@
 #include "features/auth/ui/submission_error.h"
 
 namespace veltro {
+
+namespace {
+// Creates the account, signs it in and ends the registration.
+QCoro::Task<void> completeRegistration(QPointer<ScreenServices> services, QString token, QString username,
+                                       QString password, QString name) {
+    std::shared_ptr<AuthApi> api = services ? services->authApi() : nullptr;
+    QPointer<AuthController> auth = services ? services->auth() : nullptr;
+    QPointer<RegistrationController> registration = services ? services->registration() : nullptr;
+    if (!api || !auth || !registration) throw std::logic_error("registration services missing");
+    AuthResult result = co_await api->complete(token, username, password, name);
+    if (!auth) throw std::logic_error("authentication controller gone");
+    co_await auth->completeRegistration(std::move(result));
+    if (registration) registration->reset();
+}
+
+}  // namespace
 
 RegisterProfileScreenState::RegisterProfileScreenState(ScreenServices* services, QObject* parent)
     : FormScreenState(services, parent) {
@@ -31,29 +46,12 @@ void RegisterProfileScreenState::submit() {
         setError(QStringLiteral("Сессия регистрации истекла"));
         return;
     }
-    setBusy(true);
-    startDetached(run(*token, m_username.trimmed(), m_password, m_name.trimmed()));
-}
-
-QCoro::Task<void> RegisterProfileScreenState::run(QString token, QString username, QString password, QString name) {
-    QPointer self(this);
-    std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
-    QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
-    QPointer<RegistrationController> registration = services() ? services()->registration() : nullptr;
-    QString failure;
-    try {
-        if (!api || !auth || !registration) throw std::logic_error("registration services missing");
-        AuthResult result = co_await api->complete(token, username, password, name);
-        if (!auth) throw std::logic_error("authentication controller gone");
-        co_await auth->completeRegistration(std::move(result));
-        if (registration) registration->reset();
-    } catch (...) {
-        failure = submissionErrorText(std::current_exception());
-    }
-    if (!self) co_return;
-    setError(failure);
-    setBusy(false);
-    emit submitted();
+    startSubmission({.work = [screenServices = QPointer(services()), token = *token, username = m_username.trimmed(),
+                              password = m_password, name = m_name.trimmed()] {
+                         return completeRegistration(screenServices, token, username, password, name);
+                     },
+                     .errorText = [](std::exception_ptr failure) { return submissionErrorText(failure); },
+                     .finished = [this](bool) { emit submitted(); }});
 }
 
 void RegisterProfileScreenState::openTerms() const {

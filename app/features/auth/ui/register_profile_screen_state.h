@@ -2,7 +2,6 @@
 
 #include "features/auth/ui/form_screen_state.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
@@ -63,8 +62,6 @@ signals:
     void submitted();
 
 private:
-    QCoro::Task<void> run(QString token, QString username, QString password, QString name);
-
     QString m_username, m_name, m_password;
     QString m_usernameError, m_nameError, m_passwordError;
     bool m_passwordVisible = false;

@@ -1,5 +1,6 @@
 #include "features/auth/ui/registration_controller.h"
 
+#include "core/async/owner_guard.h"
 #include "features/auth/data/auth_api.h"
 
 #include <QPointer>
@@ -10,23 +11,23 @@ RegistrationController::RegistrationController(std::shared_ptr<AuthApi> api, QOb
     : QObject(parent), m_api(std::move(api)) {}
 
 QCoro::Task<void> RegistrationController::requestCode(QString email) {
-    QPointer self(this);
+    const OwnerGuard guard(this);
     const QString requestId = co_await m_api->registerEmail(email);
-    if (self) setState(m_state.copyWith(email, requestId));
+    if (!guard.gone()) setState(m_state.copyWith(email, requestId));
 }
 
 QCoro::Task<void> RegistrationController::resendCode() {
     if (!m_state.email) co_return;
-    QPointer self(this);
+    const OwnerGuard guard(this);
     const QString requestId = co_await m_api->registerEmail(*m_state.email);
-    if (self) setState(m_state.copyWith(std::nullopt, requestId));
+    if (!guard.gone()) setState(m_state.copyWith(std::nullopt, requestId));
 }
 
 QCoro::Task<void> RegistrationController::verifyCode(QString code) {
     if (!m_state.requestId) throw RegistrationStateError("requestId отсутствует");
-    QPointer self(this);
+    const OwnerGuard guard(this);
     const QString token = co_await m_api->verify(*m_state.requestId, code);
-    if (self) setState(m_state.copyWith(std::nullopt, std::nullopt, token));
+    if (!guard.gone()) setState(m_state.copyWith(std::nullopt, std::nullopt, token));
 }
 
 void RegistrationController::reset() { setState({}); }

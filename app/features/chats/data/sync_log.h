@@ -1,5 +1,3 @@
 #pragma once
 
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSync)
+#include "core/logging/log_categories.h"

@@ -1,14 +1,9 @@
 #include "features/chats/providers/chat_list_model.h"
 
+#include "core/logging/log_categories.h"
 #include "features/chats/providers/record_equality.h"
 
-#include <QLoggingCategory>
-
 namespace veltro {
-
-namespace {
-Q_LOGGING_CATEGORY(lcChatList, "veltro.chatlist")
-}  // namespace
 
 ChatListModel::ChatListModel(QObject* parent) : KeyedListModel<Chat>(parent) {}
 

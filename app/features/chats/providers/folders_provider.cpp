@@ -1,6 +1,7 @@
 #include "features/chats/providers/folders_provider.h"
 
 #include "core/api/api_client.h"
+#include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "features/chats/data/folders_api.h"
 
@@ -28,12 +29,12 @@ void FoldersNotifier::rebuild(const QString& userId) {
 }
 
 QCoro::Task<> FoldersNotifier::load(quint64 generation) {
-    QPointer<FoldersNotifier> self(this);
+    const OwnerGuard guard(this);
     try {
         QList<Folder> folders = co_await m_api.list();
-        if (self && generation == m_generation) setValue(std::move(folders));
+        if (!guard.gone() && generation == m_generation) setValue(std::move(folders));
     } catch (...) {
-        if (self && generation == m_generation) {
+        if (!guard.gone() && generation == m_generation) {
             const ApiException error = ApiClient::mapError(std::current_exception());
             setError(std::make_exception_ptr(error), error.message());
         }

@@ -9,6 +9,7 @@
 #include "features/auth/ui/register_profile_screen_state.h"
 #include "features/auth/ui/registration_controller.h"
 #include "../../../core/common/await_task.h"
+#include "../scripted_http_server.h"
 #include "screens_fixture.h"
 
 #include <QSignalSpy>
@@ -260,6 +261,27 @@ private slots:
         QVERIFY(waitFor(&code, &RegisterCodeScreenState::resent));
         QCOMPARE(code.error(), QStringLiteral("Слишком много попыток, попробуйте позже"));
         QVERIFY(code.canResend());
+    }
+
+    // A refusal whose text is empty (a code the client has no words for, without a message) is
+    // still a failure: the step stays and nothing moves on.
+    void aRefusalWithoutTextKeepsTheStep() {
+        ScriptedHttpServer refusing;
+        refusing.status = 400;
+        refusing.replyBody = "{\"error\":{\"code\":\"odd_refusal\"}}";
+        QVERIFY(refusing.start());
+        ScreensFixture scripted;
+        QVERIFY(scripted.start(refusing.origin()));
+        Router& router = scripted.screens->router();
+        router.go(QStringLiteral("/register/email"));
+        RegisterEmailScreenState email(scripted.services());
+        email.setEmail(QStringLiteral("new@example.test"));
+        email.submit();
+        QVERIFY(waitFor(&email, &RegisterEmailScreenState::submitted));
+        QCOMPARE(refusing.requests.size(), 1);
+        QVERIFY(!email.busy());
+        QCOMPARE(router.path(), QStringLiteral("/register/email"));
+        QVERIFY(!scripted.screens->registration().state().requestId);
     }
 };
 

@@ -1,19 +1,15 @@
 #include "features/chats/data/local/guarded_local_store.h"
 
 #include "core/async/uncaught_error.h"
+#include "core/logging/log_categories.h"
 #include "features/chats/data/local/in_memory_store.h"
 
 #include <QDebug>
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <stdexcept>
 
 namespace veltro {
-
-namespace {
-Q_LOGGING_CATEGORY(lcStore, "veltro.store")
-}
 
 GuardedLocalStore::GuardedLocalStore(std::unique_ptr<LocalStore> database, QObject* parent)
     : ForwardingLocalStore(parent), m_database(std::move(database)), m_memory(std::make_unique<InMemoryStore>()) {
@@ -77,11 +73,5 @@ QCoro::Task<> GuardedLocalStore::clearAll() {
     emit switchedToMemory();
     std::rethrow_exception(failure);
 }
-
-
-
-
-
-
 
 }  // namespace veltro

@@ -1,21 +1,19 @@
 #include "features/chats/data/local/store_factory_io.h"
 
 #include "core/async/uncaught_error.h"
+#include "core/logging/log_categories.h"
 #include "features/chats/data/local/in_memory_store.h"
 #include "features/chats/data/local/sqlite_store.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <optional>
 
 namespace veltro {
 
 namespace {
-Q_LOGGING_CATEGORY(lcStore, "veltro.store")
-
 // Renames the file to "<file>.corrupt-<time>[-n]"; empty when it could not be moved. Its
 // journal files are gone by then: closing the connection has let SQLite remove them.
 QString moveAside(const QString& path) {

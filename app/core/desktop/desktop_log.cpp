@@ -1,5 +1,0 @@
-#include "core/desktop/desktop_log.h"
-
-namespace veltro {
-Q_LOGGING_CATEGORY(lcDesktop, "veltro.desktop")
-}

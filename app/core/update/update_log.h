@@ -1,7 +1,0 @@
-#pragma once
-
-#include <QLoggingCategory>
-
-namespace veltro {
-Q_DECLARE_LOGGING_CATEGORY(lcUpdate)
-}
