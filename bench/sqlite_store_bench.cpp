@@ -1,7 +1,7 @@
 // The chat database against raw sqlite3 on the same file, and the cost of a watch update
 // against the chat's length. Each figure ends as a "RATIO" line measured in this run.
 
-#include "sqlite_test_util.h"
+#include "raw_db.h"
 
 #include "features/chats/data/local/sqlite_store.h"
 #include "features/chats/data/local/store_watches.h"

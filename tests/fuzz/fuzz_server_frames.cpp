@@ -3,7 +3,7 @@
 // publishes it to the synchronisation service's event handlers, which write an in-memory store.
 // Every input starts from the same store: two chats the user is in, with messages, and one own
 // message still waiting for its acknowledgement.
-#include "../features/chats/sync_events/sync_harness.h"
+#include "sync_harness.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -573,4 +573,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ServerAccountsTest)
-#include "tst_server_accounts.moc"
+#include "test_server_accounts.moc"

@@ -649,4 +649,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ServerChatsTest)
-#include "tst_server_chats.moc"
+#include "test_server_chats.moc"

@@ -132,4 +132,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ServerHttpTest)
-#include "tst_server_http.moc"
+#include "test_server_http.moc"

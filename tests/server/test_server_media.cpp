@@ -428,4 +428,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ServerMediaTest)
-#include "tst_server_media.moc"
+#include "test_server_media.moc"

@@ -198,4 +198,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ServerWebSocketTest)
-#include "tst_server_websocket.moc"
+#include "test_server_websocket.moc"

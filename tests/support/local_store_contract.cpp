@@ -1,6 +1,6 @@
 #include "local_store_contract.h"
 
-#include "../../../core/common/await_task.h"
+#include "await_task.h"
 #include "features/chats/data/local/store_watches.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 
 // A synchronisation service wired to a scripted REST server and a scripted WebSocket peer, so
 // that a test decides every answer and sees every request.
-#include "../../../core/common/await_task.h"
-#include "../../../core/common/raw_http_server.h"
-#include "../../../core/common/scripted_ws_server.h"
+#include "await_task.h"
+#include "raw_http_server.h"
+#include "scripted_ws_server.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/storage/in_memory_token_storage.h"

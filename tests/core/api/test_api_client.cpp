@@ -1,6 +1,6 @@
 // The REST client against the stand-in server (refresh flows) and a scripted server (headers).
-#include "../common/await_task.h"
-#include "../common/raw_http_server.h"
+#include "await_task.h"
+#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "log_capture.h"
@@ -204,4 +204,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ApiClientTest)
-#include "api_client_test.moc"
+#include "test_api_client.moc"

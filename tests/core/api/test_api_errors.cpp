@@ -162,4 +162,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ApiErrorsTest)
-#include "api_errors_test.moc"
+#include "test_api_errors.moc"

@@ -80,4 +80,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ApiOriginTest)
-#include "api_origin_test.moc"
+#include "test_api_origin.moc"

@@ -1,5 +1,5 @@
-#include "../common/await_task.h"
-#include "../common/raw_http_server.h"
+#include "await_task.h"
+#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
 
@@ -174,4 +174,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(HttpClientTest)
-#include "http_client_test.moc"
+#include "test_http_client.moc"

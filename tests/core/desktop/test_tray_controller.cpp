@@ -1,6 +1,6 @@
 // The tray icon with its unread badge, the tooltip, the menu and the icon's clicks, on the
 // fake tray plug-in.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/desktop/tray_controller.h"
 #include "core/desktop/tray_icon_renderer.h"
 #include "fake_preferences.h"

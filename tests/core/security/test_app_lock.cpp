@@ -1,4 +1,4 @@
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/security/app_lock_controller.h"
 #include "core/security/local_auth_biometric.h"
 #include "core/security/secure_app_lock_store.h"

@@ -1,4 +1,4 @@
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/storage/secure_token_storage.h"
 #include "core/storage/token_storage.h"
@@ -162,4 +162,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TokenStorageTest)
-#include "token_storage_test.moc"
+#include "test_token_storage.moc"

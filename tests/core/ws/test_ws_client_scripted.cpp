@@ -1,9 +1,9 @@
 // WsClient against a scripted WebSocket server: frames written, reply routing, dropped frames,
 // failure texts of the requests, heartbeat.
-#include "../common/await_task.h"
-#include "../common/scripted_ws_server.h"
+#include "await_task.h"
+#include "scripted_ws_server.h"
 #include "core/ws/ws_client.h"
-#include "ws_test_support.h"
+#include "ws_client_inputs.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -360,4 +360,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(WsClientScriptedTest)
-#include "ws_client_scripted_test.moc"
+#include "test_ws_client_scripted.moc"

@@ -1,10 +1,10 @@
 // WsClient against the stand-in server and its fault switches: reconnection with back-off,
 // reconnectNow, late replies, and a soak of repeated disconnections with requests in flight.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/ws/ws_channel.h"
 #include "core/ws/ws_client.h"
 #include "stand_in_server.h"
-#include "ws_test_support.h"
+#include "ws_client_inputs.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -203,4 +203,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(WsClientServerTest)
-#include "ws_client_server_test.moc"
+#include "test_ws_client_server.moc"

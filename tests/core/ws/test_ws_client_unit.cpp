@@ -1,7 +1,7 @@
 // WsClient without a server: its URL, the back-off, requests with no connection, dispose.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/ws/ws_client.h"
-#include "ws_test_support.h"
+#include "ws_client_inputs.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -166,4 +166,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(WsClientUnitTest)
-#include "ws_client_unit_test.moc"
+#include "test_ws_client_unit.moc"

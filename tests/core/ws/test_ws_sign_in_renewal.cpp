@@ -1,14 +1,14 @@
 // The WebSocket client signed in with the REST client's tokens, when the stand-in server restarts
 // with a new signing secret while the client is connected: the old access token is refused at the
 // next sign-in, and only a refused refresh may end the session.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/async/start_detached.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/api_ws_client.h"
 #include "core/ws/ws_client.h"
 #include "stand_in_server.h"
-#include "ws_test_support.h"
+#include "ws_client_inputs.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -129,4 +129,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(WsSignInRenewalTest)
-#include "ws_sign_in_renewal_test.moc"
+#include "test_ws_sign_in_renewal.moc"

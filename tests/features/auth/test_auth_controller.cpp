@@ -1,4 +1,4 @@
-#include "../../core/common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/storage/secure_token_storage.h"

@@ -1,7 +1,7 @@
 // The media services the screens share: every view of an attachment's signed addresses reads
 // one value through one cache, asks the server once, and asks again only after a retry or a
 // change of user.
-#include "../../core/common/raw_http_server.h"
+#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ui/screen_composition.h"
@@ -159,4 +159,4 @@ private slots:
 };
 
 QTEST_MAIN(TstMediaProviders)
-#include "tst_media_providers.moc"
+#include "test_media_providers.moc"

@@ -1,7 +1,7 @@
 // The upload protocol against a recording loopback server (ticket, PUTs to the signed
 // addresses, completion), and the cache of signed download addresses.
-#include "../../core/common/await_task.h"
-#include "../../core/common/raw_http_server.h"
+#include "await_task.h"
+#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/storage/in_memory_token_storage.h"
@@ -285,4 +285,4 @@ private slots:
 };
 
 QTEST_MAIN(TstMediaUpload)
-#include "tst_media_upload.moc"
+#include "test_media_upload.moc"

@@ -8,7 +8,7 @@
 #include "features/auth/ui/register_email_screen_state.h"
 #include "features/auth/ui/register_profile_screen_state.h"
 #include "features/auth/ui/registration_controller.h"
-#include "../../../core/common/await_task.h"
+#include "await_task.h"
 #include "screens_fixture.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The chats and folders clients against the stand-in server: each call's main path, refusals
 // for non-members and bad ids, and that the readers accept what the server sends.
-#include "../../../core/common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/chats/data/chats_api.h"
@@ -379,4 +379,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ChatsApiServerTest)
-#include "tst_chats_api_server.moc"
+#include "test_chats_api_server.moc"

@@ -1,7 +1,7 @@
 // What the chats and folders clients put on the wire and how they read replies of every shape,
 // against a scripted loopback server.
-#include "../../../core/common/await_task.h"
-#include "../../../core/common/raw_http_server.h"
+#include "await_task.h"
+#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/chats/data/chats_api.h"
@@ -396,4 +396,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ChatsApiWireTest)
-#include "tst_chats_api_wire.moc"
+#include "test_chats_api_wire.moc"

@@ -276,4 +276,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestChatModels)
-#include "tst_chat_models.moc"
+#include "test_chat_models.moc"

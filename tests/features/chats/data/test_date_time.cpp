@@ -96,4 +96,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_date_time.moc"
+#include "test_date_time.moc"

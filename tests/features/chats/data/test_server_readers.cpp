@@ -395,4 +395,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_server_readers.moc"
+#include "test_server_readers.moc"

@@ -266,4 +266,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_stored_codecs.moc"
+#include "test_stored_codecs.moc"

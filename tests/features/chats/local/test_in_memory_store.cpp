@@ -154,4 +154,4 @@ int main(int argc, char** argv) {
     return contract != 0 ? contract : own;
 }
 
-#include "tst_in_memory_store.moc"
+#include "test_in_memory_store.moc"

@@ -1,7 +1,7 @@
 // The chat data providers over a real store, a real authentication controller and the stand-in
 // server: changes reach the models as the smallest row change, keyed values are shared and
 // released, and a change of user leaves nothing of the previous session.
-#include "../../../core/common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
@@ -398,4 +398,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstChatsProviders)
-#include "tst_chats_providers.moc"
+#include "test_chats_providers.moc"

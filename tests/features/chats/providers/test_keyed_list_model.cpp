@@ -151,4 +151,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstKeyedListModel)
-#include "tst_keyed_list_model.moc"
+#include "test_keyed_list_model.moc"

@@ -2,8 +2,8 @@
 // controller and the stand-in server: live locations go with their user and are heard ending,
 // a screen's refresh reaches every holder of the chat, and nothing of a signed-out session
 // writes or publishes after it was disposed.
-#include "../../../core/common/await_task.h"
-#include "../../../support/fake_geolocation.h"
+#include "await_task.h"
+#include "fake_geolocation.h"
 #include "core/api/api_client.h"
 #include "core/api/one_shot.h"
 #include "core/storage/in_memory_token_storage.h"
@@ -272,4 +272,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstSessionServices)
-#include "tst_session_services.moc"
+#include "test_session_services.moc"

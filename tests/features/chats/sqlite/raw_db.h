@@ -2,7 +2,7 @@
 
 // Small helpers of the SQLite tests: raw access to a file, independent of the store's code.
 
-#include "../../../core/common/await_task.h"
+#include "await_task.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -6,7 +6,7 @@
 // Usage: sqlite_store_writer <file> <first index> <operation count>
 
 #include "durability_operations.h"
-#include "sqlite_test_util.h"
+#include "raw_db.h"
 
 #include "features/chats/data/local/sqlite_store.h"
 

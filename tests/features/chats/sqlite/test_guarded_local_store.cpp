@@ -1,7 +1,7 @@
 // The store the application works with, over the database: it behaves as every store does, and
 // when the database's rows cannot be cleared, none of them is shown any more.
 #include "local_store_contract.h"
-#include "sqlite_test_util.h"
+#include "raw_db.h"
 
 #include "features/chats/data/local/guarded_local_store.h"
 #include "features/chats/data/local/sqlite_store.h"
@@ -140,4 +140,4 @@ int main(int argc, char** argv) {
     return contract != 0 ? contract : own;
 }
 
-#include "tst_guarded_local_store.moc"
+#include "test_guarded_local_store.moc"

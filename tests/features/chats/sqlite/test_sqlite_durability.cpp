@@ -1,5 +1,5 @@
 #include "durability_operations.h"
-#include "sqlite_test_util.h"
+#include "raw_db.h"
 
 #include "features/chats/data/local/sqlite_store.h"
 
@@ -117,4 +117,4 @@ private slots:
 }  // namespace veltro
 
 QTEST_GUILESS_MAIN(veltro::SqliteDurability)
-#include "tst_sqlite_durability.moc"
+#include "test_sqlite_durability.moc"

@@ -1,6 +1,6 @@
 // The database file among other programs: another connection holding its locks, a damaged file,
 // and who may read it.
-#include "sqlite_test_util.h"
+#include "raw_db.h"
 
 #include "features/chats/data/local/sqlite_store.h"
 #include "features/chats/data/local/store_factory_io.h"
@@ -231,4 +231,4 @@ private:
 }  // namespace veltro
 
 QTEST_GUILESS_MAIN(veltro::SqliteFileTest)
-#include "tst_sqlite_file.moc"
+#include "test_sqlite_file.moc"

@@ -1,5 +1,5 @@
 #include "features/chats/data/local/sqlite_database.h"
-#include "sqlite_test_util.h"
+#include "raw_db.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -449,4 +449,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(SqliteSchemaTest)
-#include "sqlite_schema_test.moc"
+#include "test_sqlite_schema.moc"

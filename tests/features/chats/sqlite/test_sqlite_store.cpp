@@ -1,5 +1,5 @@
 #include "local_store_contract.h"
-#include "sqlite_test_util.h"
+#include "raw_db.h"
 
 #include "features/chats/data/local/sqlite_mapping.h"
 #include "features/chats/data/local/sqlite_store.h"
@@ -299,4 +299,4 @@ int main(int argc, char** argv) {
     return contract != 0 ? contract : own;
 }
 
-#include "tst_sqlite_store.moc"
+#include "test_sqlite_store.moc"

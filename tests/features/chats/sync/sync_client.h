@@ -1,7 +1,7 @@
 #pragma once
 // One signed-in client against the in-process stand-in server: REST, socket, store and the
 // synchronisation service, with every interval shrunk for tests.
-#include "../../../core/common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"

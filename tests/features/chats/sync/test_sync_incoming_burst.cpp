@@ -165,4 +165,4 @@ private slots:
 };
 
 QTEST_MAIN(TstSyncIncomingBurst)
-#include "tst_sync_incoming_burst.moc"
+#include "test_sync_incoming_burst.moc"

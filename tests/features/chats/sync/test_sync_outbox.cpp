@@ -328,4 +328,4 @@ private slots:
 };
 
 QTEST_MAIN(TstSyncOutbox)
-#include "tst_sync_outbox.moc"
+#include "test_sync_outbox.moc"

@@ -76,4 +76,4 @@ private slots:
 };
 
 QTEST_MAIN(TstSyncReconnectStress)
-#include "tst_sync_reconnect_stress.moc"
+#include "test_sync_reconnect_stress.moc"

@@ -2,7 +2,7 @@
 // overlapping starts and disposal, with a simulated position source.
 #include "sync_harness.h"
 
-#include "../../../support/fake_geolocation.h"
+#include "fake_geolocation.h"
 #include "features/chats/data/live_location_service.h"
 
 #include <QElapsedTimer>
@@ -201,4 +201,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstLiveLocation)
-#include "tst_live_location.moc"
+#include "test_live_location.moc"

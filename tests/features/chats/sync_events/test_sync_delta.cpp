@@ -384,4 +384,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstSyncDelta)
-#include "tst_sync_delta.moc"
+#include "test_sync_delta.moc"

@@ -492,4 +492,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstSyncEvents)
-#include "tst_sync_events.moc"
+#include "test_sync_events.moc"

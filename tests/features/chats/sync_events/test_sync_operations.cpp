@@ -508,4 +508,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstSyncOperations)
-#include "tst_sync_operations.moc"
+#include "test_sync_operations.moc"

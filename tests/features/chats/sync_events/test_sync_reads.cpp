@@ -1,7 +1,7 @@
 // Read positions with their offline queue, the stored queue's format and owner, and presence.
 #include "sync_harness.h"
 
-#include "../../../support/fake_preferences.h"
+#include "fake_preferences.h"
 #include "features/chats/data/sync_unacked_reads_store.h"
 
 #include <QTest>
@@ -197,4 +197,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstSyncReads)
-#include "tst_sync_reads.moc"
+#include "test_sync_reads.moc"

@@ -146,4 +146,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstSyncRecovery)
-#include "tst_sync_recovery.moc"
+#include "test_sync_recovery.moc"

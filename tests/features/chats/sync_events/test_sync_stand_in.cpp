@@ -1,6 +1,6 @@
 // The synchronisation service against the stand-in server: another user's message arrives as
 // an event with its notice, and locations and polls are confirmed by the real server.
-#include "../../../core/common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
@@ -126,4 +126,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TstSyncStandIn)
-#include "tst_sync_stand_in.moc"
+#include "test_sync_stand_in.moc"
