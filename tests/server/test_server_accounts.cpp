@@ -11,7 +11,7 @@
 using namespace veltro::server;
 using namespace veltro::server::testing;
 
-class ServerAccountsTest : public QObject {
+class TestServerAccounts : public QObject {
     Q_OBJECT
 
 private:
@@ -572,5 +572,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerAccountsTest)
+QTEST_GUILESS_MAIN(TestServerAccounts)
 #include "test_server_accounts.moc"

@@ -16,7 +16,7 @@ QList<qint64> seqsOf(const QJsonArray& page) {
 }
 }  // namespace
 
-class ServerChatsTest : public QObject {
+class TestServerChats : public QObject {
     Q_OBJECT
 
 private:
@@ -648,5 +648,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerChatsTest)
+QTEST_GUILESS_MAIN(TestServerChats)
 #include "test_server_chats.moc"

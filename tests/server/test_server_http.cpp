@@ -18,7 +18,7 @@ QByteArray head(const QByteArray& requestLine, const QByteArray& headers = {}) {
 }
 }  // namespace
 
-class ServerHttpTest : public QObject {
+class TestServerHttp : public QObject {
     Q_OBJECT
 
 private:
@@ -131,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerHttpTest)
+QTEST_GUILESS_MAIN(TestServerHttp)
 #include "test_server_http.moc"

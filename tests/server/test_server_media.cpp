@@ -16,7 +16,7 @@ QByteArray everyByte(int size) {
 }
 }  // namespace
 
-class ServerMediaTest : public QObject {
+class TestServerMedia : public QObject {
     Q_OBJECT
 
 private:
@@ -427,5 +427,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerMediaTest)
+QTEST_GUILESS_MAIN(TestServerMedia)
 #include "test_server_media.moc"

@@ -8,7 +8,7 @@
 using namespace veltro::server;
 using namespace veltro::server::testing;
 
-class ServerWebSocketTest : public QObject {
+class TestServerWebSocket : public QObject {
     Q_OBJECT
 
 private:
@@ -197,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerWebSocketTest)
+QTEST_GUILESS_MAIN(TestServerWebSocket)
 #include "test_server_websocket.moc"

@@ -14,7 +14,7 @@
 using namespace veltro;
 using veltro::test::awaitTask;
 
-class ApiClientTest : public QObject {
+class TestApiClient : public QObject {
     Q_OBJECT
 
     struct Fixture {
@@ -203,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiClientTest)
+QTEST_GUILESS_MAIN(TestApiClient)
 #include "test_api_client.moc"

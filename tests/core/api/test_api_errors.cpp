@@ -41,7 +41,7 @@ QByteArray token(const QByteArray& payload) {
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
-class ApiErrorsTest : public QObject {
+class TestApiErrors : public QObject {
     Q_OBJECT
 private slots:
     void mapError_data() {
@@ -161,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiErrorsTest)
+QTEST_GUILESS_MAIN(TestApiErrors)
 #include "test_api_errors.moc"

@@ -5,7 +5,7 @@
 
 using namespace veltro;
 
-class ApiOriginTest : public QObject {
+class TestApiOrigin : public QObject {
     Q_OBJECT
 private slots:
     void init() { qunsetenv(ApiOrigin::environmentVariable); }
@@ -79,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiOriginTest)
+QTEST_GUILESS_MAIN(TestApiOrigin)
 #include "test_api_origin.moc"

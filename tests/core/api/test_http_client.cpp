@@ -11,7 +11,7 @@ using veltro::test::awaitTask;
 using veltro::test::RawHttpServer;
 using veltro::test::RawResponse;
 
-class HttpClientTest : public QObject {
+class TestHttpClient : public QObject {
     Q_OBJECT
 
     static HttpSettings settingsFor(const RawHttpServer& server) {
@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HttpClientTest)
+QTEST_GUILESS_MAIN(TestHttpClient)
 #include "test_http_client.moc"

@@ -9,7 +9,7 @@
 using namespace veltro;
 using veltro::test::awaitTask;
 
-class TokenStorageTest : public QObject {
+class TestTokenStorage : public QObject {
     Q_OBJECT
 
     std::shared_ptr<test::FakeSecureStorage> m_store;
@@ -161,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TokenStorageTest)
+QTEST_GUILESS_MAIN(TestTokenStorage)
 #include "test_token_storage.moc"

@@ -30,7 +30,7 @@ QString outcomeOf(QCoro::Task<T> task) {
 }
 }  // namespace
 
-class WsClientScriptedTest : public QObject {
+class TestWsClientScripted : public QObject {
     Q_OBJECT
 
     struct Fixture {
@@ -359,5 +359,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WsClientScriptedTest)
+QTEST_GUILESS_MAIN(TestWsClientScripted)
 #include "test_ws_client_scripted.moc"

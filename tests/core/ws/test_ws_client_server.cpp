@@ -35,7 +35,7 @@ QCoro::Task<void> tally(QCoro::Task<QJsonObject> request, Outcomes* outcomes) {
 }
 }  // namespace
 
-class WsClientServerTest : public QObject {
+class TestWsClientServer : public QObject {
     Q_OBJECT
 
     struct Fixture {
@@ -202,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WsClientServerTest)
+QTEST_GUILESS_MAIN(TestWsClientServer)
 #include "test_ws_client_server.moc"

@@ -9,7 +9,7 @@
 using namespace veltro;
 using veltro::test::awaitTask;
 
-class WsClientUnitTest : public QObject {
+class TestWsClientUnit : public QObject {
     Q_OBJECT
 
 private slots:
@@ -165,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WsClientUnitTest)
+QTEST_GUILESS_MAIN(TestWsClientUnit)
 #include "test_ws_client_unit.moc"

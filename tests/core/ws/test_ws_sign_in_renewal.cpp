@@ -17,7 +17,7 @@
 using namespace veltro;
 using veltro::test::awaitTask;
 
-class WsSignInRenewalTest : public QObject {
+class TestWsSignInRenewal : public QObject {
     Q_OBJECT
 
     struct Fixture {
@@ -128,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WsSignInRenewalTest)
+QTEST_GUILESS_MAIN(TestWsSignInRenewal)
 #include "test_ws_sign_in_renewal.moc"

@@ -72,7 +72,7 @@ struct Screens {
 
 }  // namespace
 
-class TstMediaProviders : public QObject {
+class TestMediaProviders : public QObject {
     Q_OBJECT
 private slots:
     void viewsOfOneAttachmentShareOneRequest_data() {
@@ -158,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMediaProviders)
+QTEST_MAIN(TestMediaProviders)
 #include "test_media_providers.moc"

@@ -109,7 +109,7 @@ OutboxItem item(const QString& path, std::optional<QString> thumb = {}) {
 
 }  // namespace
 
-class TstMediaUpload : public QObject {
+class TestMediaUpload : public QObject {
     Q_OBJECT
 private slots:
     void uploadsTicketThenFilesThenCompletion_data() {
@@ -284,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMediaUpload)
+QTEST_MAIN(TestMediaUpload)
 #include "test_media_upload.moc"

@@ -115,7 +115,7 @@ std::vector<std::pair<const char*, ChatCall>> chatCalls() {
 
 }  // namespace
 
-class ChatsApiServerTest : public QObject {
+class TestChatsApiServer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -378,5 +378,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ChatsApiServerTest)
+QTEST_GUILESS_MAIN(TestChatsApiServer)
 #include "test_chats_api_server.moc"

@@ -144,7 +144,7 @@ std::vector<WireCase> wireCases() {
 
 }  // namespace
 
-class ChatsApiWireTest : public QObject {
+class TestChatsApiWire : public QObject {
     Q_OBJECT
 
     struct Fixture {
@@ -395,5 +395,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ChatsApiWireTest)
+QTEST_GUILESS_MAIN(TestChatsApiWire)
 #include "test_chats_api_wire.moc"

@@ -124,7 +124,7 @@ ChatsApi chatsApiOf(const QUrl& origin, const server::TestAccount& account) {
 
 }  // namespace
 
-class TstChatsProviders : public QObject {
+class TestChatsProviders : public QObject {
     Q_OBJECT
     server::StandInServer m_server;
     server::TestAccount m_ann, m_bob;
@@ -397,5 +397,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatsProviders)
+QTEST_GUILESS_MAIN(TestChatsProviders)
 #include "test_chats_providers.moc"

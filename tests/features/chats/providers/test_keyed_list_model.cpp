@@ -55,7 +55,7 @@ struct Spies {
 
 }  // namespace
 
-class TstKeyedListModel : public QObject {
+class TestKeyedListModel : public QObject {
     Q_OBJECT
 private slots:
     void appliesTheSmallestChange_data() {
@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstKeyedListModel)
+QTEST_GUILESS_MAIN(TestKeyedListModel)
 #include "test_keyed_list_model.moc"

@@ -139,7 +139,7 @@ enum class SessionEnd { uploadAnswered, pathsLookedUp };
 
 Q_DECLARE_METATYPE(SessionEnd)
 
-class TstSessionServices : public QObject {
+class TestSessionServices : public QObject {
     Q_OBJECT
     server::StandInServer m_server;
     server::TestAccount m_ann, m_bob;
@@ -271,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSessionServices)
+QTEST_GUILESS_MAIN(TestSessionServices)
 #include "test_session_services.moc"

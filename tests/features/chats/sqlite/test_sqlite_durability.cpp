@@ -59,7 +59,7 @@ KilledWriter runWriterUntilKilled(const QString& path, qint64 first, int commits
 
 }  // namespace
 
-class SqliteDurability : public QObject {
+class TestSqliteDurability : public QObject {
     Q_OBJECT
 private slots:
     // Three writers in turn on one file, each killed after a different number of operations:
@@ -116,5 +116,5 @@ private slots:
 
 }  // namespace veltro
 
-QTEST_GUILESS_MAIN(veltro::SqliteDurability)
+QTEST_GUILESS_MAIN(veltro::TestSqliteDurability)
 #include "test_sqlite_durability.moc"

@@ -62,7 +62,7 @@ QStringList movedAsideFiles(const QDir& dir) {
 
 }  // namespace
 
-class SqliteFileTest : public QObject {
+class TestSqliteFile : public QObject {
     Q_OBJECT
 
 private slots:
@@ -230,5 +230,5 @@ private:
 
 }  // namespace veltro
 
-QTEST_GUILESS_MAIN(veltro::SqliteFileTest)
+QTEST_GUILESS_MAIN(veltro::TestSqliteFile)
 #include "test_sqlite_file.moc"

@@ -171,7 +171,7 @@ QString openError(const QString& path) {
 
 }  // namespace
 
-class SqliteSchemaTest : public QObject {
+class TestSqliteSchema : public QObject {
     Q_OBJECT
 
 private slots:
@@ -448,5 +448,5 @@ private:
     QTemporaryDir dir_;
 };
 
-QTEST_GUILESS_MAIN(SqliteSchemaTest)
+QTEST_GUILESS_MAIN(TestSqliteSchema)
 #include "test_sqlite_schema.moc"

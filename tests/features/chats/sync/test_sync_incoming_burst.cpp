@@ -72,7 +72,7 @@ struct SyncedDialog {
 
 }  // namespace
 
-class TstSyncIncomingBurst : public QObject {
+class TestSyncIncomingBurst : public QObject {
     Q_OBJECT
 private slots:
     void tenThousandMessagesInBurstsAreCountedExactlyAndStoredOnceInOrder() {
@@ -164,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSyncIncomingBurst)
+QTEST_MAIN(TestSyncIncomingBurst)
 #include "test_sync_incoming_burst.moc"

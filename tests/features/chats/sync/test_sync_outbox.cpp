@@ -55,7 +55,7 @@ QStringList texts(const QList<Message>& messages) {
 
 }  // namespace
 
-class TstSyncOutbox : public QObject {
+class TestSyncOutbox : public QObject {
     Q_OBJECT
 
     std::unique_ptr<server::StandInServer> server;
@@ -327,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSyncOutbox)
+QTEST_MAIN(TestSyncOutbox)
 #include "test_sync_outbox.moc"

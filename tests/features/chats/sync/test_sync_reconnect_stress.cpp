@@ -10,7 +10,7 @@ using veltro::test::awaitTask;
 using veltro::test::runEventLoop;
 using veltro::test::SyncClient;
 
-class TstSyncReconnectStress : public QObject {
+class TestSyncReconnectStress : public QObject {
     Q_OBJECT
 private slots:
     void everyMessageOnceInOrderAcrossClosedSockets() {
@@ -75,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSyncReconnectStress)
+QTEST_MAIN(TestSyncReconnectStress)
 #include "test_sync_reconnect_stress.moc"

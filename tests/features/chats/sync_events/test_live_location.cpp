@@ -41,7 +41,7 @@ struct LiveFixture {
 
 }  // namespace
 
-class TstLiveLocation : public QObject {
+class TestLiveLocation : public QObject {
     Q_OBJECT
 private slots:
     void permission_data() {
@@ -200,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveLocation)
+QTEST_GUILESS_MAIN(TestLiveLocation)
 #include "test_live_location.moc"

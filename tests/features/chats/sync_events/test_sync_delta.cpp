@@ -53,7 +53,7 @@ QJsonObject chatWithPreview(qint64 lastSeq, qint64 unread) {
 
 }  // namespace
 
-class TstSyncDelta : public QObject {
+class TestSyncDelta : public QObject {
     Q_OBJECT
 private slots:
     void historyCatchUp_data() {
@@ -383,5 +383,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSyncDelta)
+QTEST_GUILESS_MAIN(TestSyncDelta)
 #include "test_sync_delta.moc"

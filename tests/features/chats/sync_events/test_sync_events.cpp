@@ -121,7 +121,7 @@ QMap<QString, QString> describe(SyncHarness& h, int notices, int folders) {
 
 }  // namespace
 
-class TstSyncEvents : public QObject {
+class TestSyncEvents : public QObject {
     Q_OBJECT
 private slots:
     void eventChangesStore_data() {
@@ -491,5 +491,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSyncEvents)
+QTEST_GUILESS_MAIN(TestSyncEvents)
 #include "test_sync_events.moc"

@@ -54,7 +54,7 @@ bool waitFor(SyncHarness& h, const std::function<bool()>& done, int rounds = 60)
 
 }  // namespace
 
-class TstSyncOperations : public QObject {
+class TestSyncOperations : public QObject {
     Q_OBJECT
 private slots:
     void reactions_data() {
@@ -507,5 +507,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSyncOperations)
+QTEST_GUILESS_MAIN(TestSyncOperations)
 #include "test_sync_operations.moc"

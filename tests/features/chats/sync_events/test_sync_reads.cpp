@@ -31,7 +31,7 @@ bool waitFor(SyncHarness& h, const std::function<bool()>& done) {
 
 }  // namespace
 
-class TstSyncReads : public QObject {
+class TestSyncReads : public QObject {
     Q_OBJECT
 private slots:
     void offlineReadsAreQueuedAndFlushedOnConnection() {
@@ -196,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSyncReads)
+QTEST_GUILESS_MAIN(TestSyncReads)
 #include "test_sync_reads.moc"

@@ -42,7 +42,7 @@ QJsonObject sendOf(const QJsonObject& frame) {
 
 }  // namespace
 
-class TstSyncRecovery : public QObject {
+class TestSyncRecovery : public QObject {
     Q_OBJECT
 private slots:
     // A pending message without its outbox item was never going to be sent: at start it shows
@@ -145,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSyncRecovery)
+QTEST_GUILESS_MAIN(TestSyncRecovery)
 #include "test_sync_recovery.moc"

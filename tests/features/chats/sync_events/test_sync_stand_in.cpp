@@ -72,7 +72,7 @@ struct Client {
 
 }  // namespace
 
-class TstSyncStandIn : public QObject {
+class TestSyncStandIn : public QObject {
     Q_OBJECT
 private slots:
     void messageEventLocationAndPoll() {
@@ -125,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSyncStandIn)
+QTEST_GUILESS_MAIN(TestSyncStandIn)
 #include "test_sync_stand_in.moc"
