@@ -10,15 +10,9 @@
 
 #include <vector>
 
-namespace veltro {
+namespace veltro::test {
 
 namespace {
-
-// A failing operation fails the test with its error instead of leaving a nested loop waiting.
-template <class T>
-T await(QCoro::Task<T>&& task) {
-    return test::awaitTask(std::move(task));
-}
 
 DateTime at(qint64 micros) { return DateTime::fromMicros(micros); }
 
@@ -131,7 +125,7 @@ private:
     // Lets the values of watches of an asynchronous store arrive: every read queued before this
     // one has answered once it answers.
     void settle() {
-        await(m_store->getUpdateCursor(QStringLiteral("settle")));
+        awaitTask(m_store->getUpdateCursor(QStringLiteral("settle")));
         QCoreApplication::processEvents();
     }
 
@@ -139,16 +133,16 @@ private slots:
     void init() {
         m_store = m_factory();
         QVERIFY(m_store);
-        await(m_store->init());
+        awaitTask(m_store->init());
     }
     void cleanup() { m_store.reset(); }
 
     // --- chats ---
 
     void chatsAreInChatOrder() {
-        await(store().upsertChats({chat("none1"), chat("old", 1000), chat("new", 3000),
-                                   chat("none2"), chat("mid", 2000)}));
-        const QList<QString> ids = idsOf(await(store().getChats()));
+        awaitTask(store().upsertChats({chat("none1"), chat("old", 1000), chat("new", 3000),
+                                       chat("none2"), chat("mid", 2000)}));
+        const QList<QString> ids = idsOf(awaitTask(store().getChats()));
         QCOMPARE(ids.mid(0, 3), (QList<QString>{"new", "mid", "old"}));
         QCOMPARE(ids.size(), 5);
         QVERIFY(ids.mid(3).contains("none1") && ids.mid(3).contains("none2"));
@@ -158,17 +152,17 @@ private slots:
         Chat first = chat("c1", 1000);
         first.muted = true;
         first.pinnedSeq = 4;
-        await(store().upsertChat(first));
+        awaitTask(store().upsertChat(first));
         Chat second = chat("c1");
         second.title = QStringLiteral("Renamed");
-        await(store().upsertChat(second));
-        const auto stored = await(store().getChat("c1"));
+        awaitTask(store().upsertChat(second));
+        const auto stored = awaitTask(store().getChat("c1"));
         QVERIFY(stored);
         QCOMPARE(stored->title, QStringLiteral("Renamed"));
         QVERIFY(!stored->muted);
         QVERIFY(!stored->pinnedSeq);
         QVERIFY(!stored->lastMessage);
-        QVERIFY(!await(store().getChat("missing")));
+        QVERIFY(!awaitTask(store().getChat("missing")));
     }
 
     void chatFieldsSurviveTheStore() {
@@ -190,8 +184,8 @@ private slots:
         original.pinnedSeq = 3;
         original.pinned = true;
         original.archived = true;
-        await(store().upsertChat(original));
-        const auto stored = await(store().getChat("c1"));
+        awaitTask(store().upsertChat(original));
+        const auto stored = awaitTask(store().getChat("c1"));
         QVERIFY(stored);
         QCOMPARE(stored->members.size(), 1);
         QCOMPARE(stored->members.first().name, QStringLiteral("Анна"));
@@ -213,18 +207,18 @@ private slots:
     }
 
     void chatWatchEmitsCurrentThenOncePerWrite() {
-        await(store().upsertChat(chat("a", 1000)));
+        awaitTask(store().upsertChat(chat("a", 1000)));
         ChatsRecorder watch(store().watchChats());
         settle();
         QCOMPARE(watch.values.size(), 1);
         QCOMPARE(idsOf(watch.last()), QList<QString>{"a"});
 
-        await(store().upsertChats({chat("b", 3000), chat("c", 2000)}));
+        awaitTask(store().upsertChats({chat("b", 3000), chat("c", 2000)}));
         settle();
         QCOMPARE(watch.values.size(), 2);  // the whole list is one step
         QCOMPARE(idsOf(watch.last()), (QList<QString>{"b", "c", "a"}));
 
-        await(store().upsertChat(chat("a", 4000)));
+        awaitTask(store().upsertChat(chat("a", 4000)));
         settle();
         QCOMPARE(watch.values.size(), 3);
         QCOMPARE(idsOf(watch.last()), (QList<QString>{"a", "b", "c"}));
@@ -232,30 +226,31 @@ private slots:
     }
 
     void deleteChatRemovesItsMessagesDraftAndCursor() {
-        await(store().upsertChat(chat("c1", 1000)));
-        await(store().upsertChat(chat("c2", 2000)));
-        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c2", 1)}));
-        await(store().setDraft("c1", "draft"));
-        await(store().setUpdateCursor("c1", 55));
+        awaitTask(store().upsertChat(chat("c1", 1000)));
+        awaitTask(store().upsertChat(chat("c2", 2000)));
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c2", 1)}));
+        awaitTask(store().setDraft("c1", "draft"));
+        awaitTask(store().setUpdateCursor("c1", 55));
         MessagesRecorder messages(store().watchMessages("c1", 50));
         ChatsRecorder chats(store().watchChats());
         settle();
 
-        await(store().deleteChat("c1"));
+        awaitTask(store().deleteChat("c1"));
         settle();
-        QVERIFY(!await(store().getChat("c1")));
+        QVERIFY(!awaitTask(store().getChat("c1")));
         QCOMPARE(idsOf(chats.last()), QList<QString>{"c2"});
         QVERIFY(messages.last().isEmpty());
-        QVERIFY(await(store().getMessages("c1")).isEmpty());
-        QVERIFY(!await(store().findBySeq("c1", 1)));
-        QCOMPARE(await(store().localLastSeq("c1")), 0);
-        QVERIFY(!await(store().getDraft("c1")));
-        QCOMPARE(await(store().getUpdateCursor("c1")), 0);
-        QCOMPARE(await(store().getMessages("c2")).size(), 1);
+        QVERIFY(awaitTask(store().getMessages("c1")).isEmpty());
+        QVERIFY(!awaitTask(store().findBySeq("c1", 1)));
+        QCOMPARE(awaitTask(store().localLastSeq("c1")), 0);
+        QVERIFY(!awaitTask(store().getDraft("c1")));
+        QCOMPARE(awaitTask(store().getUpdateCursor("c1")), 0);
+        QCOMPARE(awaitTask(store().getMessages("c2")).size(), 1);
     }
 
     void concurrentChatUpdatesLoseNothing() {
-        await(store().upsertChat(chat("c1", 1000)));
+        awaitTask(store().upsertChat(chat("c1", 1000)));
         // Started together, as event handlers of a burst are: each change sees the one before.
         std::vector<QCoro::Task<std::optional<Chat>>> updates;
         for (int i = 0; i < 200; ++i) {
@@ -263,42 +258,42 @@ private slots:
                 return std::optional<Chat::Changes>({.unreadCount = c.unreadCount + 1});
             }));
         }
-        for (auto& update : updates) await(std::move(update));
-        QCOMPARE(await(store().getChat("c1"))->unreadCount, 200);
+        for (auto& update : updates) awaitTask(std::move(update));
+        QCOMPARE(awaitTask(store().getChat("c1"))->unreadCount, 200);
     }
 
     void updateChatAnswersTheChatAfterwardsAndWritesOnlyChanges() {
-        await(store().upsertChat(chat("c1", 1000)));
+        awaitTask(store().upsertChat(chat("c1", 1000)));
         ChatsRecorder chats(store().watchChats());
         settle();
-        const auto raised = await(store().updateChat("c1", [](const Chat&) {
+        const auto raised = awaitTask(store().updateChat("c1", [](const Chat&) {
             return std::optional<Chat::Changes>({.lastSeq = 9, .pinnedSeq = Change<qint64>(4)});
         }));
         QVERIFY(raised);
         QCOMPARE(raised->lastSeq, 9);
         QCOMPARE(raised->pinnedSeq, std::optional<qint64>(4));
         QCOMPARE(raised->title, QStringLiteral("Chat c1"));
-        QCOMPARE(await(store().getChat("c1"))->lastSeq, 9);
+        QCOMPARE(awaitTask(store().getChat("c1"))->lastSeq, 9);
         settle();
         const int values = chats.values.size();
-        const auto same = await(store().updateChat(
-            "c1", [](const Chat&) { return std::optional<Chat::Changes>(); }));
+        const auto same = awaitTask(
+            store().updateChat("c1", [](const Chat&) { return std::optional<Chat::Changes>(); }));
         QCOMPARE(same->lastSeq, 9);
         settle();
         QCOMPARE(chats.values.size(), values);  // no change, no new value
         bool ran = false;
-        QVERIFY(!await(store().updateChat("unknown", [&ran](const Chat&) {
+        QVERIFY(!awaitTask(store().updateChat("unknown", [&ran](const Chat&) {
             ran = true;
             return std::optional<Chat::Changes>({.lastSeq = 1});
         })));
         QVERIFY(!ran);
-        QVERIFY(!await(store().getChat("unknown")));
+        QVERIFY(!awaitTask(store().getChat("unknown")));
     }
 
     void mergedChatsSeeTheStoredOnesAndArriveTogether() {
         Chat stored = chat("c1", 1000);
         stored.unreadCount = 4;
-        await(store().upsertChat(stored));
+        awaitTask(store().upsertChat(stored));
         ChatsRecorder chats(store().watchChats());
         settle();
         // Started together with an update: each sees the other's write.
@@ -310,20 +305,20 @@ private slots:
                 return fetched.copyWith(
                     {.unreadCount = held ? held->unreadCount * 10 : qint64(-1)});
             });
-        await(std::move(bump));
-        const QList<Chat> written = await(std::move(merge));
+        awaitTask(std::move(bump));
+        const QList<Chat> written = awaitTask(std::move(merge));
         QCOMPARE(written.size(), 2);
         QCOMPARE(written[0].unreadCount, 50);
         QCOMPARE(written[1].unreadCount, -1);
-        QCOMPARE(await(store().getChat("c1"))->unreadCount, 50);
-        QVERIFY(!await(store().getChat("c1"))->lastMessage);  // the fetched chat, merged
-        QCOMPARE(await(store().getChat("c2"))->title, QStringLiteral("Chat c2"));
+        QCOMPARE(awaitTask(store().getChat("c1"))->unreadCount, 50);
+        QVERIFY(!awaitTask(store().getChat("c1"))->lastMessage);  // the fetched chat, merged
+        QCOMPARE(awaitTask(store().getChat("c2"))->title, QStringLiteral("Chat c2"));
         settle();
         QCOMPARE(idsOf(chats.last()).size(), 2);
     }
 
     void messageUpdateChangesTheStoredMessageInOneStep() {
-        await(store().upsertMessage(confirmed("c1", 3, "before")));
+        awaitTask(store().upsertMessage(confirmed("c1", 3, "before")));
         auto react = store().updateMessage("c1", 3, [](const Message&) {
             return std::optional<Message::Changes>(
                 {.reactions = QList<MessageReaction>{MessageReaction{"x", 1, false}}});
@@ -331,16 +326,16 @@ private slots:
         auto erase = store().updateMessage("c1", 3, [](const Message&) {
             return std::optional<Message::Changes>({.text = QString(), .deletedAt = at(5'000'000)});
         });
-        await(std::move(react));
-        const auto erased = await(std::move(erase));
+        awaitTask(std::move(react));
+        const auto erased = awaitTask(std::move(erase));
         QVERIFY(erased);
         QCOMPARE(erased->reactions.size(), 1);
         QVERIFY(erased->text.isEmpty());
-        const auto stored = await(store().findBySeq("c1", 3));
+        const auto stored = awaitTask(store().findBySeq("c1", 3));
         QCOMPARE(stored->reactions.size(), 1);
         QCOMPARE(stored->deletedAt, std::optional<DateTime>(at(5'000'000)));
         bool ran = false;
-        QVERIFY(!await(store().updateMessage("c1", 4, [&ran](const Message&) {
+        QVERIFY(!awaitTask(store().updateMessage("c1", 4, [&ran](const Message&) {
             ran = true;
             return std::optional<Message::Changes>();
         })));
@@ -348,7 +343,7 @@ private slots:
     }
 
     void incomingMessagesTellWhetherTheyWereStoredAndMoveTheirChat() {
-        await(store().upsertChat(chat("c1", 1000)));
+        awaitTask(store().upsertChat(chat("c1", 1000)));
         ChatsRecorder chats(store().watchChats());
         MessagesRecorder window(store().watchMessages("c1", 50));
         settle();
@@ -359,9 +354,10 @@ private slots:
         };
         // The same message twice in one list counts once; a chat the store does not hold
         // gets its message stored and nothing to move.
-        const QList<IncomingStored> first = await(store().storeIncomingMessages(
-            {confirmed("c1", 5), confirmed("c9", 1), confirmed("c1", 6), confirmed("c1", 5, "again")},
-            bump));
+        const QList<IncomingStored> first = awaitTask(
+            store().storeIncomingMessages({confirmed("c1", 5), confirmed("c9", 1),
+                                           confirmed("c1", 6), confirmed("c1", 5, "again")},
+                                          bump));
         QCOMPARE(first.size(), 4);
         QCOMPARE(first[0].wasStored, false);
         QCOMPARE(first[0].chat->unreadCount, 1);
@@ -375,19 +371,19 @@ private slots:
         QCOMPARE(chats.values.size(), 2);   // one step for the whole list
         QCOMPARE(window.values.size(), 2);
         QCOMPARE(seqsOf(window.last()), (QList<qint64>{5, 6}));
-        QCOMPARE(await(store().findBySeq("c1", 5))->text, QStringLiteral("again"));
-        QVERIFY(await(store().findBySeq("c9", 1)));
-        QVERIFY(!await(store().getChat("c9")));
-        const auto stored = await(store().getChat("c1"));
+        QCOMPARE(awaitTask(store().findBySeq("c1", 5))->text, QStringLiteral("again"));
+        QVERIFY(awaitTask(store().findBySeq("c9", 1)));
+        QVERIFY(!awaitTask(store().getChat("c9")));
+        const auto stored = awaitTask(store().getChat("c1"));
         QCOMPARE(stored->unreadCount, 2);
         QCOMPARE(stored->lastSeq, 6);
         QCOMPARE(stored->title, QStringLiteral("Chat c1"));
 
         const QList<IncomingStored> again =
-            await(store().storeIncomingMessages({confirmed("c1", 6, "edited")}, bump));
+            awaitTask(store().storeIncomingMessages({confirmed("c1", 6, "edited")}, bump));
         QVERIFY(again[0].wasStored);
-        QCOMPARE(await(store().getChat("c1"))->unreadCount, 2);
-        QVERIFY(await(store().storeIncomingMessages({}, bump)).isEmpty());
+        QCOMPARE(awaitTask(store().getChat("c1"))->unreadCount, 2);
+        QVERIFY(awaitTask(store().storeIncomingMessages({}, bump)).isEmpty());
     }
 
     void readPositionRecountsTheUnreadMessages_data() {
@@ -411,7 +407,7 @@ private slots:
         Chat c = chat("c1", 1000);
         c.lastReadSeq = storedPosition;
         c.unreadCount = 77;
-        await(store().upsertChat(c));
+        awaitTask(store().upsertChat(c));
         QList<Message> messages;
         for (qint64 s = 1; s <= 10; ++s) {
             Message m = confirmed("c1", s);
@@ -422,38 +418,39 @@ private slots:
         Message mine = pending("c1", "X", 2'000'000'000'000'000);
         mine.senderId = QStringLiteral("u1");  // pending messages never count
         messages.append(mine);
-        await(store().upsertMessages(messages));
-        await(store().hideMessageLocally("c1", 7));
-        QCOMPARE(await(store().countUnread("c1", position, "me")), unread);
+        awaitTask(store().upsertMessages(messages));
+        awaitTask(store().hideMessageLocally("c1", 7));
+        QCOMPARE(awaitTask(store().countUnread("c1", position, "me")), unread);
 
-        await(store().applyReadPosition("c1", seq, "me"));
-        const auto after = await(store().getChat("c1"));
+        awaitTask(store().applyReadPosition("c1", seq, "me"));
+        const auto after = awaitTask(store().getChat("c1"));
         QCOMPARE(after->lastReadSeq, position);
         QCOMPARE(after->unreadCount, unread);
-        await(store().applyReadPosition("unknown", seq, "me"));
-        QVERIFY(!await(store().getChat("unknown")));
+        awaitTask(store().applyReadPosition("unknown", seq, "me"));
+        QVERIFY(!awaitTask(store().getChat("unknown")));
     }
 
     void newestVisibleSeqSkipsHiddenAndPendingMessages() {
-        QCOMPARE(await(store().newestVisibleSeq("c1")), 0);
-        await(store().upsertMessage(pending("c1", "X", 2'000'000'000'000'000)));
-        QCOMPARE(await(store().newestVisibleSeq("c1")), 0);
-        await(store().upsertMessages({confirmed("c1", 3), confirmed("c1", 9), confirmed("c1", 12)}));
-        QCOMPARE(await(store().newestVisibleSeq("c1")), 12);
-        await(store().hideMessageLocally("c1", 12));
-        QCOMPARE(await(store().newestVisibleSeq("c1")), 9);
+        QCOMPARE(awaitTask(store().newestVisibleSeq("c1")), 0);
+        awaitTask(store().upsertMessage(pending("c1", "X", 2'000'000'000'000'000)));
+        QCOMPARE(awaitTask(store().newestVisibleSeq("c1")), 0);
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 3), confirmed("c1", 9), confirmed("c1", 12)}));
+        QCOMPARE(awaitTask(store().newestVisibleSeq("c1")), 12);
+        awaitTask(store().hideMessageLocally("c1", 12));
+        QCOMPARE(awaitTask(store().newestVisibleSeq("c1")), 9);
     }
 
     // --- messages ---
 
     void messagesAreInDisplayOrder() {
-        await(store().upsertMessages({pending("c1", "p2", 2'000'000'000'000'002),
-                                      confirmed("c1", 3), pending("c1", "p1", 2'000'000'000'000'001),
-                                      confirmed("c1", 1), confirmed("c1", 2)}));
-        const QList<Message> messages = await(store().getMessages("c1"));
+        awaitTask(store().upsertMessages(
+            {pending("c1", "p2", 2'000'000'000'000'002), confirmed("c1", 3),
+             pending("c1", "p1", 2'000'000'000'000'001), confirmed("c1", 1), confirmed("c1", 2)}));
+        const QList<Message> messages = awaitTask(store().getMessages("c1"));
         QCOMPARE(seqsOf(messages), (QList<qint64>{1, 2, 3, -2'000'000'000'000'001,
                                                   -2'000'000'000'000'002}));
-        QVERIFY(await(store().getMessages("other")).isEmpty());
+        QVERIFY(awaitTask(store().getMessages("other")).isEmpty());
     }
 
     void pendingOrderFollowsCreationTimeNotSeq() {
@@ -462,51 +459,52 @@ private slots:
         early.seq = -5;
         Message late = pending("c1", "late", 2'000'000);
         late.seq = -9;
-        await(store().upsertMessages({late, early}));
-        const QList<Message> messages = await(store().getMessages("c1"));
+        awaitTask(store().upsertMessages({late, early}));
+        const QList<Message> messages = awaitTask(store().getMessages("c1"));
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages.at(0).clientMsgId, std::optional<QString>("early"));
         QCOMPARE(messages.at(1).clientMsgId, std::optional<QString>("late"));
     }
 
     void windowHoldsTheNewestVisibleMessages() {
-        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3),
-                                      pending("c1", "p", 2'000'000'000'000'000)}));
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3),
+                                    pending("c1", "p", 2'000'000'000'000'000)}));
         MessagesRecorder window(store().watchMessages("c1", 2));
         settle();
         QCOMPARE(window.values.size(), 1);
         QCOMPARE(seqsOf(window.last()), (QList<qint64>{3, -2'000'000'000'000'000}));
-        QCOMPARE(seqsOf(await(store().getMessageWindow("c1", 10))).size(), 4);
+        QCOMPARE(seqsOf(awaitTask(store().getMessageWindow("c1", 10))).size(), 4);
 
-        await(store().hideMessageLocally("c1", 3));
+        awaitTask(store().hideMessageLocally("c1", 3));
         settle();
         QCOMPARE(seqsOf(window.last()), (QList<qint64>{2, -2'000'000'000'000'000}));
     }
 
     void confirmedCopyReplacesPendingInOneStep() {
         const Message draft = pending("c1", "X", 2'000'000'000'000'000);
-        await(store().upsertMessage(draft));
+        awaitTask(store().upsertMessage(draft));
         MessagesRecorder window(store().watchMessages("c1", 50));
         settle();
         QCOMPARE(window.values.size(), 1);
 
         Message server = confirmed("c1", 9, draft.text);
         server.clientMsgId = QStringLiteral("X");
-        await(store().upsertMessage(server));
+        awaitTask(store().upsertMessage(server));
         settle();
         QCOMPARE(window.values.size(), 2);
         QCOMPARE(seqsOf(window.last()), QList<qint64>{9});
         for (const QList<Message>& value : window.values) QVERIFY(value.size() == 1);
-        QCOMPARE(await(store().getMessages("c1")).size(), 1);
-        const auto found = await(store().findByClientMsgId("X"));
+        QCOMPARE(awaitTask(store().getMessages("c1")).size(), 1);
+        const auto found = awaitTask(store().findByClientMsgId("X"));
         QVERIFY(found);
         QCOMPARE(found->seq, 9);
     }
 
     void upsertReplacesTheMessageAtItsSeq() {
-        await(store().upsertMessage(confirmed("c1", 4, "old")));
-        await(store().upsertMessage(confirmed("c1", 4, "new")));
-        const QList<Message> messages = await(store().getMessages("c1"));
+        awaitTask(store().upsertMessage(confirmed("c1", 4, "old")));
+        awaitTask(store().upsertMessage(confirmed("c1", 4, "new")));
+        const QList<Message> messages = awaitTask(store().getMessages("c1"));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().text, QStringLiteral("new"));
     }
@@ -515,7 +513,7 @@ private slots:
         MessagesRecorder first(store().watchMessages("c1", 50));
         MessagesRecorder second(store().watchMessages("c2", 50));
         settle();
-        await(store().upsertMessages(
+        awaitTask(store().upsertMessages(
             {confirmed("c1", 1), confirmed("c2", 1), confirmed("c1", 2), confirmed("c2", 2)}));
         settle();
         QCOMPARE(first.values.size(), 2);
@@ -525,32 +523,33 @@ private slots:
     }
 
     void hiddenMessageStaysHidden() {
-        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2)}));
-        await(store().hideMessageLocally("c1", 2));
-        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{1});
-        const auto found = await(store().findBySeq("c1", 2));
+        awaitTask(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2)}));
+        awaitTask(store().hideMessageLocally("c1", 2));
+        QCOMPARE(seqsOf(awaitTask(store().getMessages("c1"))), QList<qint64>{1});
+        const auto found = awaitTask(store().findBySeq("c1", 2));
         QVERIFY(found);
         QVERIFY(found->hiddenLocally);
-        QCOMPARE(await(store().localLastSeq("c1")), 2);
+        QCOMPARE(awaitTask(store().localLastSeq("c1")), 2);
 
-        await(store().upsertMessage(confirmed("c1", 2, "edited")));
-        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{1});
-        QVERIFY(await(store().findBySeq("c1", 2))->hiddenLocally);
-        QCOMPARE(await(store().findBySeq("c1", 2))->text, QStringLiteral("edited"));
+        awaitTask(store().upsertMessage(confirmed("c1", 2, "edited")));
+        QCOMPARE(seqsOf(awaitTask(store().getMessages("c1"))), QList<qint64>{1});
+        QVERIFY(awaitTask(store().findBySeq("c1", 2))->hiddenLocally);
+        QCOMPARE(awaitTask(store().findBySeq("c1", 2))->text, QStringLiteral("edited"));
 
-        await(store().hideMessageLocally("c1", 77));  // not stored: nothing happens
-        QCOMPARE(await(store().getMessages("c1")).size(), 1);
+        awaitTask(store().hideMessageLocally("c1", 77));  // not stored: nothing happens
+        QCOMPARE(awaitTask(store().getMessages("c1")).size(), 1);
     }
 
     void seqBoundsIgnorePendingMessages() {
-        await(store().upsertMessage(pending("c1", "p", 2'000'000'000'000'000)));
-        QCOMPARE(await(store().localLastSeq("c1")), 0);
-        QCOMPARE(await(store().localFirstSeq("c1")), 0);
-        QCOMPARE(await(store().localLastSeq("none")), 0);
-        await(store().upsertMessages({confirmed("c1", 5), confirmed("c1", 3), confirmed("c1", 8)}));
-        await(store().hideMessageLocally("c1", 3));
-        QCOMPARE(await(store().localLastSeq("c1")), 8);
-        QCOMPARE(await(store().localFirstSeq("c1")), 3);
+        awaitTask(store().upsertMessage(pending("c1", "p", 2'000'000'000'000'000)));
+        QCOMPARE(awaitTask(store().localLastSeq("c1")), 0);
+        QCOMPARE(awaitTask(store().localFirstSeq("c1")), 0);
+        QCOMPARE(awaitTask(store().localLastSeq("none")), 0);
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 5), confirmed("c1", 3), confirmed("c1", 8)}));
+        awaitTask(store().hideMessageLocally("c1", 3));
+        QCOMPARE(awaitTask(store().localLastSeq("c1")), 8);
+        QCOMPARE(awaitTask(store().localFirstSeq("c1")), 3);
     }
 
     void findsByClientIdAndPollId() {
@@ -562,42 +561,44 @@ private slots:
         data.options = {PollOption{"o1", 0, "Yes", 2}};
         poll.poll = data;
         poll.text = data.question;
-        await(store().upsertMessages({pending("c1", "X", 2'000'000'000'000'000), poll}));
+        awaitTask(store().upsertMessages({pending("c1", "X", 2'000'000'000'000'000), poll}));
 
-        const auto byClient = await(store().findByClientMsgId("X"));
+        const auto byClient = awaitTask(store().findByClientMsgId("X"));
         QVERIFY(byClient);
         QCOMPARE(byClient->chatId, QStringLiteral("c1"));
-        QVERIFY(!await(store().findByClientMsgId("Y")));
+        QVERIFY(!awaitTask(store().findByClientMsgId("Y")));
 
-        const auto byPoll = await(store().findByPollId("poll-1"));
+        const auto byPoll = awaitTask(store().findByPollId("poll-1"));
         QVERIFY(byPoll);
         QCOMPARE(byPoll->seq, 4);
         QCOMPARE(byPoll->poll->options.first().count, 2);
-        QVERIFY(!await(store().findByPollId("poll-2")));
+        QVERIFY(!awaitTask(store().findByPollId("poll-2")));
     }
 
     void readCountsApplyToStoredMessages() {
-        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3)}));
-        await(store().applyReadCounts("c1", {{1, 4}, {3, 2}, {99, 7}}));
-        QCOMPARE(await(store().findBySeq("c1", 1))->readCount, 4);
-        QCOMPARE(await(store().findBySeq("c1", 2))->readCount, 0);
-        QCOMPARE(await(store().findBySeq("c1", 3))->readCount, 2);
-        QVERIFY(!await(store().findBySeq("c1", 99)));
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3)}));
+        awaitTask(store().applyReadCounts("c1", {{1, 4}, {3, 2}, {99, 7}}));
+        QCOMPARE(awaitTask(store().findBySeq("c1", 1))->readCount, 4);
+        QCOMPARE(awaitTask(store().findBySeq("c1", 2))->readCount, 0);
+        QCOMPARE(awaitTask(store().findBySeq("c1", 3))->readCount, 2);
+        QVERIFY(!awaitTask(store().findBySeq("c1", 99)));
 
         MessagesRecorder window(store().watchMessages("c1", 50));
         settle();
-        await(store().applyReadCounts("c1", {}));
+        awaitTask(store().applyReadCounts("c1", {}));
         settle();
         QCOMPARE(window.values.size(), 1);  // an empty map changes nothing
     }
 
     void removePendingMessageRemovesOnlyThePendingCopy() {
-        await(store().upsertMessages({confirmed("c1", 1), pending("c1", "X", 2'000'000'000'000'000)}));
-        await(store().removePendingMessage("X"));
-        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{1});
-        QVERIFY(!await(store().findByClientMsgId("X")));
-        await(store().removePendingMessage("unknown"));
-        QCOMPARE(await(store().getMessages("c1")).size(), 1);
+        awaitTask(store().upsertMessages(
+            {confirmed("c1", 1), pending("c1", "X", 2'000'000'000'000'000)}));
+        awaitTask(store().removePendingMessage("X"));
+        QCOMPARE(seqsOf(awaitTask(store().getMessages("c1"))), QList<qint64>{1});
+        QVERIFY(!awaitTask(store().findByClientMsgId("X")));
+        awaitTask(store().removePendingMessage("unknown"));
+        QCOMPARE(awaitTask(store().getMessages("c1")).size(), 1);
     }
 
     void ackTurnsPendingIntoConfirmedInOneStep() {
@@ -611,16 +612,16 @@ private slots:
         draft.media = media;
         draft.replyToSeq = 2;
         draft.reactions = {MessageReaction{"👍", 1, true}};
-        await(store().upsertMessages({confirmed("c1", 1), draft}));
+        awaitTask(store().upsertMessages({confirmed("c1", 1), draft}));
         MessagesRecorder window(store().watchMessages("c1", 50));
         settle();
 
         const DateTime serverTime = at(1'800'000'000'000'000);
-        await(store().ackMessage("X", 10, "srv-10", serverTime));
+        awaitTask(store().ackMessage("X", 10, "srv-10", serverTime));
         settle();
         QCOMPARE(window.values.size(), 2);
         QCOMPARE(seqsOf(window.last()), (QList<qint64>{1, 10}));
-        const auto acked = await(store().findBySeq("c1", 10));
+        const auto acked = awaitTask(store().findBySeq("c1", 10));
         QVERIFY(acked);
         QCOMPARE(acked->status, MessageStatus::sent);
         QCOMPARE(acked->serverId, std::optional<QString>("srv-10"));
@@ -638,13 +639,14 @@ private slots:
     }
 
     void ackOfAnUnknownClientIdChangesNothing() {
-        await(store().upsertMessage(pending("c1", "X", 2'000'000'000'000'000)));
+        awaitTask(store().upsertMessage(pending("c1", "X", 2'000'000'000'000'000)));
         MessagesRecorder window(store().watchMessages("c1", 50));
         settle();
-        await(store().ackMessage("Y", 10, "srv", at(1)));
+        awaitTask(store().ackMessage("Y", 10, "srv", at(1)));
         settle();
-        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{-2'000'000'000'000'000});
-        QVERIFY(!await(store().findBySeq("c1", 10)));
+        QCOMPARE(seqsOf(awaitTask(store().getMessages("c1"))),
+                 QList<qint64>{-2'000'000'000'000'000});
+        QVERIFY(!awaitTask(store().findBySeq("c1", 10)));
         QCOMPARE(window.last().size(), 1);
         QCOMPARE(window.last().first().clientMsgId, std::optional<QString>("X"));
     }
@@ -654,30 +656,30 @@ private slots:
     void ackWithAnotherMessagesSeqChangesNothing() {
         Message other = confirmed("c1", 10, "someone else's");
         other.clientMsgId = QStringLiteral("Z");
-        await(store().upsertMessages({confirmed("c1", 5), other,
-                                      pending("c1", "X", 2'000'000'000'000'000)}));
-        await(store().ackMessage("X", 5, "srv-5", at(1)));
-        await(store().ackMessage("X", 10, "srv-10", at(1)));
-        QCOMPARE(seqsOf(await(store().getMessages("c1"))),
+        awaitTask(store().upsertMessages(
+            {confirmed("c1", 5), other, pending("c1", "X", 2'000'000'000'000'000)}));
+        awaitTask(store().ackMessage("X", 5, "srv-5", at(1)));
+        awaitTask(store().ackMessage("X", 10, "srv-10", at(1)));
+        QCOMPARE(seqsOf(awaitTask(store().getMessages("c1"))),
                  (QList<qint64>{5, 10, -2'000'000'000'000'000}));
-        QCOMPARE(await(store().findBySeq("c1", 5))->text, QStringLiteral("m5"));
-        QCOMPARE(await(store().findBySeq("c1", 10))->clientMsgId, std::optional<QString>("Z"));
-        QCOMPARE(await(store().findByClientMsgId("X"))->status, MessageStatus::pending);
+        QCOMPARE(awaitTask(store().findBySeq("c1", 5))->text, QStringLiteral("m5"));
+        QCOMPARE(awaitTask(store().findBySeq("c1", 10))->clientMsgId, std::optional<QString>("Z"));
+        QCOMPARE(awaitTask(store().findByClientMsgId("X"))->status, MessageStatus::pending);
         // Its own seq again (a repeated acknowledgement) is no conflict.
-        await(store().ackMessage("X", 11, "srv-11", at(1)));
-        await(store().ackMessage("X", 11, "srv-11", at(1)));
-        QCOMPARE(await(store().findBySeq("c1", 11))->clientMsgId, std::optional<QString>("X"));
+        awaitTask(store().ackMessage("X", 11, "srv-11", at(1)));
+        awaitTask(store().ackMessage("X", 11, "srv-11", at(1)));
+        QCOMPARE(awaitTask(store().findBySeq("c1", 11))->clientMsgId, std::optional<QString>("X"));
     }
 
     void queueMessageWritesTheMessageAndItsItem() {
         MessagesRecorder window(store().watchMessages("c1", 50));
         settle();
         const Message draft = pending("c1", "X", 2'000'000'000'000'000);
-        await(store().queueMessage(draft, outboxItem("X", 2'000'000'000'000'000)));
+        awaitTask(store().queueMessage(draft, outboxItem("X", 2'000'000'000'000'000)));
         settle();
         QCOMPARE(window.values.size(), 2);
         QCOMPARE(seqsOf(window.last()), QList<qint64>{-2'000'000'000'000'000});
-        const QList<OutboxItem> queued = await(store().pendingOutbox());
+        const QList<OutboxItem> queued = awaitTask(store().pendingOutbox());
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued.first().clientMsgId, QStringLiteral("X"));
     }
@@ -688,37 +690,37 @@ private slots:
         const qint64 t = 2'000'000'000'000'000;
         Message refused = pending("c2", "F", t);
         refused.status = MessageStatus::failed;
-        await(store().upsertMessages({confirmed("c1", 1), pending("c1", "orphan", t),
-                                      pending("c1", "queued", t + 1'000),
-                                      pending("c1", "late", t + 5'000),
-                                      pending("c2", "orphan2", t + 1'000), refused}));
-        await(store().enqueueOutbox(outboxItem("queued", t + 1'000)));
+        awaitTask(store().upsertMessages(
+            {confirmed("c1", 1), pending("c1", "orphan", t), pending("c1", "queued", t + 1'000),
+             pending("c1", "late", t + 5'000), pending("c2", "orphan2", t + 1'000), refused}));
+        awaitTask(store().enqueueOutbox(outboxItem("queued", t + 1'000)));
         MessagesRecorder window(store().watchMessages("c1", 50));
         settle();
 
-        QCOMPARE(await(store().failOrphanedPendingMessages(at(t + 2'000))), 2);
+        QCOMPARE(awaitTask(store().failOrphanedPendingMessages(at(t + 2'000))), 2);
         settle();
         const auto statusOf = [this](const QString& id) {
-            return await(store().findByClientMsgId(id))->status;
+            return awaitTask(store().findByClientMsgId(id))->status;
         };
         QCOMPARE(statusOf("orphan"), MessageStatus::failed);
         QCOMPARE(statusOf("orphan2"), MessageStatus::failed);
         QCOMPARE(statusOf("queued"), MessageStatus::pending);
         QCOMPARE(statusOf("late"), MessageStatus::pending);
         QCOMPARE(statusOf("F"), MessageStatus::failed);
-        QCOMPARE(await(store().findBySeq("c1", 1))->status, MessageStatus::sent);
+        QCOMPARE(awaitTask(store().findBySeq("c1", 1))->status, MessageStatus::sent);
         QCOMPARE(window.values.size(), 2);
-        QCOMPARE(await(store().failOrphanedPendingMessages(at(t + 2'000))), 0);
+        QCOMPARE(awaitTask(store().failOrphanedPendingMessages(at(t + 2'000))), 0);
     }
 
     void clearConfirmedKeepsPendingMessages() {
-        await(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2),
-                                      pending("c1", "X", 2'000'000'000'000'000)}));
-        await(store().hideMessageLocally("c1", 2));
-        await(store().clearConfirmedMessages("c1"));
-        QCOMPARE(seqsOf(await(store().getMessages("c1"))), QList<qint64>{-2'000'000'000'000'000});
-        QVERIFY(!await(store().findBySeq("c1", 2)));
-        QCOMPARE(await(store().localLastSeq("c1")), 0);
+        awaitTask(store().upsertMessages(
+            {confirmed("c1", 1), confirmed("c1", 2), pending("c1", "X", 2'000'000'000'000'000)}));
+        awaitTask(store().hideMessageLocally("c1", 2));
+        awaitTask(store().clearConfirmedMessages("c1"));
+        QCOMPARE(seqsOf(awaitTask(store().getMessages("c1"))),
+                 QList<qint64>{-2'000'000'000'000'000});
+        QVERIFY(!awaitTask(store().findBySeq("c1", 2)));
+        QCOMPARE(awaitTask(store().localLastSeq("c1")), 0);
     }
 
     void messageContentSurvivesTheStore_data() {
@@ -781,8 +783,8 @@ private slots:
             message.text = QStringLiteral(R"({"text":"x","mentions":["y"]})");
             break;
         }
-        await(store().upsertMessage(message));
-        const auto stored = await(store().findBySeq("c1", 7));
+        awaitTask(store().upsertMessage(message));
+        const auto stored = awaitTask(store().findBySeq("c1", 7));
         QVERIFY(stored);
         QCOMPARE(stored->kind, message.kind);
         QCOMPARE(stored->text, message.text);
@@ -800,32 +802,33 @@ private slots:
     // --- update cursors ---
 
     void updateCursorDefaultsToZero() {
-        QCOMPARE(await(store().getUpdateCursor("c1")), 0);
-        await(store().setUpdateCursor("c1", 1'700'000'000'123));
-        QCOMPARE(await(store().getUpdateCursor("c1")), 1'700'000'000'123);
-        await(store().setUpdateCursor("c1", 5));
-        QCOMPARE(await(store().getUpdateCursor("c1")), 5);
+        QCOMPARE(awaitTask(store().getUpdateCursor("c1")), 0);
+        awaitTask(store().setUpdateCursor("c1", 1'700'000'000'123));
+        QCOMPARE(awaitTask(store().getUpdateCursor("c1")), 1'700'000'000'123);
+        awaitTask(store().setUpdateCursor("c1", 5));
+        QCOMPARE(awaitTask(store().getUpdateCursor("c1")), 5);
     }
 
     // --- outbox ---
 
     void pendingOutboxListsPendingItemsOldestFirst() {
-        await(store().enqueueOutbox(outboxItem("b", 2000)));
-        await(store().enqueueOutbox(outboxItem("a", 1000)));
-        await(store().enqueueOutbox(outboxItem("c", 3000)));
-        await(store().setOutboxStatus("a", "failed"));
+        awaitTask(store().enqueueOutbox(outboxItem("b", 2000)));
+        awaitTask(store().enqueueOutbox(outboxItem("a", 1000)));
+        awaitTask(store().enqueueOutbox(outboxItem("c", 3000)));
+        awaitTask(store().setOutboxStatus("a", "failed"));
         auto ids = [this] {
             QList<QString> result;
-            for (const OutboxItem& item : await(store().pendingOutbox())) result.append(item.clientMsgId);
+            for (const OutboxItem& item : awaitTask(store().pendingOutbox()))
+                result.append(item.clientMsgId);
             return result;
         };
         QCOMPARE(ids(), (QList<QString>{"b", "c"}));
-        await(store().setOutboxStatus("a", "pending"));
+        awaitTask(store().setOutboxStatus("a", "pending"));
         QCOMPARE(ids(), (QList<QString>{"a", "b", "c"}));
-        await(store().removeOutbox("b"));
+        awaitTask(store().removeOutbox("b"));
         QCOMPARE(ids(), (QList<QString>{"a", "c"}));
-        await(store().setOutboxStatus("zzz", "failed"));  // not queued: nothing
-        await(store().setOutboxAttachment("zzz", "att"));
+        awaitTask(store().setOutboxStatus("zzz", "failed"));  // not queued: nothing
+        awaitTask(store().setOutboxAttachment("zzz", "att"));
         QCOMPARE(ids(), (QList<QString>{"a", "c"}));
     }
 
@@ -843,9 +846,9 @@ private slots:
         item.thumbSize = 321;
         item.forwardedFrom = ForwardInfo{{}, "u7", "Вера", {}};
         item.mediaGroupId = QStringLiteral("album");
-        await(store().enqueueOutbox(item));
-        await(store().setOutboxAttachment("m1", "att-1"));
-        QList<OutboxItem> items = await(store().pendingOutbox());
+        awaitTask(store().enqueueOutbox(item));
+        awaitTask(store().setOutboxAttachment("m1", "att-1"));
+        QList<OutboxItem> items = awaitTask(store().pendingOutbox());
         QCOMPARE(items.size(), 1);
         const OutboxItem& stored = items.first();
         QCOMPARE(stored.chatId, item.chatId);
@@ -868,8 +871,8 @@ private slots:
 
         OutboxItem replacement = outboxItem("m1", 5000);
         replacement.content = QStringLiteral("replaced");
-        await(store().enqueueOutbox(replacement));
-        items = await(store().pendingOutbox());
+        awaitTask(store().enqueueOutbox(replacement));
+        items = awaitTask(store().pendingOutbox());
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().content, QStringLiteral("replaced"));
     }
@@ -882,14 +885,14 @@ private slots:
         QCOMPARE(drafts.values.size(), 1);
         QVERIFY(drafts.last().isEmpty());
 
-        await(store().setDraft("c1", " hi "));
+        awaitTask(store().setDraft("c1", " hi "));
         settle();
-        QCOMPARE(await(store().getDraft("c1")), std::optional<QString>(" hi "));
+        QCOMPARE(awaitTask(store().getDraft("c1")), std::optional<QString>(" hi "));
         QCOMPARE(drafts.last().value("c1"), QStringLiteral(" hi "));
 
-        await(store().setDraft("c1", QStringLiteral(" \t\n ")));
+        awaitTask(store().setDraft("c1", QStringLiteral(" \t\n ")));
         settle();
-        QVERIFY(!await(store().getDraft("c1")));
+        QVERIFY(!awaitTask(store().getDraft("c1")));
         QVERIFY(drafts.last().isEmpty());
         QVERIFY(drafts.values.size() >= 3);
     }
@@ -897,44 +900,46 @@ private slots:
     // --- media paths ---
 
     void mediaPathsReplaceBothPaths() {
-        QVERIFY(!await(store().getMediaLocal("att")));
-        await(store().putMediaLocal("att", MediaLocalPaths{"/a/file.jpg", "/a/thumb.jpg"}));
-        auto paths = await(store().getMediaLocal("att"));
+        QVERIFY(!awaitTask(store().getMediaLocal("att")));
+        awaitTask(store().putMediaLocal("att", MediaLocalPaths{"/a/file.jpg", "/a/thumb.jpg"}));
+        auto paths = awaitTask(store().getMediaLocal("att"));
         QVERIFY(paths);
         QCOMPARE(paths->thumbPath, std::optional<QString>("/a/thumb.jpg"));
-        await(store().putMediaLocal("att", MediaLocalPaths{"/b/file.jpg", {}}));
-        paths = await(store().getMediaLocal("att"));
+        awaitTask(store().putMediaLocal("att", MediaLocalPaths{"/b/file.jpg", {}}));
+        paths = awaitTask(store().getMediaLocal("att"));
         QCOMPARE(paths->localPath, std::optional<QString>("/b/file.jpg"));
         QVERIFY(!paths->thumbPath);
-        await(store().putMediaLocal(MediaLocalPaths::pendingKey("X"), MediaLocalPaths{"/c", {}}));
-        QVERIFY(await(store().getMediaLocal("c:X")));
+        awaitTask(
+            store().putMediaLocal(MediaLocalPaths::pendingKey("X"), MediaLocalPaths{"/c", {}}));
+        QVERIFY(awaitTask(store().getMediaLocal("c:X")));
     }
 
     // --- clearing ---
 
     void clearAllEmptiesEveryWatch() {
-        await(store().upsertChat(chat("c1", 1000)));
-        await(store().upsertMessages({confirmed("c1", 1), pending("c1", "X", 2'000'000'000'000'000)}));
-        await(store().setDraft("c1", "text"));
-        await(store().enqueueOutbox(outboxItem("X", 1000)));
-        await(store().putMediaLocal("att", MediaLocalPaths{"/a", {}}));
-        await(store().setUpdateCursor("c1", 9));
+        awaitTask(store().upsertChat(chat("c1", 1000)));
+        awaitTask(store().upsertMessages(
+            {confirmed("c1", 1), pending("c1", "X", 2'000'000'000'000'000)}));
+        awaitTask(store().setDraft("c1", "text"));
+        awaitTask(store().enqueueOutbox(outboxItem("X", 1000)));
+        awaitTask(store().putMediaLocal("att", MediaLocalPaths{"/a", {}}));
+        awaitTask(store().setUpdateCursor("c1", 9));
         ChatsRecorder chats(store().watchChats());
         MessagesRecorder messages(store().watchMessages("c1", 50));
         DraftsRecorder drafts(store().watchDrafts());
         settle();
 
-        await(store().clearAll());
+        awaitTask(store().clearAll());
         settle();
         QVERIFY(chats.last().isEmpty());
         QVERIFY(messages.last().isEmpty());
         QVERIFY(drafts.last().isEmpty());
-        QVERIFY(await(store().pendingOutbox()).isEmpty());
-        QVERIFY(!await(store().getMediaLocal("att")));
-        QCOMPARE(await(store().getUpdateCursor("c1")), 0);
-        QVERIFY(!await(store().findByClientMsgId("X")));
+        QVERIFY(awaitTask(store().pendingOutbox()).isEmpty());
+        QVERIFY(!awaitTask(store().getMediaLocal("att")));
+        QCOMPARE(awaitTask(store().getUpdateCursor("c1")), 0);
+        QVERIFY(!awaitTask(store().findByClientMsgId("X")));
 
-        await(store().upsertMessage(confirmed("c1", 5)));
+        awaitTask(store().upsertMessage(confirmed("c1", 5)));
         settle();
         QCOMPARE(seqsOf(messages.last()), QList<qint64>{5});
     }
@@ -946,6 +951,6 @@ int runLocalStoreContract(LocalStoreFactory factory, int argc, char** argv,
     return QTest::qExec(&contract, argc, argv);
 }
 
-}  // namespace veltro
+}  // namespace veltro::test
 
 #include "local_store_contract.moc"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace veltro {
+namespace veltro::test {
 
 using LocalStoreFactory = std::function<std::unique_ptr<LocalStore>()>;
 
@@ -26,4 +26,4 @@ struct LocalStoreAllowances {
 int runLocalStoreContract(LocalStoreFactory factory, int argc, char** argv,
                           LocalStoreAllowances allowances = {});
 
-}  // namespace veltro
+}  // namespace veltro::test

@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "local_store_contract.h"
 
 #include "features/chats/data/local/in_memory_store.h"
@@ -11,11 +12,7 @@ namespace veltro {
 
 namespace {
 
-void await(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
-template <class T>
-T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
-}
+using test::awaitTask;
 
 Message message(const QString& chatId, qint64 seq, std::optional<QString> clientMsgId = {}) {
     Message result;
@@ -54,34 +51,34 @@ private slots:
 
     void pendingMessageIsKeyedByClientId() {
         InMemoryStore store;
-        await(store.upsertMessage(message("c1", -5, "X")));
-        await(store.upsertMessage(message("c1", -7, "X")));
-        const QList<Message> messages = await(store.getMessages("c1"));
+        awaitTask(store.upsertMessage(message("c1", -5, "X")));
+        awaitTask(store.upsertMessage(message("c1", -7, "X")));
+        const QList<Message> messages = awaitTask(store.getMessages("c1"));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().seq, -7);
     }
 
     void notifiesOnlyWhereSomethingHappened() {
         InMemoryStore store;
-        await(store.upsertMessages({message("c1", 1), message("c1", 2)}));
-        await(store.applyReadCounts("c1", {{1, 3}}));
+        awaitTask(store.upsertMessages({message("c1", 1), message("c1", 2)}));
+        awaitTask(store.applyReadCounts("c1", {{1, 3}}));
         QSignalSpy messages(&store, &LocalStore::messagesChanged);
         QSignalSpy drafts(&store, &LocalStore::draftsChanged);
         QSignalSpy chats(&store, &LocalStore::chatsChanged);
 
-        await(store.applyReadCounts("c1", {{1, 3}}));  // equal to the stored count
-        await(store.applyReadCounts("c1", {}));
-        await(store.ackMessage("unknown", 5, "s", DateTime::fromMicros(1)));
-        await(store.hideMessageLocally("c1", 99));
-        await(store.removePendingMessage("unknown"));
-        await(store.enqueueOutbox(OutboxItem{}));
-        await(store.setUpdateCursor("c1", 1));
-        await(store.putMediaLocal("k", {}));
+        awaitTask(store.applyReadCounts("c1", {{1, 3}}));  // equal to the stored count
+        awaitTask(store.applyReadCounts("c1", {}));
+        awaitTask(store.ackMessage("unknown", 5, "s", DateTime::fromMicros(1)));
+        awaitTask(store.hideMessageLocally("c1", 99));
+        awaitTask(store.removePendingMessage("unknown"));
+        awaitTask(store.enqueueOutbox(OutboxItem{}));
+        awaitTask(store.setUpdateCursor("c1", 1));
+        awaitTask(store.putMediaLocal("k", {}));
         QCOMPARE(messages.size(), 0);
         QCOMPARE(drafts.size(), 0);
         QCOMPARE(chats.size(), 0);
 
-        await(store.setDraft("none", ""));  // nothing to remove, still notifies
+        awaitTask(store.setDraft("none", ""));  // nothing to remove, still notifies
         QCOMPARE(drafts.size(), 1);
     }
 
@@ -93,17 +90,17 @@ private slots:
         OutboxItem other = mine;
         other.clientMsgId = QStringLiteral("b");
         other.chatId = QStringLiteral("c2");
-        await(store.enqueueOutbox(mine));
-        await(store.enqueueOutbox(other));
-        await(store.putMediaLocal("c:a", MediaLocalPaths{"/f", {}}));
+        awaitTask(store.enqueueOutbox(mine));
+        awaitTask(store.enqueueOutbox(other));
+        awaitTask(store.putMediaLocal("c:a", MediaLocalPaths{"/f", {}}));
         QSignalSpy messages(&store, &LocalStore::messagesChanged);
         QSignalSpy drafts(&store, &LocalStore::draftsChanged);
 
-        await(store.deleteChat("c1"));
-        const QList<OutboxItem> left = await(store.pendingOutbox());
+        awaitTask(store.deleteChat("c1"));
+        const QList<OutboxItem> left = awaitTask(store.pendingOutbox());
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().clientMsgId, QStringLiteral("b"));
-        QVERIFY(await(store.getMediaLocal("c:a")));
+        QVERIFY(awaitTask(store.getMediaLocal("c:a")));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(drafts.size(), 0);  // it had no draft
     }
@@ -113,33 +110,33 @@ private slots:
         Message draft = message("c1", -5, "X");
         draft.editedAt = DateTime::fromMicros(42);
         draft.readCount = 2;
-        await(store.upsertMessage(draft));
-        await(store.ackMessage("X", 9, "srv", DateTime::fromMicros(100)));
-        const auto acked = await(store.findBySeq("c1", 9));
+        awaitTask(store.upsertMessage(draft));
+        awaitTask(store.ackMessage("X", 9, "srv", DateTime::fromMicros(100)));
+        const auto acked = awaitTask(store.findBySeq("c1", 9));
         QVERIFY(acked);
         QCOMPARE(acked->editedAt, draft.editedAt);
         QCOMPARE(acked->readCount, 2);
         // A repeated acknowledgement keeps what happened in between.
-        await(store.hideMessageLocally("c1", 9));
-        await(store.ackMessage("X", 9, "srv", DateTime::fromMicros(100)));
-        QVERIFY(await(store.findBySeq("c1", 9))->hiddenLocally);
+        awaitTask(store.hideMessageLocally("c1", 9));
+        awaitTask(store.ackMessage("X", 9, "srv", DateTime::fromMicros(100)));
+        QVERIFY(awaitTask(store.findBySeq("c1", 9))->hiddenLocally);
     }
 
     void upsertedHiddenFlagIsKept() {
         InMemoryStore store;
         Message hidden = message("c1", 3);
         hidden.hiddenLocally = true;
-        await(store.upsertMessage(hidden));
-        QVERIFY(await(store.getMessages("c1")).isEmpty());
-        QVERIFY(await(store.findBySeq("c1", 3))->hiddenLocally);
+        awaitTask(store.upsertMessage(hidden));
+        QVERIFY(awaitTask(store.getMessages("c1")).isEmpty());
+        QVERIFY(awaitTask(store.findBySeq("c1", 3))->hiddenLocally);
     }
 
     void keepsServerOnlyFields() {
         InMemoryStore store;
         Message fresh = message("c1", 1);
         fresh.updatedAt = DateTime::fromMicros(77);
-        await(store.upsertMessage(fresh));
-        QCOMPARE(await(store.findBySeq("c1", 1))->updatedAt, fresh.updatedAt);
+        awaitTask(store.upsertMessage(fresh));
+        QCOMPARE(awaitTask(store.findBySeq("c1", 1))->updatedAt, fresh.updatedAt);
     }
 };
 
@@ -147,7 +144,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int contract = veltro::runLocalStoreContract(
+    const int contract = veltro::test::runLocalStoreContract(
         [] { return std::make_unique<veltro::InMemoryStore>(); }, argc, argv);
     veltro::InMemoryStoreSpecifics specifics;
     const int own = QTest::qExec(&specifics, argc, argv);

@@ -2,28 +2,17 @@
 
 // Small helpers of the SQLite tests: raw access to a file, independent of the store's code.
 
-#include "await_task.h"
-
 #include <QByteArray>
-#include <QCoroTask>
-#include <QEventLoop>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <sqlite3.h>
 
-#include <exception>
-#include <optional>
 #include <stdexcept>
-#include <type_traits>
+#include <string>
 
 namespace veltro::test {
-
-template <typename T>
-T await(QCoro::Task<T> task) {
-    return awaitTask(std::move(task), kUnbounded);
-}
 
 class RawDb {
 public:

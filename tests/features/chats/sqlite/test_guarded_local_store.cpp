@@ -1,5 +1,6 @@
 // The store the application works with, over the database: it behaves as every store does, and
 // when the database's rows cannot be cleared, none of them is shown any more.
+#include "await_task.h"
 #include "local_store_contract.h"
 #include "raw_db.h"
 
@@ -16,7 +17,7 @@ namespace veltro {
 
 namespace {
 
-using test::await;
+using test::awaitTask;
 
 QTemporaryDir& scratch() {
     static QTemporaryDir dir;
@@ -68,9 +69,9 @@ private slots:
         QFETCH(int, switches);
         const QString path = freshPath();
         GuardedLocalStore store(database ? databaseStore(path) : nullptr);
-        await(store.init());
-        await(store.upsertChat(chat("old")));
-        await(store.setDraft("old", "the first account's draft"));
+        awaitTask(store.init());
+        awaitTask(store.upsertChat(chat("old")));
+        awaitTask(store.setDraft("old", "the first account's draft"));
         QList<Chat> shown;
         std::unique_ptr<ChatsWatch> watch = store.watchChats();
         connect(watch.get(), &ChatsWatch::changed, this, [&](const QList<Chat>& chats) { shown = chats; });
@@ -82,7 +83,7 @@ private slots:
         for (int clear = 0; clear < std::max(1, failingClears); ++clear) {
             bool threw = false;
             try {
-                await(store.clearAll());
+                awaitTask(store.clearAll());
             } catch (const std::exception&) {
                 threw = true;
             }
@@ -90,13 +91,13 @@ private slots:
         }
         QCOMPARE(store.persistent(), persistent);
         QCOMPARE(switched.size(), switches);
-        QVERIFY(await(store.getChats()).isEmpty());
-        QVERIFY(await(store.getDrafts()).isEmpty());
+        QVERIFY(awaitTask(store.getChats()).isEmpty());
+        QVERIFY(awaitTask(store.getDrafts()).isEmpty());
         QTRY_VERIFY(shown.isEmpty());
 
         // The new session writes and reads as usual.
-        await(store.upsertChat(chat("new")));
-        QCOMPARE(await(store.getChat("new")).has_value(), true);
+        awaitTask(store.upsertChat(chat("new")));
+        QCOMPARE(awaitTask(store.getChat("new")).has_value(), true);
         QTRY_COMPARE(shown.size(), 1);
         if (database) {
             test::RawDb raw(path);
@@ -108,20 +109,20 @@ private slots:
     void laterClearReturnsToTheDatabase() {
         const QString path = freshPath();
         GuardedLocalStore store(databaseStore(path));
-        await(store.init());
-        await(store.upsertChat(chat("old")));
+        awaitTask(store.init());
+        awaitTask(store.upsertChat(chat("old")));
         test::RawDb(path).exec(kFullDisk);
-        QVERIFY_THROWS_EXCEPTION(std::exception, await(store.clearAll()));
-        await(store.upsertChat(chat("in memory")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(store.clearAll()));
+        awaitTask(store.upsertChat(chat("in memory")));
         QVERIFY(!store.persistent());
 
         test::RawDb(path).exec("DROP TRIGGER full_disk");
         QSignalSpy chats(&store, &LocalStore::chatsChanged);
-        await(store.clearAll());
+        awaitTask(store.clearAll());
         QVERIFY(store.persistent());
         QVERIFY(chats.size() >= 1);
-        QVERIFY(await(store.getChats()).isEmpty());
-        await(store.upsertChat(chat("kept")));
+        QVERIFY(awaitTask(store.getChats()).isEmpty());
+        awaitTask(store.upsertChat(chat("kept")));
         QCOMPARE(test::RawDb(path).value("SELECT group_concat(id) FROM chats"), QStringLiteral("kept"));
     }
 };
@@ -130,10 +131,13 @@ private slots:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    veltro::LocalStoreAllowances allowances;
+    veltro::test::LocalStoreAllowances allowances;
     allowances.timeStepMicros = 1000;  // the database keeps whole milliseconds
-    const int contract = veltro::runLocalStoreContract(
-        [] { return std::make_unique<veltro::GuardedLocalStore>(veltro::databaseStore(veltro::freshPath())); },
+    const int contract = veltro::test::runLocalStoreContract(
+        [] {
+            return std::make_unique<veltro::GuardedLocalStore>(
+                veltro::databaseStore(veltro::freshPath()));
+        },
         argc, argv, allowances);
     veltro::GuardedStoreSpecifics specifics;
     const int own = QTest::qExec(&specifics, argc, argv);

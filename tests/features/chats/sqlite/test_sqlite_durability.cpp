@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "durability_operations.h"
 #include "raw_db.h"
 
@@ -78,10 +79,10 @@ private slots:
             for (const qint64 index : run.reported) everReported.insert(index);
 
             SqliteStore store(AppDatabase(AppDatabase::openFile(path)));
-            test::await(store.init());
+            test::awaitTask(store.init());
             QHash<qint64, QString> stored;  // seq -> text, over all chats
             for (qint64 c = 0; c < test::kDurabilityChats; ++c) {
-                for (const Message& m : test::await(store.getMessages(test::durabilityChat(c))))
+                for (const Message& m : test::awaitTask(store.getMessages(test::durabilityChat(c))))
                     stored.insert(m.seq, m.text);
             }
             qint64 present = 0;

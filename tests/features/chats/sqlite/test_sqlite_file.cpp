@@ -1,5 +1,6 @@
 // The database file among other programs: another connection holding its locks, a damaged file,
 // and who may read it.
+#include "await_task.h"
 #include "raw_db.h"
 
 #include "features/chats/data/local/sqlite_store.h"
@@ -20,7 +21,7 @@ namespace veltro {
 namespace {
 
 using namespace std::chrono_literals;
-using test::await;
+using test::awaitTask;
 
 Message message(const QString& chatId, qint64 seq) {
     Message m;
@@ -103,8 +104,8 @@ private slots:
         QFETCH(int, holdMs);
         QFETCH(bool, succeeds);
         SqliteStore store(AppDatabase(AppDatabase::openFile(path_, std::chrono::milliseconds(busyTimeoutMs))));
-        await(store.init());
-        await(store.upsertMessage(message("c1", 1)));
+        awaitTask(store.init());
+        awaitTask(store.upsertMessage(message("c1", 1)));
 
         test::RawDb other(path_);
         other.exec(lock);
@@ -113,14 +114,14 @@ private slots:
 
         if (succeeds) {
             if (write) {
-                await(store.upsertMessage(message("c1", 2)));
+                awaitTask(store.upsertMessage(message("c1", 2)));
                 QCOMPARE(changes.size(), 1);
             } else {
-                QCOMPARE(await(store.getMessages("c1")).size(), 1);
+                QCOMPARE(awaitTask(store.getMessages("c1")).size(), 1);
             }
         } else {
             try {
-                await(store.upsertMessage(message("c1", 2)));
+                awaitTask(store.upsertMessage(message("c1", 2)));
                 QFAIL("the write succeeded under another connection's lock");
             } catch (const SqliteError& error) {
                 QVERIFY2(error.isLockContention(), error.what());
@@ -129,9 +130,9 @@ private slots:
             other.exec("COMMIT");
         }
         // Whatever happened, the store goes on working once the file is free.
-        await(store.upsertMessage(message("c1", 3)));
-        QCOMPARE(await(store.localLastSeq("c1")), 3);
-        QCOMPARE(await(store.findBySeq("c1", 2)).has_value(), succeeds && write);
+        awaitTask(store.upsertMessage(message("c1", 3)));
+        QCOMPARE(awaitTask(store.localLastSeq("c1")), 3);
+        QCOMPARE(awaitTask(store.findBySeq("c1", 2)).has_value(), succeeds && write);
     }
 
     // --- a damaged file ---
@@ -154,7 +155,7 @@ private slots:
 
         QStringList told;
         std::unique_ptr<LocalStore> store =
-            await(openDatabaseStore(path_, [&](const QString& movedTo) { told << movedTo; }));
+            awaitTask(openDatabaseStore(path_, [&](const QString& movedTo) { told << movedTo; }));
         QCOMPARE(told.size(), 1);
         QVERIFY2(QFileInfo(told[0]).fileName().startsWith("chats.sqlite.corrupt-"), qPrintable(told[0]));
         QCOMPARE(test::fileBytes(told[0]), before);
@@ -163,10 +164,11 @@ private slots:
         QVERIFY(!QFile::exists(path_ + "-wal"));
 
         // The fresh file keeps what is written to it.
-        await(store->upsertMessage(message("c1", 1)));
+        awaitTask(store->upsertMessage(message("c1", 1)));
         store.reset();
-        store = await(openDatabaseStore(path_, [&](const QString& movedTo) { told << movedTo; }));
-        QCOMPARE(await(store->localLastSeq("c1")), 1);
+        store =
+            awaitTask(openDatabaseStore(path_, [&](const QString& movedTo) { told << movedTo; }));
+        QCOMPARE(awaitTask(store->localLastSeq("c1")), 1);
         QCOMPARE(told.size(), 1);
     }
 
@@ -186,7 +188,8 @@ private slots:
         }
         const QByteArray before = test::fileBytes(path);
         bool told = false;
-        QVERIFY_THROWS_EXCEPTION(SqliteError, await(openDatabaseStore(path, [&](const QString&) { told = true; })));
+        QVERIFY_THROWS_EXCEPTION(
+            SqliteError, awaitTask(openDatabaseStore(path, [&](const QString&) { told = true; })));
         QVERIFY(!told);
         QCOMPARE(test::fileBytes(path), before);
         QVERIFY(movedAsideFiles(QDir(dir_->path())).isEmpty());
@@ -217,8 +220,8 @@ private slots:
             for (const QString& file : files) QCOMPARE(modeOf(file), 0644);
         }
         SqliteStore store(AppDatabase(AppDatabase::openFile(path_)));
-        await(store.init());
-        await(store.upsertMessage(message("c1", 1)));
+        awaitTask(store.init());
+        awaitTask(store.upsertMessage(message("c1", 1)));
         ::umask(previousMask);
         for (const QString& file : files) QCOMPARE(modeOf(file), 0600);
     }

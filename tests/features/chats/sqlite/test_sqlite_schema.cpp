@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "features/chats/data/local/sqlite_database.h"
 #include "raw_db.h"
 
@@ -156,13 +157,13 @@ SchemaShape shapeOf(RawDb& db) {
 
 void openAndQuery(const QString& path) {
     auto connection = AppDatabase::openFile(path);
-    test::await(connection->run([](SqliteSession& s) { s.prepare("SELECT 1").run(); }));
+    test::awaitTask(connection->run([](SqliteSession& s) { s.prepare("SELECT 1").run(); }));
 }
 
 QString openError(const QString& path) {
     auto connection = AppDatabase::openFile(path);
     try {
-        test::await(connection->run([](SqliteSession& s) { s.prepare("SELECT 1").run(); }));
+        test::awaitTask(connection->run([](SqliteSession& s) { s.prepare("SELECT 1").run(); }));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -317,7 +318,7 @@ private slots:
             db.exec("PRAGMA user_version = 1");
         }
         auto connection = AppDatabase::openFile(path);
-        const ChatRow row = test::await(connection->run([](SqliteSession& s) {
+        const ChatRow row = test::awaitTask(connection->run([](SqliteSession& s) {
             auto stmt = s.prepare("SELECT * FROM chats");
             if (!stmt.step()) throw std::runtime_error("no row");
             return mapRow<ChatRow>(stmt);
@@ -440,7 +441,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QVERIFY_THROWS_EXCEPTION(
                 SqliteError,
-                test::await(connection->run([](SqliteSession& s) { s.exec("SELECT 1"); })));
+                test::awaitTask(connection->run([](SqliteSession& s) { s.exec("SELECT 1"); })));
         }
     }
 

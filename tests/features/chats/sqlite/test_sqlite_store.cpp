@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "local_store_contract.h"
 #include "raw_db.h"
 
@@ -40,7 +41,7 @@ Message message(const QString& chatId, qint64 seq, std::optional<QString> client
     return m;
 }
 
-using test::await;
+using test::awaitTask;
 
 }  // namespace
 
@@ -51,7 +52,7 @@ private slots:
     void init() {
         path_ = freshPath();
         store_ = openStore(path_);
-        await(store_->init());
+        awaitTask(store_->init());
     }
     void cleanup() { store_.reset(); }
 
@@ -62,7 +63,7 @@ private slots:
                                               QStringLiteral("Why?"),
                                               DateTime::fromMicros(1'700'000'000'123'000)};
         chat.serverNow = DateTime::fromMicros(5);
-        await(store_->upsertChat(chat));
+        awaitTask(store_->upsertChat(chat));
         {
             test::RawDb db(path_, true);
             QCOMPARE(db.value("SELECT last_message_json || '|' || last_activity_ms FROM chats"),
@@ -70,14 +71,14 @@ private slots:
                                     "{\"text\":\"Why?\",\"question\":\"Why?\"},\"createdAt\":"
                                     "\"2023-11-14T22:13:20.123Z\"}|1700000000123"));
         }
-        const auto back = await(store_->getChat("c1"));
+        const auto back = awaitTask(store_->getChat("c1"));
         QVERIFY(back && back->lastMessage);
         QCOMPARE(back->lastMessage->text, QStringLiteral("Why?"));
         QCOMPARE(back->lastMessage->createdAt, chat.lastMessage->createdAt);
         QVERIFY(!back->serverNow);
 
         chat.lastMessage.reset();
-        await(store_->upsertChat(chat));
+        awaitTask(store_->upsertChat(chat));
         test::RawDb db(path_, true);
         QCOMPARE(db.value("SELECT quote(last_message_json) || quote(last_activity_ms) FROM chats"),
                  QStringLiteral("NULLNULL"));
@@ -86,20 +87,20 @@ private slots:
     void upsertInsertsVisibleButKeepsAStoredHiddenFlag() {
         Message hidden = message("c1", 3);
         hidden.hiddenLocally = true;
-        await(store_->upsertMessage(hidden));
-        QVERIFY(!await(store_->findBySeq("c1", 3))->hiddenLocally);
-        await(store_->hideMessageLocally("c1", 3));
-        await(store_->upsertMessage(message("c1", 3)));
-        QVERIFY(await(store_->findBySeq("c1", 3))->hiddenLocally);
+        awaitTask(store_->upsertMessage(hidden));
+        QVERIFY(!awaitTask(store_->findBySeq("c1", 3))->hiddenLocally);
+        awaitTask(store_->hideMessageLocally("c1", 3));
+        awaitTask(store_->upsertMessage(message("c1", 3)));
+        QVERIFY(awaitTask(store_->findBySeq("c1", 3))->hiddenLocally);
     }
 
     void confirmedCopyRemovesPendingCopiesInEveryChat() {
-        await(store_->upsertMessage(message("c1", 2, "X")));  // an older confirmed copy stays
-        await(store_->upsertMessage(message("c2", -5, "X")));
+        awaitTask(store_->upsertMessage(message("c1", 2, "X")));  // an older confirmed copy stays
+        awaitTask(store_->upsertMessage(message("c2", -5, "X")));
         QSignalSpy spy(store_.get(), &LocalStore::messagesChanged);
-        await(store_->upsertMessage(message("c1", 5, "X")));
-        QVERIFY(await(store_->getMessages("c2")).isEmpty());
-        QCOMPARE(await(store_->getMessages("c1")).size(), 2);
+        awaitTask(store_->upsertMessage(message("c1", 5, "X")));
+        QVERIFY(awaitTask(store_->getMessages("c2")).isEmpty());
+        QCOMPARE(awaitTask(store_->getMessages("c1")).size(), 2);
         QStringList chats;
         for (const auto& args : spy) chats << args.at(0).toString();
         chats.sort();
@@ -107,18 +108,18 @@ private slots:
     }
 
     void repeatedAckKeepsWhatHappenedSince() {
-        await(store_->upsertMessage(message("c1", -5, "X")));
-        await(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
-        const auto acked = await(store_->findBySeq("c1", 9));
+        awaitTask(store_->upsertMessage(message("c1", -5, "X")));
+        awaitTask(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
+        const auto acked = awaitTask(store_->findBySeq("c1", 9));
         QVERIFY(acked);
         QCOMPARE(acked->status, MessageStatus::sent);
         QCOMPARE(acked->serverId, std::optional<QString>("srv"));
         QCOMPARE(acked->createdAt, DateTime::fromMicros(100'000));
-        await(store_->applyReadCounts("c1", {{9, 4}}));
-        await(store_->hideMessageLocally("c1", 9));
+        awaitTask(store_->applyReadCounts("c1", {{9, 4}}));
+        awaitTask(store_->hideMessageLocally("c1", 9));
         QSignalSpy spy(store_.get(), &LocalStore::messagesChanged);
-        await(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
-        const auto again = await(store_->findBySeq("c1", 9));
+        awaitTask(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
+        const auto again = awaitTask(store_->findBySeq("c1", 9));
         QVERIFY(again->hiddenLocally);
         QCOMPARE(again->readCount, 4);
         QCOMPARE(spy.size(), 0);
@@ -128,13 +129,13 @@ private slots:
         Message pending = message("c1", -5, "X");
         pending.editedAt = DateTime::fromMicros(42'000);
         pending.readCount = 2;
-        await(store_->upsertMessage(pending));
-        await(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
-        const auto acked = await(store_->findBySeq("c1", 9));
+        awaitTask(store_->upsertMessage(pending));
+        awaitTask(store_->ackMessage("X", 9, "srv", DateTime::fromMicros(100'000)));
+        const auto acked = awaitTask(store_->findBySeq("c1", 9));
         QVERIFY(!acked->editedAt);
         QCOMPARE(acked->readCount, 0);
         QCOMPARE(acked->text, pending.text);
-        QVERIFY(!await(store_->findBySeq("c1", -5)));
+        QVERIFY(!awaitTask(store_->findBySeq("c1", -5)));
     }
 
     void deleteChatTakesItsOutboxButKeepsMediaPaths() {
@@ -144,14 +145,14 @@ private slots:
         OutboxItem other = item;
         other.clientMsgId = QStringLiteral("b");
         other.chatId = QStringLiteral("c2");
-        await(store_->enqueueOutbox(item));
-        await(store_->enqueueOutbox(other));
-        await(store_->putMediaLocal("c:a", MediaLocalPaths{QStringLiteral("/f"), {}}));
-        await(store_->deleteChat("c1"));
-        const QList<OutboxItem> left = await(store_->pendingOutbox());
+        awaitTask(store_->enqueueOutbox(item));
+        awaitTask(store_->enqueueOutbox(other));
+        awaitTask(store_->putMediaLocal("c:a", MediaLocalPaths{QStringLiteral("/f"), {}}));
+        awaitTask(store_->deleteChat("c1"));
+        const QList<OutboxItem> left = awaitTask(store_->pendingOutbox());
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().clientMsgId, QStringLiteral("b"));
-        QVERIFY(await(store_->getMediaLocal("c:a")));
+        QVERIFY(awaitTask(store_->getMediaLocal("c:a")));
     }
 
     void captionColumnCopiesMediaContent_data() {
@@ -168,11 +169,11 @@ private slots:
         item.chatId = QStringLiteral("c1");
         item.content = QStringLiteral("look");
         item.kind = kind;
-        await(store_->enqueueOutbox(item));
+        awaitTask(store_->enqueueOutbox(item));
         test::RawDb db(path_, true);
         QCOMPARE(db.value("SELECT quote(caption) || '|' || content FROM outbox"),
                  caption + QStringLiteral("|look"));
-        QCOMPARE(await(store_->pendingOutbox()).first().content, QStringLiteral("look"));
+        QCOMPARE(awaitTask(store_->pendingOutbox()).first().content, QStringLiteral("look"));
     }
 
     void watchesRerunOnlyForWhatWasWritten() {
@@ -193,11 +194,11 @@ private slots:
         QTRY_COMPARE(chatsSpy.size(), 1);
         QTRY_COMPARE(draftsSpy.size(), 1);
 
-        await(store_->upsertMessage(message("c1", 1)));
-        await(store_->setUpdateCursor("c1", 5));
-        await(store_->enqueueOutbox(OutboxItem{QStringLiteral("x"), QStringLiteral("c1")}));
+        awaitTask(store_->upsertMessage(message("c1", 1)));
+        awaitTask(store_->setUpdateCursor("c1", 5));
+        awaitTask(store_->enqueueOutbox(OutboxItem{QStringLiteral("x"), QStringLiteral("c1")}));
         QTRY_COMPARE(oneSpy.size(), 2);
-        await(store_->getChats());  // every refresh queued so far has run
+        awaitTask(store_->getChats());  // every refresh queued so far has run
         QCOMPARE(twoSpy.size(), 1);
         QCOMPARE(chatsSpy.size(), 1);
         QCOMPARE(draftsSpy.size(), 1);
@@ -209,9 +210,9 @@ private slots:
             test::RawDb db(path_);
             db.exec("DROP TABLE drafts");
         }
-        QVERIFY_THROWS_EXCEPTION(SqliteError, await(store_->getDraft("c1")));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(store_->getDraft("c1")));
         QSignalSpy spy(store_.get(), &LocalStore::draftsChanged);
-        QVERIFY_THROWS_EXCEPTION(SqliteError, await(store_->setDraft("c1", "x")));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(store_->setDraft("c1", "x")));
         QCOMPARE(spy.size(), 0);
     }
 
@@ -229,18 +230,18 @@ private slots:
         item.createdAt = DateTime::fromMicros(5'000);
         QSignalSpy spy(store_.get(), &LocalStore::messagesChanged);
         QVERIFY_THROWS_EXCEPTION(SqliteError,
-                                 await(store_->queueMessage(message("c1", -5, "X"), item)));
-        QVERIFY(!await(store_->findByClientMsgId("X")));
+                                 awaitTask(store_->queueMessage(message("c1", -5, "X"), item)));
+        QVERIFY(!awaitTask(store_->findByClientMsgId("X")));
         QCOMPARE(spy.size(), 0);
     }
 
     void badStatusTextReadsAsSent() {
-        await(store_->upsertMessage(message("c1", 1)));
+        awaitTask(store_->upsertMessage(message("c1", 1)));
         {
             test::RawDb db(path_);
             db.exec("UPDATE messages SET status = 'weird'");
         }
-        QCOMPARE(await(store_->findBySeq("c1", 1))->status, MessageStatus::sent);
+        QCOMPARE(awaitTask(store_->findBySeq("c1", 1))->status, MessageStatus::sent);
     }
 
     // A long list is decoded in stretches on several threads: it must come back whole and in
@@ -258,8 +259,8 @@ private slots:
                                                   DateTime::fromMicros(qint64(kChats - i) * 1'000'000)};
             chats << chat;
         }
-        await(store_->upsertChats(chats));
-        const QList<Chat> read = await(store_->getChats());
+        awaitTask(store_->upsertChats(chats));
+        const QList<Chat> read = awaitTask(store_->getChats());
         QCOMPARE(read.size(), kChats);
         for (int i = 0; i < kChats; ++i) QCOMPARE(read[i].title, QStringLiteral("Room %1").arg(i));
 
@@ -267,17 +268,17 @@ private slots:
             test::RawDb db(path_);
             db.exec("UPDATE chats SET members_json = 'not json' WHERE id = 'c900'");
         }
-        QVERIFY_THROWS_EXCEPTION(JsonReadError, await(store_->getChats()));
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, awaitTask(store_->getChats()));
     }
 
     void dataSurvivesReopening() {
-        await(store_->upsertMessage(message("c1", 1)));
-        await(store_->setDraft("c1", " hi "));
+        awaitTask(store_->upsertMessage(message("c1", 1)));
+        awaitTask(store_->setDraft("c1", " hi "));
         store_.reset();
         store_ = openStore(path_);
-        await(store_->init());
-        QCOMPARE(await(store_->getMessages("c1")).size(), 1);
-        QCOMPARE(await(store_->getDraft("c1")), std::optional<QString>(" hi "));
+        awaitTask(store_->init());
+        QCOMPARE(awaitTask(store_->getMessages("c1")).size(), 1);
+        QCOMPARE(awaitTask(store_->getDraft("c1")), std::optional<QString>(" hi "));
     }
 
 private:
@@ -290,9 +291,9 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The file keeps times as whole milliseconds.
-    veltro::LocalStoreAllowances allowances;
+    veltro::test::LocalStoreAllowances allowances;
     allowances.timeStepMicros = 1000;
-    const int contract = veltro::runLocalStoreContract(
+    const int contract = veltro::test::runLocalStoreContract(
         [] { return veltro::openStore(veltro::freshPath()); }, argc, argv, allowances);
     veltro::SqliteStoreSpecifics specifics;
     const int own = QTest::qExec(&specifics, argc, argv);
