@@ -94,8 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SyncHarness& h = harness();
-    if (h.ws->state() != WsState::connected && !h.waitConnected())
-        qFatal("fuzz: the client did not reconnect");
+    if (!test::waitConnected(*h.ws)) qFatal("fuzz: the client did not reconnect");
     seedStore(h);
     deliver(h, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     return 0;

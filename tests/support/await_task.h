@@ -45,11 +45,4 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000) {
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-// Runs the event loop for `ms` milliseconds (for "nothing more happens" checks).
-inline void runEventLoop(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, [&loop] { loop.quit(); });
-    loop.exec();
-}
-
 }  // namespace veltro::test

@@ -62,11 +62,4 @@ struct ScreensFixture {
     ScreenServices* services() { return &screens->services(); }
 };
 
-// Runs the event loop until `signal` of `object` fires (or 10 s pass).
-template <class Object, class Signal>
-bool waitFor(Object* object, Signal signal, int timeoutMs = 10000) {
-    QSignalSpy spy(object, signal);
-    return spy.wait(timeoutMs);
-}
-
 }  // namespace veltro::test

@@ -75,14 +75,6 @@ public:
         }
         return found;
     }
-    // Waits (on signals, not by polling) until a frame of `type` has arrived; the last one.
-    QJsonObject waitForFrame(const QString& type, int timeoutMs = 5000) {
-        QSignalSpy spy(this, &ScriptedWsServer::frameReceived);
-        while (framesOfType(type).isEmpty()) {
-            if (!spy.wait(timeoutMs)) return {};
-        }
-        return framesOfType(type).last();
-    }
 
 signals:
     void connected();

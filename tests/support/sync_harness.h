@@ -3,8 +3,6 @@
 // A synchronisation service wired to a scripted REST server and a scripted WebSocket peer, so
 // that a test decides every answer and sees every request.
 #include "await_task.h"
-#include "raw_http_server.h"
-#include "scripted_ws_server.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/storage/in_memory_token_storage.h"
@@ -12,6 +10,9 @@
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/local/in_memory_store.h"
 #include "features/chats/data/sync_service.h"
+#include "raw_http_server.h"
+#include "scripted_ws_server.h"
+#include "wait_connected.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -303,16 +304,8 @@ struct SyncHarness {
 
     // Starts the service and waits until the socket is connected and the connection steps ran.
     bool startConnected() {
-        QSignalSpy states(ws.get(), &WsClient::states);
         sync->start();
-        return waitConnected();
-    }
-    bool waitConnected(int ms = 5000) {
-        QSignalSpy states(ws.get(), &WsClient::states);
-        while (ws->state() != WsState::connected) {
-            if (!states.wait(ms)) return false;
-        }
-        return true;
+        return waitConnected(*ws);
     }
 
     void putChat(const QJsonObject& json) {

@@ -44,7 +44,7 @@ class TestWsClientScripted : public QObject {
         }
         bool connect() {
             client->start();
-            return test::waitForState(*client, WsState::connected);
+            return QTest::qWaitFor([this] { return client->state() == WsState::connected; });
         }
     };
 
@@ -83,19 +83,19 @@ private slots:
         };
         QSignalSpy delays(f.client.get(), &WsClient::reconnectScheduled);
         f.client->start();
-        QVERIFY(test::waitForCount(delays, 3));
+        QTRY_COMPARE_GE(delays.size(), 3);
         QCOMPARE(test::delaysOf(delays, 3), QStringLiteral("10 20 40"));
         QVERIFY(f.client->state() != WsState::connected);
         QVERIFY(f.server.connections >= 3);
 
         // Once authentication succeeds the back-off starts again from the beginning.
         f.server.answerAuth = true;
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
         delays.clear();
         f.server.socket()->close();
-        QVERIFY(test::waitForCount(delays, 1));
+        QTRY_COMPARE_GE(delays.size(), 1);
         QCOMPARE(delays.at(0).at(0).toInt(), 10);
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
     }
 
     void repliesAreRoutedByIdAndAcksAlsoPublished() {
@@ -109,7 +109,7 @@ private slots:
         auto presence = f.client->getPresence({QStringLiteral("u1")});
         auto pin = f.client->pin(QStringLiteral("c1"), 5);
         auto send = f.client->sendMessage(QStringLiteral("c1"), QStringLiteral("m1"), "hi");
-        QVERIFY(test::waitForCount(received, 3));
+        QTRY_COMPARE_GE(received.size(), 3);
         QCOMPARE(requests.size(), 3);
         QCOMPARE(f.client->pendingRequestCount(), 3);
 
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(awaitTask(std::move(send)), (QJsonObject{{"seq", 9}}));
         QCOMPARE(awaitTask(std::move(pin)), (QJsonObject{{"pinned", true}}));
         QCOMPARE(awaitTask(std::move(presence)), (QJsonObject{{"u1", "online"}}));
-        QVERIFY(test::waitForCount(events, 4));
+        QTRY_COMPARE_GE(events.size(), 4);
         QStringList types;
         for (const auto& arguments : events) {
             types << arguments.at(0).toJsonObject().value("type").toString();
@@ -163,8 +163,8 @@ private slots:
         };
         QSignalSpy events(f.client.get(), &WsClient::events);
         QVERIFY(f.connect());
-        QVERIFY(test::waitForCount(events, 1));
-        test::runEventLoop(20);
+        QTRY_COMPARE_GE(events.size(), 1);
+        QTest::qWait(20);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.at(0).at(0).toJsonObject().value("type").toString(),
                  QStringLiteral("marker"));
@@ -179,8 +179,8 @@ private slots:
         f.server.sendText(QStringLiteral("[{\"type\":\"list\"}]"));
         f.server.sendText(QStringLiteral("\"text\""));
         f.server.send({{"type", "marker"}});
-        QVERIFY(test::waitForCount(events, 1));
-        test::runEventLoop(20);
+        QTRY_COMPARE_GE(events.size(), 1);
+        QTest::qWait(20);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.at(0).at(0).toJsonObject().value("type").toString(),
                  QStringLiteral("marker"));
@@ -206,7 +206,7 @@ private slots:
         f.client->typing(QStringLiteral("c1"));
         f.client->callIce(QStringLiteral("k1"), QStringLiteral("c1"),
                           nlohmann::ordered_json{{"candidate", "x"}});
-        QVERIFY(test::waitForCount(received, 6));
+        QTRY_COMPARE_GE(received.size(), 6);
 
         // Only the payloads, as written (member order included), and whether an id was sent.
         QStringList written;
@@ -334,7 +334,9 @@ private slots:
         QSignalSpy events(f.client.get(), &WsClient::events);
         QSignalSpy delays(f.client.get(), &WsClient::reconnectScheduled);
         QSignalSpy received(&f.server, &test::ScriptedWsServer::frameReceived);
-        QVERIFY(test::waitForCount(received, 3));
+        // A pong is awaited 15 ms only: the waits below run the event loop without pause (on the
+        // spies' signals), as the pauses between QTRY_* passes would leave pings unanswered.
+        while (received.size() < 3) QVERIFY(received.wait());
         const QList<QJsonObject> pings = f.server.framesOfType(QStringLiteral("ping"));
         QVERIFY(pings.size() >= 3);
         QVERIFY(!pings[0].contains("payload"));
@@ -344,18 +346,18 @@ private slots:
 
         // A pong for a ping that is no longer awaited is an event like any other.
         f.server.send({{"type", "pong"}, {"replyTo", pings[0].value("id")}});
-        QVERIFY(test::waitForCount(events, 1));
+        while (events.isEmpty()) QVERIFY(events.wait());
         QCOMPARE(events.at(0).at(0).toJsonObject().value("type").toString(),
                  QStringLiteral("pong"));
 
         // Pings left unanswered end the connection, and it comes back.
         f.server.answerPings = false;
         QSignalSpy states(f.client.get(), &WsClient::states);
-        QVERIFY(test::waitForCount(delays, 1));
+        while (delays.isEmpty()) QVERIFY(delays.wait());
         QCOMPARE(delays.at(0).at(0).toInt(), 10);
         QCOMPARE(toString(states.at(0).at(0).value<WsState>()), toString(WsState::disconnected));
         f.server.answerPings = true;
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        while (f.client->state() != WsState::connected) QVERIFY(states.wait());
     }
 };
 

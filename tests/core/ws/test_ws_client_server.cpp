@@ -59,7 +59,7 @@ private slots:
     void connectsAndAnswersRequests() {
         Fixture f;
         f.client->start();
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
         const QJsonObject reply = awaitTask(f.presence());
         const QJsonObject mine = reply.value("presences").toArray().at(0).toObject();
         QCOMPARE(mine.value("userId").toString(), f.account.id);
@@ -88,31 +88,31 @@ private slots:
         settings.pongTimeout = std::chrono::milliseconds(15);
         Fixture f(settings, 0.0);  // r = 0: each delay 80 % of its base
         f.client->start();
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
         QSignalSpy delays(f.client.get(), &WsClient::reconnectScheduled);
         const qsizetype wanted = expected.count(QLatin1Char(' ')) + 1;
 
         if (fault == QLatin1String("refuseAuth")) {
             f.server.faults().refuseAuth();
             f.server.faults().closeAllSockets();  // the first failure after being connected
-            QVERIFY(test::waitForCount(delays, wanted));
+            QTRY_COMPARE_GE(delays.size(), wanted);
             QCOMPARE(test::delaysOf(delays, wanted), expected);
             QVERIFY(f.client->state() != WsState::connected);
             f.server.faults().refuseAuth(false);
         } else if (fault == QLatin1String("ignorePings")) {
             f.server.faults().ignorePings();
-            QVERIFY(test::waitForCount(delays, wanted));
+            QTRY_COMPARE_GE(delays.size(), wanted);
             QCOMPARE(test::delaysOf(delays, wanted), expected);
             f.server.faults().ignorePings(false);
         } else {
             for (int i = 0; i < wanted; ++i) {
-                QVERIFY(test::waitForState(*f.client, WsState::connected));
+                QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
                 f.server.faults().closeAllSockets();
-                QVERIFY(test::waitForCount(delays, i + 1));
+                QTRY_COMPARE_GE(delays.size(), i + 1);
             }
             QCOMPARE(test::delaysOf(delays, wanted), expected);
         }
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
         QCOMPARE(awaitTask(f.presence()).value("presences").toArray().size(), 1);
     }
 
@@ -122,18 +122,18 @@ private slots:
         f.server.faults().refuseAuth();
         QSignalSpy delays(f.client.get(), &WsClient::reconnectScheduled);
         f.client->start();
-        QVERIFY(test::waitForCount(delays, 7));
+        QTRY_COMPARE_GE(delays.size(), 7);
         QCOMPARE(test::delaysOf(delays, 7), QStringLiteral("10 20 40 80 160 300 300"));
     }
 
     void reconnectNowReplacesAHealthyConnection() {
         Fixture f;
         f.client->start();
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
         QSignalSpy states(f.client.get(), &WsClient::states);
         QSignalSpy delays(f.client.get(), &WsClient::reconnectScheduled);
         f.client->reconnectNow();
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
         QCOMPARE(states.size(), 3);
         QCOMPARE(toString(states.at(0).at(0).value<WsState>()), toString(WsState::connecting));
         QCOMPARE(toString(states.at(1).at(0).value<WsState>()), toString(WsState::authenticating));
@@ -148,7 +148,7 @@ private slots:
         settings.requestTimeout = std::chrono::milliseconds(40);
         Fixture f(settings);
         f.client->start();
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
         f.server.faults().delayReplies(QStringLiteral("get_presence"), 150);
         QSignalSpy events(f.client.get(), &WsClient::events);
         try {
@@ -158,7 +158,7 @@ private slots:
             QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("get_presence ack timeout"));
         }
         QCOMPARE(f.client->pendingRequestCount(), 0);
-        QVERIFY(test::waitForCount(events, 1));
+        QTRY_COMPARE_GE(events.size(), 1);
         const QJsonObject late = events.at(0).at(0).toJsonObject();
         QCOMPARE(late.value("type").toString(), QStringLiteral("presence"));
         QVERIFY(late.value("replyTo").isString());
@@ -181,14 +181,15 @@ private slots:
         Outcomes outcomes;
         std::vector<QCoro::Task<void>> requests;
         for (int round = 0; round < 50; ++round) {
-            QVERIFY2(test::waitForState(*f.client, WsState::connected),
+            // Each state lasts a few milliseconds only: checked after every pass of the loop.
+            QVERIFY2(QTest::qWaitFor([&] { return f.client->state() == WsState::connected; }),
                      qPrintable(QStringLiteral("round %1").arg(round)));
             for (int i = 0; i < 3; ++i) requests.push_back(tally(f.presence(), &outcomes));
             f.server.faults().closeAllSockets();
             requests.push_back(tally(f.presence(), &outcomes));  // written while going down
-            QVERIFY(test::waitForState(*f.client, WsState::disconnected));
+            QVERIFY(QTest::qWaitFor([&] { return f.client->state() == WsState::disconnected; }));
         }
-        QVERIFY(test::waitForState(*f.client, WsState::connected));
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
         for (auto& request : requests) awaitTask(std::move(request));
         QCOMPARE(outcomes.total(), 200);
         QCOMPARE(outcomes.failed, 0);

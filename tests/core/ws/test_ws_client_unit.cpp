@@ -97,7 +97,7 @@ private slots:
             test::quickWsSettings(), test::fixedRandom(r));
         QSignalSpy delays(&client, &WsClient::reconnectScheduled);
         client.start();
-        QVERIFY(test::waitForCount(delays, 8));
+        QTRY_COMPARE_GE(delays.size(), 8);
         QCOMPARE(test::delaysOf(delays, 8), expected);
         QCOMPARE(toString(client.state()), toString(WsState::disconnected));
     }
@@ -107,7 +107,7 @@ private slots:
                         test::fixedToken(QStringLiteral("t")));
         QSignalSpy states(&client, &WsClient::states);
         client.reconnectNow();
-        test::runEventLoop(20);
+        QTest::qWait(20);
         QCOMPARE(states.size(), 0);
         QCOMPARE(toString(client.state()), toString(WsState::disconnected));
     }
@@ -159,7 +159,7 @@ private slots:
         client.start();
         client.reconnectNow();
         client.dispose();
-        test::runEventLoop(30);
+        QTest::qWait(30);
         QCOMPARE(states.size(), 0);
         QCOMPARE(toString(client.state()), toString(WsState::disconnected));
     }

@@ -83,7 +83,7 @@ private slots:
         QFETCH(int, expiredCalls);
         Fixture f;
         f.ws->start();
-        QVERIFY(test::waitForState(*f.ws, WsState::connected));
+        QTRY_COMPARE(toString(f.ws->state()), toString(WsState::connected));
         QSignalSpy scheduled(f.ws.get(), &WsClient::reconnectScheduled);
 
         f.restartServer(keepDatabase);
@@ -91,9 +91,9 @@ private slots:
             f.server->faults().failNext(QStringLiteral("/auth/refresh"), failedRefreshes, 503);
         }
         const qsizetype attempts = delays.count(QLatin1Char(' ')) + 1;
-        QVERIFY(test::waitForCount(scheduled, attempts));
+        QTRY_COMPARE_GE(scheduled.size(), attempts);
         if (signsInAgain) {
-            QVERIFY(test::waitForState(*f.ws, WsState::connected));
+            QTRY_COMPARE(toString(f.ws->state()), toString(WsState::connected));
             QCOMPARE(test::delaysOf(scheduled, scheduled.size()), delays);
             const QJsonObject reply = awaitTask(f.ws->getPresence({f.account.id}));
             QCOMPARE(reply.value("presences").toArray().size(), 1);
@@ -112,11 +112,11 @@ private slots:
     void everyRefusalRenewsOnceWithinTheBackoff() {
         Fixture f;
         f.ws->start();
-        QVERIFY(test::waitForState(*f.ws, WsState::connected));
+        QTRY_COMPARE(toString(f.ws->state()), toString(WsState::connected));
         QSignalSpy scheduled(f.ws.get(), &WsClient::reconnectScheduled);
         f.server->faults().refuseAuth();
         f.server->faults().closeAllSockets();
-        QVERIFY(test::waitForCount(scheduled, 6));
+        QTRY_COMPARE_GE(scheduled.size(), 6);
         QCOMPARE(test::delaysOf(scheduled, 6), QStringLiteral("10 20 40 80 160 300"));
         // The first attempt after the lost connection offers the stored token; the next four
         // each renew the token refused before.
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(f.expiredCalls, 0);
 
         f.server->faults().refuseAuth(false);
-        QVERIFY(test::waitForState(*f.ws, WsState::connected));
+        QTRY_COMPARE(toString(f.ws->state()), toString(WsState::connected));
     }
 };
 

@@ -34,23 +34,6 @@ inline WsRandomSource fixedRandom(double r) {
     return [r] { return r; };
 }
 
-// Waits on the state signal (no polling) until the client is in `state`.
-inline bool waitForState(WsClient& client, WsState state, int timeoutMs = 5000) {
-    QSignalSpy spy(&client, &WsClient::states);
-    while (client.state() != state) {
-        if (!spy.wait(timeoutMs)) return false;
-    }
-    return true;
-}
-
-// Waits (on the signal) until `spy` has recorded `count` emissions.
-inline bool waitForCount(QSignalSpy& spy, qsizetype count, int timeoutMs = 5000) {
-    while (spy.size() < count) {
-        if (!spy.wait(timeoutMs)) return false;
-    }
-    return true;
-}
-
 // The delays of the first `count` reconnectScheduled emissions, as "10 20 40" for messages.
 inline QString delaysOf(const QSignalSpy& spy, qsizetype count) {
     QStringList delays;

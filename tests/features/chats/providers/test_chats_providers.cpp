@@ -19,7 +19,6 @@
 #include "features/chats/providers/typing_indicator.h"
 #include "stand_in_server.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,17 +31,6 @@ using namespace std::chrono_literals;
 using test::awaitTask;
 
 namespace {
-
-// Runs the event loop until `done` holds (woken by `spy`'s signal or every 20 ms).
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        test::runEventLoop(5);
-    }
-    return true;
-}
 
 struct RowSpies {
     explicit RowSpies(QAbstractItemModel* model)
@@ -154,7 +142,7 @@ private slots:
         ChatListModel* list = client.providers->chatsList();
         awaitTask(client.store->upsertChats({chatWithPreview("a", 3), chatWithPreview("b", 2, 4),
                                              chatWithPreview("c", 1)}));
-        QVERIFY(waitUntil([&] { return list->rowCount() == 3; }));
+        QTRY_COMPARE(list->rowCount(), 3);
         QCOMPARE(client.providers->totalUnread(), 4);
 
         RowSpies spies(list);
@@ -162,7 +150,7 @@ private slots:
         QSignalSpy applied(list, &ChatListModel::chatsApplied);
         // A new message in the bottom chat: it moves to the top and its row reads differently.
         awaitTask(client.store->upsertChat(chatWithPreview("c", 9, 2)));
-        QVERIFY(waitUntil([&] { return applied.size() == 1; }));
+        QTRY_COMPARE(applied.size(), 1);
         QCOMPARE(list->at(0).id, QStringLiteral("c"));
         QCOMPARE(spies.moved.size(), 1);
         QCOMPARE(spies.changed.size(), 1);
@@ -177,11 +165,11 @@ private slots:
         Chat muted = chatWithPreview("a", 3, 5);
         muted.muted = true;
         awaitTask(client.store->upsertChats({archived, muted}));
-        QVERIFY(waitUntil([&] { return totals.size() == 2; }));
+        QTRY_COMPARE(totals.size(), 2);
         QCOMPARE(client.providers->totalUnread(), 7);
 
         awaitTask(client.store->deleteChat("a"));
-        QVERIFY(waitUntil([&] { return spies.removed.size() == 1; }));
+        QTRY_COMPARE(spies.removed.size(), 1);
         QCOMPARE(list->rowCount(), 2);
         QCOMPARE(spies.reset.size(), 0);
     }
@@ -191,13 +179,13 @@ private slots:
         auto window = client.providers->chatMessages("a", 3);
         awaitTask(client.store->upsertMessages(
             {messageAt("a", 1), messageAt("a", 2), messageAt("a", 3), messageAt("b", 1)}));
-        QVERIFY(waitUntil([&] { return window->rowCount() == 3; }));
+        QTRY_COMPARE(window->rowCount(), 3);
         RowSpies spies(window.get());
         QSignalSpy applied(window.get(), &MessageListModel::messagesApplied);
 
         // The window is full: the oldest row goes, the new one comes at the end.
         awaitTask(client.store->upsertMessage(messageAt("a", 4)));
-        QVERIFY(waitUntil([&] { return applied.size() == 1; }));
+        QTRY_COMPARE(applied.size(), 1);
         QCOMPARE(spies.removed.size(), 1);
         QCOMPARE(spies.removed.at(0).at(1).toInt(), 0);
         QCOMPARE(spies.inserted.size(), 1);
@@ -207,12 +195,12 @@ private slots:
         // Another chat's message does not touch this window.
         applied.clear();
         awaitTask(client.store->upsertMessage(messageAt("b", 2)));
-        test::runEventLoop(20);
+        QTest::qWait(20);
         QCOMPARE(applied.size(), 0);
 
         // A read count changes one row in place.
         awaitTask(client.store->applyReadCounts("a", {{3, 2}}));
-        QVERIFY(waitUntil([&] { return applied.size() == 1; }));
+        QTRY_COMPARE(applied.size(), 1);
         QCOMPARE(spies.changed.size(), 1);
         QCOMPARE(spies.changed.at(0).at(0).toModelIndex().row(), 1);
         QCOMPARE(spies.inserted.size(), 1);
@@ -225,9 +213,9 @@ private slots:
         Q_UNUSED(dialog);
         awaitTask(ann.controller->login("ann", "ann-pass-1"));
         ChatListModel* list = ann.providers->chatsList();
-        QVERIFY(waitUntil([&] { return ann.connected() && list->rowOfKey(dialog.id) >= 0; }));
+        QTRY_VERIFY(ann.connected() && list->rowOfKey(dialog.id) >= 0);
         auto window = ann.providers->chatMessages(dialog.id, 50);
-        QVERIFY(waitUntil([&] { return !window->loading(); }));
+        QTRY_VERIFY(!window->loading());
         const int before = window->rowCount();
         RowSpies windowSpies(window.get());
         RowSpies listSpies(list);
@@ -239,14 +227,14 @@ private slots:
         WsClient bob(ann.api->baseUrl(),
                      [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
         bob.start();
-        QVERIFY(waitUntil([&] { return bob.state() == WsState::connected; }));
+        QTRY_COMPARE(toString(bob.state()), toString(WsState::connected));
         awaitTask(bob.sendMessage(dialog.id, WsClient::newId(), QStringLiteral("hi Ann")));
 
-        QVERIFY(waitUntil([&] { return window->rowCount() == before + 1; }));
+        QTRY_COMPARE(window->rowCount(), before + 1);
         QCOMPARE(window->at(window->rowCount() - 1).text, QStringLiteral("hi Ann"));
         QCOMPARE(windowSpies.inserted.size(), 1);
         QCOMPARE(windowSpies.reset.size() + windowSpies.removed.size(), 0);
-        QVERIFY(waitUntil([&] { return list->at(list->rowOfKey(dialog.id)).unreadCount == 1; }));
+        QTRY_COMPARE(list->at(list->rowOfKey(dialog.id)).unreadCount, 1);
         QVERIFY(listSpies.changed.size() >= 1);
         QCOMPARE(listSpies.reset.size() + listSpies.inserted.size() + listSpies.removed.size(), 0);
         bob.dispose();
@@ -271,7 +259,7 @@ private slots:
         // The next holder gets a fresh window that reads the store again.
         awaitTask(client.store->upsertMessage(messageAt("a", 1)));
         auto again = client.providers->chatMessages("a", 50);
-        QVERIFY(waitUntil([&] { return again->rowCount() == 1; }));
+        QTRY_COMPARE(again->rowCount(), 1);
 
         auto typing = client.providers->typing("a");
         QCOMPARE(client.providers->typing("a").get(), typing.get());
@@ -287,7 +275,7 @@ private slots:
         awaitTask(client.controller->login("ann", "ann-pass-1"));
         ChatListModel* list = client.providers->chatsList();
         std::shared_ptr<SyncService> annsService = client.providers->syncService();
-        QVERIFY(waitUntil([&] { return client.connected() && list->rowCount() > 0; }));
+        QTRY_VERIFY(client.connected() && list->rowCount() > 0);
         const int builds = client.providers->syncServiceBuilds();
 
         // A newer record of the same user keeps the session.
@@ -312,9 +300,9 @@ private slots:
         QCOMPARE(rebuilt.size(), 2);
         std::weak_ptr<SyncService> annsGone = annsService;
         annsService.reset();
-        QVERIFY(waitUntil([&] { return annsGone.expired(); }));
+        QTRY_VERIFY(annsGone.expired());
         // Bob's list holds only what the server gives Bob; titles are shown for Bob.
-        QVERIFY(waitUntil([&] { return client.connected() && list->rowCount() > 0; }));
+        QTRY_VERIFY(client.connected() && list->rowCount() > 0);
         QCOMPARE(list->currentUserId(), m_bob.id);
         QCOMPARE(client.providers->presence()->all().keys(),
                  client.providers->syncService()->presence().keys());
@@ -367,31 +355,31 @@ private slots:
         DraftsState* drafts = client.providers->drafts();
         QSignalSpy draftChanges(drafts, &DraftsState::draftChanged);
         awaitTask(client.store->setDraft("chat-x", "half a thought"));
-        QVERIFY(waitUntil([&] { return !draftChanges.isEmpty(); }));
+        QTRY_VERIFY(!draftChanges.isEmpty());
         QCOMPARE(draftChanges.last().at(0).toString(), QStringLiteral("chat-x"));
         QCOMPARE(drafts->draft("chat-x").value_or(QString()), QStringLiteral("half a thought"));
         QVERIFY(!drafts->draft("chat-y"));
 
         const Chat dialog = awaitTask(chatsApiOf(origin(), m_ann).createDialog(m_bob.id));
         auto sync = client.providers->syncService();
-        QVERIFY(waitUntil([&] { return client.connected(); }));
+        QTRY_VERIFY(client.connected());
         awaitTask(sync->sendText(dialog.id, QStringLiteral("find the needle here")));
         MessageSearchNotifier* search = client.providers->messageSearch(dialog.id);
         search->setQuery(QStringLiteral("nee"));
         search->setQuery(QStringLiteral("  needle "));
         QVERIFY(search->state().loading);
-        QVERIFY(waitUntil([&] { return !search->state().loading; }));
+        QTRY_VERIFY(!search->state().loading);
         QCOMPARE(search->state().results.size(), 1);
         QCOMPARE(search->state().activeIndex, 0);
         QVERIFY(search->next());
         QCOMPARE(search->state().activeIndex, 0);
         // Blanks clear at once and drop the search still on its way.
         search->setQuery(QStringLiteral("needle"));
-        test::runEventLoop(40);
+        QTest::qWait(40);
         search->setQuery(QStringLiteral("   "));
         QVERIFY(search->state().results.isEmpty());
         QVERIFY(!search->state().loading);
-        test::runEventLoop(100);
+        QTest::qWait(100);
         QVERIFY(search->state().results.isEmpty());
         QCOMPARE(search->state().activeIndex, -1);
     }

@@ -218,7 +218,7 @@ private slots:
         awaitTask(client.store->upsertChat(chat.copyWith({.title = QStringLiteral("After")})));
         awaitTask(client.store->upsertMessage(message));
         client.store->blockSignals(false);
-        test::runEventLoop(30);
+        QTest::qWait(30);
         QCOMPARE((*shown->value())->title, QStringLiteral("Before"));
         QCOMPARE(window->rowCount(), 0);
 
@@ -229,7 +229,7 @@ private slots:
         QTRY_COMPARE(window->rowCount(), 1);
         QTRY_COMPARE(widerWindow->rowCount(), 1);
         QCOMPARE(window->at(0).text, QStringLiteral("hello"));
-        test::runEventLoop(30);
+        QTest::qWait(30);
         QCOMPARE(otherApplied.size(), 0);
         // A chat nobody holds is simply not read.
         client.providers->refreshChat("nobody-holds-this");
@@ -260,7 +260,7 @@ private slots:
         if (client.uploads->progress) client.uploads->progress(0.5);
         client.uploads->released->finish();
         client.store->released->finish();
-        test::runEventLoop(50);
+        QTest::qWait(50);
 
         QCOMPARE(progress.size(), 0);
         QCOMPARE(client.reads->saves, savedReads);

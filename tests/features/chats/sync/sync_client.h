@@ -13,9 +13,6 @@
 #include "features/media/upload_service.h"
 #include "stand_in_server.h"
 
-#include <QElapsedTimer>
-#include <QSignalSpy>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -86,27 +83,6 @@ struct SyncClient {
                                              std::make_shared<MemoryUnackedReads>(),
                                              withUploads ? uploads.get() : nullptr, *ws);
         if (connect) sync->start();
-    }
-
-    bool waitConnected(int ms = 5000) {
-        if (ws->state() == WsState::connected) return true;
-        QSignalSpy spy(ws.get(), &WsClient::states);
-        QElapsedTimer t;
-        t.start();
-        while (ws->state() != WsState::connected && t.elapsed() < ms) spy.wait(50);
-        return ws->state() == WsState::connected;
-    }
-
-    // Runs the event loop until `done` holds (checked on every store change), or `ms` pass.
-    bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms) return false;
-            QSignalSpy messages(store.get(), &LocalStore::messagesChanged);
-            messages.wait(20);
-        }
-        return true;
     }
 
     // Every message of the chat on the server, oldest first.

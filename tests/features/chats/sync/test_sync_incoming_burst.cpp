@@ -2,6 +2,7 @@
 // lost, and each chat's events applied in the order they came.
 #include "core/async/start_detached.h"
 #include "sync_client.h"
+#include "wait_connected.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,8 +65,8 @@ struct SyncedDialog {
         peer = std::make_unique<SyncClient>(server, QStringLiteral("bob"));
         chatId = awaitTask(me->chats->createDialog(peer->account.id)).id;
         me->makeSync(false);
-        return me->waitConnected() &&
-               me->waitFor([&] { return awaitTask(me->store->getChat(chatId)).has_value(); }) &&
+        return test::waitConnected(*me->ws) &&
+               QTest::qWaitFor([&] { return awaitTask(me->store->getChat(chatId)).has_value(); }) &&
                QTest::qWaitFor([&] { return !me->sync->isDeltaSyncRunning(); });
     }
 };
@@ -98,8 +99,8 @@ private slots:
         }
 
         const auto unread = [&] { return awaitTask(me.store->getChat(chatId))->unreadCount; };
-        QVERIFY2(me.waitFor([&] { return unread() >= before.unreadCount + total; }, 60000),
-                 qPrintable(QStringLiteral("unread %1").arg(unread())));
+        QTRY_VERIFY2_WITH_TIMEOUT(unread() >= before.unreadCount + total,
+                                  qPrintable(QStringLiteral("unread %1").arg(unread())), 60000);
         QTest::qWait(50);  // nothing more may arrive
         const Chat after = *awaitTask(me.store->getChat(chatId));
         QCOMPARE(after.unreadCount, before.unreadCount + total);
@@ -158,7 +159,7 @@ private slots:
             if (change == QLatin1String("delete")) return m->deletedAt.has_value();
             return !m->reactions.isEmpty();
         };
-        QVERIFY2(me.waitFor(changed, 5000), qPrintable(change + " lost"));
+        QTRY_VERIFY2(changed(), qPrintable(change + " lost"));
         QCOMPARE(awaitTask(me.store->getChat(chatId))->unreadCount, 1);
         awaitTask(me.sync->dispose());
     }

@@ -4,12 +4,12 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace veltro;
 using veltro::test::awaitTask;
-using veltro::test::runEventLoop;
 using veltro::test::SyncClient;
 
 namespace {
@@ -116,10 +116,8 @@ private slots:
         QCOMPARE(awaitTask(me->store->pendingOutbox()).size(), 2);
 
         me->sync->start();
-        QVERIFY(me->waitFor([&] {
-            return confirmed(chatA, QStringLiteral("first")) &&
-                   confirmed(chatA, QStringLiteral("second")) && outboxEmpty();
-        }));
+        QTRY_VERIFY(confirmed(chatA, QStringLiteral("first")) &&
+                    confirmed(chatA, QStringLiteral("second")) && outboxEmpty());
         const QList<Message> onServer = me->serverMessages(chatA);
         QCOMPARE(texts(onServer), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         const auto sent = byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("second"));
@@ -132,7 +130,7 @@ private slots:
 
     void refusedSendIsFailedSkippedAndRetried() {
         me->makeSync();
-        QVERIFY(me->waitConnected());
+        QTRY_COMPARE(toString(me->ws->state()), toString(WsState::connected));
         storeChats();
         const qint64 missing = awaitTask(me->store->getChat(chatA))->lastSeq + 2;
         awaitTask(me->sync->sendText(chatA, QStringLiteral("reply"), missing));
@@ -140,7 +138,7 @@ private slots:
             const auto m = byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("reply"));
             return m && m->status == MessageStatus::failed;
         };
-        QVERIFY(me->waitFor(failed));
+        QTRY_VERIFY(failed());
         QVERIFY(outboxEmpty());  // the item is "failed", not pending
         awaitTask(me->sync->flushOutbox());
         QCOMPARE(texts(me->serverMessages(chatA)), QStringList());
@@ -148,10 +146,10 @@ private slots:
         // Once the replied-to message exists, a retry goes through.
         awaitTask(me->sync->sendText(chatA, QStringLiteral("one")));
         awaitTask(me->sync->sendText(chatA, QStringLiteral("two")));
-        QVERIFY(me->waitFor([&] { return confirmed(chatA, QStringLiteral("two")); }));
+        QTRY_VERIFY(confirmed(chatA, QStringLiteral("two")));
         const Message refused = *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("reply"));
         awaitTask(me->sync->retryMessage(refused));
-        QVERIFY(me->waitFor([&] { return confirmed(chatA, QStringLiteral("reply")); }));
+        QTRY_VERIFY(confirmed(chatA, QStringLiteral("reply")));
         const auto onServer = byText(me->serverMessages(chatA), QStringLiteral("reply"));
         QVERIFY(onServer);
         QCOMPARE(onServer->replyToSeq, std::optional<qint64>(missing));
@@ -160,7 +158,7 @@ private slots:
         const int count = me->serverMessages(chatA).size();
         awaitTask(me->sync->retryMessage(*byText(awaitTask(me->store->getMessages(chatA)),
                                                  QStringLiteral("one"))));
-        runEventLoop(50);
+        QTest::qWait(50);
         QCOMPARE(me->serverMessages(chatA).size(), count);
     }
 
@@ -175,7 +173,7 @@ private slots:
 
         me->sync->start();
         awaitTask(me->sync->sendText(chatA, QStringLiteral("keep me")));
-        QVERIFY(me->waitFor([&] { return confirmed(chatA, QStringLiteral("keep me")); }));
+        QTRY_VERIFY(confirmed(chatA, QStringLiteral("keep me")));
         const Message sent = *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("keep me"));
         awaitTask(me->sync->deleteLocalMessage(sent));
         QVERIFY(byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("keep me")));
@@ -207,7 +205,7 @@ private slots:
         if (fault == QLatin1String("deleted")) QFile::remove(path);
 
         me->sync->start();
-        QVERIFY(me->waitFor([&] { return confirmed(chatA, QStringLiteral("after the file")); }));
+        QTRY_VERIFY(confirmed(chatA, QStringLiteral("after the file")));
         const auto media = byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("the file"));
         QVERIFY(media);
         QCOMPARE(media->status, MessageStatus::failed);
@@ -218,14 +216,14 @@ private slots:
     void uploadProgressRunsFromZeroToOneBeforeTheSend() {
         QTemporaryDir dir;
         me->makeSync();
-        QVERIFY(me->waitConnected());
+        QTRY_COMPARE(toString(me->ws->state()), toString(WsState::connected));
         storeChats();
         const qint64 size = 600 * 1024;
         const QString path = writeFile(dir, QStringLiteral("p.jpg"), size);
         const QString thumb = writeFile(dir, QStringLiteral("t.jpg"), 3000);
         QSignalSpy progress(me->sync.get(), &SyncService::uploadProgress);
         awaitTask(me->sync->sendMedia(chatA, photo(path, size, thumb, 3000), QStringLiteral("look")));
-        QVERIFY(me->waitFor([&] { return confirmed(chatA, QStringLiteral("look")); }));
+        QTRY_VERIFY(confirmed(chatA, QStringLiteral("look")));
 
         QVERIFY(progress.size() >= 2);
         const QString clientId = progress.first().at(0).toString();
@@ -254,7 +252,7 @@ private slots:
         progress.clear();
         awaitTask(me->sync->sendMedia(chatB, photo(path, size), QStringLiteral("again"),
                                       std::nullopt, attachment));
-        QVERIFY(me->waitFor([&] { return confirmed(chatB, QStringLiteral("again")); }));
+        QTRY_VERIFY(confirmed(chatB, QStringLiteral("again")));
         QCOMPARE(progress.size(), 1);
         QCOMPARE(progress.first().at(1).toDouble(), 1.0);
         const auto reused = byText(me->serverMessages(chatB), QStringLiteral("again"));
@@ -263,14 +261,14 @@ private slots:
 
     void forwardsKeepTheFirstOrigin() {
         me->makeSync();
-        QVERIFY(me->waitConnected());
+        QTRY_COMPARE(toString(me->ws->state()), toString(WsState::connected));
         storeChats();
         awaitTask(me->sync->sendText(chatA, QStringLiteral("original")));
-        QVERIFY(me->waitFor([&] { return confirmed(chatA, QStringLiteral("original")); }));
+        QTRY_VERIFY(confirmed(chatA, QStringLiteral("original")));
         const Message original = *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("original"));
 
         awaitTask(me->sync->forwardMessage(original, chatB));
-        QVERIFY(me->waitFor([&] { return confirmed(chatB, QStringLiteral("original")); }));
+        QTRY_VERIFY(confirmed(chatB, QStringLiteral("original")));
         const auto first = byText(me->serverMessages(chatB), QStringLiteral("original"));
         QVERIFY(first && first->forwardedFrom);
         QCOMPARE(first->forwardedFrom->chatId, std::optional<QString>(chatA));
@@ -280,10 +278,11 @@ private slots:
 
         // A forward of the forward names the first origin.
         awaitTask(me->sync->forwardMessage(*first, chatA));
-        QVERIFY(me->waitFor([&] {
+        const auto forwardedTwice = [&] {
             const QList<Message> all = me->serverMessages(chatA);
             return all.size() >= 2 && all.last().forwardedFrom.has_value();
-        }));
+        };
+        QTRY_VERIFY(forwardedTwice());
         const Message second = me->serverMessages(chatA).last();
         QCOMPARE(second.forwardedFrom->chatId, std::optional<QString>(chatA));
         QCOMPARE(second.forwardedFrom->origSeq, std::optional<qint64>(original.seq));
@@ -314,14 +313,14 @@ private slots:
         }
         server->faults().delayReplies(QStringLiteral("send_message"), 20);
         me->sync->start();
-        QVERIFY(me->waitConnected());
+        QTRY_COMPARE(toString(me->ws->state()), toString(WsState::connected));
         awaitTask([](std::shared_ptr<SyncService> sync) -> QCoro::Task<> {
             auto one = sync->flushOutbox();
             auto two = sync->flushOutbox();
             co_await std::move(one);
             co_await std::move(two);
         }(me->sync), 20000);
-        QVERIFY(me->waitFor([&] { return outboxEmpty(); }, 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(outboxEmpty(), 20000);
         QCOMPARE(texts(me->serverMessages(chatA)), expectedA);
         QCOMPARE(texts(me->serverMessages(chatB)), expectedB);
     }

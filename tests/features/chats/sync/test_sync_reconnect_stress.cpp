@@ -7,7 +7,6 @@
 
 using namespace veltro;
 using veltro::test::awaitTask;
-using veltro::test::runEventLoop;
 using veltro::test::SyncClient;
 
 class TestSyncReconnectStress : public QObject {
@@ -25,8 +24,8 @@ private slots:
                            .id;
         }
         me.makeSync(false);
-        QVERIFY(me.waitConnected());
-        QVERIFY(me.waitFor([&] { return awaitTask(me.store->getChats()).size() == 5; }));
+        QTRY_COMPARE(toString(me.ws->state()), toString(WsState::connected));
+        QTRY_COMPARE(awaitTask(me.store->getChats()).size(), 5);
 
         const int total = 300;
         const int closes = 30;
@@ -37,7 +36,7 @@ private slots:
                 server.faults().closeAllSockets();
                 ++closed;
             }
-            if (i % 7 == 0) runEventLoop(0);  // let replies and reconnections interleave
+            if (i % 7 == 0) QTest::qWait(0);  // let replies and reconnections interleave
         }
         QCOMPARE(closed, closes);
 
@@ -51,8 +50,8 @@ private slots:
             }
             return true;
         };
-        QVERIFY(me.waitConnected(10000));
-        QVERIFY2(me.waitFor(settled, 60000), "messages still pending");
+        QTRY_COMPARE_WITH_TIMEOUT(toString(me.ws->state()), toString(WsState::connected), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(), "messages still pending", 60000);
 
         for (int c = 0; c < 5; ++c) {
             QStringList onServer;

@@ -5,7 +5,6 @@
 #include "fake_geolocation.h"
 #include "features/chats/data/live_location_service.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace veltro;
@@ -29,13 +28,6 @@ struct LiveFixture {
         for (const QJsonObject& f : h.peer.framesOfType("update_location"))
             payloads << f["payload"].toObject();
         return payloads;
-    }
-    bool waitUpdates(int count, int ms = 3000) {
-        QSignalSpy frames(&h.peer, &ScriptedWsServer::frameReceived);
-        QElapsedTimer t;
-        t.start();
-        while (updates().size() < count && t.elapsed() < ms) frames.wait(50);
-        return updates().size() >= count;
     }
 };
 
@@ -90,23 +82,22 @@ private slots:
         const qint64 seq = f.h.nextSeq;
 
         f.geo.position = platform::GeoPosition{10.5, 20.5, 1};
-        QVERIFY(f.waitUpdates(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.updates().isEmpty(), 3000);
         QCOMPARE(f.updates().first(),
                  (QJsonObject{{"chatId", "c"}, {"seq", seq}, {"lat", 10.5}, {"lon", 20.5}}));
         QCOMPARE(f.h.message("c", seq)->location->lat, 10.5);
 
         // The stop timer ends the share with the last position.
-        QSignalSpy frames(&f.h.peer, &ScriptedWsServer::frameReceived);
         auto stopped = [&] {
             return !f.updates().isEmpty() && f.updates().last()["stop"].toBool();
         };
-        for (int i = 0; i < 100 && !stopped(); ++i) frames.wait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(stopped(), 5000);
         QVERIFY(!f.live->isSharing("c"));
         const QJsonObject last = f.updates().last();
         QVERIFY2(last["stop"].toBool(), qPrintable(QJsonDocument(last).toJson()));
         QCOMPARE(last["lat"].toDouble(), 10.5);
         const int count = f.updates().size();
-        runEventLoop(150);  // no ticks after the stop
+        QTest::qWait(150);  // no ticks after the stop
         QCOMPARE(f.updates().size(), count);
         QVERIFY(!f.h.message("c", seq)->location->live);
     }
@@ -130,7 +121,7 @@ private slots:
         QCOMPARE(f.sends(), 1);
         awaitTask(f.live->stop("c"));
         const int count = f.updates().size();
-        runEventLoop(120);
+        QTest::qWait(120);
         QCOMPARE(f.updates().size(), count);  // no share left ticking
     }
 
@@ -139,12 +130,12 @@ private slots:
         QVERIFY(f.h.startConnected());
         QVERIFY(awaitTask(f.live->start("c", std::chrono::milliseconds(100))));
         awaitTask(f.live->stop("c"));
-        QVERIFY(f.waitUpdates(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.updates().isEmpty(), 3000);
         QVERIFY(f.updates().first()["stop"].toBool());
-        runEventLoop(200);
+        QTest::qWait(200);
         QCOMPARE(f.updates().size(), 1);
         awaitTask(f.live->stop("c"));  // no share, no seq: nothing
-        runEventLoop(30);
+        QTest::qWait(30);
         QCOMPARE(f.updates().size(), 1);
     }
 
@@ -152,7 +143,7 @@ private slots:
         LiveFixture f;
         QVERIFY(f.h.startConnected());
         awaitTask(f.live->stop("c", 42, 1.25, 2.5));
-        QVERIFY(f.waitUpdates(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.updates().isEmpty(), 3000);
         QCOMPARE(f.updates(),
                  (QList<QJsonObject>{
                      {{"chatId", "c"}, {"seq", 42}, {"lat", 1.25}, {"lon", 2.5}, {"stop", true}}}));
@@ -163,7 +154,7 @@ private slots:
         QVERIFY(f.h.startConnected());
         QVERIFY(awaitTask(f.live->start("c", std::chrono::milliseconds(200))));
         f.live->dispose();
-        runEventLoop(300);
+        QTest::qWait(300);
         QVERIFY(f.updates().isEmpty());
         QVERIFY(!f.live->isSharing("c"));
         QVERIFY(!awaitTask(f.live->start("c", std::chrono::minutes(1))));
@@ -190,12 +181,10 @@ private slots:
         QVERIFY(awaitTask(f.live->start("c", std::chrono::minutes(15))));
         f.geo.position.reset();
         const int asked = f.geo.positionRequests;
-        QSignalSpy frames(&f.h.peer, &ScriptedWsServer::frameReceived);
-        for (int i = 0; i < 100 && f.geo.positionRequests < asked + 2; ++i) frames.wait(20);
-        QVERIFY(f.geo.positionRequests >= asked + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(f.geo.positionRequests >= asked + 2, 2000);
         QVERIFY(f.updates().isEmpty());
         f.geo.position = platform::GeoPosition{1, 2, 3};
-        QVERIFY(f.waitUpdates(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.updates().isEmpty(), 3000);
         QVERIFY(f.live->isSharing("c"));
     }
 };

@@ -451,10 +451,9 @@ private slots:
         SyncHarness h;
         seed(h);
         QVERIFY(h.startConnected());
-        QSignalSpy changed(&h.store, &LocalStore::chatsChanged);
         h.peer.send(QJsonObject{{"type", "pin_update"},
                                 {"payload", QJsonObject{{"chatId", "c"}, {"pinnedSeq", 4}}}});
-        while (h.chat("c")->pinnedSeq != 4) QVERIFY(changed.wait(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.chat("c")->pinnedSeq, std::optional<qint64>(4), 2000);
     }
 
     void readBurstInGroupRefreshesCountsOnce() {
@@ -466,9 +465,8 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             h.event("read", QJsonObject{{"chatId", "c"}, {"userId", "peer"}, {"seq", 5 + i}});
         }
-        QSignalSpy changed(&h.store, &LocalStore::messagesChanged);
-        while (h.message("c", 9)->readCount != 2) QVERIFY(changed.wait(2000));
-        runEventLoop(100);
+        QTRY_COMPARE_WITH_TIMEOUT(h.message("c", 9)->readCount, qint64(2), 2000);
+        QTest::qWait(100);
         QCOMPARE(h.rest.log, QStringList{"GET /chats/c/read-counts?fromSeq=1&toSeq=10"});
         QCOMPARE(h.message("c", 10)->readCount, qint64(1));
     }
@@ -485,8 +483,8 @@ private slots:
         h.putChat(serverChat("empty", "channel", 0, {"me"}));
         h.event("read", QJsonObject{{"chatId", "g"}, {"userId", "peer"}, {"seq", 3}});
         h.event("read", QJsonObject{{"chatId", "empty"}, {"userId", "peer"}, {"seq", 3}});
-        for (int i = 0; i < 100 && h.rest.log.isEmpty(); ++i) runEventLoop(10);
-        runEventLoop(50);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.rest.log.isEmpty(), 1000);
+        QTest::qWait(50);
         QCOMPARE(h.rest.log, QStringList{"GET /chats/g/read-counts?fromSeq=100&toSeq=400"});
     }
 };

@@ -46,12 +46,6 @@ QString poll(const Message& m) {
            " mine=" + QStringList(m.poll->myOptionIds.begin(), m.poll->myOptionIds.end()).join(',');
 }
 
-bool waitFor(SyncHarness& h, const std::function<bool()>& done, int rounds = 60) {
-    QSignalSpy changes(&h.store, &LocalStore::messagesChanged);
-    for (int i = 0; i < rounds && !done(); ++i) changes.wait(50);
-    return done();
-}
-
 }  // namespace
 
 class TestSyncOperations : public QObject {
@@ -99,7 +93,8 @@ private slots:
                                     QJsonObject{{"emoji", "😀"}, {"count", 1}, {"mine", true}}};
         h.putMessage(m);
         auto running = h.sync->toggleReaction("c", 9, "❤");  // offline: shown, then taken back
-        QVERIFY(waitFor(h, [&] { return reactionsText(*h.message("c", 9)) == "❤1*,👍1"; }));
+        QTRY_COMPARE_WITH_TIMEOUT(reactionsText(*h.message("c", 9)), QStringLiteral("❤1*,👍1"),
+                                  3000);
         awaitTask(std::move(running));
         QCOMPARE(reactionsText(*h.message("c", 9)), QStringLiteral("👍1,😀1*"));
     }
@@ -110,7 +105,8 @@ private slots:
         QVERIFY(h.startConnected());
         h.mode["set_reaction"] = "drop";
         auto running = h.sync->toggleReaction("c", 5, "👍");
-        QVERIFY(waitFor(h, [&] { return reactionsText(*h.message("c", 5)) == "👍4*,❤2"; }));
+        QTRY_COMPARE_WITH_TIMEOUT(reactionsText(*h.message("c", 5)), QStringLiteral("👍4*,❤2"),
+                                  3000);
         awaitTask(std::move(running));  // times out and takes it back
         QCOMPARE(reactionsText(*h.message("c", 5)), QStringLiteral("👍3,❤3*"));
     }
@@ -178,7 +174,7 @@ private slots:
         SyncHarness h;  // never connected: the request times out
         seed(h);
         auto running = h.sync->editMessage("c", 5, "offline");
-        QVERIFY(waitFor(h, [&] { return h.message("c", 5)->text == "offline"; }));
+        QTRY_COMPARE_WITH_TIMEOUT(h.message("c", 5)->text, QStringLiteral("offline"), 3000);
         QVERIFY(h.message("c", 5)->editedAt);
         awaitTask(std::move(running));
         QCOMPARE(h.message("c", 5)->text, QStringLiteral("original"));
@@ -191,7 +187,7 @@ private slots:
         QVERIFY(h.startConnected());
         h.mode["delete_message"] = "error";
         auto running = h.sync->deleteMessage("c", 7);
-        QVERIFY(waitFor(h, [&] { return h.message("c", 7)->deletedAt.has_value(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(h.message("c", 7)->deletedAt.has_value(), 3000);
         QVERIFY(!h.message("c", 7)->media);
         awaitTask(std::move(running));
         QVERIFY(!h.message("c", 7)->deletedAt);
@@ -381,7 +377,7 @@ private slots:
         QVERIFY(failed->seq < 0);
         h.mode.remove("send_message");
         awaitTask(h.sync->retryMessage(*failed));
-        QVERIFY(waitFor(h, [&] { return h.message("c", h.nextSeq).has_value(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(h.message("c", h.nextSeq).has_value(), 3000);
         QCOMPARE(h.message("c", h.nextSeq)->status, MessageStatus::sent);
         QVERIFY(awaitTask(h.store.pendingOutbox()).isEmpty());
     }
@@ -465,7 +461,7 @@ private slots:
         QCOMPARE(failed->status, MessageStatus::failed);
         h.mode.remove("send_message");
         awaitTask(h.sync->retryMessage(*failed));
-        QVERIFY(waitFor(h, [&] { return h.peer.framesOfType("send_message").size() == 2; }));
+        QTRY_COMPARE_WITH_TIMEOUT(h.peer.framesOfType("send_message").size(), 2, 3000);
         QCOMPARE(
             h.peer.framesOfType("send_message").last()["payload"].toObject()["content"].toObject(),
             (QJsonObject{{"lat", 1.0}, {"lon", 2.0}}));

@@ -20,15 +20,6 @@ void seedChat(SyncHarness& h, qint64 readSeq) {
     awaitTask(h.store.upsertMessages(list));
 }
 
-// Runs the loop until `done` holds, waking on every frame the peer receives.
-bool waitFor(SyncHarness& h, const std::function<bool()>& done) {
-    QSignalSpy frames(&h.peer, &ScriptedWsServer::frameReceived);
-    for (int i = 0; i < 50 && !done(); ++i) {
-        frames.wait(50);
-    }
-    return done();
-}
-
 }  // namespace
 
 class TestSyncReads : public QObject {
@@ -49,7 +40,7 @@ private slots:
         // Read further on another device meanwhile: the flush sends the higher position.
         h.event("read", QJsonObject{{"chatId", "c"}, {"userId", "me"}, {"seq", 44}});
         QVERIFY(h.startConnected());
-        QVERIFY(waitFor(h, [&] { return h.unacked->stored.isEmpty(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(h.unacked->stored.isEmpty(), 2500);
         const QList<QJsonObject> sent = h.peer.framesOfType("mark_read");
         QVERIFY2(sent.size() == 1, qPrintable(h.peer.texts.join('\n')));
         QCOMPARE(sent.first()["payload"].toObject(), (QJsonObject{{"chatId", "c"}, {"seq", 44}}));
@@ -79,7 +70,7 @@ private slots:
         QCOMPARE(h.sync->unackedReads(), (UnackedReads{{"c", 60}}));
         awaitTask(h.sync->markRead("c", 60));
         QVERIFY(h.sync->unackedReads().isEmpty());
-        QVERIFY(waitFor(h, [&] { return h.unacked->stored.isEmpty(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(h.unacked->stored.isEmpty(), 2500);
     }
 
     void storedQueueFormat_data() {
@@ -151,7 +142,7 @@ private slots:
         h.putChat(serverChat("ch", "channel", 0, {"me", "u8"}));
         QSignalSpy maps(h.sync.get(), &SyncService::presenceChanged);
         QVERIFY(h.startConnected());
-        QVERIFY(waitFor(h, [&] { return h.sync->presence().size() == 2; }));
+        QTRY_COMPARE_WITH_TIMEOUT(h.sync->presence().size(), 2, 2500);
         const QList<QJsonObject> asked = h.peer.framesOfType("get_presence");
         QCOMPARE(asked.size(), 1);
         QStringList ids;

@@ -67,7 +67,7 @@ private slots:
 
         h.peer.answerAuth = true;
         h.ws->reconnectNow();
-        QVERIFY(h.waitConnected());
+        QTRY_COMPARE(toString(h.ws->state()), toString(WsState::connected));
         const auto failed = awaitTask(h.store.findByClientMsgId("lost"));
         awaitTask(h.sync->retryMessage(*failed));
         QTRY_COMPARE(statusOf(h, "lost"), std::optional(MessageStatus::sent));
@@ -95,7 +95,8 @@ private slots:
         h.mode["send_message"] = "drop";  // the replies are lost
         QVERIFY(h.startConnected());
         awaitTask(h.sync->sendText("c", "one"));
-        const QJsonObject first = sendOf(h.peer.waitForFrame("send_message"));
+        QTRY_VERIFY(!h.peer.framesOfType("send_message").isEmpty());
+        const QJsonObject first = sendOf(h.peer.framesOfType("send_message").last());
         QVERIFY(!first.isEmpty());
         awaitTask(h.sync->sendText("c", "two"));
         QCOMPARE(h.peer.framesOfType("send_message").size(), 1);  // waits behind the first

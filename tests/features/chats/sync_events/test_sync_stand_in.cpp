@@ -8,6 +8,7 @@
 #include "features/chats/data/local/in_memory_store.h"
 #include "features/chats/data/sync_service.h"
 #include "stand_in_server.h"
+#include "wait_connected.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -55,18 +56,8 @@ struct Client {
         ws->dispose();
     }
     bool start() {
-        QSignalSpy states(ws.get(), &WsClient::states);
         sync->start();
-        while (ws->state() != WsState::connected) {
-            if (!states.wait(5000)) return false;
-        }
-        return true;
-    }
-    // Waits on store changes until `done` holds.
-    bool waitFor(const std::function<bool()>& done) {
-        QSignalSpy changes(&store, &LocalStore::messagesChanged);
-        for (int i = 0; i < 100 && !done(); ++i) changes.wait(50);
-        return done();
+        return test::waitConnected(*ws);
     }
 };
 
@@ -83,16 +74,16 @@ private slots:
         const Chat dialog = awaitTask(ann.chats->createDialog(bob.account.id));
         QVERIFY(ann.start());
         QVERIFY(bob.start());
-        QVERIFY(ann.waitFor([&] { return awaitTask(ann.store.getChat(dialog.id)).has_value(); }) ||
-                awaitTask(ann.store.getChat(dialog.id)).has_value());
+        QTRY_VERIFY(awaitTask(ann.store.getChat(dialog.id)).has_value());
 
         QSignalSpy notices(ann.sync.get(), &SyncService::newForeignMessage);
         awaitTask(bob.sync->sendText(dialog.id, QStringLiteral("hello ann")));
-        QVERIFY(ann.waitFor([&] {
+        const auto helloArrived = [&] {
             const auto chat = awaitTask(ann.store.getChat(dialog.id));
             return chat && chat->lastMessage &&
                    chat->lastMessage->text == QLatin1String("hello ann");
-        }));
+        };
+        QTRY_VERIFY(helloArrived());
         QCOMPARE(notices.size(), 1);
         QCOMPARE(awaitTask(ann.store.getChat(dialog.id))->unreadCount, qint64(1));
 
@@ -104,24 +95,18 @@ private slots:
             return false;
         };
         QVERIFY(confirmed(ann, MessageKind::location));
-        QVERIFY(bob.waitFor([&] { return confirmed(bob, MessageKind::location); }));
+        QTRY_VERIFY(confirmed(bob, MessageKind::location));
 
         awaitTask(ann.sync->sendPoll(dialog.id, QStringLiteral("Q?"), {"A", "B"}, false, false));
-        QVERIFY(ann.waitFor([&] { return confirmed(ann, MessageKind::poll); }));
+        QTRY_VERIFY(confirmed(ann, MessageKind::poll));
 
         // Ann reads bob's newest message: bob's dialog shows it as read up to there.
         awaitTask(bob.sync->sendText(dialog.id, QStringLiteral("one more")));
-        QVERIFY(
-            ann.waitFor([&] { return awaitTask(ann.store.getChat(dialog.id))->unreadCount == 2; }));
+        QTRY_COMPARE(awaitTask(ann.store.getChat(dialog.id))->unreadCount, qint64(2));
         const qint64 last = awaitTask(ann.store.getChat(dialog.id))->lastSeq;
         awaitTask(ann.sync->markRead(dialog.id, last));
         QCOMPARE(awaitTask(ann.store.getChat(dialog.id))->unreadCount, qint64(0));
-        QSignalSpy bobChats(&bob.store, &LocalStore::chatsChanged);
-        for (int i = 0; i < 100 && awaitTask(bob.store.getChat(dialog.id))->peerLastReadSeq < last;
-             ++i) {
-            bobChats.wait(50);
-        }
-        QCOMPARE(awaitTask(bob.store.getChat(dialog.id))->peerLastReadSeq, last);
+        QTRY_COMPARE(awaitTask(bob.store.getChat(dialog.id))->peerLastReadSeq, last);
     }
 };
 
