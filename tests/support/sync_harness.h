@@ -10,6 +10,7 @@
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/local/in_memory_store.h"
 #include "features/chats/data/sync_service.h"
+#include "memory_unacked_reads.h"
 #include "raw_http_server.h"
 #include "scripted_ws_server.h"
 #include "wait_connected.h"
@@ -218,21 +219,6 @@ private:
             --failMessageWrites;
             throw std::runtime_error("database is locked");
         }
-    }
-};
-
-class MemoryUnackedReads : public UnackedReadsStore {
-public:
-    UnackedReads stored;
-    int saves = 0;
-    QCoro::Task<UnackedReads> load() override {
-        UnackedReads copy = stored;  // co_return of a member would move it out
-        co_return copy;
-    }
-    QCoro::Task<> save(UnackedReads reads) override {
-        stored = reads;
-        ++saves;
-        co_return;
     }
 };
 

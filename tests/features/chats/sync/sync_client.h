@@ -11,6 +11,7 @@
 #include "features/chats/data/sync_service.h"
 #include "features/media/media_api.h"
 #include "features/media/upload_service.h"
+#include "memory_unacked_reads.h"
 #include "stand_in_server.h"
 
 #include <chrono>
@@ -18,16 +19,6 @@
 #include <memory>
 
 namespace veltro::test {
-
-class MemoryUnackedReads : public UnackedReadsStore {
-public:
-    UnackedReads stored;
-    QCoro::Task<UnackedReads> load() override { co_return stored; }
-    QCoro::Task<> save(UnackedReads reads) override {
-        stored = reads;
-        co_return;
-    }
-};
 
 // Any store the service should run on; the SQLite store can be plugged in here later.
 using StoreFactory = std::function<std::unique_ptr<LocalStore>()>;
