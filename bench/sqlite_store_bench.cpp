@@ -1,7 +1,8 @@
 // The chat database against raw sqlite3 on the same file, and the cost of a watch update
 // against the chat's length. Each figure ends as a "RATIO" line measured in this run.
 
-#include "sqlite_test_util.h"
+#include "await_task.h"
+#include "raw_db.h"
 
 #include "features/chats/data/local/sqlite_store.h"
 #include "features/chats/data/local/store_watches.h"
@@ -25,7 +26,10 @@ namespace veltro {
 
 namespace {
 
-using test::await;
+template <class T>
+T await(QCoro::Task<T> task) {
+    return test::awaitTask(std::move(task), test::kUnbounded);
+}
 
 constexpr int kChats = 1000;
 constexpr int kMessagesPerChat = 200;

@@ -3,7 +3,7 @@
 // publishes it to the synchronisation service's event handlers, which write an in-memory store.
 // Every input starts from the same store: two chats the user is in, with messages, and one own
 // message still waiting for its acknowledgement.
-#include "../features/chats/sync_events/sync_harness.h"
+#include "sync_harness.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -94,8 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SyncHarness& h = harness();
-    if (h.ws->state() != WsState::connected && !h.waitConnected())
-        qFatal("fuzz: the client did not reconnect");
+    if (!test::waitConnected(*h.ws)) qFatal("fuzz: the client did not reconnect");
     seedStore(h);
     deliver(h, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     return 0;

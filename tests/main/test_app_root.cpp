@@ -16,7 +16,7 @@
 #include "platform/plugin_registry.h"
 #include "stand_in_server.h"
 
-#include "../core/common/await_task.h"
+#include "await_task.h"
 #include "fake_biometrics.h"
 #include "fake_desktop_notifications.h"
 #include "fake_preferences.h"

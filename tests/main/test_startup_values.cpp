@@ -9,7 +9,7 @@
 #include "features/chats/data/local/in_memory_store.h"
 #include "main/startup_values.h"
 
-#include "../core/common/await_task.h"
+#include "await_task.h"
 #include "fake_biometrics.h"
 #include "fake_preferences.h"
 #include "fake_secure_storage.h"

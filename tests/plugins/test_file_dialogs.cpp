@@ -4,7 +4,7 @@
 // Runs on a private session bus, where the test itself plays the portal.
 #include "file_dialogs_plugin.h"
 
-#include "../core/common/await_task.h"
+#include "await_task.h"
 
 #include <QApplication>
 #include <QDBusArgument>

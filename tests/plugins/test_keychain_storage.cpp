@@ -1,7 +1,7 @@
 // The secure storage plug-in against a real Secret Service (a private unlocked keyring).
 #include "secure_storage_plugin.h"
 
-#include "../core/common/await_task.h"
+#include "await_task.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

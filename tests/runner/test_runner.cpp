@@ -38,16 +38,10 @@ public:
         }
     }
 
-    // Reads output until a line contains `fragment` or the time runs out.
-    bool waitForLine(const QString& fragment, int timeoutMs = 10000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!output().contains(fragment)) {
-            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) return false;
-            m_process.waitForReadyRead(100);
-            m_output += QString::fromUtf8(m_process.readAll());
-        }
-        return true;
+    // Whether the output read so far contains `fragment`; reads what has arrived first.
+    bool printed(const QString& fragment) {
+        m_output += QString::fromUtf8(m_process.readAll());
+        return m_output.contains(fragment);
     }
     bool terminateAndWait() {
         ::kill(pid_t(m_process.processId()), SIGTERM);
@@ -92,7 +86,8 @@ class TestRunner : public QObject {
 private slots:
     void startsShowsAndExitsCleanly() {
         RunnerProcess runner({});
-        QVERIFY2(runner.waitForLine("main window shown: Lumora"), qPrintable(runner.output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(runner.printed("main window shown: Lumora"),
+                                  qPrintable(runner.output()), 10000);
         QVERIFY(runner.output().contains("/data/libapp.so"));
         QCOMPARE(registrations(runner.output()), kPluginOrder);
 
@@ -107,9 +102,11 @@ private slots:
 
     void startMinimizedKeepsTheWindowHidden() {
         RunnerProcess runner({"--start-minimized"});
-        QVERIFY2(runner.waitForLine("loaded app from"), qPrintable(runner.output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(runner.printed("loaded app from"), qPrintable(runner.output()),
+                                  10000);
         // The window would be shown on the first pass of the event loop; give it several.
-        QVERIFY(!runner.waitForLine("main window shown", 1500));
+        QTest::qWait(1500);
+        QVERIFY(!runner.printed("main window shown"));
         QVERIFY(runner.terminateAndWait());
         QCOMPARE(runner.exitCode(), 0);
         QVERIFY(!runner.output().contains("main window shown"));
@@ -131,7 +128,8 @@ private slots:
         QFETCH(bool, firstCrashed);
         QFETCH(bool, handedOver);
         RunnerProcess first({"--start-minimized"});
-        QVERIFY2(first.waitForLine("loaded app from"), qPrintable(first.output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(first.printed("loaded app from"), qPrintable(first.output()),
+                                  10000);
         if (firstCrashed) first.crash();
         const QString firstHome = first.home();
         RunnerProcess second({"--from-a-second-launch"}, [&](QProcessEnvironment& env, const QString&) {
@@ -147,13 +145,18 @@ private slots:
                      qPrintable(second.output()));
             QVERIFY(!second.output().contains("registered plug-in"));
             QVERIFY(!second.output().contains("loaded app from"));
-            QVERIFY2(first.waitForLine("launched again with: --from-a-second-launch"),
-                     qPrintable(first.output()));
-            QVERIFY2(first.waitForLine("main window shown: Lumora"), qPrintable(first.output()));
+            QTRY_VERIFY2_WITH_TIMEOUT(first.printed("launched again with: --from-a-second-launch"),
+                                      qPrintable(first.output()), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(first.printed("main window shown: Lumora"),
+                                      qPrintable(first.output()), 10000);
         } else {
-            QVERIFY2(second.waitForLine("main window shown: Lumora"), qPrintable(second.output()));
+            QTRY_VERIFY2_WITH_TIMEOUT(second.printed("main window shown: Lumora"),
+                                      qPrintable(second.output()), 10000);
             QVERIFY(!second.output().contains("handed the launch"));
-            if (!firstCrashed) QVERIFY(!first.waitForLine("launched again", 500));
+            if (!firstCrashed) {
+                QTest::qWait(500);
+                QVERIFY(!first.printed("launched again"));
+            }
         }
     }
 
@@ -171,9 +174,10 @@ private slots:
         for (const char* line : {"TokenStorage.create failed, fallback to in-memory: ",
                                  "createLocalStore failed, fallback to in-memory: ",
                                  "loadCloseToTrayPref failed, fallback to true: "}) {
-            QVERIFY2(runner.waitForLine(line), qPrintable(runner.output()));
+            QTRY_VERIFY2_WITH_TIMEOUT(runner.printed(line), qPrintable(runner.output()), 10000);
         }
-        QVERIFY2(runner.waitForLine("main window shown: Lumora"), qPrintable(runner.output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(runner.printed("main window shown: Lumora"),
+                                  qPrintable(runner.output()), 10000);
         QVERIFY(runner.terminateAndWait());
         QCOMPARE(runner.exitCode(), 0);
         QVERIFY2(!runner.output().contains("uncaught error"), qPrintable(runner.output()));

@@ -126,29 +126,6 @@ WsClient::~WsClient() {
     }
 }
 
-bool WsClient::waitFor(const std::function<bool()>& done, int timeoutMs) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    auto check = [&] {
-        if (done()) loop.quit();
-    };
-    auto c1 = QObject::connect(socket_.get(), &QWebSocket::textMessageReceived, &loop, check,
-                               Qt::QueuedConnection);
-    auto c2 =
-        QObject::connect(socket_.get(), &QWebSocket::connected, &loop, check, Qt::QueuedConnection);
-    auto c3 = QObject::connect(socket_.get(), &QWebSocket::disconnected, &loop, check,
-                               Qt::QueuedConnection);
-    deadline.start(timeoutMs);
-    loop.exec();
-    QObject::disconnect(c1);
-    QObject::disconnect(c2);
-    QObject::disconnect(c3);
-    return done();
-}
-
 bool WsClient::open() {
     socket_ = std::make_unique<QWebSocket>();
     QObject::connect(socket_.get(), &QWebSocket::textMessageReceived, [this](const QString& text) {
@@ -156,7 +133,7 @@ bool WsClient::open() {
     });
     QObject::connect(socket_.get(), &QWebSocket::disconnected, [this] { closed_ = true; });
     socket_->open(url_);
-    return waitFor(
+    return QTest::qWaitFor(
                [this] { return socket_->state() == QAbstractSocket::ConnectedState || closed_; },
                5000) &&
            !closed_;
@@ -183,7 +160,7 @@ QJsonObject WsClient::request(const QString& type, const QJsonObject& payload, i
     const QString id = newId();
     sendFrame(QJsonObject{{"type", type}, {"id", id}, {"payload", payload}});
     QJsonObject found;
-    waitFor(
+    const bool replied = QTest::qWaitFor(
         [&] {
             for (const QJsonObject& frame : frames) {
                 if (frame.value("replyTo").toString() == id) {
@@ -194,12 +171,12 @@ QJsonObject WsClient::request(const QString& type, const QJsonObject& payload, i
             return false;
         },
         timeoutMs);
-    return found;
+    return replied ? found : QJsonObject();
 }
 
 QJsonObject WsClient::takeEvent(const QString& type, int timeoutMs) {
     QJsonObject found;
-    waitFor(
+    const bool arrived = QTest::qWaitFor(
         [&] {
             for (int i = 0; i < frames.size(); ++i) {
                 if (taken_.contains(i) || frames[i].contains("replyTo")) continue;
@@ -212,7 +189,7 @@ QJsonObject WsClient::takeEvent(const QString& type, int timeoutMs) {
             return false;
         },
         timeoutMs);
-    return found;
+    return arrived ? found : QJsonObject();
 }
 
 bool WsClient::noEvent(const QString& type, int ms) {
@@ -220,7 +197,7 @@ bool WsClient::noEvent(const QString& type, int ms) {
 }
 
 bool WsClient::waitClosed(int timeoutMs) {
-    return waitFor([this] { return closed_; }, timeoutMs);
+    return QTest::qWaitFor([this] { return closed_; }, timeoutMs);
 }
 
 }  // namespace veltro::server::testing

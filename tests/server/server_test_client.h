@@ -79,7 +79,6 @@ public:
     QList<QJsonObject> frames;  // everything received, in order
 
 private:
-    bool waitFor(const std::function<bool()>& done, int timeoutMs);
     QUrl url_;
     std::unique_ptr<QWebSocket> socket_;
     QList<int> taken_;

@@ -1,5 +1,5 @@
 // Start at login: the XDG autostart entry, the switch over it and the state at start.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/desktop/autostart_controller.h"
 #include "core/desktop/launch_at_startup_host.h"
 #include "fake_preferences.h"

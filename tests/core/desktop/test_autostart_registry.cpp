@@ -1,6 +1,6 @@
 // Start at login through the Run value, against a registry in memory: what counts as on, what
 // switching writes, and the running program's path in both registered forms.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/desktop/launch_at_startup_host.h"
 #include "core/desktop/run_value_registration.h"
 #include "run_value_cases.h"

@@ -83,7 +83,9 @@ private slots:
         emit m_source.message(textFrom("a", "третье"));
         m_now += 1;  // exactly 3 s
         emit m_source.message(textFrom("a", "четвёртое"));
-        QVERIFY(waitForNotices(3));
+        QTRY_COMPARE(m_server.received.size(), 3);
+        QTest::qWait(50);  // nothing more follows
+        QCOMPARE(m_server.received.size(), 3);
         QCOMPARE(bodies(), (QStringList{"первое", "привет", "четвёртое"}));
         QCOMPARE(m_server.received[0].summary, QStringLiteral("Чат a"));
         QCOMPARE(m_server.received[1].summary, QStringLiteral("Чат b"));
@@ -102,20 +104,26 @@ private slots:
         m_dnd->set(false);
         m_now += 10;
         emit m_source.message(textFrom("a", "видно"));
-        QVERIFY(waitForNotices(1));
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QTest::qWait(50);  // nothing more follows
+        QCOMPARE(m_server.received.size(), 1);
         QCOMPARE(bodies(), QStringList{"видно"});
     }
 
     void markupInTheTextIsEscaped() {
         emit m_source.message(textFrom("a", "<a href=\"file:///etc\">x</a> & <b>y</b>"));
-        QVERIFY(waitForNotices(1));
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QTest::qWait(50);  // nothing more follows
+        QCOMPARE(m_server.received.size(), 1);
         QCOMPARE(m_server.received[0].body,
                  QStringLiteral("&lt;a href=&quot;file:///etc&quot;&gt;x&lt;/a&gt; &amp; &lt;b&gt;y&lt;/b&gt;"));
     }
 
     void aClickShowsTheWindowAndOpensTheChat() {
         emit m_source.message(textFrom("chat-7"));
-        QVERIFY(waitForNotices(1));
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QTest::qWait(50);  // nothing more follows
+        QCOMPARE(m_server.received.size(), 1);
         QTest::qWait(50);  // the plug-in learns the notification's id from the reply
         clickNotice(1);
         QTRY_COMPARE(m_opened, QStringList{"chat-7"});
@@ -124,7 +132,9 @@ private slots:
 
     void theTrayNoticeOnlyShowsTheWindow() {
         m_notifier->showTrayHint();
-        QVERIFY(waitForNotices(1));
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QTest::qWait(50);  // nothing more follows
+        QCOMPARE(m_server.received.size(), 1);
         QCOMPARE(m_server.received[0].summary, QStringLiteral("Лумора"));
         QCOMPARE(m_server.received[0].body, QStringLiteral("Лумора продолжает работать в трее"));
         QTest::qWait(50);
@@ -136,7 +146,9 @@ private slots:
     void aClickBeforeSignInDoesNothing() {
         DesktopNotifier idle(m_plugin, *m_controller, {{}, [this](const QString& id) { m_opened << id; }});
         idle.showTrayHint();
-        QVERIFY(waitForNotices(1));
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QTest::qWait(50);  // nothing more follows
+        QCOMPARE(m_server.received.size(), 1);
         QTest::qWait(50);
         clickNotice(1);
         QTest::qWait(50);
@@ -149,7 +161,9 @@ private slots:
         m_notifier->init(&other, &MessageSource::message);
         emit m_source.message(textFrom("old"));
         emit other.message(textFrom("new"));
-        QVERIFY(waitForNotices(1));
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QTest::qWait(50);  // nothing more follows
+        QCOMPARE(m_server.received.size(), 1);
         QCOMPARE(m_server.received[0].summary, QStringLiteral("Чат new"));
         m_notifier->dispose();
         m_now += 5000;
@@ -184,13 +198,6 @@ private slots:
     }
 
 private:
-    bool waitForNotices(int count) {
-        QSignalSpy spy(&m_server, &FakeNotificationServer::notified);
-        while (m_server.received.size() < count)
-            if (!spy.wait(5000)) return false;
-        QTest::qWait(50);  // nothing more follows
-        return m_server.received.size() == count;
-    }
     QStringList bodies() const {
         QStringList out;
         for (const auto& notice : m_server.received) out << notice.body;

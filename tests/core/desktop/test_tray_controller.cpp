@@ -1,6 +1,6 @@
 // The tray icon with its unread badge, the tooltip, the menu and the icon's clicks, on the
 // fake tray plug-in.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/desktop/tray_controller.h"
 #include "core/desktop/tray_icon_renderer.h"
 #include "fake_preferences.h"
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(f.host.iconsSet(), 1);
         for (int n = 1; n <= 50; ++n) f.controller.onTotalUnreadChanged(n);
         QCOMPARE(f.host.iconsSet(), 1);
-        test::runEventLoop(20);
+        QTest::qWait(20);
         QCOMPARE(f.host.iconsSet(), 2);
         QCOMPARE(f.tray.toolTip, QStringLiteral("Лумора — 50 непрочитанных"));
         QCOMPARE(f.iconBytes(), renderTrayIcon(basePng(), 50));
@@ -171,7 +171,7 @@ private slots:
         test::awaitTask(f.controller.init());
         for (int count : counts) {
             f.controller.onTotalUnreadChanged(count);
-            test::runEventLoop(2);
+            QTest::qWait(2);
         }
         QCOMPARE(f.host.iconsSet(), icons);
         QCOMPARE(f.tray.calls.count("setToolTip"), tooltips);
@@ -190,7 +190,7 @@ private slots:
         stream.start(2);
         QElapsedTimer clock;
         clock.start();
-        test::runEventLoop(400);
+        QTest::qWait(400);
         stream.stop();
         const qint64 elapsed = clock.elapsed();
         QTRY_COMPARE(f.tray.toolTip, TrayController::tooltipFor(count));
@@ -212,7 +212,7 @@ private slots:
         QStringList names{QFileInfo(f.tray.iconPath).fileName()};
         for (int n : {3, 4}) {
             f.controller.onTotalUnreadChanged(n);
-            test::runEventLoop(5);
+            QTest::qWait(5);
             QCOMPARE(QFileInfo(f.tray.iconPath).absolutePath(), QFileInfo(folder).absoluteFilePath());
             names << QFileInfo(f.tray.iconPath).fileName();
         }
@@ -226,11 +226,11 @@ private slots:
         f.tray.chooseMenuItem("dnd");
         QVERIFY(f.dnd.value());
         QCOMPARE(f.preferences.values.value(kDndKey), QVariant(true));
-        test::runEventLoop(5);
+        QTest::qWait(5);
         QVERIFY(f.tray.menu[1].checked);
         // A change from the settings shows in the menu too.
         f.dnd.set(false);
-        test::runEventLoop(5);
+        QTest::qWait(5);
         QVERIFY(!f.tray.menu[1].checked);
         QCOMPARE(TrayMenuSpec{true}.toString(), QStringLiteral("TrayMenuSpec(dndChecked: true)"));
     }
@@ -258,7 +258,7 @@ private slots:
         f.controller.dispose();
         f.controller.onTotalUnreadChanged(5);
         f.dnd.set(true);
-        test::runEventLoop(5);
+        QTest::qWait(5);
         QCOMPARE(f.host.iconsSet(), 1);
         QVERIFY(!f.tray.menu[1].checked);
     }

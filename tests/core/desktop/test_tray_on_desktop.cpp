@@ -1,6 +1,6 @@
 // The tray icon on a real tray host (Xvfb with an XEmbed tray), through the QSystemTrayIcon
 // plug-in.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/desktop/tray_controller.h"
 #include "fake_window_control.h"
 #include "tray_plugin.h"

@@ -1,4 +1,4 @@
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/security/app_lock_controller.h"
 #include "core/security/local_auth_biometric.h"
 #include "core/security/secure_app_lock_store.h"
@@ -9,13 +9,9 @@
 #include <QTest>
 
 using namespace veltro;
+using test::awaitTask;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T> task) {
-    return test::awaitTask(std::move(task));
-}
 
 struct Fixture {
     explicit Fixture(bool available, bool accept = true, bool initiallyEnabled = false)
@@ -51,8 +47,8 @@ private slots:
         Fixture f(/*available=*/false);
         QSignalSpy states(f.controller.get(), &AppLockController::stateChanged);
 
-        QCOMPARE(await(f.controller->isSupported()), false);
-        QCOMPARE(await(f.controller->setEnabled(true)), false);
+        QCOMPARE(awaitTask(f.controller->isSupported()), false);
+        QCOMPARE(awaitTask(f.controller->setEnabled(true)), false);
         QCOMPARE(f.controller->enabled(), false);
         QVERIFY(!f.storage->values.contains(lockKey));
         QCOMPARE(f.plugin->authenticateCalls, 0);  // no prompt where nothing can answer
@@ -66,20 +62,20 @@ private slots:
         Fixture f(/*available=*/true, /*accept=*/true);
         QSignalSpy enabled(f.controller.get(), &AppLockController::enabledChanged);
 
-        QCOMPARE(await(f.controller->setEnabled(true)), true);
+        QCOMPARE(awaitTask(f.controller->setEnabled(true)), true);
         QCOMPARE(f.plugin->authenticateCalls, 1);
         QCOMPARE(f.storage->values.value(lockKey), QStringLiteral("1"));
         QCOMPARE(enabled.count(), 1);
         QVERIFY(f.controller->state() == AppLockState::unlocked);
 
         // Already on: no second prompt.
-        QCOMPARE(await(f.controller->setEnabled(true)), true);
+        QCOMPARE(awaitTask(f.controller->setEnabled(true)), true);
         QCOMPARE(f.plugin->authenticateCalls, 1);
     }
 
     void refusedVerificationChangesNothing() {
         Fixture f(/*available=*/true, /*accept=*/false);
-        QCOMPARE(await(f.controller->setEnabled(true)), false);
+        QCOMPARE(awaitTask(f.controller->setEnabled(true)), false);
         QVERIFY(!f.storage->values.contains(lockKey));
         f.controller->lock();
         QVERIFY(f.controller->state() == AppLockState::unlocked);
@@ -94,16 +90,16 @@ private slots:
         QCOMPARE(states.count(), 0);
 
         f.plugin->accept = false;
-        QCOMPARE(await(f.controller->unlock()), false);
+        QCOMPARE(awaitTask(f.controller->unlock()), false);
         QVERIFY(f.controller->state() == AppLockState::locked);
 
         f.plugin->accept = true;
-        QCOMPARE(await(f.controller->unlock()), true);
+        QCOMPARE(awaitTask(f.controller->unlock()), true);
         QVERIFY(f.controller->state() == AppLockState::unlocked);
         QCOMPARE(states.count(), 1);
 
         const int prompts = f.plugin->authenticateCalls;
-        QCOMPARE(await(f.controller->unlock()), true);  // unlocked: no prompt
+        QCOMPARE(awaitTask(f.controller->unlock()), true);  // unlocked: no prompt
         QCOMPARE(f.plugin->authenticateCalls, prompts);
 
         f.controller->lock();
@@ -115,7 +111,7 @@ private slots:
         f.storage->values.insert(lockKey, QStringLiteral("1"));
         const int prompts = f.plugin->authenticateCalls;
 
-        QCOMPARE(await(f.controller->setEnabled(false)), false);
+        QCOMPARE(awaitTask(f.controller->setEnabled(false)), false);
         QVERIFY(!f.storage->values.contains(lockKey));
         QVERIFY(f.controller->state() == AppLockState::unlocked);
         QCOMPARE(f.plugin->authenticateCalls, prompts);
@@ -142,8 +138,8 @@ private slots:
         if (stored) storage->values.insert(lockKey, *stored);
         storage->failing = failing;
         SecureAppLockStore store(storage);
-        QCOMPARE(await(store.isEnabled()), enabled);
-        await(store.setEnabled(true));  // a failing store is ignored, never thrown
+        QCOMPARE(awaitTask(store.isEnabled()), enabled);
+        awaitTask(store.setEnabled(true));  // a failing store is ignored, never thrown
     }
 
     void startUpIgnoresAChoiceThatCannotBeHonoured() {
@@ -153,10 +149,10 @@ private slots:
         auto plugin = std::make_shared<test::FakeBiometrics>();
         LocalAuthBiometric auth(plugin);
 
-        QCOMPARE(await(AppLockController::initiallyEnabled(store, auth)), false);
+        QCOMPARE(awaitTask(AppLockController::initiallyEnabled(store, auth)), false);
         QCOMPARE(storage->values.value(lockKey), QStringLiteral("1"));  // kept for a later reader
         plugin->available = true;
-        QCOMPARE(await(AppLockController::initiallyEnabled(store, auth)), true);
+        QCOMPARE(awaitTask(AppLockController::initiallyEnabled(store, auth)), true);
     }
 };
 

@@ -1,5 +1,5 @@
 // The update prompt on screen: its texts and both buttons.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/ui/transient_messages.h"
 #include "core/update/update_dialog.h"
 #include "fake_url_opener.h"

@@ -1,5 +1,5 @@
 // The update check against a local HTTP server, the manifest rules and the update prompt.
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/ui/transient_messages.h"
 #include "core/update/update_dialog_state.h"
 #include "core/update/update_service.h"

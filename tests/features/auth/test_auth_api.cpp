@@ -1,4 +1,4 @@
-#include "../../core/common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/auth/data/auth_api.h"
@@ -8,13 +8,9 @@
 #include <QTest>
 
 using namespace veltro;
+using test::awaitTask;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T> task) {
-    return test::awaitTask(std::move(task));
-}
 
 struct Client {
     explicit Client(const QUrl& origin)
@@ -82,20 +78,21 @@ private slots:
         Client client(server.origin());
         AuthApi& api = client.auth;
 
-        if (operation == "login") await(api.login("anna", "p w"));
-        if (operation == "register") await(api.registerEmail("a@b.c"));
-        if (operation == "verify") await(api.verify("r1", "123456"));
-        if (operation == "complete") await(api.complete("t", "anna", "pw", QStringLiteral("Аня")));
-        if (operation == "logout") await(api.logout("rt"));
-        if (operation == "patchMe none") await(api.patchMe());
-        if (operation == "patchMe empty bio") await(api.patchMe(std::nullopt, QString("")));
-        if (operation == "patchMe all") await(api.patchMe("n", "b", "k", "p", "e"));
-        if (operation == "discoverable") await(api.setPhoneDiscoverable(true));
-        if (operation == "changePassword") await(api.changePassword("old", "new"));
-        if (operation == "deleteAccount") await(api.deleteAccount(""));
-        if (operation == "requestPhoneCode") await(api.requestPhoneCode("+7 900"));
-        if (operation == "verifyPhone") await(api.verifyPhone("111111", false));
-        if (operation == "unlinkPhone") await(api.unlinkPhone());
+        if (operation == "login") awaitTask(api.login("anna", "p w"));
+        if (operation == "register") awaitTask(api.registerEmail("a@b.c"));
+        if (operation == "verify") awaitTask(api.verify("r1", "123456"));
+        if (operation == "complete")
+            awaitTask(api.complete("t", "anna", "pw", QStringLiteral("Аня")));
+        if (operation == "logout") awaitTask(api.logout("rt"));
+        if (operation == "patchMe none") awaitTask(api.patchMe());
+        if (operation == "patchMe empty bio") awaitTask(api.patchMe(std::nullopt, QString("")));
+        if (operation == "patchMe all") awaitTask(api.patchMe("n", "b", "k", "p", "e"));
+        if (operation == "discoverable") awaitTask(api.setPhoneDiscoverable(true));
+        if (operation == "changePassword") awaitTask(api.changePassword("old", "new"));
+        if (operation == "deleteAccount") awaitTask(api.deleteAccount(""));
+        if (operation == "requestPhoneCode") awaitTask(api.requestPhoneCode("+7 900"));
+        if (operation == "verifyPhone") awaitTask(api.verifyPhone("111111", false));
+        if (operation == "unlinkPhone") awaitTask(api.unlinkPhone());
 
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(server.requests[0].method, method);
@@ -117,8 +114,9 @@ private slots:
         QVERIFY(server.start());
         server.replyBody = reply;
         Client client(server.origin());
-        QCOMPARE(codeOf([&] { await(client.auth.login("a", "b")); }), QStringLiteral("unknown"));
-        QCOMPARE(codeOf([&] { await(client.auth.registerEmail("a@b.c")); }),
+        QCOMPARE(codeOf([&] { awaitTask(client.auth.login("a", "b")); }),
+                 QStringLiteral("unknown"));
+        QCOMPARE(codeOf([&] { awaitTask(client.auth.registerEmail("a@b.c")); }),
                  QStringLiteral("unknown"));
     }
 
@@ -129,7 +127,7 @@ private slots:
         server.replyBody = R"({"error":{"code":"username_taken"}})";
         Client client(server.origin());
         try {
-            await(client.auth.complete("t", "u", "p", "n"));
+            awaitTask(client.auth.complete("t", "u", "p", "n"));
             QFAIL("complete should fail");
         } catch (const ApiException& error) {
             QCOMPARE(error.code(), QStringLiteral("username_taken"));
@@ -143,11 +141,11 @@ private slots:
         QVERIFY(refusing.start());
         refusing.status = 500;
         Client refused(refusing.origin());
-        await(refused.auth.logout("rt"));  // the server's refusal is ignored
+        awaitTask(refused.auth.logout("rt"));  // the server's refusal is ignored
 
         Client unreachable(QUrl(QStringLiteral("http://127.0.0.1:1")));
-        await(unreachable.auth.logout("rt"));
-        QCOMPARE(codeOf([&] { await(unreachable.auth.me()); }), QStringLiteral("network"));
+        awaitTask(unreachable.auth.logout("rt"));
+        QCOMPARE(codeOf([&] { awaitTask(unreachable.auth.me()); }), QStringLiteral("network"));
     }
 
     // The account calls against the stand-in server: registration, sign-in, profile.
@@ -156,26 +154,26 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         Client client(server.origin());
 
-        const QString requestId = await(client.auth.registerEmail("new@example.org"));
+        const QString requestId = awaitTask(client.auth.registerEmail("new@example.org"));
         QVERIFY(!requestId.isEmpty());
-        QCOMPARE(codeOf([&] { await(client.auth.verify(requestId, "000000x")); }),
+        QCOMPARE(codeOf([&] { awaitTask(client.auth.verify(requestId, "000000x")); }),
                  QStringLiteral("invalid_code"));
         const QString token =
-            await(client.auth.verify(requestId, server.lastEmailCode("new@example.org")));
+            awaitTask(client.auth.verify(requestId, server.lastEmailCode("new@example.org")));
         const AuthResult registered =
-            await(client.auth.complete(token, "newbie", "secret-1", QStringLiteral("Новичок")));
+            awaitTask(client.auth.complete(token, "newbie", "secret-1", QStringLiteral("Новичок")));
         QCOMPARE(registered.user.username, QStringLiteral("newbie"));
         QCOMPARE(registered.user.name, QStringLiteral("Новичок"));
 
-        QCOMPARE(codeOf([&] { await(client.auth.login("newbie", "wrong-pass")); }),
+        QCOMPARE(codeOf([&] { awaitTask(client.auth.login("newbie", "wrong-pass")); }),
                  QStringLiteral("invalid_credentials"));
-        const AuthResult signedIn = await(client.auth.login("newbie", "secret-1"));
+        const AuthResult signedIn = awaitTask(client.auth.login("newbie", "secret-1"));
         QCOMPARE(signedIn.user.id, registered.user.id);
 
-        await(
+        awaitTask(
             client.tokens->writeTokens(signedIn.tokens.accessToken, signedIn.tokens.refreshToken));
-        QCOMPARE(await(client.auth.me()).id, registered.user.id);
-        const User edited = await(client.auth.patchMe(QStringLiteral("Новое имя")));
+        QCOMPARE(awaitTask(client.auth.me()).id, registered.user.id);
+        const User edited = awaitTask(client.auth.patchMe(QStringLiteral("Новое имя")));
         QCOMPARE(edited.name, QStringLiteral("Новое имя"));
     }
 };

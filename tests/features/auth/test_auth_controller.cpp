@@ -1,4 +1,4 @@
-#include "../../core/common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/storage/secure_token_storage.h"
@@ -17,14 +17,10 @@
 #include <QTest>
 
 using namespace veltro;
+using test::awaitTask;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T> task) {
-    return test::awaitTask(std::move(task));
-}
 
 const QString ownerKey = QString::fromLatin1(LocalDataOwner::key);
 const QString unackedKey = QString::fromLatin1(AuthController::unackedReadsKey);
@@ -64,31 +60,19 @@ struct Client {
             preferences, settings);
         controller->watchSessionExpiry(*api);
         controller->setOnIdentityChanged([this](const QString& id) { identities << id; });
-        await(store->init());
-        await(store->setDraft("chat-1", "a draft of the first account"));
+        awaitTask(store->init());
+        awaitTask(store->setDraft("chat-1", "a draft of the first account"));
         preferences->values.insert(unackedKey, QStringLiteral(R"({"chat-1":5})"));
     }
 
-    bool storeEmpty() { return await(store->getDrafts()).isEmpty(); }
+    bool storeEmpty() { return awaitTask(store->getDrafts()).isEmpty(); }
     bool signedOutWithoutTrace() {
-        return controller->state().isUnauthenticated() && !await(tokens->readAccessToken()) &&
-               !await(tokens->readRefreshToken()) && !await(tokens->readProfileJson()) &&
+        return controller->state().isUnauthenticated() && !awaitTask(tokens->readAccessToken()) &&
+               !awaitTask(tokens->readRefreshToken()) && !awaitTask(tokens->readProfileJson()) &&
                storeEmpty() && !preferences->values.contains(unackedKey);
     }
     void storeTokens(const server::TestAccount& account) {
-        await(tokens->writeTokens(account.accessToken, account.refreshToken));
-    }
-    // Waits (on the event loop) until the controller's state satisfies `done`.
-    bool waitFor(const std::function<bool(const AuthState&)>& done, int timeoutMs = 5000) {
-        QSignalSpy spy(controller.get(), &AuthController::stateChanged);
-        QElapsedTimer clock;
-        clock.start();
-        while (!done(controller->state())) {
-            const int left = timeoutMs - int(clock.elapsed());
-            if (left <= 0) return false;
-            spy.wait(left);
-        }
-        return true;
+        awaitTask(tokens->writeTokens(account.accessToken, account.refreshToken));
     }
 
     std::shared_ptr<TokenStorage> tokens;
@@ -102,13 +86,6 @@ struct Client {
     std::optional<QString> accessTokenAtClear;
     QStringList identities;
 };
-
-bool isAuthenticated(const AuthState& s) {
-    return s.isAuthenticated();
-}
-bool isUnauthenticated(const AuthState& s) {
-    return s.isUnauthenticated();
-}
 
 QString errorCode(const std::function<void()>& call) {
     try {
@@ -150,8 +127,8 @@ private slots:
         QFETCH(std::optional<QString>, access);
         QFETCH(std::optional<QString>, refresh);
         Client client(unreachable);  // a request would keep it loading
-        if (access) await(client.tokens->writeTokens(*access, *refresh));
-        await(client.controller->bootstrap());
+        if (access) awaitTask(client.tokens->writeTokens(*access, *refresh));
+        awaitTask(client.controller->bootstrap());
         QVERIFY(client.controller->state().isUnauthenticated());
         QCOMPARE(client.clears, 0);
     }
@@ -159,10 +136,10 @@ private slots:
     void signsInFromTheCachedProfileWhileOffline() {
         Client client(unreachable);
         client.storeTokens(m_anna);
-        await(client.tokens->writeProfileJson(profileJson(m_anna.id)));
+        awaitTask(client.tokens->writeProfileJson(profileJson(m_anna.id)));
         client.preferences->values.insert(ownerKey, m_anna.id);
 
-        await(client.controller->bootstrap());
+        awaitTask(client.controller->bootstrap());
         QVERIFY(client.controller->state().isAuthenticated());
         QCOMPARE(client.controller->state().userId(), m_anna.id);
         // The failed background refresh changes nothing, and the account's data stays.
@@ -175,20 +152,21 @@ private slots:
     void firstStartOnlineFetchesAndCachesTheProfile() {
         Client client(origin());
         client.storeTokens(m_anna);
-        await(client.tokens->writeProfileJson("{not json"));  // unreadable: counts as none
+        awaitTask(client.tokens->writeProfileJson("{not json"));  // unreadable: counts as none
 
-        await(client.controller->bootstrap());
+        awaitTask(client.controller->bootstrap());
         QVERIFY(client.controller->state().isAuthenticated());
         QCOMPARE(client.controller->state().user()->name, QStringLiteral("Anna"));
-        const auto cached = decodeJson(await(client.tokens->readProfileJson()).value().toUtf8());
+        const auto cached =
+            decodeJson(awaitTask(client.tokens->readProfileJson()).value().toUtf8());
         QCOMPARE(QString::fromStdString((*cached)["id"].get<std::string>()), m_anna.id);
         QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_anna.id);
     }
 
     void aRefreshTokenAloneIsEnough() {
         Client client(origin());
-        await(client.tokens->writeTokens("", m_anna.refreshToken));
-        await(client.controller->bootstrap());
+        awaitTask(client.tokens->writeTokens("", m_anna.refreshToken));
+        awaitTask(client.controller->bootstrap());
         QCOMPARE(client.controller->state().userId(), m_anna.id);
     }
 
@@ -216,12 +194,12 @@ private slots:
         if (path == "/auth/refresh") m_server->faults().expireTokensNow();
         m_server->faults().failNext(path, failures, status);
 
-        await(client.controller->bootstrap());
+        awaitTask(client.controller->bootstrap());
         QCOMPARE(client.controller->state().isAuthenticated(), signedIn);
         QCOMPARE(client.controller->state().isUnauthenticated(), !signedIn);
         // Giving up keeps the tokens for the next start; a refresh that finally went through
         // stored its new pair.
-        const std::optional<QString> refresh = await(client.tokens->readRefreshToken());
+        const std::optional<QString> refresh = awaitTask(client.tokens->readRefreshToken());
         QVERIFY(refresh && !refresh->isEmpty());
         if (path != "/auth/refresh") QCOMPARE(*refresh, m_anna.refreshToken);
     }
@@ -246,10 +224,10 @@ private slots:
 
         server::StandInServer second;
         QVERIFY2(second.start(options), qPrintable(second.errorString()));
-        QVERIFY(client.waitFor(isAuthenticated));
+        QTRY_VERIFY(client.controller->state().isAuthenticated());
         QCOMPARE(client.controller->state().userId(), carol.id);
-        await(std::move(starting));
-        QVERIFY(await(client.tokens->readProfileJson()).has_value());
+        awaitTask(std::move(starting));
+        QVERIFY(awaitTask(client.tokens->readProfileJson()).has_value());
     }
 
     void unreadableTokenStorageEndsSignedOut() {
@@ -258,7 +236,7 @@ private slots:
         Client client(origin(), std::make_shared<SecureTokenStorage>(secure));
         bool failed = false;
         try {
-            await(client.controller->bootstrap());
+            awaitTask(client.controller->bootstrap());
         } catch (const std::exception&) {
             failed = true;
         }
@@ -299,7 +277,7 @@ private slots:
         QVERIFY(notices[0][0].toString().contains(QStringLiteral("заблокировано")));
 
         secure->locked = false;
-        await(std::move(starting));
+        awaitTask(std::move(starting));
         QCOMPARE(client.controller->state().isAuthenticated(), signedIn);
         QCOMPARE(client.controller->state().isUnauthenticated(), !signedIn);
         if (signedIn) QCOMPARE(client.controller->state().userId(), m_anna.id);
@@ -321,29 +299,29 @@ private slots:
         QFETCH(QString, moment);
         Client client(origin());
         if (moment == "signed in") {
-            await(client.controller->login("anna", "anna-pass"));
+            awaitTask(client.controller->login("anna", "anna-pass"));
             QVERIFY(client.controller->state().isAuthenticated());
-            await(client.store->setDraft("chat-2", "written while signed in"));
+            awaitTask(client.store->setDraft("chat-2", "written while signed in"));
         } else {
             client.storeTokens(m_anna);
             if (moment == "cached") {
-                await(client.tokens->writeProfileJson(profileJson(m_anna.id)));
+                awaitTask(client.tokens->writeProfileJson(profileJson(m_anna.id)));
                 client.preferences->values.insert(ownerKey, m_anna.id);
             }
         }
         // The access token expires and the refresh token is no longer honoured.
         m_server->faults().expireTokensNow();
-        const auto access = await(client.tokens->readAccessToken());
-        await(client.tokens->writeTokens(access.value(), "revoked-refresh-token"));
+        const auto access = awaitTask(client.tokens->readAccessToken());
+        awaitTask(client.tokens->writeTokens(access.value(), "revoked-refresh-token"));
 
         if (moment == "signed in") {
             // Any request now meets the refusal; the request itself fails with its 401.
-            QVERIFY(errorCode([&] { await(client.authApi->me()); }) !=
+            QVERIFY(errorCode([&] { awaitTask(client.authApi->me()); }) !=
                     QStringLiteral("(no error)"));
         } else {
-            await(client.controller->bootstrap());
+            awaitTask(client.controller->bootstrap());
         }
-        QVERIFY(client.waitFor(isUnauthenticated));
+        QTRY_VERIFY(client.controller->state().isUnauthenticated());
         QTRY_VERIFY(client.signedOutWithoutTrace());
         // Whoever the socket spoke for, it speaks for nobody now.
         QVERIFY(client.identities.isEmpty() || client.identities.last().isEmpty());
@@ -379,13 +357,15 @@ private slots:
         };
         Client client(origin());
         if (!owner.isEmpty()) client.preferences->values.insert(ownerKey, idOf(owner));
-        if (!cached.isEmpty()) await(client.tokens->writeProfileJson(profileJson(idOf(cached))));
+        if (!cached.isEmpty())
+            awaitTask(client.tokens->writeProfileJson(profileJson(idOf(cached))));
 
-        await(client.controller->login("boris", "boris-pass"));
+        awaitTask(client.controller->login("boris", "boris-pass"));
         QCOMPARE(client.controller->state().userId(), m_boris.id);
         QCOMPARE(client.storeEmpty(), cleared);
         QCOMPARE(client.preferences->values.contains(unackedKey), !cleared);
-        if (cleared) QVERIFY(client.accessTokenAtClear != await(client.tokens->readAccessToken()));
+        if (cleared)
+            QVERIFY(client.accessTokenAtClear != awaitTask(client.tokens->readAccessToken()));
         QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_boris.id);
     }
 
@@ -404,13 +384,13 @@ private slots:
         client.clearFails = true;
         const auto takeOver = [&] {
             if (takeover == "sign-in") {
-                await(client.controller->login("boris", "boris-pass"));
+                awaitTask(client.controller->login("boris", "boris-pass"));
             } else if (takeover == "registration") {
-                await(client.controller->completeRegistration(
-                    await(client.authApi->login("boris", "boris-pass"))));
+                awaitTask(client.controller->completeRegistration(
+                    awaitTask(client.authApi->login("boris", "boris-pass"))));
             } else {
                 client.storeTokens(m_boris);
-                await(client.controller->bootstrap());
+                awaitTask(client.controller->bootstrap());
             }
         };
 
@@ -420,34 +400,34 @@ private slots:
         QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_anna.id);
 
         client.clearFails = false;
-        await(client.controller->logout());
+        awaitTask(client.controller->logout());
         QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_anna.id);
         const int clearsBefore = client.clears;
-        await(client.controller->login("boris", "boris-pass"));
+        awaitTask(client.controller->login("boris", "boris-pass"));
         QCOMPARE(client.clears, clearsBefore + 1);
         QCOMPARE(client.preferences->values.value(ownerKey).toString(), m_boris.id);
     }
 
     void failedSignInStoresNothing() {
         Client client(origin());
-        await(client.controller->bootstrap());  // nothing stored: signed out
+        awaitTask(client.controller->bootstrap());  // nothing stored: signed out
         QSignalSpy states(client.controller.get(), &AuthController::stateChanged);
-        QCOMPARE(errorCode([&] { await(client.controller->login("anna", "wrong")); }),
+        QCOMPARE(errorCode([&] { awaitTask(client.controller->login("anna", "wrong")); }),
                  QStringLiteral("invalid_credentials"));
         QVERIFY(client.controller->state().isUnauthenticated());
-        QVERIFY(!await(client.tokens->readAccessToken()));
-        QVERIFY(!await(client.tokens->readProfileJson()));
+        QVERIFY(!awaitTask(client.tokens->readAccessToken()));
+        QVERIFY(!awaitTask(client.tokens->readProfileJson()));
         QCOMPARE(states.count(), 2);  // loading, then signed out
     }
 
     void completedRegistrationSignsIn() {
         Client client(origin());
-        const QString requestId = await(client.authApi->registerEmail("dana@example.org"));
-        const QString token =
-            await(client.authApi->verify(requestId, m_server->lastEmailCode("dana@example.org")));
-        AuthResult result = await(client.authApi->complete(token, "dana", "dana-pass", "Dana"));
+        const QString requestId = awaitTask(client.authApi->registerEmail("dana@example.org"));
+        const QString token = awaitTask(
+            client.authApi->verify(requestId, m_server->lastEmailCode("dana@example.org")));
+        AuthResult result = awaitTask(client.authApi->complete(token, "dana", "dana-pass", "Dana"));
         const QString id = result.user.id;
-        await(client.controller->completeRegistration(std::move(result)));
+        awaitTask(client.controller->completeRegistration(std::move(result)));
         QCOMPARE(client.controller->state().userId(), id);
         QVERIFY(client.storeEmpty());  // nothing on this machine was Dana's
         QCOMPARE(client.preferences->values.value(ownerKey).toString(), id);
@@ -467,11 +447,11 @@ private slots:
         QVERIFY(mute.start());
         Client client(silent ? mute.origin() : unreachable);
         client.storeTokens(m_anna);
-        await(client.tokens->writeProfileJson(profileJson(m_anna.id)));
+        awaitTask(client.tokens->writeProfileJson(profileJson(m_anna.id)));
 
         QElapsedTimer clock;
         clock.start();
-        await(client.controller->logout());
+        awaitTask(client.controller->logout());
         const qint64 elapsed = clock.elapsed();
         QVERIFY(client.signedOutWithoutTrace());
         QVERIFY2(elapsed < 1200, qPrintable(QString::number(elapsed)));
@@ -486,7 +466,7 @@ private slots:
         ScriptedHttpServer recorder;
         QVERIFY(recorder.start());
         Client client(recorder.origin());
-        await(client.controller->logout());
+        awaitTask(client.controller->logout());
         QCOMPARE(recorder.requests.size(), 0);
         QVERIFY(client.signedOutWithoutTrace());
     }
@@ -515,30 +495,23 @@ private slots:
                 [&](const AuthState& s) {
                     if (s.isAuthenticated()) socketWhenSignedIn << ws.state();
                 });
-        const auto waitConnected = [&] {
-            QSignalSpy spy(&ws, &WsClient::states);
-            while (ws.state() != WsState::connected) {
-                if (!spy.wait(5000)) return false;
-            }
-            return true;
-        };
 
-        await(client.controller->login("anna", "anna-pass"));
+        awaitTask(client.controller->login("anna", "anna-pass"));
         ws.start();
-        QVERIFY(waitConnected());
-        await(client.store->setDraft("chat-a", "Anna's draft"));
+        QTRY_COMPARE(toString(ws.state()), toString(WsState::connected));
+        awaitTask(client.store->setDraft("chat-a", "Anna's draft"));
         client.preferences->values.insert(unackedKey, QStringLiteral(R"({"chat-a":9})"));
 
-        await(client.controller->logout());
+        awaitTask(client.controller->logout());
         QVERIFY(client.signedOutWithoutTrace());
-        await(client.controller->login("boris", "boris-pass"));
-        QVERIFY(waitConnected());
+        awaitTask(client.controller->login("boris", "boris-pass"));
+        QTRY_COMPARE(toString(ws.state()), toString(WsState::connected));
 
         QCOMPARE(client.controller->state().userId(), m_boris.id);
         QVERIFY(client.storeEmpty());
         QVERIFY(!client.preferences->values.contains(unackedKey));
         QCOMPARE(client.identities, (QStringList{m_anna.id, QString(), m_boris.id}));
-        QCOMPARE(tokensGiven.last(), await(client.tokens->readAccessToken()).value());
+        QCOMPARE(tokensGiven.last(), awaitTask(client.tokens->readAccessToken()).value());
         QCOMPARE(socketWhenSignedIn.size(), 2);
         QVERIFY(socketWhenSignedIn.last() != WsState::connected);  // Anna's socket was gone
         ws.dispose();
@@ -558,60 +531,60 @@ private slots:
         QFETCH(QString, current);
         QFETCH(QString, error);
         Client client(origin());
-        await(client.controller->login("anna", "anna-pass"));
-        const auto before = await(client.tokens->readRefreshToken());
-        const auto profile = await(client.tokens->readProfileJson());
+        awaitTask(client.controller->login("anna", "anna-pass"));
+        const auto before = awaitTask(client.tokens->readRefreshToken());
+        const auto profile = awaitTask(client.tokens->readProfileJson());
         QSignalSpy states(client.controller.get(), &AuthController::stateChanged);
 
-        const QString code =
-            errorCode([&] { await(client.controller->changePassword(current, "anna-new-pass")); });
+        const QString code = errorCode(
+            [&] { awaitTask(client.controller->changePassword(current, "anna-new-pass")); });
         QCOMPARE(code, error.isEmpty() ? QStringLiteral("(no error)") : error);
-        QCOMPARE(await(client.tokens->readRefreshToken()) == before, !error.isEmpty());
-        QCOMPARE(await(client.tokens->readProfileJson()), profile);
+        QCOMPARE(awaitTask(client.tokens->readRefreshToken()) == before, !error.isEmpty());
+        QCOMPARE(awaitTask(client.tokens->readProfileJson()), profile);
         QCOMPARE(states.count(), 0);
         QVERIFY(client.controller->state().isAuthenticated());
         if (error.isEmpty()) {
-            QCOMPARE(await(client.authApi->me()).id, m_anna.id);  // the new pair works
-            QCOMPARE(errorCode([&] { await(client.authApi->login("anna", "anna-pass")); }),
+            QCOMPARE(awaitTask(client.authApi->me()).id, m_anna.id);  // the new pair works
+            QCOMPARE(errorCode([&] { awaitTask(client.authApi->login("anna", "anna-pass")); }),
                      QStringLiteral("invalid_credentials"));
         }
     }
 
     void refusedAccountDeletionChangesNothing() {
         Client client(origin());
-        await(client.controller->login("anna", "anna-pass"));
-        await(client.store->setDraft("chat-a", "kept"));
-        QCOMPARE(errorCode([&] { await(client.controller->deleteAccount("wrong")); }),
+        awaitTask(client.controller->login("anna", "anna-pass"));
+        awaitTask(client.store->setDraft("chat-a", "kept"));
+        QCOMPARE(errorCode([&] { awaitTask(client.controller->deleteAccount("wrong")); }),
                  QStringLiteral("invalid_credentials"));
         QVERIFY(client.controller->state().isAuthenticated());
-        QVERIFY(await(client.tokens->readAccessToken()).has_value());
+        QVERIFY(awaitTask(client.tokens->readAccessToken()).has_value());
         QVERIFY(!client.storeEmpty());
     }
 
     void accountDeletionSignsOutAndClears() {
         Client client(origin());
-        await(client.controller->login("anna", "anna-pass"));
-        await(client.controller->deleteAccount("anna-pass"));
+        awaitTask(client.controller->login("anna", "anna-pass"));
+        awaitTask(client.controller->deleteAccount("anna-pass"));
         QVERIFY(client.signedOutWithoutTrace());
-        QCOMPARE(errorCode([&] { await(client.authApi->login("anna", "anna-pass")); }),
+        QCOMPARE(errorCode([&] { awaitTask(client.authApi->login("anna", "anna-pass")); }),
                  QStringLiteral("invalid_credentials"));
     }
 
     void updateUserOnlyWhileSignedIn() {
         Client client(origin());
-        User renamed = await(client.authApi->login("anna", "anna-pass")).user;
+        User renamed = awaitTask(client.authApi->login("anna", "anna-pass")).user;
         renamed.name = QStringLiteral("Анна");
         client.controller->updateUser(renamed);
         QVERIFY(!client.controller->state().isAuthenticated());
-        QVERIFY(!await(client.tokens->readProfileJson()));
+        QVERIFY(!awaitTask(client.tokens->readProfileJson()));
 
-        await(client.controller->login("anna", "anna-pass"));
+        awaitTask(client.controller->login("anna", "anna-pass"));
         QSignalSpy states(client.controller.get(), &AuthController::stateChanged);
         client.controller->updateUser(renamed);
         QCOMPARE(states.count(), 1);
         QCOMPARE(client.controller->state().user()->name, QStringLiteral("Анна"));
         QTRY_VERIFY(
-            await(client.tokens->readProfileJson()).value().contains(QStringLiteral("Анна")));
+            awaitTask(client.tokens->readProfileJson()).value().contains(QStringLiteral("Анна")));
         QCOMPARE(client.identities, QStringList{m_anna.id});  // same account: no reconnect
     }
 };

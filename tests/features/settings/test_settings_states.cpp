@@ -19,18 +19,8 @@
 using namespace veltro;
 using namespace veltro::test;
 
-namespace {
-template <class State>
-bool waitIdle(State& state, int timeoutMs = 10000) {
-    if (!state.busy()) return true;
-    QSignalSpy spy(&state, &FormScreenState::busyChanged);
-    while (state.busy()) {
-        if (!spy.wait(timeoutMs)) return false;
-    }
-    return true;
-}
-}  // namespace
-
+// The moment a submission ends matters (a countdown starts then): waits check after every pass
+// of the event loop (QTest::qWaitFor), not every 50 ms as QTRY_* does.
 class TestSettingsStates : public QObject {
     Q_OBJECT
     std::unique_ptr<SettingsFixture> fx;
@@ -61,7 +51,7 @@ private slots:
         state.setPhone(QStringLiteral("+7 900 123-45-67"));
         state.requestCode();
         QVERIFY(state.busy());
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), text);
         QCOMPARE(state.view(), QStringLiteral("input"));
         QCOMPARE(phoneErrorText(ApiException(code, QStringLiteral("x"))), text);
@@ -88,7 +78,7 @@ private slots:
         const QString phone = QStringLiteral(" +7 900 555-00-11 ");
         state.setPhone(phone);
         state.requestCode();
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), QString());
         QCOMPARE(state.view(), QStringLiteral("code"));
         QCOMPARE(state.resendSeconds(), 60);
@@ -108,7 +98,7 @@ private slots:
                                                                                            : QStringLiteral("000000"));
         const QString wrong = state.code();
         state.verify();
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), QStringLiteral("Неверный код подтверждения"));
         QCOMPARE(state.view(), QStringLiteral("code"));
         QCOMPARE(state.code(), wrong);
@@ -117,7 +107,7 @@ private slots:
         state.setCode(fx->server.lastPhoneCode(phone.trimmed()));
         state.setDiscoverable(false);
         state.verify();
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), QString());
         QCOMPARE(state.view(), QStringLiteral("linked"));
         QCOMPARE(state.code(), QString());
@@ -129,11 +119,11 @@ private slots:
         // Unlink fails once, then succeeds: the input view shows "+7" and discoverable again.
         fx->server.faults().failNext(QStringLiteral("/users/me/phone"), 1, 500);
         state.unlink();
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), QStringLiteral("Не удалось отвязать номер"));
         QCOMPARE(state.view(), QStringLiteral("linked"));
         state.unlink();
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), QString());
         QCOMPARE(state.view(), QStringLiteral("input"));
         QCOMPARE(state.phone(), QStringLiteral("+7"));
@@ -146,8 +136,8 @@ private slots:
         state.setPhone(QStringLiteral("+79001112233"));
         state.requestCode();
         state.requestCode();
-        QVERIFY(waitIdle(state));
-        runEventLoop(50);
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
+        QTest::qWait(50);
         // One code only: a second request would have counted against the per-minute limit.
         QCOMPARE(state.view(), QStringLiteral("code"));
     }
@@ -156,10 +146,10 @@ private slots:
         auto state = std::make_unique<PhoneVerifyScreenState>(fx->services());
         state->setPhone(QStringLiteral("+79001112234"));
         state->requestCode();
-        QVERIFY(waitIdle(*state));
+        QVERIFY(QTest::qWaitFor([&] { return !state->busy(); }, 10000));
         QVERIFY(state->timerActive());
         state.reset();  // the timer is a member: it goes with the screen
-        runEventLoop(20);
+        QTest::qWait(20);
     }
 
     void changePassword() {
@@ -173,14 +163,14 @@ private slots:
         state.setNewPassword(QStringLiteral("  new pw"));  // exactly 8, spaces count
         state.submit();
         QVERIFY(state.busy());
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), QStringLiteral("Неверный пароль"));
         QCOMPARE(state.newPassword(), QStringLiteral("  new pw"));
 
         fx->server.faults().failNext(QStringLiteral("/users/me/password"), 1, 500);
         state.setCurrentPassword(QStringLiteral("secret-pass"));
         state.submit();
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), QStringLiteral("Ошибка. Попробуйте ещё раз"));
 
         QSignalSpy done(&state, &ChangePasswordState::succeeded);
@@ -197,7 +187,7 @@ private slots:
         DeleteAccountState state(fx->services());
         state.submit();  // an empty password is sent
         QVERIFY(state.busy());
-        QVERIFY(waitIdle(state));
+        QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
         QCOMPARE(state.error(), QStringLiteral("Неверный пароль"));
         QVERIFY(fx->auth->state().isAuthenticated());
 
@@ -374,13 +364,13 @@ private slots:
         tile.toggle(true);
         tile.toggle(false);  // ignored while busy
         QVERIFY(!tile.value());  // the switch waits for the server
-        QVERIFY(waitIdle(tile));
+        QVERIFY(QTest::qWaitFor([&] { return !tile.busy(); }, 10000));
         QVERIFY(tile.value());
         QVERIFY(fx->user().phoneDiscoverable);
 
         fx->server.faults().failNext(QStringLiteral("/users/me"), 1, 500);
         tile.toggle(false);
-        QVERIFY(waitIdle(tile));
+        QVERIFY(QTest::qWaitFor([&] { return !tile.busy(); }, 10000));
         QVERIFY(tile.value());
         QCOMPARE(fx->lastMessage(), QStringLiteral("Не удалось изменить настройку"));
     }

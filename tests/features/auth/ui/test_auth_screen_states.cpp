@@ -8,8 +8,8 @@
 #include "features/auth/ui/register_email_screen_state.h"
 #include "features/auth/ui/register_profile_screen_state.h"
 #include "features/auth/ui/registration_controller.h"
-#include "../../../core/common/await_task.h"
 #include "../scripted_http_server.h"
+#include "await_task.h"
 #include "screens_fixture.h"
 
 #include <QSignalSpy>
@@ -108,7 +108,7 @@ private slots:
         state.setPassword(QStringLiteral("not-the-password"));
         state.submit();
         QVERIFY(state.busy());
-        QVERIFY(waitFor(&state, &LoginScreenState::submitted));
+        QVERIFY(QSignalSpy(&state, &LoginScreenState::submitted).wait(10000));
         QVERIFY(!state.busy());
         if (!text.isEmpty()) QCOMPARE(state.error(), text);
         else QVERIFY(!state.error().isEmpty());
@@ -139,7 +139,7 @@ private slots:
         state.setLogin(QStringLiteral("olga"));
         state.setPassword(QStringLiteral("password1"));
         state.submit();
-        QVERIFY(waitFor(&state, &LoginScreenState::submitted));
+        QVERIFY(QSignalSpy(&state, &LoginScreenState::submitted).wait(10000));
         QCOMPARE(state.error(), QStringLiteral("Нет связи с сервером. Проверьте подключение"));
     }
 
@@ -153,7 +153,7 @@ private slots:
         email.setEmail(QStringLiteral("  new@example.test  "));
         email.submit();
         email.submit();
-        QVERIFY(waitFor(&email, &RegisterEmailScreenState::submitted));
+        QVERIFY(QSignalSpy(&email, &RegisterEmailScreenState::submitted).wait(10000));
         QCOMPARE(router.path(), QStringLiteral("/register/code"));
         QCOMPARE(fx->screens->registration().state().email.value(), QStringLiteral("new@example.test"));
 
@@ -174,20 +174,20 @@ private slots:
         const QString firstCode = fx->server.lastEmailCode(QStringLiteral("new@example.test"));
         const QString firstRequest = fx->screens->registration().state().requestId.value();
         code.resend();
-        QVERIFY(waitFor(&code, &RegisterCodeScreenState::resent));
+        QVERIFY(QSignalSpy(&code, &RegisterCodeScreenState::resent).wait(10000));
         QVERIFY(!code.canResend());
         QVERIFY(fx->screens->registration().state().requestId.value() != firstRequest);
 
         // A wrong code shows the server's text and stays.
         const QString wrong = firstCode == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
         code.setCode(wrong);
-        QVERIFY(waitFor(&code, &RegisterCodeScreenState::submitted));
+        QVERIFY(QSignalSpy(&code, &RegisterCodeScreenState::submitted).wait(10000));
         QCOMPARE(code.error(), QStringLiteral("Неверный код подтверждения"));
         QCOMPARE(router.path(), QStringLiteral("/register/code"));
 
         code.setCode(QStringLiteral("ab ") + fx->server.lastEmailCode(QStringLiteral("new@example.test")) + "99");
         QCOMPARE(code.code().size(), 6);
-        QVERIFY(waitFor(&code, &RegisterCodeScreenState::submitted));
+        QVERIFY(QSignalSpy(&code, &RegisterCodeScreenState::submitted).wait(10000));
         QVERIFY2(code.error().isEmpty(), qPrintable(code.error()));
         QCOMPARE(router.path(), QStringLiteral("/register/profile"));
 
@@ -202,11 +202,11 @@ private slots:
         QVERIFY(profile.canSubmit());
         profile.submit();
         QVERIFY(!profile.canSubmit());
-        QVERIFY(waitFor(&profile, &RegisterProfileScreenState::submitted));
+        QVERIFY(QSignalSpy(&profile, &RegisterProfileScreenState::submitted).wait(10000));
         QCOMPARE(profile.error(), QStringLiteral("Это имя пользователя уже занято"));
         profile.setUsername(QStringLiteral("yan_new"));
         profile.submit();
-        QVERIFY(waitFor(&profile, &RegisterProfileScreenState::submitted));
+        QVERIFY(QSignalSpy(&profile, &RegisterProfileScreenState::submitted).wait(10000));
         QVERIFY2(profile.error().isEmpty(), qPrintable(profile.error()));
         QVERIFY(fx->auth->state().isAuthenticated());
         QCOMPARE(fx->auth->state().user()->name, QStringLiteral("Ян"));
@@ -258,7 +258,7 @@ private slots:
         RegisterCodeScreenState code(fx->services());
         fx->server.faults().failNext(QStringLiteral("/auth/register"), 1, 429, QStringLiteral("rate_limited"));
         code.resend();
-        QVERIFY(waitFor(&code, &RegisterCodeScreenState::resent));
+        QVERIFY(QSignalSpy(&code, &RegisterCodeScreenState::resent).wait(10000));
         QCOMPARE(code.error(), QStringLiteral("Слишком много попыток, попробуйте позже"));
         QVERIFY(code.canResend());
     }
@@ -277,7 +277,7 @@ private slots:
         RegisterEmailScreenState email(scripted.services());
         email.setEmail(QStringLiteral("new@example.test"));
         email.submit();
-        QVERIFY(waitFor(&email, &RegisterEmailScreenState::submitted));
+        QVERIFY(QSignalSpy(&email, &RegisterEmailScreenState::submitted).wait(10000));
         QCOMPARE(refusing.requests.size(), 1);
         QVERIFY(!email.busy());
         QCOMPARE(router.path(), QStringLiteral("/register/email"));

@@ -5,8 +5,8 @@
 //
 // Usage: sqlite_store_writer <file> <first index> <operation count>
 
+#include "await_task.h"
 #include "durability_operations.h"
-#include "sqlite_test_util.h"
 
 #include "features/chats/data/local/sqlite_store.h"
 
@@ -26,11 +26,12 @@ int main(int argc, char** argv) {
     const qint64 count = std::atoll(argv[3]);
     try {
         veltro::SqliteStore store(veltro::AppDatabase(veltro::AppDatabase::openFile(path)));
-        veltro::test::await(store.init());
+        veltro::test::awaitTask(store.init(), veltro::test::kUnbounded);
         std::printf("ready\n");
         std::fflush(stdout);
         for (qint64 i = first; i < first + count; ++i) {
-            veltro::test::await(store.upsertMessages(veltro::test::durabilityOperation(i)));
+            veltro::test::awaitTask(store.upsertMessages(veltro::test::durabilityOperation(i)),
+                                    veltro::test::kUnbounded);
             std::printf("%lld\n", static_cast<long long>(i));
             std::fflush(stdout);
         }

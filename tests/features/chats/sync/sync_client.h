@@ -1,7 +1,7 @@
 #pragma once
 // One signed-in client against the in-process stand-in server: REST, socket, store and the
 // synchronisation service, with every interval shrunk for tests.
-#include "../../../core/common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
@@ -11,26 +11,14 @@
 #include "features/chats/data/sync_service.h"
 #include "features/media/media_api.h"
 #include "features/media/upload_service.h"
+#include "memory_unacked_reads.h"
 #include "stand_in_server.h"
-
-#include <QElapsedTimer>
-#include <QSignalSpy>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
 namespace veltro::test {
-
-class MemoryUnackedReads : public UnackedReadsStore {
-public:
-    UnackedReads stored;
-    QCoro::Task<UnackedReads> load() override { co_return stored; }
-    QCoro::Task<> save(UnackedReads reads) override {
-        stored = reads;
-        co_return;
-    }
-};
 
 // Any store the service should run on; the SQLite store can be plugged in here later.
 using StoreFactory = std::function<std::unique_ptr<LocalStore>()>;
@@ -86,27 +74,6 @@ struct SyncClient {
                                              std::make_shared<MemoryUnackedReads>(),
                                              withUploads ? uploads.get() : nullptr, *ws);
         if (connect) sync->start();
-    }
-
-    bool waitConnected(int ms = 5000) {
-        if (ws->state() == WsState::connected) return true;
-        QSignalSpy spy(ws.get(), &WsClient::states);
-        QElapsedTimer t;
-        t.start();
-        while (ws->state() != WsState::connected && t.elapsed() < ms) spy.wait(50);
-        return ws->state() == WsState::connected;
-    }
-
-    // Runs the event loop until `done` holds (checked on every store change), or `ms` pass.
-    bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms) return false;
-            QSignalSpy messages(store.get(), &LocalStore::messagesChanged);
-            messages.wait(20);
-        }
-        return true;
     }
 
     // Every message of the chat on the server, oldest first.
