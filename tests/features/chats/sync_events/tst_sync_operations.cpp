@@ -315,13 +315,15 @@ private slots:
                                 {"seq", seq},
                                 {"content", QJsonObject{{"mentions", QJsonArray{"peer"}}}}});
         };
-        // Right after a read of the message: before the change is written, and before it is
-        // taken back.
+        // Right after a read of the message: before the change is written, and before a refused
+        // one is taken back.
         h.store.afterNextRead = mention;
         if (refused) h.mode[operation] = "error";
         const auto answer = h.peer.respond;
         h.peer.respond = [&, answer](const QJsonObject& frame) {
-            if (frame.value("type").toString() == operation) h.store.afterNextRead = mention;
+            if (refused && frame.value("type").toString() == operation) {
+                h.store.afterNextRead = mention;
+            }
             answer(frame);
         };
 
