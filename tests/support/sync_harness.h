@@ -5,6 +5,7 @@
 #include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/api/one_shot.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/chats_api.h"
@@ -223,14 +224,19 @@ private:
 };
 
 // An in-memory store that can run something right after a read of a chat or message, as if
-// it had arrived while the reader waited for the store.
+// it had arrived while the reader waited for the store; and that can hold the answer of one
+// operation (its change already made), to end a session while its caller waits.
 class InterleavingStore : public FlakyStore {
 public:
     std::function<void()> afterNextRead;  // runs once
+    QString holdAnswerOf;                 // the next call of this operation answers on release
+    int heldAnswers = 0;
+    std::shared_ptr<OneShot> release = std::make_shared<OneShot>();
 
     QCoro::Task<std::optional<Chat>> getChat(QString chatId) override {
         std::optional<Chat> chat = co_await FlakyStore::getChat(chatId);
         runAfterRead();
+        co_await answerLate("getChat");
         co_return chat;
     }
     QCoro::Task<std::optional<Message>> findBySeq(QString chatId, qint64 seq) override {
@@ -238,10 +244,35 @@ public:
         runAfterRead();
         co_return message;
     }
+    QCoro::Task<std::optional<Message>> findByPollId(QString pollId) override {
+        std::optional<Message> message = co_await FlakyStore::findByPollId(pollId);
+        runAfterRead();
+        co_return message;
+    }
+    QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) override {
+        std::optional<MediaLocalPaths> paths = co_await FlakyStore::getMediaLocal(key);
+        co_await answerLate("getMediaLocal");
+        co_return paths;
+    }
+    QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) override {
+        co_await FlakyStore::putMediaLocal(std::move(key), std::move(paths));
+        co_await answerLate("putMediaLocal");
+    }
+    QCoro::Task<> setOutboxAttachment(QString clientMsgId, QString attachmentId) override {
+        co_await FlakyStore::setOutboxAttachment(std::move(clientMsgId), std::move(attachmentId));
+        co_await answerLate("setOutboxAttachment");
+    }
 
 private:
     void runAfterRead() {
         if (const auto run = std::exchange(afterNextRead, {})) run();
+    }
+    QCoro::Task<> answerLate(const char* operation) {
+        if (holdAnswerOf != QLatin1String(operation)) co_return;
+        holdAnswerOf.clear();
+        ++heldAnswers;
+        const std::shared_ptr<OneShot> gate = release;
+        co_await gate->wait();
     }
 };
 

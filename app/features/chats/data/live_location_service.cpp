@@ -1,7 +1,7 @@
 #include "features/chats/data/live_location_service.h"
 
 #include "core/async/start_detached.h"
-#include "features/chats/data/sync_log.h"
+#include "core/logging/log_categories.h"
 #include "features/chats/data/sync_service.h"
 #include "platform/geolocation.h"
 

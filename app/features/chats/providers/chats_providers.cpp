@@ -9,7 +9,6 @@
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/folders_api.h"
 #include "features/chats/data/local/local_store.h"
-#include "features/chats/data/local/session_store.h"
 #include "features/chats/data/local/store_watches.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chat_search_provider.h"
@@ -115,13 +114,9 @@ WsState ChatsProviders::wsState() {
 
 void ChatsProviders::buildSyncService() {
     unackedReadsStore();
-    auto* store = new SessionStore(localStore());
-    m_sync = std::make_shared<SyncService>(chatsApi(), m_currentUserId, *store, m_unackedReads,
-                                           m_inputs.uploadService.get(), wsClient(),
-                                           m_settings.sync);
-    // The service's work may outlive this object: the store view lives as long as the service.
-    store->setParent(m_sync.get());
-    m_syncStore = store;
+    m_sync = std::make_shared<SyncService>(chatsApi(), m_currentUserId, localStore(),
+                                           m_unackedReads, m_inputs.uploadService.get(),
+                                           wsClient(), m_settings.sync);
     m_sync->onFoldersChanged = [self = QPointer<ChatsProviders>(this)] {
         if (self) startDetached(self->folders()->refresh());
     };
@@ -135,13 +130,13 @@ void ChatsProviders::buildSyncService() {
 void ChatsProviders::disposeSyncService() {
     if (!m_sync) return;
     std::shared_ptr<SyncService> old = std::move(m_sync);
-    // Whatever the old session still has under way may finish, but writes nothing any more.
-    if (m_syncStore) m_syncStore->close();
+    // Whatever the old session still has under way may finish, but writes nothing any more:
+    // dispose() closes the service's view of the store at once.
+    old->onFoldersChanged = nullptr;
+    startDetached(old->dispose());
     if (std::shared_ptr<LiveLocationService> live = std::exchange(m_liveLocation, nullptr)) {
         live->dispose();
     }
-    old->onFoldersChanged = nullptr;
-    startDetached(old->dispose());
 }
 
 std::shared_ptr<LiveLocationService> ChatsProviders::liveLocationService() {

@@ -38,7 +38,6 @@ class LocalStore;
 class MessageListModel;
 class MessageSearchNotifier;
 class PresenceState;
-class SessionStore;
 class TypingIndicator;
 class UploadProgress;
 class UploadService;
@@ -206,7 +205,6 @@ private:
 
     QString m_currentUserId;
     std::shared_ptr<SyncService> m_sync;
-    QPointer<SessionStore> m_syncStore;  // what m_sync writes through; closed on dispose
     std::shared_ptr<LiveLocationService> m_liveLocation;
     int m_syncBuilds = 0;
     bool m_syncWanted = false;  // someone asked for the service: it follows every sign-in

@@ -284,6 +284,62 @@ private slots:
         QCOMPARE(own, outcome);
     }
 
+    // A change of the same message that lands while the user's change is being written, sent
+    // or taken back stays: each write is one step of the store.
+    void changesOfTheSameMessageMeanwhileStay_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("outcome");  // what the operation left of its own field
+        QTest::newRow("edit") << "edit_message" << false << "changed";
+        QTest::newRow("edit refused") << "edit_message" << true << "original";
+        QTest::newRow("reaction") << "set_reaction" << false << "👍3,❤2,😀1*";
+        QTest::newRow("reaction refused") << "set_reaction" << true << "👍3,❤3*";
+        QTest::newRow("vote") << "vote" << false << "a:2,b:2 tv=4 mine=b";
+        QTest::newRow("vote refused") << "vote" << true << "a:3,b:1 tv=4 mine=a";
+    }
+    void changesOfTheSameMessageMeanwhileStay() {
+        QFETCH(QString, operation);
+        QFETCH(bool, refused);
+        QFETCH(QString, outcome);
+        SyncHarness h;
+        seed(h);
+        QVERIFY(h.startConnected());
+        const qint64 seq = operation == "vote" ? 6 : 5;
+        const auto mention = [&] {
+            h.event("message_updated",
+                    QJsonObject{{"chatId", "c"},
+                                {"seq", seq},
+                                {"content", QJsonObject{{"mentions", QJsonArray{"peer"}}}}});
+        };
+        // Right after a read of the message: before the change is written, and before a refused
+        // one is taken back.
+        h.store.afterNextRead = mention;
+        if (refused) h.mode[operation] = "error";
+        const auto answer = h.peer.respond;
+        h.peer.respond = [&, answer](const QJsonObject& frame) {
+            if (refused && frame.value("type").toString() == operation) {
+                h.store.afterNextRead = mention;
+            }
+            answer(frame);
+        };
+
+        if (operation == "edit_message") awaitTask(h.sync->editMessage("c", 5, "changed"));
+        if (operation == "set_reaction") awaitTask(h.sync->toggleReaction("c", 5, "😀"));
+        if (operation == "vote") awaitTask(h.sync->vote("p1", {"b"}));
+        QCOMPARE(h.peer.framesOfType(operation).size(), 1);
+        // A write that read nothing first gave the change no chance to land between: it lands
+        // now.
+        if (const auto late = std::exchange(h.store.afterNextRead, {})) late();
+
+        const Message m = *h.message("c", seq);
+        QCOMPARE(m.mentions, QList<QString>{"peer"});
+        QString own;
+        if (operation == "edit_message") own = m.text;
+        if (operation == "set_reaction") own = reactionsText(m);
+        if (operation == "vote") own = poll(m);
+        QCOMPARE(own, outcome);
+    }
+
     void chatStateSendsOnlyGivenFlags() {
         SyncHarness h;
         seed(h);
