@@ -1,6 +1,8 @@
 // The chat database against raw sqlite3 on the same file, and the cost of a watch update
 // against the chat's length. Each figure ends as a "RATIO" line measured in this run.
 
+#include "ram_folder.h"
+#include "ratio_reporter.h"
 #include "sqlite_test_util.h"
 
 #include "features/chats/data/local/sqlite_store.h"
@@ -15,11 +17,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
+#include <stdexcept>
+#include <vector>
 
 namespace veltro {
 
@@ -35,7 +35,7 @@ constexpr int kBulkRounds = 3;
 constexpr int kWatchRounds = 300;
 
 QTemporaryDir& scratch() {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(bench::ramFolderTemplate());
     return dir;
 }
 
@@ -306,35 +306,6 @@ BENCHMARK(BM_WatchUpdateLength10000WithoutIndexes)
     ->UseRealTime()
     ->Iterations(kWatchRounds);
 
-// Keeps each benchmark's real time per iteration (in seconds) for the ratios: the median of
-// the repetitions when they were repeated (--benchmark_repetitions), else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                run.iterations > 0) {
-                seconds[name] = run.real_accumulated_time / run.iterations;
-                medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
-                       !medians.count(name)) {
-                seconds[name] = run.real_accumulated_time / run.iterations;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio(const char* label, const char* measured, const char* baseline,
-                    const char* target) const {
-        const auto m = seconds.find(measured);
-        const auto b = seconds.find(baseline);
-        if (m == seconds.end() || b == seconds.end() || b->second <= 0) return;
-        std::printf("RATIO %s = %.2f (%s)\n", label, m->second / b->second, target);
-    }
-    std::map<std::string, double> seconds;
-    std::set<std::string> medians;
-};
-
 }  // namespace
 
 }  // namespace veltro
@@ -342,7 +313,7 @@ public:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    veltro::RatioReporter reporter;
+    veltro::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("newest_page_of_50_store_vs_raw_sqlite", "BM_WindowStore", "BM_WindowRaw",
                         "target <= 1.5");
