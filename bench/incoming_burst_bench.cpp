@@ -127,7 +127,8 @@ void BM_IncomingBurst10000(benchmark::State& state) {
     state.counters["rss_before_mb"] = figures.rssBefore / kMegabyte;
     state.counters["rss_after_mb"] = figures.rssAfter / kMegabyte;
     state.counters["us_per_message"] = figures.receiveSecondsPerMessage * 1e6;
-    // Near the whole burst's time, the server (not the client) was what the burst waited for.
+    // When the server had taken the last message: near the burst's whole time, the burst waited
+    // for the server rather than the client.
     state.counters["server_took_all_ms"] = figures.acknowledgedSeconds * 1e3;
 }
 

@@ -33,6 +33,7 @@ constexpr int kPage = 50;
 constexpr int kBulk = 10'000;
 constexpr int kBulkRounds = 3;
 constexpr int kWatchRounds = 300;
+constexpr int kWatchWarmUpRounds = 30;
 
 QTemporaryDir& scratch() {
     static QTemporaryDir dir(bench::ramFolderTemplate());
@@ -257,14 +258,17 @@ void watchUpdate(benchmark::State& state, int length, bool withIndexes) {
     watch->start();
     loop.exec();
     qint64 seq = length;
-    for (auto _ : state) {
+    const auto newMessage = [&] {
         // An own message confirmed by the server: it carries its client id.
         Message m = textMessage(chatId(0), ++seq);
         m.clientMsgId = QStringLiteral("new-%1").arg(seq);
         const int before = updates;
         await(store->upsertMessage(m));
         while (updates == before) loop.exec();
-    }
+    };
+    // Not counted: the first rounds on a fresh file and store cost more, whatever its length.
+    for (int round = 0; round < kWatchWarmUpRounds; ++round) newMessage();
+    for (auto _ : state) newMessage();
 }
 
 void BM_WatchUpdateLength1000(benchmark::State& state) {
