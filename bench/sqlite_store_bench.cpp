@@ -2,6 +2,8 @@
 // against the chat's length. Each figure ends as a "RATIO" line measured in this run.
 
 #include "await_task.h"
+#include "ram_folder.h"
+#include "ratio_reporter.h"
 #include "raw_db.h"
 
 #include "features/chats/data/local/sqlite_store.h"
@@ -16,11 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
+#include <stdexcept>
+#include <vector>
 
 namespace veltro {
 
@@ -37,9 +37,10 @@ constexpr int kPage = 50;
 constexpr int kBulk = 10'000;
 constexpr int kBulkRounds = 3;
 constexpr int kWatchRounds = 300;
+constexpr int kWatchWarmUpRounds = 30;
 
 QTemporaryDir& scratch() {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(bench::ramFolderTemplate());
     return dir;
 }
 
@@ -261,14 +262,17 @@ void watchUpdate(benchmark::State& state, int length, bool withIndexes) {
     watch->start();
     loop.exec();
     qint64 seq = length;
-    for (auto _ : state) {
+    const auto newMessage = [&] {
         // An own message confirmed by the server: it carries its client id.
         Message m = textMessage(chatId(0), ++seq);
         m.clientMsgId = QStringLiteral("new-%1").arg(seq);
         const int before = updates;
         await(store->upsertMessage(m));
         while (updates == before) loop.exec();
-    }
+    };
+    // Not counted: the first rounds on a fresh file and store cost more, whatever its length.
+    for (int round = 0; round < kWatchWarmUpRounds; ++round) newMessage();
+    for (auto _ : state) newMessage();
 }
 
 void BM_WatchUpdateLength1000(benchmark::State& state) {
@@ -310,35 +314,6 @@ BENCHMARK(BM_WatchUpdateLength10000WithoutIndexes)
     ->UseRealTime()
     ->Iterations(kWatchRounds);
 
-// Keeps each benchmark's real time per iteration (in seconds) for the ratios: the median of
-// the repetitions when they were repeated (--benchmark_repetitions), else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                run.iterations > 0) {
-                seconds[name] = run.real_accumulated_time / run.iterations;
-                medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
-                       !medians.count(name)) {
-                seconds[name] = run.real_accumulated_time / run.iterations;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio(const char* label, const char* measured, const char* baseline,
-                    const char* target) const {
-        const auto m = seconds.find(measured);
-        const auto b = seconds.find(baseline);
-        if (m == seconds.end() || b == seconds.end() || b->second <= 0) return;
-        std::printf("RATIO %s = %.2f (%s)\n", label, m->second / b->second, target);
-    }
-    std::map<std::string, double> seconds;
-    std::set<std::string> medians;
-};
-
 }  // namespace
 
 }  // namespace veltro
@@ -346,7 +321,7 @@ public:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    veltro::RatioReporter reporter;
+    veltro::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("newest_page_of_50_store_vs_raw_sqlite", "BM_WindowStore", "BM_WindowRaw",
                         "target <= 1.5");

@@ -13,25 +13,19 @@
 #include "features/chats/data/local/sqlite_database.h"
 #include "features/chats/data/local/sqlite_store.h"
 #include "features/chats/data/sync_service.h"
-#include "stand_in_server.h"
+#include "ratio_reporter.h"
+#include "server_on_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <pthread.h>
 
 #include <ctime>
 #include <memory>
-#include <stdexcept>
 
 namespace veltro {
 
@@ -45,12 +39,6 @@ T await(QCoro::Task<T> task) {
     return test::awaitTask(std::move(task), test::kUnbounded);
 }
 
-double cpuSeconds(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 class NoUnackedReads : public UnackedReadsStore {
 public:
     QCoro::Task<UnackedReads> load() override { co_return UnackedReads{}; }
@@ -60,10 +48,8 @@ public:
 // The server with its data, on a thread of its own; the client objects on the main thread.
 struct World {
     QTemporaryDir dir;
-    QThread serverThread;
-    QObject* anchor = nullptr;  // lives on the server thread
-    server::StandInServer* server = nullptr;
-    server::TestAccount me;
+    bench::ServerOnThread server{dir.filePath(QStringLiteral("server.sqlite"))};
+    server::TestAccount me = server.createAccount(QStringLiteral("ann"));
     std::shared_ptr<InMemoryTokenStorage> tokens = std::make_shared<InMemoryTokenStorage>();
     std::shared_ptr<ApiClient> api;
     std::unique_ptr<ChatsApi> chats;
@@ -72,49 +58,26 @@ struct World {
     QList<QByteArray> pages;  // the server's history answer of every chat, as sent
     int storeFiles = 0;
 
-    clockid_t serverCpuClock{};
-
     // CPU time of every thread but the server's.
     double clientCpuSeconds() const {
-        return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(serverCpuClock);
-    }
-
-    void onServerThread(const std::function<void()>& work) {
-        QMetaObject::invokeMethod(anchor, work, Qt::BlockingQueuedConnection);
+        return bench::cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - server.cpuSeconds();
     }
 
     World() {
-        serverThread.start();
-        anchor = new QObject;
-        anchor->moveToThread(&serverThread);
-        const QString dbPath = dir.filePath(QStringLiteral("server.sqlite"));
-        server::TestAccount peer;
-        bool started = false;
-        onServerThread([&] {
-            server = new server::StandInServer;
-            server::ServerOptions options;
-            options.databasePath = dbPath;
-            started = server->start(options);
-            pthread_getcpuclockid(pthread_self(), &serverCpuClock);
-            me = server->createAccount(QStringLiteral("ann@example.org"), QStringLiteral("ann"),
-                                       QStringLiteral("secret-pass-1"), QStringLiteral("Ann"));
-            peer = server->createAccount(QStringLiteral("bob@example.org"), QStringLiteral("bob"),
-                                         QStringLiteral("secret-pass-1"), QStringLiteral("Bob"));
-        });
-        if (!started) throw std::runtime_error("the stand-in server did not start");
+        const server::TestAccount peer = server.createAccount(QStringLiteral("bob"));
         await(tokens->writeTokens(me.accessToken, me.refreshToken));
-        QUrl origin;
-        onServerThread([&] { origin = server->origin(); });
-        api = std::make_shared<ApiClient>(tokens, ApiClientSettings{origin});
+        api = std::make_shared<ApiClient>(tokens, ApiClientSettings{server.origin()});
         chats = std::make_unique<ChatsApi>(api);
-        QUrl base = origin;
+        QUrl base = server.origin();
         base.setPath(QStringLiteral("/api/v1"));
         ws = std::make_unique<WsClient>(
             base, []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
         for (int i = 0; i < kChats; ++i) {
             chatIds << await(chats->createGroup({peer.id}, QStringLiteral("Room %1").arg(i))).id;
         }
-        seedMessages(dbPath, peer.id.toLongLong());
+        // Written straight into the server's database: 50,000 sends over the socket would only
+        // measure the server.
+        bench::seedServerMessages(server.databasePath(), chatIds, kMessagesPerChat, peer.id);
         for (const QString& id : chatIds) {
             const HttpQuery query{{QStringLiteral("before_seq"), QString::number(1'000'000)},
                                   {QStringLiteral("limit"), QString::number(kMessagesPerChat)}};
@@ -122,56 +85,6 @@ struct World {
                 api->http().get(QStringLiteral("/chats/") + id + QStringLiteral("/messages"), query));
             pages << QJsonDocument(reply.toArray()).toJson(QJsonDocument::Compact);
         }
-    }
-
-    ~World() {
-        onServerThread([&] {
-            delete server;
-            delete anchor;
-        });
-        serverThread.quit();
-        serverThread.wait();
-    }
-
-    // Written straight into the server's database: 50,000 sends over the socket would only
-    // measure the server.
-    void seedMessages(const QString& path, qint64 peerId) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-            throw std::runtime_error("cannot open the server database");
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO messages (chat_id, seq, sender_id, kind, content, plain_text,"
-                           " created_at, updated_at) VALUES (?, (SELECT last_seq FROM chats WHERE id"
-                           " = ?) + ?, ?, 'text', ?, ?, ?, ?)",
-                           -1, &insert, nullptr);
-        const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
-        for (int c = 0; c < kChats; ++c) {
-            const qint64 chat = chatIds[c].toLongLong();
-            for (int i = 1; i <= kMessagesPerChat; ++i) {
-                const QByteArray text =
-                    QStringLiteral("message %1 in room %2, a line of ordinary length").arg(i).arg(c).toUtf8();
-                const QByteArray content = "{\"text\":\"" + text + "\"}";
-                const qint64 at = start + c * kMessagesPerChat + i;
-                sqlite3_bind_int64(insert, 1, chat);
-                sqlite3_bind_int64(insert, 2, chat);
-                sqlite3_bind_int64(insert, 3, i);
-                sqlite3_bind_int64(insert, 4, peerId);
-                sqlite3_bind_text(insert, 5, content.constData(), int(content.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(insert, 6, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int64(insert, 7, at);
-                sqlite3_bind_int64(insert, 8, at);
-                if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-                sqlite3_reset(insert);
-            }
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "UPDATE chats SET last_seq = last_seq + 100", nullptr, nullptr, nullptr);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        sqlite3_close(db);
     }
 
     std::unique_ptr<SqliteStore> freshStore() {
@@ -200,6 +113,11 @@ qint64 parseAndInsert(World& w, LocalStore& store) {
     }
     return count;
 }
+
+// Per message, for the RATIO lines: the sync's and the direct parse-and-insert's.
+struct Figures {
+    double syncWall = 0, directWall = 0, syncCpu = 0, directCpu = 0;
+} figures;
 
 void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
     World& w = world();
@@ -241,6 +159,8 @@ void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
     const auto perMessage = [](double seconds, qint64 messages) {
         return seconds * 1e6 / double(messages);
     };
+    figures = {perMessage(syncWall, syncMessages), perMessage(directWall, directMessages),
+               perMessage(syncCpu, syncMessages), perMessage(directCpu, directMessages)};
     state.counters["sync_wall_us_per_msg"] = perMessage(syncWall, syncMessages);
     state.counters["direct_wall_us_per_msg"] = perMessage(directWall, directMessages);
     state.counters["sync_cpu_us_per_msg"] = perMessage(syncCpu, syncMessages);
@@ -262,6 +182,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    veltro::bench::printRatio("delta_sync_wall_per_message_vs_parse_and_insert",
+                              veltro::figures.syncWall, veltro::figures.directWall,
+                              "wall time, every thread");
+    veltro::bench::printRatio("delta_sync_cpu_per_message_vs_parse_and_insert",
+                              veltro::figures.syncCpu, veltro::figures.directCpu,
+                              "CPU of every client thread");
     benchmark::Shutdown();
     return 0;
 }
