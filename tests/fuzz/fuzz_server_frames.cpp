@@ -2,15 +2,19 @@
 // frame, delivered over a loopback WebSocket to the client's socket client, which parses it and
 // publishes it to the synchronisation service's event handlers, which write an in-memory store.
 // Every input starts from the same store: two chats the user is in, with messages, and one own
-// message still waiting for its acknowledgement.
+// message still waiting for its acknowledgement. After each input the store must still hold
+// only what a server may make of it: the listed chats, with their own messages (a failed check
+// aborts, so libFuzzer keeps the input).
 #include "../features/chats/sync_events/sync_harness.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 using namespace veltro;
 using namespace veltro::test;
@@ -65,6 +69,36 @@ SyncHarness& harness() {
     return *h;
 }
 
+void require(bool condition, const char* what, const QString& where) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz: store corrupted: %s (%s)\n", what, qPrintable(where));
+    std::abort();
+}
+
+void checkStore(SyncHarness& h) {
+    int pendingCopies = 0;
+    for (const Chat& chat : awaitTask(h.store.getChats())) {
+        require(chat.id == QLatin1String("c1") || chat.id == QLatin1String("d1"),
+                "a chat the server never listed", chat.id);
+        require(chat.lastSeq >= 0 && chat.lastReadSeq >= 0 && chat.unreadCount >= 0,
+                "a negative position or count", chat.id);
+        if (chat.lastMessage)
+            require(chat.lastMessage->seq > 0 && chat.lastMessage->seq <= chat.lastSeq,
+                    "a preview outside the chat's sequence numbers", chat.id);
+        std::set<qint64> seqs;
+        for (const Message& message : awaitTask(h.store.getMessages(chat.id))) {
+            const QString where = chat.id + QLatin1Char('/') + QString::number(message.seq);
+            require(message.chatId == chat.id, "a message under another chat", where);
+            require(message.seq != 0, "a message without a sequence number", where);
+            require(seqs.insert(message.seq).second, "two messages with one sequence number", where);
+            if (message.seq > 0)
+                require(message.seq <= chat.lastSeq, "a message beyond the chat's last seq", where);
+            if (message.clientMsgId == QLatin1String("cm-1")) ++pendingCopies;
+        }
+    }
+    require(pendingCopies <= 1, "the own message stored twice", QStringLiteral("cm-1"));
+}
+
 // Sends the frames and returns once the client has published every one of them.
 void deliver(SyncHarness& h, const QByteArray& input) {
     bool ended = false;
@@ -98,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qFatal("fuzz: the client did not reconnect");
     seedStore(h);
     deliver(h, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    checkStore(h);
     return 0;
 }
