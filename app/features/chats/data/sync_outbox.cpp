@@ -490,7 +490,9 @@ QCoro::Task<bool> SyncService::applyAck(Json payload) {
                                 *seq,
                                 json_read::optionalText(payload, "messageId").value_or(QString()),
                                 createdAt);
-    if (!chatId || m_disposed) co_return bool(pending);
+    // An acknowledgement that names no chat still confirms the message in its own chat.
+    const std::optional<QString> ackedChat = pending ? std::optional(pending->chatId) : chatId;
+    if (!ackedChat || m_disposed) co_return bool(pending);
     const qint64 confirmedSeq = *seq;
     const ChatChange confirm = [pending, confirmedSeq,
                                 createdAt](const Chat& chat) -> std::optional<Chat::Changes> {
@@ -508,7 +510,7 @@ QCoro::Task<bool> SyncService::applyAck(Json payload) {
         if (!changes.lastSeq && !changes.lastMessage) return std::nullopt;
         return changes;
     };
-    co_await m_store.updateChat(*chatId, confirm);
+    co_await m_store.updateChat(*ackedChat, confirm);
     co_return bool(pending);
 }
 
