@@ -77,8 +77,10 @@ void require(bool condition, const char* what, const QString& where) {
 }
 
 void checkStore(SyncHarness& h) {
-    int pendingCopies = 0;
+    int ownCopies = 0;
+    bool ownChatStored = false;
     for (const Chat& chat : awaitTask(h.store.getChats())) {
+        if (chat.id == QLatin1String("c1")) ownChatStored = true;
         require(chat.id == QLatin1String("c1") || chat.id == QLatin1String("d1"),
                 "a chat the server never listed", chat.id);
         require(chat.lastSeq >= 0 && chat.lastReadSeq >= 0 && chat.unreadCount >= 0,
@@ -94,10 +96,16 @@ void checkStore(SyncHarness& h) {
             require(seqs.insert(message.seq).second, "two messages with one sequence number", where);
             if (message.seq > 0)
                 require(message.seq <= chat.lastSeq, "a message beyond the chat's last seq", where);
-            if (message.clientMsgId == QLatin1String("cm-1")) ++pendingCopies;
+            if (message.clientMsgId == QLatin1String("cm-1")) {
+                require(chat.id == QLatin1String("c1") && message.senderId == QLatin1String("me"),
+                        "another message under the own message's client id", where);
+                ++ownCopies;
+            }
         }
     }
-    require(pendingCopies <= 1, "the own message stored twice", QStringLiteral("cm-1"));
+    // Only the deletion of its chat may take the own message away.
+    require(ownCopies == (ownChatStored ? 1 : 0), "the own message lost or doubled",
+            QStringLiteral("cm-1"));
 }
 
 // Sends the frames and returns once the client has published every one of them. An event loop
