@@ -400,16 +400,43 @@ private slots:
         QCOMPARE(notices.size(), 0);
     }
 
+    void otherSendersClientIdLeavesOwnPending_data() {
+        QTest::addColumn<QString>("chatId");
+        QTest::newRow("in the own message's chat") << "c";
+        QTest::newRow("in another chat") << "d";
+    }
+    void otherSendersClientIdLeavesOwnPending() {
+        QFETCH(QString, chatId);
+        SyncHarness h;
+        seed(h);
+        storePending(h, "cm-3");
+        QJsonObject foreign = serverMessage(chatId, 11, "peer");
+        foreign["clientMsgId"] = "cm-3";
+        h.event("message", QJsonObject{{"message", foreign}});
+        QVERIFY(h.message(chatId, 11));
+        QCOMPARE(h.message(chatId, 11)->clientMsgId, std::nullopt);
+        const auto mine = awaitTask(h.store.findByClientMsgId("cm-3"));
+        QVERIFY(mine);
+        QCOMPARE(mine->seq, qint64(-7));
+        QCOMPARE(mine->status, MessageStatus::pending);
+    }
+
+    void messageAckConfirms_data() {
+        QTest::addColumn<QJsonObject>("payload");
+        QTest::newRow("naming its chat") << parse(
+            R"({"clientMsgId":"cm-2","seq":13,"messageId":"s13","chatId":"c","createdAt":"2026-01-02T00:00:00.000Z"})");
+        QTest::newRow("naming no chat") << parse(
+            R"({"clientMsgId":"cm-2","seq":13,"messageId":"s13","createdAt":"2026-01-02T00:00:00.000Z"})");
+    }
     void messageAckConfirms() {
+        QFETCH(QJsonObject, payload);
         SyncHarness h;
         seed(h);
         storePending(h, "cm-2");
-        h.event(
-            "message_ack",
-            parse(
-                R"({"clientMsgId":"cm-2","seq":13,"messageId":"s13","chatId":"c","createdAt":"2026-01-02T00:00:00.000Z"})"));
+        h.event("message_ack", payload);
         QCOMPARE(h.message("c", 13)->status, MessageStatus::sent);
         QCOMPARE(h.chat("c")->lastSeq, qint64(13));
+        QCOMPARE(h.chat("c")->lastMessage->seq, qint64(13));
     }
 
     void tenLivePositionsKeepUnreadAndPreview() {

@@ -103,8 +103,16 @@ QCoro::Task<> SyncIncoming::applyIncoming(QList<Message> messages) {
     }
     QList<Message> accepted;
     bool unknownChat = false;
-    for (const Message& message : std::as_const(messages)) {
+    for (Message& message : messages) {
         if (joined.value(message.chatId)) {
+            // A client id names a send of this user's client: another sender's message must
+            // neither replace nor pass for a pending message of ours.
+            if (message.clientMsgId && message.senderId != m_ctx.me) {
+                qCDebug(lcSync).noquote()
+                    << QStringLiteral("client message id of another sender dropped: ") +
+                           message.chatId + QLatin1Char('/') + QString::number(message.seq);
+                message.clientMsgId.reset();
+            }
             accepted.append(message);
             continue;
         }

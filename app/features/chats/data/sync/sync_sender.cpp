@@ -141,7 +141,9 @@ QCoro::Task<bool> SyncSender::applyAck(Json payload) {
     co_await store.ackMessage(*clientMsgId, *seq,
                               json_read::optionalText(payload, "messageId").value_or(QString()),
                               createdAt);
-    if (!chatId || m_ctx.disposed()) co_return bool(pending);
+    // An acknowledgement that names no chat still confirms the message in its own chat.
+    const std::optional<QString> ackedChat = pending ? std::optional(pending->chatId) : chatId;
+    if (!ackedChat || m_ctx.disposed()) co_return bool(pending);
     const qint64 confirmedSeq = *seq;
     const ChatChange confirm = [pending, confirmedSeq,
                                 createdAt](const Chat& chat) -> std::optional<Chat::Changes> {
@@ -159,7 +161,7 @@ QCoro::Task<bool> SyncSender::applyAck(Json payload) {
         if (!changes.lastSeq && !changes.lastMessage) return std::nullopt;
         return changes;
     };
-    co_await store.updateChat(*chatId, confirm);
+    co_await store.updateChat(*ackedChat, confirm);
     co_return bool(pending);
 }
 
