@@ -142,16 +142,18 @@ private:
     // What the change signals named since the recorder was made.
     struct NamedChanges {
         explicit NamedChanges(LocalStore& store) {
-            QObject::connect(&store, &LocalStore::chatsChanged, [this](const ChangedChats& c) {
-                chats.unite(c.ids);
-                allChats = allChats || c.all;
-            });
-            QObject::connect(&store, &LocalStore::messagesChanged,
+            QObject::connect(&store, &LocalStore::chatsChanged, &context,
+                             [this](const ChangedChats& c) {
+                                 chats.unite(c.ids);
+                                 allChats = allChats || c.all;
+                             });
+            QObject::connect(&store, &LocalStore::messagesChanged, &context,
                              [this](const QString& chatId, const ChangedMessages& c) {
                                  messages[chatId].unite(c.seqs);
                                  if (c.all) allMessagesOf.insert(chatId);
                              });
         }
+        QObject context;  // ends the connections with the recorder
         QSet<QString> chats;
         bool allChats = false;
         QHash<QString, QSet<qint64>> messages;

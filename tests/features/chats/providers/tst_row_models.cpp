@@ -330,21 +330,18 @@ private slots:
         QQmlComponent component(&engine);
         component.setData(
             "import QtQuick\n"
-            "import Qt.labs.qmlmodels\n"
             "import Veltro\n"
             "Item {\n"
             "  property var messages\n"
             "  property var chats\n"
+            // One delegate file per kind would be chosen the same way (a DelegateChooser on
+            // the role); here the kind names the item.
             "  Repeater {\n"
             "    model: messages\n"
-            "    delegate: DelegateChooser {\n"
-            "      role: \"bubbleKind\"\n"
-            "      DelegateChoice { roleValue: \"media\"; Item { objectName: \"media\"\n"
-            "        property string caption: model.record.media.caption\n"
-            "        property int likes: model.record.reactions[0].count } }\n"
-            "      DelegateChoice { roleValue: \"text\"; Item { objectName: \"text\"\n"
-            "        property string body: model.record.text } }\n"
-            "    }\n"
+            "    Item { objectName: model.bubbleKind\n"
+            "      property string caption: model.record.media ? model.record.media.caption : \"\"\n"
+            "      property int likes: model.record.reactions.length ? model.record.reactions[0].count : 0\n"
+            "      property string body: model.record.text }\n"
             "  }\n"
             "  Repeater {\n"
             "    model: chats\n"
@@ -354,6 +351,7 @@ private slots:
             "  }\n"
             "}\n",
             QUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> root(component.createWithInitialProperties(
             {{"messages", QVariant::fromValue<QObject*>(window.get())},
              {"chats", QVariant::fromValue<QObject*>(list)}}));
