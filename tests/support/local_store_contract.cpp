@@ -4,10 +4,13 @@
 #include "features/chats/data/local/store_watches.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 #include <QTest>
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <vector>
 
 namespace veltro::test {
@@ -122,12 +125,34 @@ private:
     }
 
     LocalStore& store() { return *m_store; }
-    // Lets the values of watches of an asynchronous store arrive: every read queued before this
-    // one has answered once it answers.
+    // Lets the values of watches of an asynchronous store arrive: the watches read once in the
+    // turn after a change, and every read queued before this one has answered once it answers.
     void settle() {
+        QCoreApplication::processEvents();
         awaitTask(m_store->getUpdateCursor(QStringLiteral("settle")));
         QCoreApplication::processEvents();
     }
+
+    // What the change signals named since the recorder was made.
+    struct NamedChanges {
+        explicit NamedChanges(LocalStore& store) {
+            QObject::connect(&store, &LocalStore::chatsChanged, &context,
+                             [this](const ChangedChats& c) {
+                                 chats.unite(c.ids);
+                                 allChats = allChats || c.all;
+                             });
+            QObject::connect(&store, &LocalStore::messagesChanged, &context,
+                             [this](const QString& chatId, const ChangedMessages& c) {
+                                 messages[chatId].unite(c.seqs);
+                                 if (c.all) allMessagesOf.insert(chatId);
+                             });
+        }
+        QObject context;  // ends the connections with the recorder
+        QSet<QString> chats;
+        bool allChats = false;
+        QHash<QString, QSet<qint64>> messages;
+        QSet<QString> allMessagesOf;
+    };
 
 private slots:
     void init() {
@@ -912,6 +937,85 @@ private slots:
         awaitTask(
             store().putMediaLocal(MediaLocalPaths::pendingKey("X"), MediaLocalPaths{"/c", {}}));
         QVERIFY(awaitTask(store().getMediaLocal("c:X")));
+    }
+
+    // --- what the change signals name ---
+
+    // Row watches read back only what a change named: a store that names too little leaves a
+    // row stale, so every write names each chat and message it wrote or removed.
+    void changeSignalsNameEveryRecordWritten() {
+        awaitTask(store().upsertChats({chat("a", 1000), chat("b", 2000), chat("c", 3000)}));
+        awaitTask(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3)}));
+        const Message sending = pending("c1", "X", 2'000'000'000'000'000);
+        awaitTask(store().queueMessage(sending, outboxItem("X", 2'000'000'000'000'000)));
+        const Message orphan = pending("c1", "Y", 1'000'000'000'000'000);
+        awaitTask(store().upsertMessage(orphan));
+        {
+            NamedChanges named(store());
+            awaitTask(store().upsertChats({chat("a", 4000), chat("b", 5000)}));
+            awaitTask(store().updateChat("c", [](const Chat&) {
+                return std::optional<Chat::Changes>({.unreadCount = 3});
+            }));
+            QCOMPARE(named.chats, (QSet<QString>{"a", "b", "c"}));
+            QVERIFY(!named.allChats);
+        }
+        {
+            NamedChanges named(store());
+            awaitTask(store().ackMessage("X", 4, "srv-4", at(1'700'000'000'000'000)));
+            QCOMPARE(named.messages.value("c1"), (QSet<qint64>{sending.seq, 4}));
+        }
+        {
+            NamedChanges named(store());
+            Message fromServer = confirmed("c1", 5);
+            fromServer.clientMsgId = QStringLiteral("Y");
+            awaitTask(store().upsertMessage(fromServer));
+            QCOMPARE(named.messages.value("c1"), (QSet<qint64>{orphan.seq, 5}));
+        }
+        {
+            NamedChanges named(store());
+            awaitTask(store().hideMessageLocally("c1", 2));
+            awaitTask(store().applyReadCounts("c1", {{1, 7}, {3, 2}}));
+            awaitTask(store().updateMessage("c1", 3, [](const Message&) {
+                return std::optional<Message::Changes>({.text = QStringLiteral("edited")});
+            }));
+            QCOMPARE(named.messages.value("c1"), (QSet<qint64>{1, 2, 3}));
+            QVERIFY(named.allMessagesOf.isEmpty());
+        }
+        {
+            NamedChanges named(store());
+            const Message later = pending("c1", "Z", 2'100'000'000'000'000);
+            awaitTask(store().upsertMessage(later));
+            awaitTask(store().removePendingMessage("Z"));
+            QCOMPARE(named.messages.value("c1"), QSet<qint64>{later.seq});
+        }
+        {
+            NamedChanges named(store());
+            awaitTask(store().deleteChat("a"));
+            QVERIFY(named.chats.contains("a"));
+            QVERIFY(named.allMessagesOf.contains("a"));
+            awaitTask(store().clearConfirmedMessages("c1"));
+            QVERIFY(named.allMessagesOf.contains("c1"));
+        }
+    }
+
+    // The reads behind the row watches answer what those names stand for now.
+    void namedRecordsReadBack() {
+        awaitTask(store().upsertChats({chat("a", 1000), chat("b", 2000)}));
+        QList<QString> ids = idsOf(awaitTask(store().getChatsById({"b", "missing", "a"})));
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, (QList<QString>{"a", "b"}));
+
+        const Message sending = pending("c1", "X", 2'000'000'000'000'000);
+        awaitTask(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3),
+                                      confirmed("c1", 4), confirmed("c2", 1), sending}));
+        awaitTask(store().hideMessageLocally("c1", 3));
+        QList<qint64> seqs = seqsOf(awaitTask(store().getMessagesBySeq("c1", {3, 4, 9, sending.seq})));
+        std::sort(seqs.begin(), seqs.end());
+        QCOMPARE(seqs, (QList<qint64>{sending.seq, 4}));
+        // Before seq 5: the newest two visible confirmed ones, oldest first.
+        QCOMPARE(seqsOf(awaitTask(store().getMessagesBefore("c1", 5, 2))), (QList<qint64>{2, 4}));
+        QCOMPARE(seqsOf(awaitTask(store().getMessagesBefore("c1", 2, 10))), QList<qint64>{1});
+        QVERIFY(awaitTask(store().getMessagesBefore("c1", 1, 10)).isEmpty());
     }
 
     // --- clearing ---

@@ -1,6 +1,6 @@
 #include "features/chats/providers/chat_list_model.h"
 
-#include "core/logging/log_categories.h"
+#include "features/chats/providers/qml_records.h"
 #include "features/chats/providers/record_equality.h"
 
 namespace veltro {
@@ -38,6 +38,10 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const {
         return chat.lastMessage ? QVariant(chat.lastMessage->seq) : QVariant();
     case PeerLastReadSeqRole:
         return chat.peerLastReadSeq;
+    case TileKindRole:
+        return tileKindOf(chat, m_me);
+    case RecordRole:
+        return QVariant::fromValue(ChatRecord(chat));
     default:
         return {};
     }
@@ -58,12 +62,25 @@ QHash<int, QByteArray> ChatListModel::roleNames() const {
         {LastMessageAtRole, "lastMessageAt"},
         {LastMessageSeqRole, "lastMessageSeq"},
         {PeerLastReadSeqRole, "peerLastReadSeq"},
+        {TileKindRole, "tileKind"},
+        {RecordRole, "record"},
     };
 }
 
 void ChatListModel::setChats(const QList<Chat>& chats) {
-    const int before = count();
+    const int countBefore = count();
     apply(chats);
+    finishApplying(countBefore);
+}
+
+void ChatListModel::applyPatch(const ChatRowsPatch& patch) {
+    const int countBefore = count();
+    for (const QString& chatId : patch.removed) removeKey(chatId);
+    for (const Chat& chat : patch.stored) upsertRow(chat);
+    finishApplying(countBefore);
+}
+
+void ChatListModel::finishApplying(int countBefore) {
     const bool statusMoved = m_loading || !m_error.isEmpty();
     m_loading = false;
     m_error.clear();
@@ -71,7 +88,7 @@ void ChatListModel::setChats(const QList<Chat>& chats) {
         qCDebug(lcChatList).noquote() << QStringLiteral("chat list loaded: %1 chats").arg(count());
         emit statusChanged();
     }
-    if (count() != before) emit countChanged();
+    if (count() != countBefore) emit countChanged();
     emit chatsApplied();
 }
 
@@ -88,5 +105,11 @@ void ChatListModel::setCurrentUserId(const QString& userId) {
 }
 
 bool ChatListModel::same(const Chat& a, const Chat& b) const { return sameChat(a, b); }
+
+// Chat order: by the time of the last message, newest first; chats without one last.
+bool ChatListModel::before(const Chat& a, const Chat& b) const {
+    if (a.lastMessage && b.lastMessage) return a.lastMessage->createdAt > b.lastMessage->createdAt;
+    return a.lastMessage.has_value() && !b.lastMessage.has_value();
+}
 
 }  // namespace veltro

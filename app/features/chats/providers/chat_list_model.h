@@ -1,15 +1,17 @@
 #pragma once
 
 #include "features/chats/data/chat.h"
+#include "features/chats/data/local/store_watches.h"
 #include "features/chats/providers/keyed_list_model.h"
 
 #include <QString>
 
 namespace veltro {
 
-// The chats a screen lists, in the order given (the store's chat order or a filtered part of
-// it). Every new list is applied as the smallest row change; `loading` holds until the first
-// list arrives.
+// The chats a screen lists, in chat order (the store's list or a filtered part of it). A whole
+// new list is applied as the smallest row change, a patch of a few chats as changes of their
+// rows only; `loading` holds until the first list arrives. Each row carries its whole record
+// ("record", a ChatRecord) and the kind of tile it is drawn as ("tileKind").
 class ChatListModel : public KeyedListModel<Chat> {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
@@ -30,6 +32,8 @@ public:
         LastMessageAtRole,
         LastMessageSeqRole,
         PeerLastReadSeqRole,
+        TileKindRole,  // see tileKindOf
+        RecordRole,    // the whole chat as a ChatRecord
     };
     Q_ENUM(Role)
 
@@ -45,6 +49,11 @@ public:
 
     // A new list from the source; ends `loading` and clears a previous error.
     void setChats(const QList<Chat>& chats);
+    // Some chats changed at the source: each stored one takes its place in chat order, each
+    // removed one leaves. Ends `loading` like setChats.
+    void applyPatch(const ChatRowsPatch& patch);
+    // The chat with that id, or null.
+    const Chat* chatById(const QString& chatId) const { return find(chatId); }
     // The source failed; the rows shown stay.
     void setError(const QString& error);
     // Titles depend on who looks at them (a dialog shows the other member's name).
@@ -53,14 +62,17 @@ public:
 signals:
     void statusChanged();
     void countChanged();
-    // After every list applied (also when nothing changed).
+    // After every list or patch applied (also when nothing changed).
     void chatsApplied();
 
 protected:
     QString keyOf(const Chat& chat) const override { return chat.id; }
     bool same(const Chat& a, const Chat& b) const override;
+    bool before(const Chat& a, const Chat& b) const override;
 
 private:
+    void finishApplying(int countBefore);
+
     QString m_me;
     bool m_loading = true;
     QString m_error;

@@ -2,9 +2,18 @@
 
 namespace veltro {
 
+namespace {
+QString folded(const QString& query) { return query.trimmed().toLower(); }
+}  // namespace
+
+bool chatNameMatches(const Chat& chat, const QString& query, const QString& currentUserId) {
+    const QString q = folded(query);
+    return q.isEmpty() || chat.displayName(currentUserId).toLower().contains(q);
+}
+
 QList<Chat> filterChatsByName(const QList<Chat>& chats, const QString& query,
                               const QString& currentUserId) {
-    const QString q = query.trimmed().toLower();
+    const QString q = folded(query);
     if (q.isEmpty()) return chats;
     QList<Chat> matching;
     for (const Chat& chat : chats) {

@@ -172,13 +172,14 @@ ChatListModel* ChatsProviders::chatsList() {
         LocalStore& store = localStore();
         m_chatsList = std::make_unique<ChatListModel>();
         m_chatsList->setCurrentUserId(m_currentUserId);
-        std::unique_ptr<ChatsWatch> watch = store.watchChats();
-        ChatsWatch* w = watch.get();
-        connect(w, &ChatsWatch::changed, this, [this](const QList<Chat>& chats) {
+        std::unique_ptr<ChatRowsWatch> watch = store.watchChatRows();
+        ChatRowsWatch* w = watch.get();
+        connect(w, &ChatRowsWatch::reset, this, [this](const QList<Chat>& chats) {
             m_chatsList->setChats(chats);
             onChatsList();
         });
-        connect(w, &ChatsWatch::failed, this, [this](const QString& error) {
+        connect(w, &ChatRowsWatch::patched, this, &ChatsProviders::onChatsPatch);
+        connect(w, &ChatRowsWatch::failed, this, [this](const QString& error) {
             m_chatsList->setError(error);
             onChatsList();
         });
@@ -189,12 +190,14 @@ ChatListModel* ChatsProviders::chatsList() {
     return m_chatsList.get();
 }
 
+void ChatsProviders::setTotalUnread(qint64 total) {
+    if (total == m_totalUnread) return;
+    m_totalUnread = int(total);
+    emit totalUnreadChanged(m_totalUnread);
+}
+
 void ChatsProviders::onChatsList() {
-    const int total = m_chatsList->error().isEmpty() ? totalUnreadOf(m_chatsList->items()) : 0;
-    if (total != m_totalUnread) {
-        m_totalUnread = total;
-        emit totalUnreadChanged(total);
-    }
+    setTotalUnread(m_chatsList->error().isEmpty() ? totalUnreadOf(m_chatsList->items()) : 0);
     refilter();
     // Each open chat is read again after every change of the list.
     for (auto it = m_openChats.begin(); it != m_openChats.end();) {
@@ -205,6 +208,44 @@ void ChatsProviders::onChatsList() {
         }
         readChat(value, *it);
         ++it;
+    }
+}
+
+// A few chats changed: the total, the filtered list and the open chats follow from those alone.
+void ChatsProviders::onChatsPatch(const ChatRowsPatch& patch) {
+    qint64 total = m_totalUnread;
+    for (const QString& chatId : patch.removed) {
+        if (const Chat* old = m_chatsList->chatById(chatId)) total -= unreadShownOf(*old);
+    }
+    for (const Chat& chat : patch.stored) {
+        if (const Chat* old = m_chatsList->chatById(chat.id)) total -= unreadShownOf(*old);
+        total += unreadShownOf(chat);
+    }
+    const bool wasShown = !m_chatsList->loading() && m_chatsList->error().isEmpty();
+    m_chatsList->applyPatch(patch);
+    if (!wasShown) {
+        onChatsList();
+        return;
+    }
+    setTotalUnread(total);
+    if (m_filteredChats) {
+        ChatRowsPatch matching{{}, patch.removed};
+        for (const Chat& chat : patch.stored) {
+            if (chatNameMatches(chat, m_chatSearchQuery, m_currentUserId)) {
+                matching.stored.append(chat);
+            } else {
+                matching.removed.insert(chat.id);
+            }
+        }
+        m_filteredChats->applyPatch(matching);
+    }
+    for (const Chat& chat : patch.stored) {
+        if (!m_openChats.contains(chat.id)) continue;
+        if (auto value = m_chats.find(chat.id)) value->setValue(std::optional<Chat>(chat));
+    }
+    for (const QString& chatId : patch.removed) {
+        if (!m_openChats.contains(chatId)) continue;
+        if (auto value = m_chats.find(chatId)) value->setValue(std::optional<Chat>());
     }
 }
 
@@ -229,10 +270,7 @@ void ChatsProviders::refreshChat(const QString& chatId) {
 
 void ChatsProviders::refreshChatMessages(const QString& chatId) {
     m_windows.forEachLive([&chatId](MessageListModel& window) {
-        if (window.chatId() != chatId) return;
-        if (auto* watch = window.findChild<MessagesWatch*>(QString(), Qt::FindDirectChildrenOnly)) {
-            watch->refresh();
-        }
+        if (window.chatId() == chatId) window.refresh();
     });
 }
 
@@ -240,11 +278,7 @@ std::shared_ptr<MessageListModel> ChatsProviders::chatMessages(const QString& ch
     LocalStore& store = localStore();
     return m_windows.get({chatId, limit}, [&store, chatId, limit] {
         auto* model = new MessageListModel(chatId, limit);
-        MessagesWatch* watch = store.watchMessages(chatId, limit).release();
-        watch->setParent(model);
-        connect(watch, &MessagesWatch::changed, model, &MessageListModel::setMessages);
-        connect(watch, &MessagesWatch::failed, model, &MessageListModel::setError);
-        watch->start();
+        model->follow(store.watchMessageRows(chatId, limit));
         return model;
     });
 }

@@ -38,6 +38,7 @@ class LocalStore;
 class MessageListModel;
 class MessageSearchNotifier;
 class PresenceState;
+struct ChatRowsPatch;
 class TypingIndicator;
 class UploadProgress;
 class UploadService;
@@ -187,6 +188,8 @@ private:
     void buildSyncService();
     void disposeSyncService();
     void onChatsList();
+    void onChatsPatch(const ChatRowsPatch& patch);
+    void setTotalUnread(qint64 total);
     void readChat(const std::shared_ptr<AsyncValue<std::optional<Chat>>>& value,
                   const QString& chatId);
     void refilter();

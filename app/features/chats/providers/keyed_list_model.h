@@ -6,33 +6,53 @@
 #include <QString>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace veltro {
 
-// A list model over records that each have a unique key. `apply` brings the rows to a new list
-// with the fewest row changes a view can see: removals, then moves (only the rows that left the
-// longest run in unchanged order), then inserts, then dataChanged for rows whose record differs.
-// Views therefore keep their delegates, scroll position and selection across store updates.
+// A list model over records that each have a unique key, kept in the order `before` defines.
+// Two ways in, both giving views the row changes they can follow (never a reset, so views keep
+// their delegates, scroll position and selection):
+// - `apply` brings the rows to a whole new list with the fewest row changes: removals, then
+//   moves (only the rows that left the longest run in unchanged order), then inserts, then
+//   dataChanged for rows whose record differs. It costs the length of the list.
+// - `upsertRow` / `removeKey` change one record: found by its key and its place in the order
+//   (a binary search), moved by one rowsMoved, told by one dataChanged. They cost what changed.
 template <class T>
 class KeyedListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : int(m_items.size());
+        return parent.isValid() ? 0 : int(m_rows.size());
     }
-    const QList<T>& items() const { return m_items; }
-    const T& at(int row) const { return m_items.at(row); }
+    const T& at(int row) const { return *m_rows.at(row); }
+    // The records in row order (a copy: for tests and whole-list consumers).
+    QList<T> items() const {
+        QList<T> out;
+        out.reserve(m_rows.size());
+        for (const Row& row : m_rows) out.append(*row);
+        return out;
+    }
+    // The record with that key, or null.
+    const T* find(const QString& key) const {
+        const auto it = m_byKey.constFind(key);
+        return it == m_byKey.constEnd() ? nullptr : it->get();
+    }
     // Row of the record with that key, or -1.
     int rowOfKey(const QString& key) const {
-        for (int row = 0; row < m_items.size(); ++row) {
-            if (keyOf(m_items.at(row)) == key) return row;
+        const T* record = find(key);
+        if (!record) return -1;
+        const auto [first, last] = std::equal_range(m_rows.begin(), m_rows.end(), *record, Order{this});
+        for (auto it = first; it != last; ++it) {
+            if (it->get() == record) return int(it - m_rows.begin());
         }
         return -1;
     }
 
-    void apply(const QList<T>& next) {
+    void apply(const QList<T>& given) {
+        const QList<T> next = inOrder(given);
         QHash<QString, int> nextIndex;
         nextIndex.reserve(next.size());
         for (int i = 0; i < next.size(); ++i) {
@@ -40,10 +60,10 @@ public:
             nextIndex.insert(keyOf(next.at(i)), i);
         }
         QHash<QString, int> oldIndex;
-        oldIndex.reserve(m_items.size());
-        for (int i = 0; i < m_items.size(); ++i) {
-            if (oldIndex.contains(keyOf(m_items.at(i)))) return resetTo(next);
-            oldIndex.insert(keyOf(m_items.at(i)), i);
+        oldIndex.reserve(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (oldIndex.contains(keyOf(at(i)))) return resetTo(next);
+            oldIndex.insert(keyOf(at(i)), i);
         }
         removeMissing(nextIndex);
         moveSurvivors(nextIndex);
@@ -52,9 +72,16 @@ public:
     }
 
     // Replaces every row at once (one modelReset).
-    void resetTo(const QList<T>& next) {
+    void resetTo(const QList<T>& given) {
+        const QList<T> next = inOrder(given);
         beginResetModel();
-        m_items = next;
+        m_rows.clear();
+        m_byKey.clear();
+        m_rows.reserve(next.size());
+        for (const T& record : next) {
+            m_rows.append(std::make_shared<const T>(record));
+            m_byKey.insert(keyOf(record), m_rows.last());
+        }
         endResetModel();
     }
 
@@ -62,26 +89,97 @@ protected:
     virtual QString keyOf(const T& item) const = 0;
     // Whether a view would show the two records the same way; a false answer costs a dataChanged.
     virtual bool same(const T& a, const T& b) const = 0;
+    // Whether `a` comes before `b` in the rows' order (a strict weak order; records it holds
+    // equal keep the order they came in).
+    virtual bool before(const T& a, const T& b) const = 0;
+
+    // Puts the record where the order wants it: in place of the row with its key (moved when
+    // its place changed), or as a new row. Answers its row.
+    int upsertRow(const T& record) {
+        const QString key = keyOf(record);
+        const Row fresh = std::make_shared<const T>(record);
+        const int row = rowOfKey(key);
+        if (row < 0) {
+            const int at = int(std::upper_bound(m_rows.begin(), m_rows.end(), record, Order{this}) -
+                               m_rows.begin());
+            beginInsertRows(QModelIndex(), at, at);
+            m_rows.insert(at, fresh);
+            m_byKey.insert(key, fresh);
+            endInsertRows();
+            return at;
+        }
+        const bool differs = !same(*m_rows.at(row), record);
+        const bool afterPrevious = row == 0 || !before(record, *m_rows.at(row - 1));
+        const bool beforeNext = row + 1 == m_rows.size() || !before(*m_rows.at(row + 1), record);
+        int to = row;
+        if (!afterPrevious || !beforeNext) {
+            // Rows [0, row) or (row, end) stay sorted without this one: search only there.
+            const auto from = afterPrevious ? m_rows.begin() + row + 1 : m_rows.begin();
+            const auto until = afterPrevious ? m_rows.end() : m_rows.begin() + row;
+            const int destination =
+                int(std::upper_bound(from, until, record, Order{this}) - m_rows.begin());
+            to = destination > row ? destination - 1 : destination;
+            beginMoveRows(QModelIndex(), row, row, QModelIndex(), destination);
+            m_rows.move(row, to);
+            m_rows[to] = fresh;
+            m_byKey.insert(key, fresh);
+            endMoveRows();
+        } else {
+            m_rows[row] = fresh;
+            m_byKey.insert(key, fresh);
+        }
+        if (differs) emit dataChanged(index(to), index(to));
+        return to;
+    }
+
+    // Removes the row with that key, when there is one.
+    void removeKey(const QString& key) {
+        const int row = rowOfKey(key);
+        if (row >= 0) removeRowRange(row, row);
+    }
+
+    void removeRowRange(int first, int last) {
+        beginRemoveRows(QModelIndex(), first, last);
+        for (int row = first; row <= last; ++row) m_byKey.remove(keyOf(at(row)));
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+    }
 
     // Tells views that every row may read differently (for example after a change of the user
     // the names are shown for).
     void refreshAllRows() {
-        if (!m_items.isEmpty()) emit dataChanged(index(0), index(int(m_items.size()) - 1));
+        if (!m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1));
     }
 
 private:
+    using Row = std::shared_ptr<const T>;
+
+    // Compares records and rows in the model's order, for the standard searches.
+    struct Order {
+        const KeyedListModel* model;
+        bool operator()(const Row& a, const T& b) const { return model->before(*a, b); }
+        bool operator()(const T& a, const Row& b) const { return model->before(a, *b); }
+    };
+
+    // The list as the rows must hold it: sorted by `before`, equal records in the given order.
+    QList<T> inOrder(const QList<T>& given) const {
+        const auto order = [this](const T& a, const T& b) { return before(a, b); };
+        if (std::is_sorted(given.begin(), given.end(), order)) return given;
+        QList<T> sorted = given;
+        std::stable_sort(sorted.begin(), sorted.end(), order);
+        return sorted;
+    }
+
     void removeMissing(const QHash<QString, int>& nextIndex) {
-        int row = int(m_items.size()) - 1;
+        int row = int(m_rows.size()) - 1;
         while (row >= 0) {
-            if (nextIndex.contains(keyOf(m_items.at(row)))) {
+            if (nextIndex.contains(keyOf(at(row)))) {
                 --row;
                 continue;
             }
             const int last = row;
-            while (row > 0 && !nextIndex.contains(keyOf(m_items.at(row - 1)))) --row;
-            beginRemoveRows(QModelIndex(), row, last);
-            m_items.remove(row, last - row + 1);
-            endRemoveRows();
+            while (row > 0 && !nextIndex.contains(keyOf(at(row - 1)))) --row;
+            removeRowRange(row, last);
             --row;
         }
     }
@@ -89,10 +187,10 @@ private:
     // Keeps a longest run of survivors that are already in the new relative order and moves each
     // other survivor, in new order, to just after its predecessor among the survivors.
     void moveSurvivors(const QHash<QString, int>& nextIndex) {
-        const int n = int(m_items.size());
+        const int n = int(m_rows.size());
         if (n < 2) return;
         std::vector<int> target(n);
-        for (int i = 0; i < n; ++i) target[i] = nextIndex.value(keyOf(m_items.at(i)));
+        for (int i = 0; i < n; ++i) target[i] = nextIndex.value(keyOf(at(i)));
         const std::vector<bool> stable = longestIncreasingRun(target);
         if (std::all_of(stable.begin(), stable.end(), [](bool s) { return s; })) return;
 
@@ -115,7 +213,7 @@ private:
             if (from == destination) continue;
             beginMoveRows(QModelIndex(), from, from, QModelIndex(), destination);
             const int to = from < destination ? destination - 1 : destination;
-            m_items.move(from, to);
+            m_rows.move(from, to);
             const int value = target[from];
             target.erase(target.begin() + from);
             target.insert(target.begin() + to, value);
@@ -133,7 +231,10 @@ private:
             const int first = row;
             while (row + 1 < next.size() && !oldIndex.contains(keyOf(next.at(row + 1)))) ++row;
             beginInsertRows(QModelIndex(), first, row);
-            for (int i = first; i <= row; ++i) m_items.insert(i, next.at(i));
+            for (int i = first; i <= row; ++i) {
+                m_rows.insert(i, std::make_shared<const T>(next.at(i)));
+                m_byKey.insert(keyOf(next.at(i)), m_rows.at(i));
+            }
             endInsertRows();
             ++row;
         }
@@ -145,13 +246,15 @@ private:
             if (first >= 0) emit dataChanged(index(first), index(last));
             first = -1;
         };
+        // Rows now stand where `next` has them: take its records, telling views of those that
+        // read differently.
         std::vector<bool> changed(next.size(), false);
         for (int row = 0; row < next.size(); ++row) {
-            changed[row] =
-                oldIndex.contains(keyOf(next.at(row))) && !same(m_items.at(row), next.at(row));
+            if (!oldIndex.contains(keyOf(next.at(row)))) continue;
+            changed[row] = !same(at(row), next.at(row));
+            m_rows[row] = std::make_shared<const T>(next.at(row));
+            m_byKey.insert(keyOf(next.at(row)), m_rows.at(row));
         }
-        // Rows now stand where `next` has them: take its records whole (shared, not copied).
-        m_items = next;
         for (int row = 0; row < next.size(); ++row) {
             if (changed[row] && first < 0) first = row;
             if (!changed[row]) flush(row - 1);
@@ -180,7 +283,8 @@ private:
         return member;
     }
 
-    QList<T> m_items;
+    QList<Row> m_rows;
+    QHash<QString, Row> m_byKey;
 };
 
 }  // namespace veltro

@@ -63,6 +63,16 @@ QCoro::Task<qint64> ForwardingLocalStore::countUnread(QString chatId, qint64 aft
 QCoro::Task<qint64> ForwardingLocalStore::newestVisibleSeq(QString chatId) {
     return target().newestVisibleSeq(std::move(chatId));
 }
+QCoro::Task<QList<Chat>> ForwardingLocalStore::getChatsById(QList<QString> ids) {
+    return target().getChatsById(std::move(ids));
+}
+QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesBySeq(QString chatId, QList<qint64> seqs) {
+    return target().getMessagesBySeq(std::move(chatId), std::move(seqs));
+}
+QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesBefore(QString chatId, qint64 beforeSeq,
+                                                                    int limit) {
+    return target().getMessagesBefore(std::move(chatId), beforeSeq, limit);
+}
 
 // Writes pass only while they are accepted.
 QCoro::Task<std::optional<Chat>> ForwardingLocalStore::updateChat(QString chatId, ChatChange change) {

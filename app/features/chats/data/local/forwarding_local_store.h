@@ -62,6 +62,10 @@ public:
     QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) override;
     QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) override;
 
+    QCoro::Task<QList<Chat>> getChatsById(QList<QString> ids) override;
+    QCoro::Task<QList<Message>> getMessagesBySeq(QString chatId, QList<qint64> seqs) override;
+    QCoro::Task<QList<Message>> getMessagesBefore(QString chatId, qint64 beforeSeq,
+                                                  int limit) override;
 
 protected:
     explicit ForwardingLocalStore(QObject* parent = nullptr);

@@ -22,12 +22,13 @@ GuardedLocalStore::~GuardedLocalStore() = default;
 
 void GuardedLocalStore::forwardSignalsOf(LocalStore* store) {
     // Only the store in use speaks: a late write to the other one changes nothing on screen.
-    connect(store, &LocalStore::chatsChanged, this, [this, store] {
-        if (m_current == store) emit chatsChanged();
+    connect(store, &LocalStore::chatsChanged, this, [this, store](const ChangedChats& changed) {
+        if (m_current == store) emit chatsChanged(changed);
     });
-    connect(store, &LocalStore::messagesChanged, this, [this, store](const QString& chatId) {
-        if (m_current == store) emit messagesChanged(chatId);
-    });
+    connect(store, &LocalStore::messagesChanged, this,
+            [this, store](const QString& chatId, const ChangedMessages& changed) {
+                if (m_current == store) emit messagesChanged(chatId, changed);
+            });
     connect(store, &LocalStore::allMessagesChanged, this, [this, store] {
         if (m_current == store) emit allMessagesChanged();
     });
@@ -39,7 +40,7 @@ void GuardedLocalStore::forwardSignalsOf(LocalStore* store) {
 void GuardedLocalStore::use(LocalStore* store) {
     if (m_current == store) return;
     m_current = store;
-    emit chatsChanged();
+    emit chatsChanged(ChangedChats{{}, true});
     emit draftsChanged();
     emit allMessagesChanged();
 }

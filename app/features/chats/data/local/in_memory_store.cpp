@@ -1,5 +1,7 @@
 #include "features/chats/data/local/in_memory_store.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace veltro {
@@ -14,6 +16,20 @@ bool isBlank(const QString& text) {
 
 QString confirmedKey(qint64 seq) { return QStringLiteral("s:") + QString::number(seq); }
 QString pendingKey(const QString& clientMsgId) { return QStringLiteral("c:") + clientMsgId; }
+
+ChangedChats chatsNamed(QSet<QString> ids) { return ChangedChats{std::move(ids), false}; }
+ChangedMessages messagesNamed(QSet<qint64> seqs) { return ChangedMessages{std::move(seqs), false}; }
+const ChangedMessages kAllMessages{{}, true};
+
+// Per chat, in the order the chats were first touched: one signal each after a whole step.
+struct TouchedMessages {
+    QList<QString> chats;
+    QHash<QString, ChangedMessages> changes;
+    ChangedMessages& of(const QString& chatId) {
+        if (!changes.contains(chatId)) chats.append(chatId);
+        return changes[chatId];
+    }
+};
 
 }  // namespace
 
@@ -52,9 +68,16 @@ QList<Message> InMemoryStore::sortedMessages(const QString& chatId) const {
     return messages;
 }
 
-void InMemoryStore::storeMessage(Message message) {
+void InMemoryStore::storeMessage(Message message, ChangedMessages& changed) {
     MessageMap& map = m_messages[message.chatId];
-    if (message.seq > 0 && message.clientMsgId) map.remove(pendingKey(*message.clientMsgId));
+    if (message.seq > 0 && message.clientMsgId) {
+        const QString pending = pendingKey(*message.clientMsgId);
+        if (const Message* copy = map.find(pending)) {
+            changed.seqs.insert(copy->seq);
+            map.remove(pending);
+        }
+    }
+    changed.seqs.insert(message.seq);
     const QString key = messageKey(message);
     if (const Message* stored = map.find(key); stored && stored->hiddenLocally) {
         message.hiddenLocally = true;
@@ -81,7 +104,7 @@ QCoro::Task<> InMemoryStore::clearAll() {
     m_media.clear();
     m_drafts.clear();
     m_cursors.clear();
-    emit chatsChanged();
+    emit chatsChanged(ChangedChats{{}, true});
     emit draftsChanged();
     emit allMessagesChanged();
     co_return;
@@ -97,29 +120,33 @@ QCoro::Task<std::optional<Chat>> InMemoryStore::getChat(QString chatId) {
 QCoro::Task<> InMemoryStore::upsertChat(Chat chat) {
     const QString id = chat.id;
     m_chats.insert(id, std::move(chat));
-    emit chatsChanged();
+    emit chatsChanged(chatsNamed({id}));
     co_return;
 }
 
 QCoro::Task<> InMemoryStore::upsertChats(QList<Chat> chats) {
+    QSet<QString> ids;
     for (Chat& chat : chats) {
         const QString id = chat.id;
+        ids.insert(id);
         m_chats.insert(id, std::move(chat));
     }
-    emit chatsChanged();
+    emit chatsChanged(chatsNamed(std::move(ids)));
     co_return;
 }
 
 QCoro::Task<QList<Chat>> InMemoryStore::mergeChats(QList<Chat> chats, FetchedChatMerge merge) {
     QList<Chat> written;
     written.reserve(chats.size());
+    QSet<QString> ids;
     for (const Chat& chat : chats) {
         const Chat* stored = m_chats.find(chat.id);
         Chat merged = merge(chat, stored ? std::optional<Chat>(*stored) : std::nullopt);
+        ids.insert(merged.id);
         m_chats.insert(merged.id, merged);
         written.append(std::move(merged));
     }
-    if (!chats.isEmpty()) emit chatsChanged();
+    if (!chats.isEmpty()) emit chatsChanged(chatsNamed(std::move(ids)));
     co_return written;
 }
 
@@ -129,7 +156,7 @@ std::optional<Chat> InMemoryStore::changeChat(const QString& chatId,
     if (!chat) return std::nullopt;
     if (changes) {
         *chat = chat->copyWith(*changes);
-        emit chatsChanged();
+        emit chatsChanged(chatsNamed({chatId}));
     }
     return *chat;
 }
@@ -154,9 +181,9 @@ QCoro::Task<> InMemoryStore::deleteChat(QString chatId) {
     m_cursors.remove(chatId);
     m_outbox.removeIf([&](const auto& entry) { return entry.second.chatId == chatId; });
     const bool draftRemoved = m_drafts.remove(chatId);
-    emit messagesChanged(chatId);
+    emit messagesChanged(chatId, kAllMessages);
     if (draftRemoved) emit draftsChanged();
-    emit chatsChanged();
+    emit chatsChanged(chatsNamed({chatId}));
     co_return;
 }
 
@@ -172,18 +199,19 @@ QCoro::Task<QList<Message>> InMemoryStore::getMessageWindow(QString chatId, int 
 
 QCoro::Task<> InMemoryStore::upsertMessage(Message message) {
     const QString chatId = message.chatId;
-    storeMessage(std::move(message));
-    emit messagesChanged(chatId);
+    ChangedMessages changed;
+    storeMessage(std::move(message), changed);
+    emit messagesChanged(chatId, changed);
     co_return;
 }
 
 QCoro::Task<> InMemoryStore::upsertMessages(QList<Message> messages) {
-    QList<QString> changedChats;
+    TouchedMessages touched;
     for (Message& message : messages) {
-        if (!changedChats.contains(message.chatId)) changedChats.append(message.chatId);
-        storeMessage(std::move(message));
+        ChangedMessages& changed = touched.of(message.chatId);
+        storeMessage(std::move(message), changed);
     }
-    for (const QString& chatId : changedChats) emit messagesChanged(chatId);
+    for (const QString& chatId : touched.chats) emit messagesChanged(chatId, touched.changes[chatId]);
     co_return;
 }
 
@@ -203,26 +231,26 @@ qint64 InMemoryStore::unreadIn(const QString& chatId, qint64 afterSeq,
 QCoro::Task<QList<IncomingStored>> InMemoryStore::storeIncomingMessages(
     QList<Message> messages, IncomingChatChange change) {
     QList<IncomingStored> out;
-    QList<QString> changedChats;
-    bool anyChat = false;
+    TouchedMessages touched;
+    QSet<QString> changedChats;
     for (const Message& message : messages) {
         const QString& chatId = message.chatId;
-        if (!changedChats.contains(chatId)) changedChats.append(chatId);
+        ChangedMessages& changed = touched.of(chatId);
         const MessageMap* map = m_messages.find(chatId);
         IncomingStored stored;
         stored.wasStored = map && map->find(confirmedKey(message.seq));
-        storeMessage(message);
+        storeMessage(message, changed);
         if (Chat* chat = m_chats.find(chatId)) {
             if (const auto changes = change(*chat, message, stored.wasStored)) {
                 *chat = chat->copyWith(*changes);
-                anyChat = true;
+                changedChats.insert(chatId);
             }
             stored.chat = *chat;
         }
         out.append(std::move(stored));
     }
-    for (const QString& chatId : changedChats) emit messagesChanged(chatId);
-    if (anyChat) emit chatsChanged();
+    for (const QString& chatId : touched.chats) emit messagesChanged(chatId, touched.changes[chatId]);
+    if (!changedChats.isEmpty()) emit chatsChanged(chatsNamed(std::move(changedChats)));
     co_return out;
 }
 
@@ -234,8 +262,9 @@ QCoro::Task<std::optional<Message>> InMemoryStore::updateMessage(QString chatId,
     const std::optional<Message::Changes> changes = change(*stored);
     if (!changes) co_return *stored;
     Message updated = stored->copyWith(*changes);
-    storeMessage(updated);
-    emit messagesChanged(chatId);
+    ChangedMessages changed;
+    storeMessage(updated, changed);
+    emit messagesChanged(chatId, changed);
     co_return updated;
 }
 
@@ -279,32 +308,31 @@ QCoro::Task<> InMemoryStore::hideMessageLocally(QString chatId, qint64 seq) {
     Message* message = map ? map->find(confirmedKey(seq)) : nullptr;
     if (!message) co_return;
     *message = message->copyWith({.hiddenLocally = true});
-    emit messagesChanged(chatId);
+    emit messagesChanged(chatId, messagesNamed({seq}));
 }
 
 QCoro::Task<> InMemoryStore::applyReadCounts(QString chatId, ReadCounts counts) {
     MessageMap* map = m_messages.find(chatId);
     if (counts.isEmpty() || !map) co_return;
-    bool changed = false;
-    QList<QString> keys;
-    for (const auto& entry : *map) keys.append(entry.first);
-    for (const QString& key : keys) {
-        Message* message = map->find(key);
-        const auto count = counts.constFind(message->seq);
-        if (count == counts.constEnd() || *count == message->readCount) continue;
-        *message = message->copyWith({.readCount = *count});
-        changed = true;
+    ChangedMessages changed;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        Message* message = map->find(confirmedKey(count.key()));
+        if (!message || message->readCount == count.value()) continue;
+        *message = message->copyWith({.readCount = count.value()});
+        changed.seqs.insert(count.key());
     }
-    if (changed) emit messagesChanged(chatId);
+    if (!changed.seqs.isEmpty()) emit messagesChanged(chatId, changed);
 }
 
 QCoro::Task<> InMemoryStore::removePendingMessage(QString clientMsgId) {
     const QString key = pendingKey(clientMsgId);
     for (auto& [chatId, map] : m_messages) {
-        if (const_cast<MessageMap&>(map).remove(key)) {
-            emit messagesChanged(chatId);
-            co_return;
-        }
+        const Message* copy = map.find(key);
+        if (!copy) continue;
+        const qint64 seq = copy->seq;
+        const_cast<MessageMap&>(map).remove(key);
+        emit messagesChanged(chatId, messagesNamed({seq}));
+        co_return;
     }
 }
 
@@ -319,10 +347,11 @@ QCoro::Task<> InMemoryStore::ackMessage(QString clientMsgId, qint64 seq, QString
     }
     const Message confirmed = found->copyWith(
         {.seq = seq, .createdAt = createdAt, .status = MessageStatus::sent, .serverId = serverId});
+    const qint64 pendingSeq = found->seq;
     MessageMap& map = *m_messages.find(confirmed.chatId);
     map.remove(key);
     map.insert(confirmedKey(seq), confirmed);
-    emit messagesChanged(confirmed.chatId);
+    emit messagesChanged(confirmed.chatId, messagesNamed({pendingSeq, seq}));
 }
 
 QCoro::Task<qint64> InMemoryStore::localLastSeq(QString chatId) {
@@ -348,7 +377,7 @@ QCoro::Task<> InMemoryStore::clearConfirmedMessages(QString chatId) {
     MessageMap* map = m_messages.find(chatId);
     if (!map) co_return;
     map->removeIf([](const auto& entry) { return entry.second.seq > 0; });
-    emit messagesChanged(chatId);
+    emit messagesChanged(chatId, kAllMessages);
 }
 
 QCoro::Task<qint64> InMemoryStore::getUpdateCursor(QString chatId) {
@@ -369,16 +398,17 @@ QCoro::Task<> InMemoryStore::enqueueOutbox(OutboxItem item) {
 
 QCoro::Task<> InMemoryStore::queueMessage(Message message, OutboxItem item) {
     const QString chatId = message.chatId;
-    storeMessage(std::move(message));
+    ChangedMessages changed;
+    storeMessage(std::move(message), changed);
     const QString id = item.clientMsgId;
     m_outbox.insert(id, std::move(item));
-    emit messagesChanged(chatId);
+    emit messagesChanged(chatId, changed);
     co_return;
 }
 
 QCoro::Task<int> InMemoryStore::failOrphanedPendingMessages(DateTime before) {
     int failed = 0;
-    QStringList chats;
+    TouchedMessages touched;
     for (const auto& [chatId, map] : m_messages) {
         QList<QString> orphans;
         for (const auto& [key, message] : map) {
@@ -390,11 +420,15 @@ QCoro::Task<int> InMemoryStore::failOrphanedPendingMessages(DateTime before) {
         }
         if (orphans.isEmpty()) continue;
         MessageMap& writable = *m_messages.find(chatId);
-        for (const QString& key : orphans) writable.find(key)->status = MessageStatus::failed;
+        ChangedMessages& changed = touched.of(chatId);
+        for (const QString& key : orphans) {
+            Message* orphan = writable.find(key);
+            orphan->status = MessageStatus::failed;
+            changed.seqs.insert(orphan->seq);
+        }
         failed += int(orphans.size());
-        chats.append(chatId);
     }
-    for (const QString& chatId : chats) emit messagesChanged(chatId);
+    for (const QString& chatId : touched.chats) emit messagesChanged(chatId, touched.changes[chatId]);
     co_return failed;
 }
 
@@ -443,6 +477,49 @@ QCoro::Task<> InMemoryStore::setDraft(QString chatId, QString text) {
     }
     emit draftsChanged();
     co_return;
+}
+
+QCoro::Task<QList<Chat>> InMemoryStore::getChatsById(QList<QString> ids) {
+    QList<Chat> chats;
+    for (const QString& id : ids) {
+        if (const Chat* chat = m_chats.find(id)) chats.append(*chat);
+    }
+    co_return chats;
+}
+
+QCoro::Task<QList<Message>> InMemoryStore::getMessagesBySeq(QString chatId, QList<qint64> seqs) {
+    QList<Message> messages;
+    const MessageMap* map = m_messages.find(chatId);
+    if (!map) co_return messages;
+    const QSet<qint64> wanted(seqs.begin(), seqs.end());
+    // Pending messages are kept under their client id: those few are looked for one by one.
+    bool anyPending = false;
+    for (const qint64 seq : wanted) {
+        if (seq < 0) {
+            anyPending = true;
+            continue;
+        }
+        const Message* message = map->find(confirmedKey(seq));
+        if (message && !message->hiddenLocally) messages.append(*message);
+    }
+    if (anyPending) {
+        for (const auto& [key, message] : *map) {
+            if (message.seq < 0 && wanted.contains(message.seq) && !message.hiddenLocally) {
+                messages.append(message);
+            }
+        }
+    }
+    co_return messages;
+}
+
+QCoro::Task<QList<Message>> InMemoryStore::getMessagesBefore(QString chatId, qint64 beforeSeq,
+                                                             int limit) {
+    QList<Message> older;
+    for (const Message& message : sortedMessages(chatId)) {
+        if (message.seq > 0 && message.seq < beforeSeq) older.append(message);
+    }
+    if (limit >= 0 && limit < older.size()) older = older.mid(older.size() - limit);
+    co_return older;
 }
 
 QCoro::Task<std::optional<MediaLocalPaths>> InMemoryStore::getMediaLocal(QString key) {

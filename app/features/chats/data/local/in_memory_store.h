@@ -64,6 +64,11 @@ public:
     QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) override;
     QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) override;
 
+    QCoro::Task<QList<Chat>> getChatsById(QList<QString> ids) override;
+    QCoro::Task<QList<Message>> getMessagesBySeq(QString chatId, QList<qint64> seqs) override;
+    QCoro::Task<QList<Message>> getMessagesBefore(QString chatId, qint64 beforeSeq,
+                                                  int limit) override;
+
     // "c:" + client id for a pending message that has one, else "s:" + seq.
     static QString messageKey(const Message& message);
 
@@ -72,8 +77,9 @@ private:
 
     QList<Chat> sortedChats() const;
     QList<Message> sortedMessages(const QString& chatId) const;
-    // Stores the message, keeping a hidden flag already stored under its key.
-    void storeMessage(Message message);
+    // Stores the message, keeping a hidden flag already stored under its key; notes the seqs
+    // it wrote or replaced in `changed`.
+    void storeMessage(Message message, ChangedMessages& changed);
     // Applies the changes (when any) to a stored chat; answers the chat afterwards.
     std::optional<Chat> changeChat(const QString& chatId,
                                    const std::optional<Chat::Changes>& changes);

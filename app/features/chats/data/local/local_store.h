@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,8 @@ namespace veltro {
 class ChatsWatch;
 class MessagesWatch;
 class DraftsWatch;
+class ChatRowsWatch;
+class MessageRowsWatch;
 
 using DraftMap = QMap<QString, QString>;    // chat id -> draft text
 using ReadCounts = QMap<qint64, qint64>;    // seq -> number of readers
@@ -40,6 +43,19 @@ using IncomingChatChange = std::function<std::optional<Chat::Changes>(
 // when it is not stored). Runs inside the store's step like ChatChange.
 using FetchedChatMerge =
     std::function<Chat(const Chat& fetched, const std::optional<Chat>& stored)>;
+
+// What one operation changed, as its change signal tells watchers: the records written or
+// removed, or `all` when any of them may have changed (a clear, another store taking over).
+struct ChangedChats {
+    QSet<QString> ids;
+    bool all = false;
+};
+// The messages of one chat, by seq: a pending message by its own (negative) seq, so a
+// confirmation names both the pending seq that went and the confirmed one that came.
+struct ChangedMessages {
+    QSet<qint64> seqs;
+    bool all = false;
+};
 
 struct IncomingStored {
     bool wasStored = false;     // a message was stored under (chat, seq) before
@@ -168,19 +184,37 @@ public:
     // Replaces both paths of a stored entry.
     virtual QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) = 0;
 
+    // --- reads of the records a change named (the row watches) ---
+    // The stored chats among `ids`, in no particular order.
+    virtual QCoro::Task<QList<Chat>> getChatsById(QList<QString> ids) = 0;
+    // The visible messages of the chat among `seqs`, in no particular order.
+    virtual QCoro::Task<QList<Message>> getMessagesBySeq(QString chatId, QList<qint64> seqs) = 0;
+    // The newest `limit` visible confirmed messages of the chat with seq below `beforeSeq`, in
+    // display order.
+    virtual QCoro::Task<QList<Message>> getMessagesBefore(QString chatId, qint64 beforeSeq,
+                                                          int limit) = 0;
+
     // --- watches: one per listener; connect to its `changed` signal, then call start(), which
-    // emits the current value and then every value after a change. A watch may emit a value
-    // equal to the previous one. Built on the signals below and the get operations above.
+    // emits the current value and then every value after a change, at most once per turn of
+    // the event loop however many changes the turn brought. A watch may emit a value equal to
+    // the previous one. Built on the signals below and the get operations above.
     std::unique_ptr<ChatsWatch> watchChats();
     std::unique_ptr<MessagesWatch> watchMessages(const QString& chatId, int limit);
     std::unique_ptr<DraftsWatch> watchDrafts();
+    // The same for listeners that keep their own rows: the whole value once, then only the
+    // records each turn's changes named (see ChatRowsWatch, MessageRowsWatch).
+    std::unique_ptr<ChatRowsWatch> watchChatRows();
+    std::unique_ptr<MessageRowsWatch> watchMessageRows(const QString& chatId, int limit);
 
 signals:
-    void chatsChanged();
-    void messagesChanged(const QString& chatId);
+    void chatsChanged(const veltro::ChangedChats& changed);
+    void messagesChanged(const QString& chatId, const veltro::ChangedMessages& changed);
     // Every chat's messages changed (after clearAll).
     void allMessagesChanged();
     void draftsChanged();
 };
 
 }  // namespace veltro
+
+Q_DECLARE_METATYPE(veltro::ChangedChats)
+Q_DECLARE_METATYPE(veltro::ChangedMessages)

@@ -148,15 +148,15 @@ void removePendingByClientId(SqliteSession& s, const QString& clientMsgId,
                              SqliteStore::Written& w) {
     auto del = s.prepare(
         "DELETE FROM \"messages\" WHERE \"client_msg_id\" = ? AND \"seq\" < 0 RETURNING "
-        "\"chat_id\"");
+        "\"chat_id\", \"seq\"");
     del.bind(1, clientMsgId);
-    while (del.step()) w.messagesOf(del.text(0));
+    while (del.step()) w.messageOf(del.text(0), del.integer(1));
 }
 
 void upsertOne(SqliteSession& s, const Message& message, SqliteStore::Written& w) {
     if (message.clientMsgId && message.seq > 0) removePendingByClientId(s, *message.clientMsgId, w);
     upsert(s, messageCompanion(message));
-    w.messagesOf(message.chatId);
+    w.messageOf(message.chatId, message.seq);
 }
 
 Message readMessage(const MessageRow& row) { return toMessage(row); }
@@ -174,7 +174,7 @@ std::optional<Chat> writeChatChanges(SqliteSession& s, const std::optional<Chat>
     if (!chat || !changes) return chat;
     Chat updated = chat->copyWith(*changes);
     upsert(s, chatCompanion(updated));
-    w.chats = true;
+    w.chats.ids.insert(updated.id);
     return updated;
 }
 
@@ -231,9 +231,11 @@ QCoro::Task<R> SqliteStore::writeAnswering(F body) {
 
 void SqliteStore::publish(const Written& written) {
     if (written.allMessages) emit allMessagesChanged();
-    for (const QString& chatId : written.messageChats) emit messagesChanged(chatId);
+    for (const QString& chatId : written.messageChats) {
+        emit messagesChanged(chatId, written.messages.value(chatId));
+    }
     if (written.drafts) emit draftsChanged();
-    if (written.chats) emit chatsChanged();
+    if (written.chats.all || !written.chats.ids.isEmpty()) emit chatsChanged(written.chats);
 }
 
 QCoro::Task<> SqliteStore::init() {
@@ -251,7 +253,7 @@ QCoro::Task<> SqliteStore::clearAll() {
              {"messages", "chats", "outbox", "media_local", "drafts", "sync_state"}) {
             s.prepare("DELETE FROM " + quoted(table)).run();
         }
-        w.chats = w.drafts = w.allMessages = true;
+        w.chats.all = w.drafts = w.allMessages = true;
     };
     co_await write(std::move(job));
 }
@@ -298,16 +300,16 @@ QCoro::Task<> SqliteStore::applyReadPosition(QString chatId, qint64 seq, QString
         update.bind(2, unread);
         update.bind(3, chatId);
         update.run();
-        w.chats = true;
+        w.chats.ids.insert(chatId);
     };
     co_await write(std::move(job));
 }
 
 QCoro::Task<> SqliteStore::upsertChat(Chat chat) {
     const ChatsCompanion row = chatCompanion(chat);
-    auto job = [row](SqliteSession& s, Written& w) {
+    auto job = [row, id = chat.id](SqliteSession& s, Written& w) {
         upsert(s, row);
-        w.chats = true;
+        w.chats.ids.insert(id);
     };
     co_await write(std::move(job));
 }
@@ -316,10 +318,14 @@ QCoro::Task<> SqliteStore::upsertChats(QList<Chat> chats) {
     if (chats.isEmpty()) co_return;
     std::vector<ChatsCompanion> rows;
     rows.reserve(chats.size());
-    for (const Chat& chat : chats) rows.push_back(chatCompanion(chat));
-    auto job = [rows = std::move(rows)](SqliteSession& s, Written& w) {
+    QSet<QString> ids;
+    for (const Chat& chat : chats) {
+        rows.push_back(chatCompanion(chat));
+        ids.insert(chat.id);
+    }
+    auto job = [rows = std::move(rows), ids = std::move(ids)](SqliteSession& s, Written& w) {
         for (const auto& row : rows) upsert(s, row);
-        w.chats = true;
+        w.chats.ids = ids;
     };
     co_await write(std::move(job));
 }
@@ -332,8 +338,8 @@ QCoro::Task<QList<Chat>> SqliteStore::mergeChats(QList<Chat> chats, FetchedChatM
         for (const Chat& chat : chats) {
             written.append(merge(chat, readChat(s, chat.id)));
             upsert(s, chatCompanion(written.last()));
+            w.chats.ids.insert(written.last().id);
         }
-        w.chats = true;
         return written;
     };
     co_return co_await writeAnswering<QList<Chat>>(std::move(job));
@@ -354,8 +360,8 @@ QCoro::Task<> SqliteStore::deleteChat(QString chatId) {
             stmt.run();
             if (QByteArray(sql).contains("\"drafts\"") && s.changes() > 0) w.drafts = true;
         }
-        w.messagesOf(chatId);
-        w.chats = true;
+        w.allMessagesOf(chatId);
+        w.chats.ids.insert(chatId);
     };
     co_await write(std::move(job));
 }
@@ -446,7 +452,7 @@ QCoro::Task<QList<IncomingStored>> SqliteStore::storeIncomingMessages(
             out.append(std::move(stored));
         }
         for (const QString& chatId : changed) upsert(s, chatCompanion(*chats.value(chatId)));
-        if (!changed.isEmpty()) w.chats = true;
+        w.chats.ids.unite(changed);
         return out;
     };
     co_return co_await writeAnswering<QList<IncomingStored>>(std::move(job));
@@ -522,7 +528,7 @@ QCoro::Task<> SqliteStore::hideMessageLocally(QString chatId, qint64 seq) {
         stmt.bind(1, chatId);
         stmt.bind(2, seq);
         stmt.run();
-        if (s.changes() > 0) w.messagesOf(chatId);
+        if (s.changes() > 0) w.messageOf(chatId, seq);
     };
     co_await write(std::move(job));
 }
@@ -537,7 +543,7 @@ QCoro::Task<> SqliteStore::applyReadCounts(QString chatId, ReadCounts counts) {
             stmt.bind(2, chatId);
             stmt.bind(3, it.key());
             stmt.run();
-            if (s.changes() > 0) w.messagesOf(chatId);
+            if (s.changes() > 0) w.messageOf(chatId, it.key());
             stmt.reset();
         }
     };
@@ -577,19 +583,20 @@ QCoro::Task<> SqliteStore::ackMessage(QString clientMsgId, qint64 seq, QString s
         if (confirmed != rows.end()) {
             auto del = s.prepare(
                 "DELETE FROM \"messages\" WHERE \"client_msg_id\" = ? AND NOT (\"chat_id\" = ? "
-                "AND \"seq\" = ?) RETURNING \"chat_id\"");
+                "AND \"seq\" = ?) RETURNING \"chat_id\", \"seq\"");
             del.bind(1, clientMsgId);
             del.bind(2, confirmed->chatId);
             del.bind(3, seq);
-            while (del.step()) w.messagesOf(del.text(0));
+            while (del.step()) w.messageOf(del.text(0), del.integer(1));
             return;
         }
 
         const MessageRow& first = rows.first();
         auto del = s.prepare(
-            "DELETE FROM \"messages\" WHERE \"client_msg_id\" = ? RETURNING \"chat_id\"");
+            "DELETE FROM \"messages\" WHERE \"client_msg_id\" = ? RETURNING \"chat_id\", "
+            "\"seq\"");
         del.bind(1, clientMsgId);
-        while (del.step()) w.messagesOf(del.text(0));
+        while (del.step()) w.messageOf(del.text(0), del.integer(1));
 
         MessagesCompanion row;
         row.chatId = first.chatId;
@@ -605,7 +612,7 @@ QCoro::Task<> SqliteStore::ackMessage(QString clientMsgId, qint64 seq, QString s
         row.pollId = first.pollId;
         row.reactionsJson = first.reactionsJson;
         upsert(s, row);
-        w.messagesOf(first.chatId);
+        w.messageOf(first.chatId, seq);
     };
     co_await write(std::move(job));
 }
@@ -637,9 +644,58 @@ QCoro::Task<> SqliteStore::clearConfirmedMessages(QString chatId) {
         auto stmt = s.prepare("DELETE FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" > 0");
         stmt.bind(1, chatId);
         stmt.run();
-        w.messagesOf(chatId);
+        w.allMessagesOf(chatId);
     };
     co_await write(std::move(job));
+}
+
+QCoro::Task<QList<Chat>> SqliteStore::getChatsById(QList<QString> ids) {
+    auto job = [ids = std::move(ids)](SqliteSession& s) {
+        QList<Chat> chats;
+        auto stmt = s.prepare("SELECT * FROM \"chats\" WHERE \"id\" = ?");
+        for (const QString& id : ids) {
+            stmt.bind(1, id);
+            if (auto chat = readFirst<ChatRow>(stmt, toChat)) chats.append(std::move(*chat));
+            stmt.reset();
+        }
+        return chats;
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<QList<Message>> SqliteStore::getMessagesBySeq(QString chatId, QList<qint64> seqs) {
+    auto job = [chatId, seqs = std::move(seqs)](SqliteSession& s) {
+        QList<Message> messages;
+        auto stmt = s.prepare(
+            "SELECT * FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" = ? AND "
+            "\"hidden_locally\" = 0");
+        for (const qint64 seq : seqs) {
+            stmt.bind(1, chatId);
+            stmt.bind(2, seq);
+            if (auto message = readFirst<MessageRow>(stmt, readMessage)) {
+                messages.append(std::move(*message));
+            }
+            stmt.reset();
+        }
+        return messages;
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
+QCoro::Task<QList<Message>> SqliteStore::getMessagesBefore(QString chatId, qint64 beforeSeq,
+                                                           int limit) {
+    auto job = [chatId, beforeSeq, limit](SqliteSession& s) {
+        auto stmt = s.prepare(
+            "SELECT * FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" > 0 AND "
+            "\"seq\" < ? AND \"hidden_locally\" = 0 ORDER BY \"seq\" DESC LIMIT ?");
+        stmt.bind(1, chatId);
+        stmt.bind(2, beforeSeq);
+        stmt.bind(3, qint64{limit});
+        QList<Message> newestFirst = readAll<MessageRow>(stmt, readMessage);
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        return newestFirst;
+    };
+    co_return co_await database_.connection().run(std::move(job));
 }
 
 // ---- update cursors -----------------------------------------------------------------------
@@ -685,11 +741,11 @@ QCoro::Task<int> SqliteStore::failOrphanedPendingMessages(DateTime before) {
             "UPDATE \"messages\" SET \"status\" = 'failed' WHERE \"seq\" < 0 AND "
             "\"status\" = 'pending' AND \"created_at_ms\" < ? AND NOT EXISTS (SELECT 1 FROM "
             "\"outbox\" WHERE \"outbox\".\"client_msg_id\" = \"messages\".\"client_msg_id\") "
-            "RETURNING \"chat_id\"");
+            "RETURNING \"chat_id\", \"seq\"");
         stmt.bind(1, cutoff);
         while (stmt.step()) {
             ++*failed;
-            w.messagesOf(stmt.text(0));
+            w.messageOf(stmt.text(0), stmt.integer(1));
         }
     };
     co_await write(std::move(job));

@@ -3,6 +3,7 @@
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/local/sqlite_database.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace veltro {
@@ -68,16 +69,27 @@ public:
     QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) override;
     QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) override;
 
+    QCoro::Task<QList<Chat>> getChatsById(QList<QString> ids) override;
+    QCoro::Task<QList<Message>> getMessagesBySeq(QString chatId, QList<qint64> seqs) override;
+    QCoro::Task<QList<Message>> getMessagesBefore(QString chatId, qint64 beforeSeq,
+                                                  int limit) override;
+
     const AppDatabase& database() const { return database_; }
 
     // What one committed job wrote, for the change signals.
     struct Written {
-        bool chats = false;
+        ChangedChats chats;
         bool drafts = false;
         bool allMessages = false;
-        QStringList messageChats;
-        void messagesOf(const QString& chatId) {
-            if (!messageChats.contains(chatId)) messageChats.append(chatId);
+        QStringList messageChats;  // in the order first written
+        QHash<QString, ChangedMessages> messages;
+        void messageOf(const QString& chatId, qint64 seq) { touch(chatId).seqs.insert(seq); }
+        void allMessagesOf(const QString& chatId) { touch(chatId).all = true; }
+
+    private:
+        ChangedMessages& touch(const QString& chatId) {
+            if (!messages.contains(chatId)) messageChats.append(chatId);
+            return messages[chatId];
         }
     };
 
