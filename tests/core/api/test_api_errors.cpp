@@ -1,4 +1,4 @@
-#include "../common/await_task.h"
+#include "await_task.h"
 #include "core/api/api_call.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"

@@ -1,5 +1,6 @@
 #include "features/chats/providers/chat_list_model.h"
 
+#include "core/logging/log_categories.h"
 #include "features/chats/providers/qml_records.h"
 #include "features/chats/providers/record_equality.h"
 

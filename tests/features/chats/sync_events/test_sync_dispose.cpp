@@ -91,7 +91,7 @@ private slots:
         uploads.release->finish();
         h.store.release->finish();
         awaitTask(std::move(*running));
-        runEventLoop(50);
+        QTest::qWait(50);
 
         QCOMPARE(progress.size(), 0);
         QCOMPARE(notices.size(), 0);
