@@ -17,7 +17,7 @@ SyncContext::SyncContext(SyncService& service, ChatsApi& api_, LocalStore& share
       me(std::move(me_)),
       settings(settings_) {}
 
-bool SyncContext::connected() const { return ws.state() == WsState::connected; }
+bool SyncContext::connected() const { return !disposed() && ws.state() == WsState::connected; }
 
 namespace {
 // Parameters, not captures: the service and the work live in this coroutine's frame.

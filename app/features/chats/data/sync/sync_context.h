@@ -54,6 +54,7 @@ public:
 
     bool disposed() const { return m_store.isClosed(); }
     void dispose() { m_store.close(); }
+    // Never after dispose: the socket client belongs to the session and may be gone by then.
     bool connected() const;
 
     // Counts transitions to connected, so that a loop can tell a new connection from its own.
