@@ -16,7 +16,7 @@
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/providers/message_list_model.h"
-#include "features/media/upload_service.h"
+#include "held_uploads.h"
 #include "stand_in_server.h"
 
 #include <QSignalSpy>
@@ -49,24 +49,6 @@ public:
     }
 };
 
-// Uploads that answer at once, or when the test lets them.
-class HeldUploads : public UploadService {
-public:
-    bool hold = false;
-    int calls = 0;
-    Progress progress;
-    std::shared_ptr<OneShot> released = std::make_shared<OneShot>();
-
-    QCoro::Task<QString> upload(UploadItem, Progress onProgress) override {
-        ++calls;
-        progress = onProgress;
-        if (hold) {
-            const std::shared_ptr<OneShot> gate = released;
-            co_await gate->wait();
-        }
-        co_return QStringLiteral("att-1");
-    }
-};
 
 // The unacknowledged reads of one user, counting every save.
 class CountingReads : public UnackedReadsStore {
@@ -115,7 +97,7 @@ struct Client {
     std::shared_ptr<AuthApi> authApi;
     std::shared_ptr<test::FakePreferences> preferences = std::make_shared<test::FakePreferences>();
     std::shared_ptr<HoldingStore> store = std::make_shared<HoldingStore>();
-    std::shared_ptr<HeldUploads> uploads = std::make_shared<HeldUploads>();
+    std::shared_ptr<test::HeldUploads> uploads = std::make_shared<test::HeldUploads>();
     std::shared_ptr<CountingReads> reads = std::make_shared<CountingReads>();
     test::FakeGeolocation geolocation;
     std::unique_ptr<AuthController> controller;

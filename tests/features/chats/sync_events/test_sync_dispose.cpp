@@ -3,7 +3,7 @@
 // old account back, even over a store that drops nothing by itself.
 #include "sync_harness.h"
 
-#include "features/media/upload_service.h"
+#include "held_uploads.h"
 
 #include <QTest>
 
@@ -12,24 +12,6 @@ using namespace veltro::test;
 
 namespace {
 
-// Uploads that answer when the test lets them, with "att-1".
-class HeldUploads : public UploadService {
-public:
-    bool hold = false;
-    int calls = 0;
-    Progress progress;
-    std::shared_ptr<OneShot> release = std::make_shared<OneShot>();
-
-    QCoro::Task<QString> upload(UploadItem, Progress onProgress) override {
-        ++calls;
-        progress = onProgress;
-        if (hold) {
-            const std::shared_ptr<OneShot> gate = release;
-            co_await gate->wait();
-        }
-        co_return QStringLiteral("att-1");
-    }
-};
 
 PickedMedia photo() {
     PickedMedia media;
@@ -88,7 +70,7 @@ private slots:
         QSignalSpy messages(&h.store, &LocalStore::messagesChanged);
         // What the old session still has under way now finishes.
         if (uploads.progress) uploads.progress(0.5);
-        uploads.release->finish();
+        uploads.released->finish();
         h.store.release->finish();
         awaitTask(std::move(*running));
         QTest::qWait(50);
