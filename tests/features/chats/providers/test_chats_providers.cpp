@@ -2,6 +2,7 @@
 // server: changes reach the models as the smallest row change, keyed values are shared and
 // released, and a change of user leaves nothing of the previous session.
 #include "await_task.h"
+#include "model_rows_fixture.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
@@ -29,32 +30,10 @@
 using namespace veltro;
 using namespace std::chrono_literals;
 using test::awaitTask;
+using test::chatWithPreview;
+using test::RowSpies;
 
 namespace {
-
-struct RowSpies {
-    explicit RowSpies(QAbstractItemModel* model)
-        : inserted(model, &QAbstractItemModel::rowsInserted),
-          moved(model, &QAbstractItemModel::rowsMoved),
-          removed(model, &QAbstractItemModel::rowsRemoved),
-          changed(model, &QAbstractItemModel::dataChanged),
-          reset(model, &QAbstractItemModel::modelReset) {}
-    QSignalSpy inserted, moved, removed, changed, reset;
-};
-
-Chat chatWithPreview(const QString& id, qint64 minutes, qint64 unread = 0) {
-    Chat chat;
-    chat.id = id;
-    chat.type = QStringLiteral("group");
-    chat.title = QStringLiteral("Chat ") + id;
-    chat.unreadCount = unread;
-    LastMessagePreview preview;
-    preview.seq = minutes;
-    preview.text = QStringLiteral("line %1").arg(minutes);
-    preview.createdAt = DateTime::fromMicros(minutes * 60'000'000);
-    chat.lastMessage = preview;
-    return chat;
-}
 
 Message messageAt(const QString& chatId, qint64 seq) {
     Message m;

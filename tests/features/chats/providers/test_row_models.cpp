@@ -3,6 +3,7 @@
 // store once per turn of the event loop and only for the records it named; each row carries its
 // whole record and the kind of tile or bubble it is drawn as, readable from QML.
 #include "await_task.h"
+#include "model_rows_fixture.h"
 #include "main/screen_composition.h"
 #include "features/chats/data/local/in_memory_store.h"
 #include "features/chats/providers/chat_list_model.h"
@@ -22,6 +23,8 @@
 
 using namespace veltro;
 using test::awaitTask;
+using test::chatWithPreview;
+using test::RowSpies;
 
 namespace {
 
@@ -52,30 +55,6 @@ public:
         return InMemoryStore::getMessagesBefore(std::move(chatId), beforeSeq, limit);
     }
 };
-
-struct RowSpies {
-    explicit RowSpies(QAbstractItemModel* model)
-        : inserted(model, &QAbstractItemModel::rowsInserted),
-          moved(model, &QAbstractItemModel::rowsMoved),
-          removed(model, &QAbstractItemModel::rowsRemoved),
-          changed(model, &QAbstractItemModel::dataChanged),
-          reset(model, &QAbstractItemModel::modelReset) {}
-    QSignalSpy inserted, moved, removed, changed, reset;
-};
-
-Chat chatAt(const QString& id, qint64 minute, qint64 unread = 0) {
-    Chat chat;
-    chat.id = id;
-    chat.type = QStringLiteral("group");
-    chat.title = QStringLiteral("Chat ") + id;
-    chat.unreadCount = unread;
-    LastMessagePreview preview;
-    preview.seq = minute;
-    preview.text = QStringLiteral("line %1").arg(minute);
-    preview.createdAt = DateTime::fromMicros(minute * 60'000'000);
-    chat.lastMessage = preview;
-    return chat;
-}
 
 Message messageAt(qint64 seq, const QString& chatId = QStringLiteral("c")) {
     Message m;
@@ -141,7 +120,7 @@ private slots:
 
     void chatListTakesStoreChangesAsRowChanges() {
         awaitTask(store().upsertChats(
-            {chatAt("a", 5), chatAt("b", 4, 2), chatAt("c", 3), chatAt("d", 2, 1), chatAt("e", 1)}));
+            {chatWithPreview("a", 5), chatWithPreview("b", 4, 2), chatWithPreview("c", 3), chatWithPreview("d", 2, 1), chatWithPreview("e", 1)}));
         ChatListModel* list = m_providers->chatsList();
         QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE(list->rowCount(), 5);
@@ -149,15 +128,15 @@ private slots:
         RowSpies spies(list);
 
         // The bottom chat gets a message: one move to the top, one changed row.
-        awaitTask(store().upsertChat(chatAt("e", 9, 4)));
+        awaitTask(store().upsertChat(chatWithPreview("e", 9, 4)));
         QTRY_COMPARE(spies.moved.size(), 1);
         QCOMPARE(spies.changed.size(), 1);
         QCOMPARE(spies.changed.at(0).at(0).toModelIndex().row(), 0);
         // A new chat, a deleted one, one changed in place.
-        awaitTask(store().upsertChat(chatAt("f", 7)));
+        awaitTask(store().upsertChat(chatWithPreview("f", 7)));
         awaitTask(store().deleteChat("b"));
         nextTurns();
-        awaitTask(store().upsertChat(chatAt("c", 3, 6)));
+        awaitTask(store().upsertChat(chatWithPreview("c", 3, 6)));
         nextTurns();
         QCOMPARE(spies.inserted.size(), 1);
         QCOMPARE(spies.removed.size(), 1);
@@ -172,14 +151,14 @@ private slots:
     }
 
     void filteredListAndOpenChatsFollowThePatches() {
-        awaitTask(store().upsertChats({chatAt("a", 1), chatAt("b", 2)}));
+        awaitTask(store().upsertChats({chatWithPreview("a", 1), chatWithPreview("b", 2)}));
         m_providers->setChatSearchQuery(QStringLiteral("chat b"));
         ChatListModel* filtered = m_providers->filteredChats();
         auto open = m_providers->chat("a");
         QTRY_COMPARE(filtered->rowCount(), 1);
         RowSpies spies(filtered);
 
-        Chat renamed = chatAt("a", 3);
+        Chat renamed = chatWithPreview("a", 3);
         renamed.title = QStringLiteral("Chat b too");
         awaitTask(store().upsertChat(renamed));
         QTRY_COMPARE(filtered->rowCount(), 2);
@@ -189,15 +168,15 @@ private slots:
             return chat && *chat ? (*chat)->title : QString();
         };
         QTRY_COMPARE(titleOfOpen(), QStringLiteral("Chat b too"));
-        awaitTask(store().upsertChat(chatAt("b", 2)));
-        awaitTask(store().upsertChat(chatAt("a", 3)));
+        awaitTask(store().upsertChat(chatWithPreview("b", 2)));
+        awaitTask(store().upsertChat(chatWithPreview("a", 3)));
         QTRY_COMPARE(filtered->rowCount(), 1);
         QCOMPARE(filtered->at(0).id, QStringLiteral("b"));
         QCOMPARE(spies.reset.size(), 0);
     }
 
     void severalChangesInOneTurnGiveOneRefresh() {
-        awaitTask(store().upsertChats({chatAt("a", 1), chatAt("b", 2)}));
+        awaitTask(store().upsertChats({chatWithPreview("a", 1), chatWithPreview("b", 2)}));
         awaitTask(store().upsertMessages(messagesFrom(1, 3)));
         ChatListModel* list = m_providers->chatsList();
         auto window = m_providers->chatMessages("c", 50);
@@ -210,9 +189,9 @@ private slots:
         // One turn: the in-memory store completes each write at once.
         for (qint64 seq = 4; seq <= 8; ++seq) {
             awaitTask(store().upsertMessage(messageAt(seq)));
-            awaitTask(store().upsertChat(chatAt(seq % 2 ? "a" : "b", 10 + seq, seq)));
+            awaitTask(store().upsertChat(chatWithPreview(seq % 2 ? "a" : "b", 10 + seq, seq)));
         }
-        awaitTask(store().upsertChat(chatAt("n", 30)));
+        awaitTask(store().upsertChat(chatWithPreview("n", 30)));
         QCOMPARE(chatsApplied.size(), 0);
         nextTurns();
         QCOMPARE(chatsApplied.size(), 1);
@@ -317,7 +296,7 @@ private slots:
         reaction.count = 2;
         photo.reactions = {reaction};
         awaitTask(store().upsertMessages({photo, messageAt(2)}));
-        Chat channel = chatAt("c", 1);
+        Chat channel = chatWithPreview("c", 1);
         channel.type = QStringLiteral("channel");
         channel.subscriberCount = 42;
         awaitTask(store().upsertChat(channel));
