@@ -18,6 +18,8 @@ struct AppTheme {
     std::optional<ChatTheme> chat;
 
     static inline const QString kFontFamily = QStringLiteral("Inter");
+    // The icons are glyphs of this font, picked by their names (ligatures): Icon.qml.
+    static inline const QString kIconFontFamily = QStringLiteral("Material Icons");
 
     static AppTheme light();
     static AppTheme dark();

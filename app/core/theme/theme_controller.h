@@ -28,6 +28,7 @@ class ThemeController : public QObject {
     Q_PROPERTY(veltro::ColorScheme colors READ colors NOTIFY colorsChanged)
     Q_PROPERTY(veltro::ChatTheme chat READ chat NOTIFY colorsChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
 public:
     struct Settings {
         std::chrono::milliseconds animation{200};
@@ -46,6 +47,7 @@ public:
     ColorScheme colors() const { return m_colors; }
     ChatTheme chat() const { return m_chat; }
     QString fontFamily() const { return AppTheme::kFontFamily; }
+    QString iconFontFamily() const { return AppTheme::kIconFontFamily; }
     bool animating() const;
 
 signals:
