@@ -34,10 +34,11 @@ struct ScreensFixture {
     std::unique_ptr<AppLockController> appLock;  // set `lockEnabled` before start for one
     bool lockEnabled = false;
     std::unique_ptr<ScreenComposition> screens;
+    server::ServerOptions serverOptions;  // change before start (the demo seed, for one)
 
     // `origin` overrides the server's (an unreachable one, for network failures).
     bool start(QUrl origin = {}) {
-        if (!server.start()) return false;
+        if (!server.start(serverOptions)) return false;
         client = std::make_shared<ApiClient>(tokens, ApiClientSettings{origin.isValid() ? origin : server.origin()});
         authApi = std::make_shared<AuthApi>(client);
         auth = std::make_unique<AuthController>(

@@ -32,6 +32,11 @@ struct SettingsFixture : ScreensFixture {
         account = server.createAccount(QStringLiteral("anna@example.test"), QStringLiteral("anna_k"),
                                        QStringLiteral("secret-pass"), QStringLiteral("Анна"));
         awaitTask(auth->login(QStringLiteral("anna_k"), QStringLiteral("secret-pass")));
+        buildSignedInServices();
+        return auth->state().isAuthenticated();
+    }
+    // The media and settings services of a signed-in session.
+    void buildSignedInServices() {
         closeToTray = std::make_unique<CloseToTrayPrefNotifier>(preferences.get());
         dnd = std::make_unique<DndPrefNotifier>(preferences.get());
         media = std::make_unique<MediaProviders>(MediaProviders::Inputs{
@@ -44,7 +49,6 @@ struct SettingsFixture : ScreensFixture {
         m.uploads = media->uploadService();
         m.mediaUrls = media->mediaUrlCache();
         settings = std::make_unique<SettingsServices>(m);
-        return auth->state().isAuthenticated();
     }
     // What the composition root installs on the screens' engine.
     void install(QQmlEngine& engine) {

@@ -1,0 +1,43 @@
+#pragma once
+
+// The demo account signed in against an in-process stand-in server with the demo seed, with
+// every service the chat screens and the settings screens find on their engine.
+#include "await_task.h"
+#include "features/chats/data/local/in_memory_store.h"
+#include "features/chats/providers/chats_providers.h"
+#include "settings_fixture.h"
+
+namespace veltro::test {
+
+struct ChatScreensFixture : SettingsFixture {
+    std::unique_ptr<InMemoryStore> store = std::make_unique<InMemoryStore>();
+    std::unique_ptr<ChatsProviders> chats;
+    ChatsProvidersSettings chatsSettings;  // change before startDemo
+
+    static inline const QString kDemoLogin = QStringLiteral("demo@veltro.test");
+    static inline const QString kFriendLogin = QStringLiteral("friend@veltro.test");
+
+    // Signs the demo account in and builds the chat providers over an empty local store.
+    bool startDemo() {
+        serverOptions.seedDemo = true;
+        if (!start()) return false;
+        awaitTask(auth->login(kDemoLogin, serverOptions.demoPassword));
+        if (!auth->state().isAuthenticated()) return false;
+        buildSignedInServices();
+        ChatsProviders::Inputs inputs;
+        inputs.localStore = store.get();
+        inputs.apiClient = client;
+        inputs.authController = auth.get();
+        inputs.uploadService = media->uploadService();
+        chats = std::make_unique<ChatsProviders>(inputs, chatsSettings);
+        QObject::connect(chats.get(), &ChatsProviders::currentUserIdChanged, media.get(),
+                         &MediaProviders::resetUserData);
+        return true;
+    }
+    void install(QQmlEngine& engine) {
+        SettingsFixture::install(engine);
+        ChatsProviders::install(engine, *chats);
+    }
+};
+
+}  // namespace veltro::test
