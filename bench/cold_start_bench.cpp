@@ -1,6 +1,8 @@
-// Cold start: from spawning the program to the signed-in chat screen's first frame with the
-// 1,000 cached chats loaded for it (the later of the two), against a bare Qt Quick window spawned the same way in the same
-// run. Both run offscreen with the software renderer. Prints the median of each and the ratio.
+// Cold start: from spawning the program to the first frame that paints chat tiles, for a
+// signed-in user with 1,000 chats in the store, against a bare Qt Quick window spawned the same
+// way in the same run. Both run offscreen with the software renderer. Prints the median of each
+// and the ratio. A program whose chat screen makes no tiles (a stand-in list) is timed to its
+// chat screen's first frame with the cached chats loaded instead, and the run says so.
 //
 // Needs a D-Bus session with an unlocked Secret Service (the program reads its session from
 // there): run it as scripts/with-keyring.sh build/<dir>/bin/bench_cold_start [rounds].
@@ -46,13 +48,17 @@ constexpr int kChats = 1000;
 constexpr int kMessagesPerChat = 3;
 constexpr int kDefaultRounds = 21;
 constexpr int kRoundTimeoutMs = 60'000;
+constexpr int kTilesTimeoutMs = 15'000;  // for the first round to show whether tiles come
 
 // The router's line when it lands on the chat shell, the chat list's line once it holds the
-// cached chats, and the software render loop's line for every frame it renders (enabled through
-// the logging rules below; "Frame rendered ..." or "... frame rendered in ...", depending on the
+// cached chats, the item views' line for every delegate they make (a chat tile's carries its
+// key), and the software render loop's line for every frame it renders (all enabled through the
+// logging rules below; "Frame rendered ..." or "... frame rendered in ...", depending on the
 // loop).
 constexpr auto kChatShellLine = "veltro.router: location: /chats";
 constexpr auto kChatListLine = "veltro.chatlist: chat list loaded: 1000 chats";
+constexpr auto kDelegateLine = "qt.quick.itemview.lifecycle";
+constexpr auto kTileKey = "\"chat_tile\"";
 constexpr auto kFrameLine = "frame rendered";
 constexpr auto kBareFrameLine = "first frame";
 
@@ -105,9 +111,11 @@ QCoro::Task<> fillStore(const User& me, const User& peer) {
     if (stored.size() != kChats) throw std::runtime_error("the store did not keep every chat");
 }
 
-// Spawns the program and gives the milliseconds until `done` accepts a line of its output.
+// Spawns the program and gives the milliseconds until `done` accepts a line of its output; throws
+// when none does in `timeoutMs`.
 double timeToLine(const QString& program, const QProcessEnvironment& environment,
-                  const std::function<bool(const QByteArray&)>& done) {
+                  const std::function<bool(const QByteArray&)>& done,
+                  int timeoutMs = kRoundTimeoutMs) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -128,14 +136,14 @@ double timeToLine(const QString& program, const QProcessEnvironment& environment
         }
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kRoundTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     clock.start();
     process.start(program, {});
     loop.exec();
     process.kill();
     process.waitForFinished(5000);
     if (elapsedMs < 0) {
-        std::fprintf(stderr, "%s never showed its first frame; its output ended with:\n%s\n",
+        std::fprintf(stderr, "%s never showed the awaited frame; its output ended with:\n%s\n",
                      qPrintable(program), pending.right(2000).constData());
         throw std::runtime_error("no first frame");
     }
@@ -218,44 +226,61 @@ int run(int rounds) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true"));
+                       QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true\n"
+                                      "qt.quick.itemview.lifecycle=true"));
     environment.insert(QStringLiteral("VELTRO_API_ORIGIN"), server.origin().toString());
 
-    const auto programRound = [&] {
+    // Ends at the first frame after a chat tile was made, or, without `tiles`, at the chat
+    // shell's first frame with the chats listed.
+    const auto programRound = [&](bool tiles, int timeoutMs) {
         for (const QString& file : storeFiles) copyOver(file + QStringLiteral(".pristine"), file);
         bool onChatShell = false;
-        bool shellDrawn = false;
+        bool tileMade = false;
+        bool drawn = false;
         bool chatsListed = false;
-        return timeToLine(QStringLiteral(VELTRO_PROGRAM_PATH), environment,
-                          [&](const QByteArray& line) {
-                              if (line.contains(kChatShellLine))
-                                  onChatShell = true;
-                              else if (line.contains(kChatListLine))
-                                  chatsListed = true;
-                              else if (onChatShell && line.toLower().contains(kFrameLine))
-                                  shellDrawn = true;
-                              return shellDrawn && chatsListed;
-                          });
+        return timeToLine(
+            QStringLiteral(VELTRO_PROGRAM_PATH), environment,
+            [&](const QByteArray& line) {
+                if (line.contains(kChatShellLine))
+                    onChatShell = true;
+                else if (line.contains(kChatListLine))
+                    chatsListed = true;
+                else if (line.contains(kDelegateLine) && line.contains(kTileKey))
+                    tileMade = true;
+                else if (onChatShell && (tileMade || !tiles) && line.toLower().contains(kFrameLine))
+                    drawn = true;
+                return drawn && chatsListed;
+            },
+            timeoutMs);
     };
     const auto bareRound = [&] {
         return timeToLine(QStringLiteral(BARE_WINDOW_PATH), environment,
                           [](const QByteArray& line) { return line.trimmed() == kBareFrameLine; });
     };
 
-    // One pair first, not counted: it fills the file cache for both.
-    programRound();
+    // One pair first, not counted: it fills the file cache for both, and tells whether the chat
+    // screen makes tiles at all.
+    bool tiles = true;
+    try {
+        programRound(true, kTilesTimeoutMs);
+    } catch (const std::runtime_error&) {
+        tiles = false;
+        std::printf("the chat screen made no chat tiles (a stand-in list?): timed to the chat "
+                    "screen's first frame with the chats loaded instead\n");
+        programRound(false, kRoundTimeoutMs);
+    }
     bareRound();
     std::vector<double> program, bare, ratios;
     for (int round = 0; round < rounds; ++round) {
-        program.push_back(programRound());
+        program.push_back(programRound(tiles, kRoundTimeoutMs));
         bare.push_back(bareRound());
         ratios.push_back(program.back() / bare.back());
         std::printf("round %d: program %.1f ms, bare window %.1f ms, ratio %.2f\n", round + 1,
                     program.back(), bare.back(), ratios.back());
         std::fflush(stdout);
     }
-    std::printf("cold start to the chat screen's first frame (%d chats cached), median of %d:\n",
-                kChats, rounds);
+    std::printf("cold start to the first frame %s (%d chats cached), median of %d:\n",
+                tiles ? "that paints chat tiles" : "of the chat screen", kChats, rounds);
     std::printf("  program      %.1f ms\n  bare window  %.1f ms\n", median(program), median(bare));
     std::printf("RATIO median of per-round ratios %.2f (ratio of medians %.2f; target <= 2.00)\n",
                 median(ratios), median(program) / median(bare));

@@ -34,6 +34,9 @@ public:
     LocalStore& store() { return *m_store; }
     ChatsApi& chatsApi() { return *m_chatsApi; }
     ChatsProviders& providers() { return *m_providers; }
+    const std::shared_ptr<ApiClient>& api() const { return m_api; }
+    AuthController& authController() { return *m_controller; }
+    test::FakePreferences& preferences() { return *m_preferences; }
 
     // The providers' chat list, as the chat screen takes it (which starts the synchronisation);
     // returns once it lists `chats` chats and the first delta sync has ended. Throws after five
