@@ -107,6 +107,52 @@ private slots:
         QVERIFY(!findItem(ui.window(), QStringLiteral("avatar_initials"))->isVisible());
     }
 
+    // The picture is already in the engine's cache (another view of the key loaded it) when
+    // the settings screen is made.
+    void profileTileShowsAnAlreadyLoadedPicture() {
+        QVERIFY(!setAvatarOnServer().isEmpty());
+        updateUser();
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {480, 800});
+        fx->screens->router().push(QStringLiteral("/settings/profile"));
+        QQuickItem* edited = ui.waitItem(QStringLiteral("profile_avatar"));
+        QVERIFY(edited);
+        QTRY_VERIFY_WITH_TIMEOUT(edited->property("showPicture").toBool(), 5000);
+        fx->screens->router().go(QStringLiteral("/chats"));
+        fx->screens->router().push(QStringLiteral("/settings"));
+        QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
+        QQuickItem* avatar = profileAvatar();
+        QVERIFY(avatar);
+        QTRY_VERIFY_WITH_TIMEOUT(avatar->property("showPicture").toBool(), 5000);
+        QTest::qWait(100);
+        verifyRoundPicture(*avatar);
+    }
+
+    // Picked on the profile screen over the settings screen, then back.
+    void profileTileShowsThePictureChangedOnTheProfileScreen() {
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(kPicture);
+        const QString source = fx->mediaDir.filePath(QStringLiteral("me.png"));
+        QVERIFY(picture.save(source));
+        fx->dialogs.answer = source;
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {480, 800});
+        fx->screens->router().push(QStringLiteral("/settings"));
+        QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
+        ui.click(QStringLiteral("settings_profile"));
+        QVERIFY(ui.waitItem(QStringLiteral("profile_edit_screen")));
+        ui.click(QStringLiteral("avatar_tap"));
+        QTRY_VERIFY_WITH_TIMEOUT(fx->user().avatarKey.has_value(), 10000);
+        QQuickItem* edited = ui.waitItem(QStringLiteral("profile_avatar"));
+        QTRY_VERIFY_WITH_TIMEOUT(edited->property("showPicture").toBool(), 5000);
+        fx->screens->router().pop();
+        QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
+        QQuickItem* avatar = profileAvatar();
+        QVERIFY(avatar);
+        QTRY_VERIFY_WITH_TIMEOUT(avatar->property("showPicture").toBool(), 5000);
+        QTest::qWait(100);
+        ui.shoot(QStringLiteral("avatar_settings_tile_after_change"));
+        verifyRoundPicture(*avatar);
+    }
+
     // A key the server does not know: the initials stay, on the avatar colour.
     void unknownPictureKeepsTheInitials() {
         User user = fx->user();
