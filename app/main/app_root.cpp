@@ -8,6 +8,7 @@
 #include "core/logging/log_categories.h"
 #include "core/push/push_service.h"
 #include "core/security/app_lock_controller.h"
+#include "core/ui/screen_services.h"
 #include "core/ui/transient_messages.h"
 #include "core/update/pending_update.h"
 #include "core/update/update_host.h"
@@ -61,6 +62,8 @@ AppRoot::AppRoot(AppContext& context, QQuickItem* rootItem, QObject* parent)
     if (windowPlugin) windowPlugin->addListener(m_lifecycle);
     connect(m_lifecycle, &AppLifecycle::backgrounded, this, &AppRoot::onBackground);
     connect(m_lifecycle, &AppLifecycle::resumed, this, &AppRoot::onResumed);
+    // Screens that care (the connection banner) hear it through their services.
+    connect(m_lifecycle, &AppLifecycle::resumed, &m_context.screens().services(), &ScreenServices::appResumed);
 
     queue(this, [this] { return startWindowController(); });
     queue(this, [this] { return startTrayController(); });

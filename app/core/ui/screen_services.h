@@ -72,6 +72,11 @@ public:
     // Opens an address of the product's site in the browser; a failure is shown in the bottom bar.
     Q_INVOKABLE void openSitePage(const QString& path) const;
 
+signals:
+    // The application came back to the foreground (its window shown or restored again); the
+    // composition root forwards it from the window's lifecycle.
+    void appResumed();
+
 private:
     Members m;
 };

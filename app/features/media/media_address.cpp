@@ -1,5 +1,7 @@
 #include "features/media/media_address.h"
 
+#include "features/media/round_picture_provider.h"
+
 namespace veltro {
 
 MediaAddress::MediaAddress(QObject* parent) : QObject(parent) {}
@@ -50,6 +52,8 @@ QUrl MediaAddress::pictureUrl() const {
     const QUrl thumb = thumbUrl();
     return thumb.isEmpty() ? url() : thumb;
 }
+
+QUrl MediaAddress::roundPictureUrl() const { return RoundPictureProvider::sourceFor(pictureUrl()); }
 
 bool MediaAddress::loading() const {
     return m_value && m_value->isLoading();

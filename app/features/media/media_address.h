@@ -26,6 +26,8 @@ class MediaAddress : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QUrl thumbUrl READ thumbUrl NOTIFY changed)
     // The thumbnail when there is one, else the full address.
     Q_PROPERTY(QUrl pictureUrl READ pictureUrl NOTIFY changed)
+    // The picture, already round, from the engine's `RoundPictureProvider`.
+    Q_PROPERTY(QUrl roundPictureUrl READ roundPictureUrl NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
 public:
@@ -36,6 +38,7 @@ public:
     QUrl url() const;
     QUrl thumbUrl() const;
     QUrl pictureUrl() const;
+    QUrl roundPictureUrl() const;
     bool loading() const;
     bool failed() const;
 

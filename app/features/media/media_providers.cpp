@@ -5,7 +5,10 @@
 #include "features/media/media_picker.h"
 #include "features/media/media_storage.h"
 #include "features/media/media_url_cache.h"
+#include "features/media/round_picture_provider.h"
 #include "features/media/upload_service.h"
+
+#include <QQmlEngine>
 
 namespace veltro {
 
@@ -51,6 +54,10 @@ void MediaProviders::resetUserData() {
 
 void MediaProviders::install(QQmlEngine& engine, MediaProviders& providers) {
     EngineScoped<MediaProviders>::install(engine, providers);
+    if (!engine.imageProvider(RoundPictureProvider::kName)) {
+        engine.addImageProvider(RoundPictureProvider::kName,
+                                new RoundPictureProvider(engine.networkAccessManager()));
+    }
 }
 
 MediaProviders* MediaProviders::forObject(const QObject* object) {

@@ -66,6 +66,7 @@ public:
     // userDataReset).
     void resetUserData();
 
+    // Also gives the engine the provider of round pictures (`RoundPictureProvider`).
     static void install(QQmlEngine& engine, MediaProviders& providers);
     // The providers of the engine that created `object`; null when none is installed.
     static MediaProviders* forObject(const QObject* object);

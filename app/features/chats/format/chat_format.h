@@ -56,6 +56,12 @@ public:
     Q_INVOKABLE QString formatChatTime(const QDateTime& time) const {
         return veltro::formatChatTime(time, QDateTime::currentDateTime());
     }
+    // An invalid `lastSeen` stands for a user never seen.
+    Q_INVOKABLE QString formatPresenceSubtitle(bool online, const QDateTime& lastSeen) const {
+        return veltro::formatPresenceSubtitle(
+            online, lastSeen.isValid() ? std::optional(lastSeen) : std::nullopt,
+            QDateTime::currentDateTime());
+    }
 };
 
 }  // namespace veltro

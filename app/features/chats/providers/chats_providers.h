@@ -50,6 +50,8 @@ class Geolocation;
 struct ChatsProvidersSettings {
     std::chrono::milliseconds typingTimeout{4000};  // after the last typing event of a user
     std::chrono::milliseconds messageSearchPause{300};  // after the last change of the query
+    // How long the connection may be missing before the connection banner shows.
+    std::chrono::milliseconds connectionBannerGrace{1500};
     WsSettings ws{};
     SyncSettings sync{};
     LiveLocationSettings liveLocation{};
@@ -120,6 +122,7 @@ public:
     WsClient& wsClient();
     // The current user's; a change of user gives a new one.
     UnackedReadsStore& unackedReadsStore();
+    const ChatsProvidersSettings& settings() const { return m_settings; }
     // The signed-in user's id; "" unless authenticated.
     QString currentUserId() const { return m_currentUserId; }
     // Built (and started) on first use for the current user; null while nobody is signed in.

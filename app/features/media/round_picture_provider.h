@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickAsyncImageProvider>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace veltro {
+
+// Pictures fetched from a web address and handed out already cut to a circle of the requested
+// size (`sourceFor` the address), so that a list of avatars draws
+// plain textures, shared through the engine's picture cache, instead of clipping each one.
+class RoundPictureProvider : public QQuickAsyncImageProvider {
+public:
+    static inline const QString kName = QStringLiteral("roundpicture");
+
+    explicit RoundPictureProvider(QNetworkAccessManager* network);
+
+    // The provider's address of a picture; the address travels hex-encoded, so that no part of
+    // a signed address is decoded on the way.
+    static QUrl sourceFor(const QUrl& picture);
+
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+
+    // The picture scaled to cover a square of `side` pixels, centred, outside the circle clear.
+    static QImage cutToCircle(const QImage& picture, int side);
+
+private:
+    QPointer<QNetworkAccessManager> m_network;
+};
+
+}  // namespace veltro
