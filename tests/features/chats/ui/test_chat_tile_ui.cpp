@@ -315,11 +315,25 @@ private slots:
                 QTest::mouseMove(window.get(), centreOf(hover) - QPoint(0, 10));
                 QTest::mouseMove(window.get(), centreOf(hover));
                 QTRY_VERIFY(hover->property("hovered").toBool());
-                shoot(QStringLiteral("chat_tiles_%1x%2_%3")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(mode == ThemeMode::Dark ? QStringLiteral("dark")
-                                                       : QStringLiteral("light")));
+                const QString suffix = QStringLiteral("_%1x%2_%3")
+                                           .arg(size.width())
+                                           .arg(size.height())
+                                           .arg(mode == ThemeMode::Dark ? QStringLiteral("dark")
+                                                                        : QStringLiteral("light"));
+                shoot(QStringLiteral("chat_tiles") + suffix);
+
+                QTest::mouseClick(window.get(), Qt::RightButton, {}, centreOf(hover));
+                QTRY_VERIFY(findItem(*window, QStringLiteral("ctx_archive")));
+                shoot(QStringLiteral("chat_tile_menu") + suffix);
+                QTest::keyClick(window.get(), Qt::Key_Escape);
+                QTRY_VERIFY(!findItem(*window, QStringLiteral("ctx_archive")));
+
+                QTest::mousePress(window.get(), Qt::LeftButton, {}, centreOf(hover));
+                QTRY_VERIFY(findItem(*window, QStringLiteral("sheet_archive")));
+                QTest::mouseRelease(window.get(), Qt::LeftButton, {}, centreOf(hover));
+                shoot(QStringLiteral("chat_tile_sheet") + suffix);
+                QTest::keyClick(window.get(), Qt::Key_Escape);
+                QTRY_VERIFY(!findItem(*window, QStringLiteral("sheet_archive")));
             }
         }
     }
