@@ -248,6 +248,7 @@ private slots:
         unread.lastMessage =
             previewOf(unread.members[1].id, 12, QStringLiteral("Ты придёшь сегодня?"));
         unread.unreadCount = 3;
+        unread.pinned = true;  // the count hides the pin mark
         chats << unread;
         Chat muted = group(QStringLiteral("shot-muted"), QStringLiteral("Соседи по дому"),
                            QStringLiteral("group"));
@@ -311,6 +312,30 @@ private slots:
                 QTRY_VERIFY(
                     child(tileOf(QStringLiteral("shot-unread")), QStringLiteral("online_dot"))
                         ->isVisible());
+                const auto shown = [&](const char* chatId, const char* key) {
+                    QQuickItem* item =
+                        child(tileOf(QString::fromLatin1(chatId)), QString::fromLatin1(key));
+                    return item && item->isVisible();
+                };
+                QVERIFY(shown("shot-unread", "unread_badge") &&
+                        !shown("shot-unread", "pinned_marker"));
+                QVERIFY(shown("shot-pinned", "pinned_marker") &&
+                        !shown("shot-pinned", "unread_badge"));
+                QVERIFY(shown("shot-pinned", "list_tick_read"));
+                QVERIFY(shown("shot-selected", "list_tick_sent"));
+                QVERIFY(shown("shot-saved", "saved_avatar") &&
+                        !shown("shot-saved", "list_tick_sent"));
+                QVERIFY(shown("shot-channel", "channel_marker") &&
+                        !shown("shot-channel", "list_tick_sent"));
+                QVERIFY(shown("shot-muted", "muted_marker"));
+                QCOMPARE(child(tileOf(QStringLiteral("shot-muted")), QStringLiteral("unread_count"))
+                             ->property("text")
+                             .toString(),
+                         QStringLiteral("150"));  // the full number
+                QCOMPARE(child(tileOf(QStringLiteral("shot-muted")), QStringLiteral("unread_badge"))
+                             ->property("color")
+                             .value<QColor>(),
+                         root->property("secondaryText").value<QColor>());
                 QQuickItem* hover = tileOf(QStringLiteral("shot-hovered"));
                 QTest::mouseMove(window.get(), centreOf(hover) - QPoint(0, 10));
                 QTest::mouseMove(window.get(), centreOf(hover));

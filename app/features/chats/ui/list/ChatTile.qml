@@ -218,6 +218,7 @@ Item {
                 color: root.chat && root.chat.muted ? Theme.colors.onSurfaceVariant : Theme.colors.primary
                 Text {
                     id: count
+                    objectName: "unread_count"
                     anchors.centerIn: parent
                     text: pill.visible ? badge.unread : ""
                     textFormat: Text.PlainText

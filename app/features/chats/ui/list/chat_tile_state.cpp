@@ -149,7 +149,7 @@ QString ChatTileState::lineKind() const {
 }
 
 void ChatTileState::open(double windowWidth) {
-    Router* router = m_router ? m_router.data() : nullptr;
+    Router* router = m_router;
     if (!router) {
         if (auto* services = ScreenServices::forObject(this)) router = services->router();
     }
