@@ -42,7 +42,7 @@ Rectangle {
                 title: state.profileTitle
                 subtitle: state.profileSubtitle
                 strongTitle: true
-                trailing: "›"
+                trailingIcon: "chevron_right"
                 implicitHeight: 72
                 leadingItem: UserAvatar {
                     name: state.avatarName
@@ -96,7 +96,7 @@ Rectangle {
             ListDivider {}
             SettingsTile {
                 objectName: "settings_check_updates"
-                glyph: "⟳"
+                icon: "system_update"
                 title: "Проверить обновления"
                 subtitle: state.versionText
                 onClicked: state.checkUpdates(screen)
@@ -104,7 +104,7 @@ Rectangle {
             ListDivider {}
             SettingsTile {
                 objectName: "settings_push_diag"
-                glyph: "◉"
+                icon: "notifications_none"
                 title: "Диагностика уведомлений"
                 onClicked: pushPage.active = true
             }
@@ -112,21 +112,21 @@ Rectangle {
             SectionHeader { text: "Компьютер" }
             SettingsSwitch {
                 objectName: "settings_close_to_tray"
-                glyph: "▭"
+                icon: "web_asset"
                 title: "Закрывать в трей"
                 checked: state.closeToTray
                 onSwitched: value => state.closeToTray = value
             }
             SettingsSwitch {
                 objectName: "settings_autostart"
-                glyph: "⏻"
+                icon: "power_settings_new"
                 title: "Запускать при входе в систему"
                 checked: state.autostart
                 onSwitched: value => state.autostart = value
             }
             SettingsSwitch {
                 objectName: "settings_dnd"
-                glyph: "⊖"
+                icon: "do_not_disturb_on"
                 title: "Не беспокоить"
                 checked: state.dnd
                 onSwitched: value => state.dnd = value
@@ -140,7 +140,7 @@ Rectangle {
                 BiometricTileState { id: biometric }
                 SettingsSwitch {
                     objectName: "settings_biometric_lock"
-                    glyph: "☝"
+                    icon: "fingerprint"
                     title: "Вход по Face ID / отпечатку"
                     checked: biometric.enabled
                     enabled: !biometric.busy
@@ -150,17 +150,17 @@ Rectangle {
             }
             SettingsTile {
                 objectName: "settings_phone"
-                glyph: "☎"
+                icon: "phone"
                 title: "Поиск по номеру"
                 subtitle: state.phoneSubtitle
-                trailing: "›"
+                trailingIcon: "chevron_right"
                 onClicked: Services.router.push("/settings/phone")
             }
             DiscoverableTileState { id: discoverable }
             SettingsSwitch {
                 objectName: "settings_phone_discoverable"
                 visible: state.phoneVerified
-                glyph: "⌕"
+                icon: "person_search"
                 title: "Находить меня по номеру телефона"
                 checked: discoverable.value
                 enabled: !discoverable.busy
@@ -169,27 +169,27 @@ Rectangle {
             ListDivider {}
             SettingsTile {
                 objectName: "settings_change_password"
-                glyph: "🔒"
+                icon: "lock"
                 title: "Сменить пароль"
                 onClicked: screen.openDialog(changePasswordDialog)
             }
             SettingsTile {
                 objectName: "settings_blocked_users"
-                glyph: "⊘"
+                icon: "block"
                 title: "Заблокированные пользователи"
-                trailing: "›"
+                trailingIcon: "chevron_right"
                 onClicked: Services.router.push("/settings/blocked")
             }
             SettingsTile {
                 objectName: "settings_logout"
-                glyph: "⇥"
+                icon: "logout"
                 title: "Выйти"
                 danger: true
                 onClicked: state.logout()
             }
             SettingsTile {
                 objectName: "settings_delete_account"
-                glyph: "🗑"
+                icon: "delete_forever"
                 title: "Удалить аккаунт"
                 danger: true
                 onClicked: screen.openDialog(deleteAccountDialog)
@@ -198,16 +198,16 @@ Rectangle {
             SectionHeader { text: "Правовая информация" }
             SettingsTile {
                 objectName: "settings_privacy"
-                glyph: "🛡"
+                icon: "privacy_tip"
                 title: "Политика конфиденциальности"
-                trailing: "↗"
+                trailingIcon: "open_in_new"
                 onClicked: Services.openSitePage("/privacy.html")
             }
             SettingsTile {
                 objectName: "settings_terms"
-                glyph: "≡"
+                icon: "description"
                 title: "Пользовательское соглашение"
-                trailing: "↗"
+                trailingIcon: "open_in_new"
                 onClicked: Services.openSitePage("/terms.html")
             }
         }
