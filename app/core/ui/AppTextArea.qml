@@ -25,14 +25,26 @@ ColumnLayout {
         font.pixelSize: 13
         color: area.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
     }
-    ScrollView {
+    // A Flickable rather than a ScrollView, which would take the arrow keys (and Alt+Left, the
+    // way back) for itself.
+    Flickable {
         id: scroll
         Layout.fillWidth: true
-        readonly property real lineHeight: metrics.lineSpacing
+        // Lines as the text lays them out, so that exactly `maximumLines` fit.
+        readonly property real lineHeight: area.contentHeight / Math.max(1, area.lineCount)
         Layout.preferredHeight: Math.min(area.implicitHeight,
                                          area.topPadding + area.bottomPadding + lineHeight * root.maximumLines)
-        background: FieldFrame { outlined: root.outlined; focused: area.activeFocus }
-        TextArea {
+        contentHeight: area.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        FieldFrame {
+            parent: scroll
+            anchors.fill: parent
+            z: -1
+            outlined: root.outlined
+            focused: area.activeFocus
+        }
+        TextArea.flickable: TextArea {
             id: area
             objectName: root.objectName.length > 0 ? root.objectName + "_input" : ""
             font.family: Theme.fontFamily
@@ -42,6 +54,8 @@ ColumnLayout {
             selectedTextColor: Theme.colors.onPrimary
             wrapMode: TextEdit.Wrap
             padding: 16
+            leftPadding: 16
+            rightPadding: 16
             background: null
             inputMethodHints: Qt.ImhMultiLine | Qt.ImhNoPredictiveText
             Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
@@ -57,5 +71,4 @@ ColumnLayout {
             }
         }
     }
-    FontMetrics { id: metrics; font: area.font }
 }

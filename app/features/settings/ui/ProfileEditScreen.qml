@@ -44,7 +44,9 @@ FormScreen {
                 anchors.centerIn: parent
                 name: "photo_camera"
                 size: 16
-                color: "white"
+                // White on the light scheme's primary; on the dark scheme's light primary white
+                // would hardly show.
+                color: Theme.colors.onPrimary
             }
             Spinner {
                 objectName: "avatar_uploading"
@@ -52,7 +54,7 @@ FormScreen {
                 anchors.centerIn: parent
                 size: 16
                 stroke: 2
-                color: "white"
+                color: Theme.colors.onPrimary
             }
         }
     }

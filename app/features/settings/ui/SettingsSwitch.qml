@@ -7,7 +7,7 @@ import Veltro.Core
 ClickArea {
     id: root
     property string title
-    property string icon
+    property string iconName
     signal switched(bool value)
     Layout.fillWidth: true
     implicitHeight: 48
@@ -20,7 +20,7 @@ ClickArea {
 
     contentItem: RowLayout {
         spacing: 16
-        Icon { name: root.icon }
+        Icon { name: root.iconName }
         Text {
             text: root.title
             textFormat: Text.PlainText

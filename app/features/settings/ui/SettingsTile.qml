@@ -9,7 +9,7 @@ ClickArea {
     id: root
     property string title
     property string subtitle
-    property string icon
+    property string iconName
     property string trailingIcon: ""
     property bool danger: false
     property bool strongTitle: false
@@ -30,12 +30,12 @@ ClickArea {
         spacing: 16
         Item {
             id: leadingSlot
-            Layout.preferredWidth: root.icon.length > 0 ? 24 : childrenRect.width
-            Layout.preferredHeight: root.icon.length > 0 ? 24 : childrenRect.height
+            Layout.preferredWidth: root.iconName.length > 0 ? 24 : childrenRect.width
+            Layout.preferredHeight: root.iconName.length > 0 ? 24 : childrenRect.height
             Icon {
-                visible: root.icon.length > 0
+                visible: root.iconName.length > 0
                 anchors.centerIn: parent
-                name: root.icon
+                name: root.iconName
                 color: root.danger ? Theme.colors.error : Theme.colors.onSurfaceVariant
             }
         }

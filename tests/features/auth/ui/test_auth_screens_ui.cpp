@@ -11,6 +11,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 using namespace veltro;
@@ -95,35 +96,39 @@ private slots:
     }
 
     void screenshotsInBothLooks() {
-        ui.show([this](QQmlEngine& engine) { fx->screens->install(engine); }, {480, 800});
+        ui.show([this](QQmlEngine& engine) { fx->screens->install(engine); }, {1200, 800});
         co_bootstrap();
         QVERIFY(ui.waitItem(QStringLiteral("welcome_screen")));
-        for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
-            fx->screens->themeMode().set(mode);
-            const QString suffix = mode == ThemeMode::Light ? QStringLiteral("_light") : QStringLiteral("_dark");
-            fx->screens->router().go(QStringLiteral("/welcome"));
-            QVERIFY(ui.waitItem(QStringLiteral("welcome_screen")));
-            ui.shoot(QStringLiteral("welcome") + suffix);
+        for (const QSize size : {QSize(1200, 800), QSize(420, 800)}) {
+            for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
+                ui.window().resize(size);
+                fx->screens->themeMode().set(mode);
+                const QString suffix = QStringLiteral("_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
+                                                                   mode == ThemeMode::Light ? "light" : "dark");
+                fx->screens->router().go(QStringLiteral("/welcome"));
+                QVERIFY(ui.waitItem(QStringLiteral("welcome_screen")));
+                ui.shoot(QStringLiteral("welcome") + suffix);
 
-            fx->screens->router().push(QStringLiteral("/login"));
-            QVERIFY(ui.waitItem(QStringLiteral("login_screen")));
-            ui.click(QStringLiteral("login_submit"));  // shows the field messages
-            ui.shoot(QStringLiteral("login") + suffix);
+                fx->screens->router().push(QStringLiteral("/login"));
+                QVERIFY(ui.waitItem(QStringLiteral("login_screen")));
+                ui.click(QStringLiteral("login_submit"));  // shows the field messages
+                ui.shoot(QStringLiteral("login") + suffix);
 
-            fx->screens->router().go(QStringLiteral("/welcome"));
-            fx->screens->router().push(QStringLiteral("/register/email"));
-            QVERIFY(ui.waitItem(QStringLiteral("register_email_screen")));
-            ui.shoot(QStringLiteral("register_email") + suffix);
+                fx->screens->router().go(QStringLiteral("/welcome"));
+                fx->screens->router().push(QStringLiteral("/register/email"));
+                QVERIFY(ui.waitItem(QStringLiteral("register_email_screen")));
+                ui.shoot(QStringLiteral("register_email") + suffix);
 
-            fx->screens->router().push(QStringLiteral("/register/code"));
-            QVERIFY(ui.waitItem(QStringLiteral("register_code_screen")));
-            ui.shoot(QStringLiteral("register_code") + suffix);
+                fx->screens->router().push(QStringLiteral("/register/code"));
+                QVERIFY(ui.waitItem(QStringLiteral("register_code_screen")));
+                ui.shoot(QStringLiteral("register_code") + suffix);
 
-            fx->screens->router().push(QStringLiteral("/register/profile"));
-            QVERIFY(ui.waitItem(QStringLiteral("register_profile_screen")));
-            ui.click(QStringLiteral("terms_checkbox"));
-            ui.click(QStringLiteral("profile_submit"));
-            ui.shoot(QStringLiteral("register_profile") + suffix);
+                fx->screens->router().push(QStringLiteral("/register/profile"));
+                QVERIFY(ui.waitItem(QStringLiteral("register_profile_screen")));
+                ui.click(QStringLiteral("terms_checkbox"));
+                ui.click(QStringLiteral("profile_submit"));
+                ui.shoot(QStringLiteral("register_profile") + suffix);
+            }
         }
     }
 
