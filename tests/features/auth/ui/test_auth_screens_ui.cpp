@@ -5,6 +5,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_provider.h"
+#include "await_task.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
 #include "screens_fixture.h"
@@ -130,6 +131,29 @@ private slots:
                 ui.shoot(QStringLiteral("register_profile") + suffix);
             }
         }
+    }
+
+    // The lock screen after a refused verification: the tile with its lock, the fingerprint button.
+    void lockScreenShots() {
+        ScreensFixture locked;
+        locked.lockEnabled = true;
+        locked.biometrics->available = true;
+        locked.biometrics->accept = false;
+        QVERIFY(locked.start());
+        locked.server.createAccount("lena@example.test", "lena", "password1", "Лена");
+        awaitTask(locked.auth->login("lena", "password1"));
+        ui.show([&locked](QQmlEngine& engine) { locked.screens->install(engine); }, {1200, 800});
+        QVERIFY(ui.waitItem(QStringLiteral("lock_screen")));
+        QTRY_VERIFY(ui.waitItem(QStringLiteral("lock_unlock"))->isEnabled());
+        for (const QSize size : {QSize(1200, 800), QSize(420, 800)}) {
+            for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
+                ui.window().resize(size);
+                locked.screens->themeMode().set(mode);
+                ui.shoot(QStringLiteral("lock_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
+                                                          mode == ThemeMode::Light ? "light" : "dark"));
+            }
+        }
+        ui.reset();
     }
 
 private:
