@@ -34,7 +34,7 @@ ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(paren
     if (in.askDesktopColorScheme) m_systemScheme = new SystemColorScheme(QDBusConnection::sessionBus(), this);
     m_theme = new ThemeController(m_themeMode, m_systemScheme, ThemeController::Settings{in.themeAnimation}, this);
     if (m_systemScheme) m_systemScheme->query();
-    m_messages = new TransientMessages(in.messageDuration, this);
+    m_messages = new TransientMessages(in.messageDuration, in.progressMessageDuration, this);
 
     QPointer<AuthController> auth = in.auth;
     QPointer<AppLockController> lock = in.appLock;

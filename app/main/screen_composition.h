@@ -46,6 +46,7 @@ public:
         bool askDesktopColorScheme = true;
         std::chrono::milliseconds themeAnimation{200};
         std::chrono::milliseconds messageDuration{4000};
+        std::chrono::milliseconds progressMessageDuration{1000};
     };
 
     explicit ScreenComposition(Inputs inputs, QObject* parent = nullptr);

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QColor>
+#include "core/theme/hct.h"
 
 namespace veltro {
 
-// A hue and chroma from which colours of any tone (0 black … 100 white) are drawn. Tone is the
-// perceptual lightness L* of CIELAB, so equal tones contrast equally whatever the hue; a chroma
-// the sRGB gamut cannot hold at a tone is reduced until it fits.
+// One hue and chroma from which colours of every tone are drawn (Hct::toColor).
 class TonalPalette {
 public:
     TonalPalette(double hueDegrees, double chroma) : m_hue(hueDegrees), m_chroma(chroma) {}
-    static TonalPalette fromColor(const QColor& color);
 
-    QColor tone(double tone) const;
+    QColor tone(double tone) const { return Hct::toColor(m_hue, m_chroma, tone); }
     double hue() const { return m_hue; }
     double chroma() const { return m_chroma; }
 

@@ -21,25 +21,12 @@ CheckBox {
         border.width: control.checked ? 0 : 2
         border.color: Theme.colors.onSurfaceVariant
         opacity: control.enabled ? 1 : 0.38
-        Canvas {
-            id: tick
-            anchors.fill: parent
+        Icon {
+            anchors.centerIn: parent
             visible: control.checked
-            property color tint: Theme.colors.onPrimary
-            onTintChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.strokeStyle = tint
-                ctx.lineWidth = 2
-                ctx.lineCap = "round"
-                ctx.lineJoin = "round"
-                ctx.beginPath()
-                ctx.moveTo(4, 9.5)
-                ctx.lineTo(7.5, 13)
-                ctx.lineTo(14, 5.5)
-                ctx.stroke()
-            }
+            name: "check"
+            size: 16
+            color: Theme.colors.onPrimary
         }
         FocusRing {
             objectName: control.objectName.length > 0 ? control.objectName + "_focus_ring" : ""

@@ -75,6 +75,7 @@ Popup {
                 implicitHeight: 40
                 text: root.confirmText
                 busy: root.busy
+                spinnerSize: 18
                 focusRadius: 20
                 onClicked: root.confirmed()
                 background: Rectangle {

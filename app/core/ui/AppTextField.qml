@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro.Core
 
-// A filled text field with its label, an optional prefix and note, the validator's message under
-// it in the error colour, and for passwords an eye button that shows or hides the text.
+// A text field with its label, an optional prefix and note, the validator's message under it in
+// the error colour, and for passwords an eye button that shows or hides the text. Filled without a
+// line, or `outlined`: a 1-pixel outline, 2 pixels in the primary colour while focused.
 ColumnLayout {
     id: root
     property alias text: field.text
@@ -15,6 +16,7 @@ ColumnLayout {
     property string errorText
     property bool password: false
     property bool passwordVisible: false
+    property bool outlined: false
     signal accepted()
     signal toggleVisibility()
 
@@ -45,12 +47,9 @@ ColumnLayout {
         echoMode: root.password && !root.passwordVisible ? TextInput.Password : TextInput.Normal
         onAccepted: root.accepted()
         placeholderTextColor: Theme.colors.onSurfaceVariant
-        // No line around the field, focused or not: the label in the primary colour and the
+        // A filled field has no line, focused or not: the label in the primary colour and the
         // cursor show the focus.
-        background: Rectangle {
-            radius: 14
-            color: Theme.colors.surfaceContainerHighest
-        }
+        background: FieldFrame { outlined: root.outlined; focused: field.activeFocus; failed: root.errorText.length > 0 }
         Text {
             id: prefixText
             visible: root.prefix.length > 0
@@ -73,7 +72,7 @@ ColumnLayout {
             focusPolicy: Qt.TabFocus
             focusRadius: 18
             onClicked: root.toggleVisibility()
-            contentItem: Item { EyeIcon { anchors.centerIn: parent; crossed: !root.passwordVisible } }
+            contentItem: Icon { name: root.passwordVisible ? "visibility" : "visibility_off"; size: 22 }
         }
     }
     Text {

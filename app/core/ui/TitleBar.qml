@@ -23,15 +23,7 @@ Rectangle {
             focusRadius: 24
             focusMargin: 2
             onClicked: Services.router.pop()
-            contentItem: Text {
-                text: "←"
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.family: Theme.fontFamily
-                font.pixelSize: 22
-                color: Theme.colors.onSurface
-            }
+            contentItem: Icon { name: "arrow_back"; color: Theme.colors.onSurface }
         }
         Text {
             text: root.title

@@ -12,7 +12,7 @@ Rectangle {
     width: Math.min(parent.width - 32, Math.max(240, message.implicitWidth + 32))
     height: message.implicitHeight + 28
     radius: 12
-    color: Theme.dark ? Theme.colors.surfaceContainerHighest : "#323232"
+    color: Theme.colors.inverseSurface
     z: 1000
 
     Text {
@@ -25,7 +25,7 @@ Rectangle {
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: 14
-        color: Theme.dark ? Theme.colors.onSurface : "white"
+        color: Theme.colors.inverseOnSurface
     }
     MouseArea { anchors.fill: parent; onClicked: Services.messages.dismiss() }
 }

@@ -2,14 +2,18 @@
 
 namespace veltro {
 
-TransientMessages::TransientMessages(std::chrono::milliseconds duration, QObject* parent) : QObject(parent) {
+TransientMessages::TransientMessages(std::chrono::milliseconds duration, std::chrono::milliseconds progressDuration,
+                                     QObject* parent)
+    : QObject(parent), m_duration(duration), m_progressDuration(progressDuration) {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(duration);
     connect(&m_timer, &QTimer::timeout, this, &TransientMessages::next);
 }
 
-void TransientMessages::show(const QString& text) {
-    m_queue.enqueue(text);
+void TransientMessages::show(const QString& text) { enqueue({text, m_duration}); }
+void TransientMessages::showProgress(const QString& text) { enqueue({text, m_progressDuration}); }
+
+void TransientMessages::enqueue(Message message) {
+    m_queue.enqueue(std::move(message));
     if (!m_showing) next();
 }
 
@@ -24,8 +28,9 @@ void TransientMessages::next() {
         m_current.clear();
     } else {
         m_showing = true;
-        m_current = m_queue.dequeue();
-        m_timer.start();
+        const auto message = m_queue.dequeue();
+        m_current = message.text;
+        m_timer.start(message.duration);
     }
     emit currentChanged();
 }

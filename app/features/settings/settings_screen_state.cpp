@@ -139,7 +139,7 @@ QCoro::Task<void> SettingsScreenState::runUpdateCheck(QPointer<QQuickItem> dialo
     QPointer<TransientMessages> messages = services() ? services()->messages() : nullptr;
     platform::UrlOpener* opener = services() ? services()->urlOpener() : nullptr;
     auto check = settings() ? settings()->members().checkUpdates : nullptr;
-    if (messages) messages->show(kCheckingUpdates);
+    if (messages) messages->showProgress(kCheckingUpdates);
     UpdateStatus status = UpdateError{QStringLiteral("no update service")};
     if (check) status = co_await check();
     if (screen.gone()) co_return;  // the screen was left: no message, no dialog

@@ -105,6 +105,15 @@ private slots:
         // Each message had its turn, in order; none was dropped.
         QCOMPARE(shown, (QStringList{QStringLiteral("первое"), QStringLiteral("второе"), QString()}));
     }
+    void progressNoticeGoesSooner() {
+        TransientMessages messages(std::chrono::hours(1), std::chrono::milliseconds(20));
+        messages.showProgress(QStringLiteral("Проверяем обновления…"));
+        messages.show(QStringLiteral("Установлена последняя версия"));
+        QTRY_COMPARE(messages.current(), QStringLiteral("Установлена последняя версия"));
+        // The ordinary message keeps its own, longer time.
+        QTest::qWait(60);
+        QCOMPARE(messages.current(), QStringLiteral("Установлена последняя версия"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUiHelpers)

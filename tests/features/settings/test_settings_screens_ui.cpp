@@ -130,24 +130,60 @@ private slots:
         QCOMPARE(fx->urlOpener.opened, QList<QUrl>{QUrl(download)});
     }
 
+    // "О себе" keeps at most 280 characters, never half of a surrogate pair, and grows to three
+    // lines, then scrolls.
+    void bioFieldKeepsItsLimits() {
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {420, 800});
+        fx->screens->router().push(QStringLiteral("/settings/profile"));
+        auto* bio = ui.waitItem(QStringLiteral("field_bio_input"));
+        QVERIFY(bio);
+        bio->setProperty("text", QString(300, u'a'));
+        QCOMPARE(bio->property("text").toString(), QString(280, u'a'));
+        bio->setProperty("text", QString(279, u'b') + QStringLiteral("\U0001F600"));
+        QCOMPARE(bio->property("text").toString(), QString(279, u'b'));
+
+        QQuickItem* frame = bio->parentItem()->parentItem();  // the flickable around the text
+        const auto setLines = [&](int lines) {
+            QStringList text;
+            for (int i = 0; i < lines; ++i) text << QStringLiteral("строка");
+            bio->setProperty("text", text.join(u'\n'));
+        };
+        setLines(1);
+        QTRY_COMPARE(frame->height(), bio->implicitHeight());
+        const qreal one = frame->height();
+        setLines(3);
+        QTRY_COMPARE(frame->height(), bio->implicitHeight());  // grown to fit
+        const qreal three = frame->height();
+        QVERIFY(three > one);
+        setLines(6);
+        QTRY_VERIFY(bio->implicitHeight() > three);
+        QTRY_COMPARE(frame->height(), three);  // no further: the rest scrolls
+    }
+
     void screenshotsInBothLooks() {
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {480, 900});
-        for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
-            fx->screens->themeMode().set(mode);
-            const QString suffix = mode == ThemeMode::Light ? QStringLiteral("_light") : QStringLiteral("_dark");
-            fx->screens->router().go(QStringLiteral("/chats"));
-            fx->screens->router().push(QStringLiteral("/settings"));
-            QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
-            ui.shoot(QStringLiteral("settings") + suffix);
-            fx->screens->router().push(QStringLiteral("/settings/profile"));
-            QVERIFY(ui.waitItem(QStringLiteral("profile_edit_screen")));
-            ui.shoot(QStringLiteral("profile") + suffix);
-            fx->screens->router().pop();
-            fx->screens->router().push(QStringLiteral("/settings/phone"));
-            QVERIFY(ui.waitItem(QStringLiteral("phone_verify_screen")));
-            ui.click(QStringLiteral("phone_request_code"));  // "+7" alone: the error line
-            QVERIFY(ui.waitItem(QStringLiteral("phone_error")));
-            ui.shoot(QStringLiteral("phone") + suffix);
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {1200, 800});
+        for (const QSize size : {QSize(1200, 800), QSize(420, 800)}) {
+            ui.window().resize(size);
+            for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
+                fx->screens->themeMode().set(mode);
+                const QString suffix = QStringLiteral("_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
+                                                                   mode == ThemeMode::Light ? "light" : "dark");
+                fx->screens->router().go(QStringLiteral("/chats"));
+                fx->screens->router().push(QStringLiteral("/settings"));
+                QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
+                ui.shoot(QStringLiteral("settings") + suffix);
+                fx->screens->router().push(QStringLiteral("/settings/profile"));
+                QVERIFY(ui.waitItem(QStringLiteral("profile_edit_screen")));
+                ui.typeInto(QStringLiteral("field_bio_input"),
+                            QStringLiteral("Пишу о городах, поездах и старых картах, которые всё ещё ведут куда-то"));
+                ui.shoot(QStringLiteral("profile") + suffix);
+                fx->screens->router().pop();
+                fx->screens->router().push(QStringLiteral("/settings/phone"));
+                QVERIFY(ui.waitItem(QStringLiteral("phone_verify_screen")));
+                ui.click(QStringLiteral("phone_request_code"));  // "+7" alone: the error line
+                QVERIFY(ui.waitItem(QStringLiteral("phone_error")));
+                ui.shoot(QStringLiteral("phone") + suffix);
+            }
         }
     }
 

@@ -32,7 +32,7 @@ Item {
                     text: index < root.code.length ? root.code.charAt(index) : ""
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 32
+                    font.pixelSize: 24
                     font.bold: true
                     color: Theme.colors.onSurface
                 }

@@ -3,12 +3,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro.Core
 
-// A titled screen with a scrollable form column: 24 at the sides, 16 at top and bottom, its
-// elements stretched to the full width.
+// A titled screen with a scrollable form column, its elements stretched to the full width: 24
+// at the sides and 16 at top and bottom unless a screen sets its own margins.
 Rectangle {
     id: screen
     property string title
     default property alias content: form.data
+    property real sideMargin: 24
+    property real verticalMargin: 16
     color: Theme.colors.surface
 
     TitleBar {
@@ -24,15 +26,15 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: form.implicitHeight + 32
+        contentHeight: form.implicitHeight + 2 * screen.verticalMargin
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         ColumnLayout {
             id: form
-            x: 24
-            y: 16
-            width: parent.width - 48
+            x: screen.sideMargin
+            y: screen.verticalMargin
+            width: parent.width - 2 * screen.sideMargin
             spacing: 0
         }
     }

@@ -39,8 +39,9 @@ Rectangle {
         AppButton {
             objectName: "lock_unlock"
             text: "Разблокировать"
-            enabled: !state.busy
-            leading: state.busy ? spinner : fingerprint
+            busy: state.busy
+            spinnerSize: 18
+            leading: fingerprint
             onClicked: state.unlock()
         }
         Item { Layout.preferredHeight: 8 }
@@ -52,24 +53,7 @@ Rectangle {
             onClicked: state.logout()
         }
     }
-    Component { id: spinner; Spinner { size: 18 } }
-    Component {
-        id: fingerprint
-        Canvas {
-            width: 18; height: 18
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.strokeStyle = Theme.colors.onPrimary
-                ctx.lineWidth = 1.6
-                for (let r = 3; r <= 8; r += 2.5) {
-                    ctx.beginPath()
-                    ctx.arc(9, 10, r, Math.PI * 1.1, Math.PI * 1.9 + (r > 6 ? 0.6 : 0))
-                    ctx.stroke()
-                }
-            }
-        }
-    }
+    Component { id: fingerprint; Icon { name: "fingerprint"; size: 20; color: Theme.colors.onPrimary } }
     // The prompt comes up as soon as the screen shows.
     Component.onCompleted: Qt.callLater(() => state.unlock())
 }

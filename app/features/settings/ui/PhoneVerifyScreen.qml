@@ -10,6 +10,7 @@ FormScreen {
     id: screen
     objectName: "phone_verify_screen"
     title: "Поиск по номеру"
+    sideMargin: 16
 
     PhoneVerifyScreenState { id: state }
 
@@ -21,6 +22,7 @@ FormScreen {
         AppTextField {
             objectName: "phone_input"
             label: "Номер телефона"
+            outlined: true
             field.placeholderText: "+7 900 000-00-00"
             field.maximumLength: 32
             field.inputMethodHints: Qt.ImhDialableCharactersOnly
@@ -40,6 +42,7 @@ FormScreen {
             objectName: "phone_request_code"
             text: "Получить код"
             busy: state.busy
+            spinnerSize: 20
             onClicked: state.requestCode()
         }
     }
@@ -63,6 +66,7 @@ FormScreen {
             id: codeField
             objectName: "phone_code_input"
             label: "Код из Telegram"
+            outlined: true
             field.placeholderText: "6 цифр"
             field.inputMethodHints: Qt.ImhDigitsOnly
             text: state.code
@@ -82,6 +86,7 @@ FormScreen {
             objectName: "phone_verify"
             text: "Подтвердить"
             busy: state.busy
+            spinnerSize: 20
             onClicked: state.verify()
         }
         TextAction {
@@ -101,7 +106,7 @@ FormScreen {
         RowLayout {
             Layout.fillWidth: true
             spacing: 16
-            Text { text: "☎"; textFormat: Text.PlainText; font.pixelSize: 22; color: Theme.colors.onSurfaceVariant }
+            Icon { name: "phone" }
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
@@ -114,12 +119,17 @@ FormScreen {
                     font.weight: Font.DemiBold
                     color: Theme.colors.onSurface
                 }
-                Text {
-                    text: "✔ подтверждён"
-                    textFormat: Text.PlainText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    color: Theme.colors.primary
+                Row {
+                    spacing: 4
+                    Icon { name: "verified"; size: 16; color: Theme.colors.primary }
+                    Text {
+                        text: "подтверждён"
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: Theme.colors.primary
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
             }
         }
@@ -127,8 +137,11 @@ FormScreen {
         AppButton {
             objectName: "phone_unlink"
             outlined: true
+            tint: Theme.colors.error
             text: "Отвязать номер"
             busy: state.busy
+            spinnerSize: 18
+            leading: Component { Icon { name: "link_off"; size: 20; color: Theme.colors.error } }
             onClicked: confirm.open()
         }
     }

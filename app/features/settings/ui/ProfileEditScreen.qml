@@ -10,6 +10,7 @@ import Veltro.Settings
 FormScreen {
     objectName: "profile_edit_screen"
     title: "Профиль"
+    sideMargin: 16
 
     ProfileEditScreenState { id: state }
 
@@ -37,28 +38,15 @@ FormScreen {
             color: Theme.colors.primary
             border.width: 2
             border.color: Theme.colors.surface
-            Canvas {
+            Icon {
                 objectName: "avatar_camera"
                 visible: !state.uploading
                 anchors.centerIn: parent
-                width: 16; height: 16
-                property color lens: Theme.colors.primary
-                onLensChanged: requestPaint()
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.reset()
-                    ctx.fillStyle = "white"
-                    ctx.beginPath()
-                    ctx.moveTo(5, 3.5); ctx.lineTo(11, 3.5); ctx.lineTo(12, 5); ctx.lineTo(5, 5)
-                    ctx.fill()
-                    ctx.beginPath()
-                    ctx.roundedRect(1, 5, 14, 9, 2, 2)
-                    ctx.fill()
-                    ctx.fillStyle = lens
-                    ctx.beginPath()
-                    ctx.arc(8, 9.5, 2.8, 0, Math.PI * 2)
-                    ctx.fill()
-                }
+                name: "photo_camera"
+                size: 16
+                // White on the light scheme's primary; on the dark scheme's light primary white
+                // would hardly show.
+                color: Theme.colors.onPrimary
             }
             Spinner {
                 objectName: "avatar_uploading"
@@ -66,7 +54,7 @@ FormScreen {
                 anchors.centerIn: parent
                 size: 16
                 stroke: 2
-                color: "white"
+                color: Theme.colors.onPrimary
             }
         }
     }
@@ -74,16 +62,19 @@ FormScreen {
     AppTextField {
         objectName: "field_name"
         label: "Имя"
+        outlined: true
         field.maximumLength: 128
         note: field.length + " / 128"
         Component.onCompleted: text = state.name
         onTextChanged: state.name = text
     }
     Item { Layout.preferredHeight: 12 }
-    AppTextField {
+    AppTextArea {
         objectName: "field_bio"
         label: "О себе"
-        field.maximumLength: 280
+        outlined: true
+        maximumLines: 3
+        maximumLength: 280
         Component.onCompleted: text = state.bio
         onTextChanged: state.bio = text
     }
@@ -91,6 +82,7 @@ FormScreen {
     AppTextField {
         objectName: "field_phone"
         label: "Телефон"
+        outlined: true
         note: "Виден в вашем профиле другим"
         field.placeholderText: "+7 900 000-00-00"
         field.maximumLength: 32
@@ -102,6 +94,7 @@ FormScreen {
     AppTextField {
         objectName: "field_public_email"
         label: "Email (публичный)"
+        outlined: true
         note: "Не логин-email; виден другим в профиле"
         field.maximumLength: 254
         field.inputMethodHints: Qt.ImhEmailCharactersOnly
@@ -113,6 +106,7 @@ FormScreen {
         objectName: "save_profile"
         text: "Сохранить"
         busy: state.saving
+        spinnerSize: 20
         onClicked: state.save()
     }
 }

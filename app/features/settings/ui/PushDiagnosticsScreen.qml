@@ -28,10 +28,7 @@ Rectangle {
             focusRadius: 24
             focusMargin: 2
             onClicked: screen.back()
-            contentItem: Text {
-                text: "←"; textFormat: Text.PlainText; font.pixelSize: 22; color: Theme.colors.onSurface
-                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-            }
+            contentItem: Icon { name: "arrow_back"; color: Theme.colors.onSurface }
         }
         Text {
             text: "Диагностика уведомлений"
@@ -52,10 +49,10 @@ Rectangle {
             focusRadius: 24
             focusMargin: 2
             onClicked: state.run()
-            contentItem: Text {
-                text: "⟳"; textFormat: Text.PlainText; font.pixelSize: 22; color: Theme.colors.onSurface
+            contentItem: Icon {
+                name: "refresh"
+                color: Theme.colors.onSurface
                 opacity: refresh.enabled ? 1 : 0.4
-                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
             }
         }
     }
@@ -102,8 +99,8 @@ Rectangle {
                     visible: modelData.shown
                     objectName: "push_row_" + modelData.key
                     Layout.fillWidth: true
-                    spacing: 2
-                    Item { Layout.preferredHeight: 6 }
+                    spacing: 0
+                    Item { Layout.preferredHeight: 8 }
                     Text {
                         text: modelData.label
                         textFormat: Text.PlainText
@@ -112,6 +109,7 @@ Rectangle {
                         font.weight: Font.DemiBold
                         color: Theme.colors.onSurface
                     }
+                    Item { Layout.preferredHeight: 2 }
                     TextEdit {
                         objectName: "push_value_" + modelData.key
                         text: modelData.value
@@ -124,23 +122,25 @@ Rectangle {
                         color: Theme.colors.onSurfaceVariant
                         Layout.fillWidth: true
                     }
-                    Item { Layout.preferredHeight: 6 }
+                    Item { Layout.preferredHeight: 8 }
                     ListDivider {}
                 }
             }
             Item { Layout.preferredHeight: 20 }
             AppButton {
                 objectName: "push_diag_retry"
-                text: "⟳  Повторить"
+                text: "Повторить"
                 enabled: !state.loading
+                leading: Component { Icon { name: "refresh"; size: 20; color: Theme.colors.onPrimary } }
                 onClicked: state.run()
             }
             Item { Layout.preferredHeight: 8 }
             AppButton {
                 objectName: "push_diag_copy"
                 outlined: true
-                text: "⧉  Скопировать всё"
+                text: "Скопировать всё"
                 enabled: state.hasReport
+                leading: Component { Icon { name: "content_copy"; size: 20; color: Theme.colors.primary } }
                 onClicked: state.copyAll()
             }
         }

@@ -42,7 +42,7 @@ Rectangle {
                 title: state.profileTitle
                 subtitle: state.profileSubtitle
                 strongTitle: true
-                trailing: "›"
+                trailingIcon: "chevron_right"
                 implicitHeight: 72
                 leadingItem: UserAvatar {
                     name: state.avatarName
@@ -69,6 +69,8 @@ Rectangle {
                         required property int index
                         objectName: "theme_segment_" + modelData.mode
                         readonly property bool selected: Theme.mode === modelData.mode
+                        // Equal thirds whatever the labels' widths.
+                        Layout.preferredWidth: 1
                         Layout.fillWidth: true
                         implicitHeight: 40
                         focusRadius: 20
@@ -96,7 +98,7 @@ Rectangle {
             ListDivider {}
             SettingsTile {
                 objectName: "settings_check_updates"
-                glyph: "⟳"
+                iconName: "system_update"
                 title: "Проверить обновления"
                 subtitle: state.versionText
                 onClicked: state.checkUpdates(screen)
@@ -104,7 +106,7 @@ Rectangle {
             ListDivider {}
             SettingsTile {
                 objectName: "settings_push_diag"
-                glyph: "◉"
+                iconName: "notifications_none"
                 title: "Диагностика уведомлений"
                 onClicked: pushPage.active = true
             }
@@ -112,21 +114,21 @@ Rectangle {
             SectionHeader { text: "Компьютер" }
             SettingsSwitch {
                 objectName: "settings_close_to_tray"
-                glyph: "▭"
+                iconName: "web_asset"
                 title: "Закрывать в трей"
                 checked: state.closeToTray
                 onSwitched: value => state.closeToTray = value
             }
             SettingsSwitch {
                 objectName: "settings_autostart"
-                glyph: "⏻"
+                iconName: "power_settings_new"
                 title: "Запускать при входе в систему"
                 checked: state.autostart
                 onSwitched: value => state.autostart = value
             }
             SettingsSwitch {
                 objectName: "settings_dnd"
-                glyph: "⊖"
+                iconName: "do_not_disturb_on"
                 title: "Не беспокоить"
                 checked: state.dnd
                 onSwitched: value => state.dnd = value
@@ -140,7 +142,7 @@ Rectangle {
                 BiometricTileState { id: biometric }
                 SettingsSwitch {
                     objectName: "settings_biometric_lock"
-                    glyph: "☝"
+                    iconName: "fingerprint"
                     title: "Вход по Face ID / отпечатку"
                     checked: biometric.enabled
                     enabled: !biometric.busy
@@ -150,17 +152,17 @@ Rectangle {
             }
             SettingsTile {
                 objectName: "settings_phone"
-                glyph: "☎"
+                iconName: "phone"
                 title: "Поиск по номеру"
                 subtitle: state.phoneSubtitle
-                trailing: "›"
+                trailingIcon: "chevron_right"
                 onClicked: Services.router.push("/settings/phone")
             }
             DiscoverableTileState { id: discoverable }
             SettingsSwitch {
                 objectName: "settings_phone_discoverable"
                 visible: state.phoneVerified
-                glyph: "⌕"
+                iconName: "person_search"
                 title: "Находить меня по номеру телефона"
                 checked: discoverable.value
                 enabled: !discoverable.busy
@@ -169,27 +171,27 @@ Rectangle {
             ListDivider {}
             SettingsTile {
                 objectName: "settings_change_password"
-                glyph: "🔒"
+                iconName: "lock"
                 title: "Сменить пароль"
                 onClicked: screen.openDialog(changePasswordDialog)
             }
             SettingsTile {
                 objectName: "settings_blocked_users"
-                glyph: "⊘"
+                iconName: "block"
                 title: "Заблокированные пользователи"
-                trailing: "›"
+                trailingIcon: "chevron_right"
                 onClicked: Services.router.push("/settings/blocked")
             }
             SettingsTile {
                 objectName: "settings_logout"
-                glyph: "⇥"
+                iconName: "logout"
                 title: "Выйти"
                 danger: true
                 onClicked: state.logout()
             }
             SettingsTile {
                 objectName: "settings_delete_account"
-                glyph: "🗑"
+                iconName: "delete_forever"
                 title: "Удалить аккаунт"
                 danger: true
                 onClicked: screen.openDialog(deleteAccountDialog)
@@ -198,16 +200,16 @@ Rectangle {
             SectionHeader { text: "Правовая информация" }
             SettingsTile {
                 objectName: "settings_privacy"
-                glyph: "🛡"
+                iconName: "privacy_tip"
                 title: "Политика конфиденциальности"
-                trailing: "↗"
+                trailingIcon: "open_in_new"
                 onClicked: Services.openSitePage("/privacy.html")
             }
             SettingsTile {
                 objectName: "settings_terms"
-                glyph: "≡"
+                iconName: "description"
                 title: "Пользовательское соглашение"
-                trailing: "↗"
+                trailingIcon: "open_in_new"
                 onClicked: Services.openSitePage("/terms.html")
             }
         }

@@ -7,7 +7,7 @@ import Veltro.Core
 ClickArea {
     id: root
     property string title
-    property string glyph
+    property string iconName
     signal switched(bool value)
     Layout.fillWidth: true
     implicitHeight: 48
@@ -20,14 +20,7 @@ ClickArea {
 
     contentItem: RowLayout {
         spacing: 16
-        Text {
-            text: root.glyph
-            textFormat: Text.PlainText
-            font.pixelSize: 20
-            color: Theme.colors.onSurfaceVariant
-            Layout.preferredWidth: 24
-            horizontalAlignment: Text.AlignHCenter
-        }
+        Icon { name: root.iconName }
         Text {
             text: root.title
             textFormat: Text.PlainText

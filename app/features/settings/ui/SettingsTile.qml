@@ -2,14 +2,15 @@ import QtQuick
 import QtQuick.Layouts
 import Veltro.Core
 
-// A dense list tile: a leading glyph, the title, an optional one-line subtitle and a trailing
-// chevron or mark; `danger` paints the glyph and title in the error colour.
+// A dense list tile: a leading icon, the title, an optional one-line subtitle and a trailing
+// icon (a chevron, or 18 pixels for "open_in_new"); `danger` paints the icon and title in the
+// error colour.
 ClickArea {
     id: root
     property string title
     property string subtitle
-    property string glyph
-    property string trailing: ""
+    property string iconName
+    property string trailingIcon: ""
     property bool danger: false
     property bool strongTitle: false
     property alias leadingItem: leadingSlot.data
@@ -29,14 +30,12 @@ ClickArea {
         spacing: 16
         Item {
             id: leadingSlot
-            Layout.preferredWidth: root.glyph.length > 0 ? 24 : childrenRect.width
-            Layout.preferredHeight: root.glyph.length > 0 ? 24 : childrenRect.height
-            Text {
-                visible: root.glyph.length > 0
+            Layout.preferredWidth: root.iconName.length > 0 ? 24 : childrenRect.width
+            Layout.preferredHeight: root.iconName.length > 0 ? 24 : childrenRect.height
+            Icon {
+                visible: root.iconName.length > 0
                 anchors.centerIn: parent
-                text: root.glyph
-                textFormat: Text.PlainText
-                font.pixelSize: 20
+                name: root.iconName
                 color: root.danger ? Theme.colors.error : Theme.colors.onSurfaceVariant
             }
         }
@@ -67,12 +66,10 @@ ClickArea {
                 Layout.fillWidth: true
             }
         }
-        Text {
-            visible: root.trailing.length > 0
-            text: root.trailing
-            textFormat: Text.PlainText
-            font.pixelSize: root.trailing === "›" ? 22 : 16
-            color: Theme.colors.onSurfaceVariant
+        Icon {
+            visible: root.trailingIcon.length > 0
+            name: root.trailingIcon
+            size: root.trailingIcon === "open_in_new" ? 18 : 24
         }
     }
 }

@@ -5,12 +5,14 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_provider.h"
+#include "await_task.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
 #include "screens_fixture.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 using namespace veltro;
@@ -95,36 +97,63 @@ private slots:
     }
 
     void screenshotsInBothLooks() {
-        ui.show([this](QQmlEngine& engine) { fx->screens->install(engine); }, {480, 800});
+        ui.show([this](QQmlEngine& engine) { fx->screens->install(engine); }, {1200, 800});
         co_bootstrap();
         QVERIFY(ui.waitItem(QStringLiteral("welcome_screen")));
-        for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
-            fx->screens->themeMode().set(mode);
-            const QString suffix = mode == ThemeMode::Light ? QStringLiteral("_light") : QStringLiteral("_dark");
-            fx->screens->router().go(QStringLiteral("/welcome"));
-            QVERIFY(ui.waitItem(QStringLiteral("welcome_screen")));
-            ui.shoot(QStringLiteral("welcome") + suffix);
+        for (const QSize size : {QSize(1200, 800), QSize(420, 800)}) {
+            for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
+                ui.window().resize(size);
+                fx->screens->themeMode().set(mode);
+                const QString suffix = QStringLiteral("_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
+                                                                   mode == ThemeMode::Light ? "light" : "dark");
+                fx->screens->router().go(QStringLiteral("/welcome"));
+                QVERIFY(ui.waitItem(QStringLiteral("welcome_screen")));
+                ui.shoot(QStringLiteral("welcome") + suffix);
 
-            fx->screens->router().push(QStringLiteral("/login"));
-            QVERIFY(ui.waitItem(QStringLiteral("login_screen")));
-            ui.click(QStringLiteral("login_submit"));  // shows the field messages
-            ui.shoot(QStringLiteral("login") + suffix);
+                fx->screens->router().push(QStringLiteral("/login"));
+                QVERIFY(ui.waitItem(QStringLiteral("login_screen")));
+                ui.click(QStringLiteral("login_submit"));  // shows the field messages
+                ui.shoot(QStringLiteral("login") + suffix);
 
-            fx->screens->router().go(QStringLiteral("/welcome"));
-            fx->screens->router().push(QStringLiteral("/register/email"));
-            QVERIFY(ui.waitItem(QStringLiteral("register_email_screen")));
-            ui.shoot(QStringLiteral("register_email") + suffix);
+                fx->screens->router().go(QStringLiteral("/welcome"));
+                fx->screens->router().push(QStringLiteral("/register/email"));
+                QVERIFY(ui.waitItem(QStringLiteral("register_email_screen")));
+                ui.shoot(QStringLiteral("register_email") + suffix);
 
-            fx->screens->router().push(QStringLiteral("/register/code"));
-            QVERIFY(ui.waitItem(QStringLiteral("register_code_screen")));
-            ui.shoot(QStringLiteral("register_code") + suffix);
+                fx->screens->router().push(QStringLiteral("/register/code"));
+                QVERIFY(ui.waitItem(QStringLiteral("register_code_screen")));
+                ui.shoot(QStringLiteral("register_code") + suffix);
 
-            fx->screens->router().push(QStringLiteral("/register/profile"));
-            QVERIFY(ui.waitItem(QStringLiteral("register_profile_screen")));
-            ui.click(QStringLiteral("terms_checkbox"));
-            ui.click(QStringLiteral("profile_submit"));
-            ui.shoot(QStringLiteral("register_profile") + suffix);
+                fx->screens->router().push(QStringLiteral("/register/profile"));
+                QVERIFY(ui.waitItem(QStringLiteral("register_profile_screen")));
+                ui.click(QStringLiteral("terms_checkbox"));
+                ui.click(QStringLiteral("profile_submit"));
+                ui.shoot(QStringLiteral("register_profile") + suffix);
+            }
         }
+    }
+
+    // The lock screen after a refused verification: the tile with its lock, the fingerprint button.
+    void lockScreenShots() {
+        ScreensFixture locked;
+        locked.lockEnabled = true;
+        locked.biometrics->available = true;
+        locked.biometrics->accept = false;
+        QVERIFY(locked.start());
+        locked.server.createAccount("lena@example.test", "lena", "password1", "Лена");
+        awaitTask(locked.auth->login("lena", "password1"));
+        ui.show([&locked](QQmlEngine& engine) { locked.screens->install(engine); }, {1200, 800});
+        QVERIFY(ui.waitItem(QStringLiteral("lock_screen")));
+        QTRY_VERIFY(ui.waitItem(QStringLiteral("lock_unlock"))->isEnabled());
+        for (const QSize size : {QSize(1200, 800), QSize(420, 800)}) {
+            for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
+                ui.window().resize(size);
+                locked.screens->themeMode().set(mode);
+                ui.shoot(QStringLiteral("lock_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
+                                                          mode == ThemeMode::Light ? "light" : "dark"));
+            }
+        }
+        ui.reset();
     }
 
 private:
