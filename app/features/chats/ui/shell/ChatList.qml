@@ -125,7 +125,7 @@ Item {
                 spacing: 16
                 Icon {
                     name: "archive"
-                    Layout.leftMargin: 12
+                    Layout.leftMargin: 8
                 }
                 Text {
                     text: "Архив"

@@ -8,8 +8,10 @@ namespace veltro {
 
 void openChat(Router& router, double windowWidth, const QString& chatId, const QString& title) {
     const QString location = QStringLiteral("/chats/") + chatId;
+    // The title goes with the location in both layouts, so the chat screen has a name to show
+    // before it has read the chat.
     if (isWideLayout(windowWidth)) {
-        router.go(location);
+        router.go(location, title);
     } else {
         router.push(location, title);
     }

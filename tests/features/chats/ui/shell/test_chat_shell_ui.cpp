@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(router().depth(), wide ? 1 : 2);
         QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
         QTRY_COMPARE(ui.waitItem(QStringLiteral("chat_title"))->property("text").toString(),
-                     wide ? group : QStringLiteral("Команда Veltro"));
+                     QStringLiteral("Команда Veltro"));
         QCOMPARE(visible(QStringLiteral("chats_screen")), wide);
         if (wide) {
             QVERIFY(!visible(QStringLiteral("empty_right_panel")));
@@ -278,9 +278,9 @@ private slots:
         const QString news = chatIdTitled(QStringLiteral("Новости Veltro"));
         const QString notes = chatIdTitled(QStringLiteral("Заметки демо"));
         std::shared_ptr<SyncService> sync = fx->chats->syncService();
-        awaitTask(sync->setChatState(dialog, true));
-        awaitTask(sync->setChatState(group, std::nullopt, true));
-        awaitTask(sync->setChatState(news, std::nullopt, std::nullopt, true));
+        awaitTask(sync->setChatState(group, true));
+        awaitTask(sync->setChatState(news, std::nullopt, true));
+        awaitTask(sync->setChatState(dialog, std::nullopt, std::nullopt, true));  // with unread
         awaitTask(sync->setChatState(notes, std::nullopt, std::nullopt, true));
         fx->screens->themeMode().set(ThemeMode(theme));
         ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
@@ -288,7 +288,8 @@ private slots:
         QTRY_COMPARE(tiles().size(), 3);
         ui.click(QStringLiteral("archive_header"));
         QTRY_COMPARE(tiles().size(), 5);
-        QVERIFY(ui.waitItem(QStringLiteral("archive_unread")));
+        QTRY_VERIFY(visible(QStringLiteral("archive_unread")));
+        QTest::mouseMove(&ui.window(), QPoint(size.width() - 1, size.height() / 2));
         if (size.width() < kWide) {  // the narrow page transition has ended
             QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(), 1.0);
         }
