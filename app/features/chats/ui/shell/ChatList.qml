@@ -144,7 +144,6 @@ Item {
                     color: Theme.colors.onSurfaceVariant
                     implicitHeight: 22
                     implicitWidth: Math.max(22, count.implicitWidth + 14)
-                    property alias text: count.text
                     Text {
                         id: count
                         anchors.centerIn: parent
