@@ -199,6 +199,7 @@ void ChatsProviders::setTotalUnread(qint64 total) {
 void ChatsProviders::onChatsList() {
     setTotalUnread(m_chatsList->error().isEmpty() ? totalUnreadOf(m_chatsList->items()) : 0);
     refilter();
+    emit chatsListReplaced();
     // Each open chat is read again after every change of the list.
     for (auto it = m_openChats.begin(); it != m_openChats.end();) {
         auto value = m_chats.find(*it);
@@ -239,6 +240,7 @@ void ChatsProviders::onChatsPatch(const ChatRowsPatch& patch) {
         }
         m_filteredChats->applyPatch(matching);
     }
+    emit chatsPatched(patch);
     for (const Chat& chat : patch.stored) {
         if (!m_openChats.contains(chat.id)) continue;
         if (auto value = m_chats.find(chat.id)) value->setValue(std::optional<Chat>(chat));
@@ -401,6 +403,13 @@ void ChatsProviders::setChatSearchQuery(const QString& query) {
     if (query == m_chatSearchQuery) return;
     m_chatSearchQuery = query;
     refilter();
+    emit chatSearchQueryChanged(query);
+}
+
+void ChatsProviders::setChatFilter(ChatFilter filter) {
+    if (filter == m_chatFilter) return;
+    m_chatFilter = filter;
+    emit chatFilterChanged();
 }
 
 ChatListModel* ChatsProviders::filteredChats() {

@@ -47,6 +47,9 @@ namespace platform {
 class Geolocation;
 }
 
+// Which active chats the chat list shows: all of them, or those with unread messages.
+enum class ChatFilter { All, Unread };
+
 struct ChatsProvidersSettings {
     std::chrono::milliseconds typingTimeout{4000};  // after the last typing event of a user
     std::chrono::milliseconds messageSearchPause{300};  // after the last change of the query
@@ -94,6 +97,7 @@ inline size_t qHash(const MediaPathsKey& key, size_t seed = 0) {
 // process, so a search survives switching chats.
 class ChatsProviders : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("features/chats/data/local/store_watches.h")
 public:
     struct Inputs {
         LocalStore* localStore = nullptr;  // start-up's store; without it readers fail
@@ -166,6 +170,9 @@ public:
     FolderSelection* selectedFolder();
     QString chatSearchQuery() const { return m_chatSearchQuery; }
     void setChatSearchQuery(const QString& query);
+    // The chat list's filter; kept for the process, so it survives every screen showing it.
+    ChatFilter chatFilter() const { return m_chatFilter; }
+    void setChatFilter(ChatFilter filter);
     // The chat list narrowed by the search text (the whole list while it is blank).
     ChatListModel* filteredChats();
     MessageSearchNotifier* messageSearch(const QString& chatId);
@@ -185,6 +192,13 @@ signals:
     void syncServiceChanged();
     void wsStateChanged(veltro::WsState state);
     void totalUnreadChanged(int total);
+    void chatSearchQueryChanged(const QString& query);
+    void chatFilterChanged();
+    // The store's chat list was read whole (or failed, or ended loading): followers of the list
+    // read it again.
+    void chatsListReplaced();
+    // A few chats changed and `chatsList` already holds them: followers patch their own rows.
+    void chatsPatched(const veltro::ChatRowsPatch& patch);
 
 private:
     void onAuthState(const AuthState& state);
@@ -223,6 +237,7 @@ private:
     std::unique_ptr<FolderSelection> m_selectedFolder;
     std::unique_ptr<FoldersNotifier> m_folders;
     QString m_chatSearchQuery;
+    ChatFilter m_chatFilter = ChatFilter::All;
     std::unique_ptr<ChatListModel> m_filteredChats;
     QHash<QString, MessageSearchNotifier*> m_messageSearches;  // kept for the process
 

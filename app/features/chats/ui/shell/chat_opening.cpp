@@ -1,0 +1,30 @@
+#include "features/chats/ui/shell/chat_opening.h"
+
+#include "core/responsive/responsive.h"
+#include "core/router/app_router.h"
+#include "core/ui/screen_services.h"
+
+namespace veltro {
+
+void openChat(Router& router, double windowWidth, const QString& chatId, const QString& title) {
+    const QString location = QStringLiteral("/chats/") + chatId;
+    // The title goes with the location in both layouts, so the chat screen has a name to show
+    // before it has read the chat.
+    if (isWideLayout(windowWidth)) {
+        router.go(location, title);
+    } else {
+        router.push(location, title);
+    }
+}
+
+ChatOpening::ChatOpening(Router* router, QObject* parent) : QObject(parent), m_router(router) {}
+
+ChatOpening* ChatOpening::create(QQmlEngine* engine, QJSEngine*) {
+    return new ChatOpening(ScreenServices::of(engine).router());
+}
+
+void ChatOpening::open(double windowWidth, const QString& chatId, const QString& title) const {
+    if (m_router && !chatId.isEmpty()) openChat(*m_router, windowWidth, chatId, title);
+}
+
+}  // namespace veltro

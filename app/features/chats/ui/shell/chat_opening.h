@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace veltro {
+
+class Router;
+
+// How the chat list, its search results and its channel card open a chat: in a wide window the
+// content pane beside the list switches to it (the location is replaced, nothing is pushed); in a
+// narrow one the chat is pushed over the list. The title is the page's extra value.
+void openChat(Router& router, double windowWidth, const QString& chatId, const QString& title);
+
+// `openChat` for the screens (QML singleton `ChatOpening`).
+class ChatOpening : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit ChatOpening(Router* router, QObject* parent = nullptr);
+    static ChatOpening* create(QQmlEngine* engine, QJSEngine*);
+
+    Q_INVOKABLE void open(double windowWidth, const QString& chatId, const QString& title) const;
+
+private:
+    Router* m_router;
+};
+
+}  // namespace veltro

@@ -1,0 +1,309 @@
+// The chat shell offscreen against the stand-in server's demo seed, on both sides of the wide
+// layout's 900 logical pixels: the panes, the seeded chats, opening a chat, the way back, the
+// settings, a message from the second demo account, and screenshots of the list in both looks.
+#include "chat_screens_fixture.h"
+#include "core/api/api_client.h"
+#include "core/router/app_router.h"
+#include "core/storage/in_memory_token_storage.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/theme_mode_provider.h"
+#include "core/ws/ws_client.h"
+#include "features/auth/data/auth_api.h"
+#include "features/chats/providers/chat_list_model.h"
+#include "features/chats/providers/folders_provider.h"
+#include "features/chats/providers/qml_records.h"
+#include "features/chats/ui/shell/chat_list_state.h"
+#include "features/chats/ui/shell/chat_opening.h"
+#include "quick_helpers.h"
+#include "root_screen_window.h"
+#include "wait_connected.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace veltro;
+using namespace veltro::test;
+
+namespace {
+
+constexpr int kWide = 900;
+constexpr int kNarrow = 899;
+
+// The second demo account on its own REST client and socket, to send into the demo's chats.
+struct FriendClient {
+    explicit FriendClient(server::StandInServer& server) {
+        auto api = std::make_shared<ApiClient>(std::make_shared<InMemoryTokenStorage>(),
+                                               ApiClientSettings{server.origin()});
+        const AuthResult signedIn =
+            awaitTask(AuthApi(api).login(ChatScreensFixture::kFriendLogin, QStringLiteral("friend12345")));
+        QUrl base = server.origin();
+        base.setPath(QStringLiteral("/api/v1"));
+        const QString token = signedIn.tokens.accessToken;
+        ws = std::make_unique<WsClient>(
+            base, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+        ws->start();
+    }
+    ~FriendClient() { ws->dispose(); }
+    std::unique_ptr<WsClient> ws;
+};
+
+}  // namespace
+
+class TestChatShellUi : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChatScreensFixture> fx;
+    RootScreenWindow ui;
+
+    void showAt(int width) {
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {width, 800});
+        fx->screens->router().go(QStringLiteral("/chats"));
+    }
+    Router& router() { return fx->screens->router(); }
+    bool visible(const QString& key) {
+        QQuickItem* item = findItem(ui.window(), key);
+        return item && item->isVisible();
+    }
+    ChatListState* listState() {
+        QQuickItem* list = ui.waitItem(QStringLiteral("chat_list"));
+        return list ? list->findChild<ChatListState*>() : nullptr;
+    }
+    // The tiles the list shows, by chat id.
+    QHash<QString, QQuickItem*> tiles() {
+        QHash<QString, QQuickItem*> found;
+        collectTiles(ui.window().contentItem(), found);
+        return found;
+    }
+    void collectTiles(QQuickItem* item, QHash<QString, QQuickItem*>& found) {
+        if (item->objectName() == QLatin1String("chat_tile") && item->isVisible()) {
+            const QVariant chat = item->property("chat");
+            found.insert(chat.value<ChatRecord>().id(), item);
+        }
+        for (QQuickItem* child : item->childItems()) collectTiles(child, found);
+    }
+    QString chatIdTitled(const QString& title) {
+        const ChatListModel* list = fx->chats->chatsList();
+        for (const Chat& chat : list->items()) {
+            if (chat.displayName(fx->user().id) == title) return chat.id;
+        }
+        return {};
+    }
+    bool seeded() {
+        return QTest::qWaitFor([this] { return fx->chats->chatsList()->count() == 5; }, 10000);
+    }
+
+private slots:
+    void initTestCase() { loadAppFonts(); }
+    void init() {
+        fx = std::make_unique<ChatScreensFixture>();
+        QVERIFY(fx->startDemo());
+        QVERIFY(seeded());
+    }
+    void cleanup() {
+        ui.reset();
+        fx.reset();
+    }
+
+    void layoutAtTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("899: the list alone") << kNarrow;
+        QTest::newRow("900: three panes") << kWide;
+    }
+    void layoutAtTheWidth() {
+        QFETCH(int, width);
+        const bool wide = width >= kWide;
+        showAt(width);
+        QVERIFY(ui.waitItem(QStringLiteral("chat_rows")));
+        QTRY_COMPARE(tiles().size(), 5);  // the seeded chats
+        QCOMPARE(visible(QStringLiteral("folder_rail")), wide);
+        QCOMPARE(visible(QStringLiteral("panel_header")), wide);
+        QCOMPARE(visible(QStringLiteral("chats_app_bar")), !wide);
+        QCOMPARE(visible(QStringLiteral("folder_strip")), !wide);
+        QCOMPARE(visible(QStringLiteral("empty_right_panel")), wide);
+        if (wide) {
+            QCOMPARE(ui.waitItem(QStringLiteral("chats_screen"))->width(), 360.0);
+            QCOMPARE(ui.waitItem(QStringLiteral("shell_content"))->width(), double(width - 76 - 360 - 2));
+        }
+        for (QQuickItem* tile : tiles()) QVERIFY(!tile->property("selected").toBool());
+
+        // Crossing 900 switches the layout at once.
+        ui.window().resize(wide ? kNarrow : kWide, 800);
+        QTRY_COMPARE(visible(QStringLiteral("folder_rail")), !wide);
+        QCOMPARE(visible(QStringLiteral("chats_app_bar")), wide);
+        QTRY_COMPARE(tiles().size(), 5);
+    }
+
+    void opensAChat_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow: pushed over the list") << kNarrow;
+        QTest::newRow("wide: in the content pane") << kWide;
+    }
+    void opensAChat() {
+        QFETCH(int, width);
+        const bool wide = width >= kWide;
+        showAt(width);
+        QTRY_COMPARE(tiles().size(), 5);
+        const QString group = chatIdTitled(QStringLiteral("Команда Veltro"));
+        QVERIFY(!group.isEmpty());
+
+        openChat(router(), ui.window().width(), group, QStringLiteral("Команда Veltro"));
+        QCOMPARE(router().location(), QStringLiteral("/chats/") + group);
+        QCOMPARE(router().depth(), wide ? 1 : 2);
+        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
+        QTRY_COMPARE(ui.waitItem(QStringLiteral("chat_title"))->property("text").toString(),
+                     QStringLiteral("Команда Veltro"));
+        QCOMPARE(visible(QStringLiteral("chats_screen")), wide);
+        if (wide) {
+            QVERIFY(!visible(QStringLiteral("empty_right_panel")));
+            const auto shown = tiles();
+            for (auto it = shown.begin(); it != shown.end(); ++it) {
+                QCOMPARE(it.value()->property("selected").toBool(), it.key() == group);
+            }
+        }
+
+        ui.click(QStringLiteral("chat_back"));
+        QTRY_COMPARE(router().location(), QStringLiteral("/chats"));
+        QTRY_COMPARE(tiles().size(), 5);
+        if (wide) QVERIFY(ui.waitItem(QStringLiteral("empty_right_panel")));
+    }
+
+    // Narrow: the list leaves the window while a chat is shown; the new list on the way back
+    // has the same filter, folder and search text, with its search bar closed.
+    void backPathKeepsFilterFolderAndSearch() {
+        showAt(kNarrow);
+        QTRY_COMPARE(tiles().size(), 5);
+        const QString dialog = chatIdTitled(QStringLiteral("Друг Veltro"));
+        const QString group = chatIdTitled(QStringLiteral("Команда Veltro"));
+        const Folder folder = awaitTask(fx->chats->folders()->create(QStringLiteral("Работа")));
+        awaitTask(fx->chats->folders()->setChats(folder.id, {dialog, group}));
+        fx->chats->selectedFolder()->select(folder.id);
+        ui.click(QStringLiteral("filter_unread"));
+        QTRY_COMPARE(tiles().keys(), QList<QString>{dialog});  // the group was read
+
+        ui.click(QStringLiteral("chat_search_open"));
+        QVERIFY(ui.waitItem(QStringLiteral("chat_search_close")));
+        fx->chats->setChatSearchQuery(QStringLiteral("  Друг "));
+        QVERIFY(ui.waitItem(QStringLiteral("search_results")));
+        QCOMPARE(findItem(ui.window(), QStringLiteral("search_results"))->property("query").toString(),
+                 QStringLiteral("Друг"));
+        QVERIFY(!visible(QStringLiteral("new_chat_button")));
+
+        openChat(router(), ui.window().width(), dialog, QStringLiteral("Друг Veltro"));
+        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
+        QVERIFY(!visible(QStringLiteral("chats_screen")));
+        ui.click(QStringLiteral("chat_back"));
+
+        QVERIFY(ui.waitItem(QStringLiteral("search_results")));
+        QVERIFY(ui.waitItem(QStringLiteral("chat_search_open")));  // a new screen: search bar closed
+        QCOMPARE(fx->chats->chatSearchQuery(), QStringLiteral("  Друг "));
+        ui.click(QStringLiteral("chat_search_open"));
+        ui.click(QStringLiteral("chat_search_close"));  // closing clears the text
+        QCOMPARE(fx->chats->chatSearchQuery(), QString());
+        QVERIFY(ui.waitItem(QStringLiteral("new_chat_button")));
+        QTRY_COMPARE(tiles().keys(), QList<QString>{dialog});
+        QCOMPARE(listState()->filter(), QStringLiteral("unread"));
+        QCOMPARE(fx->chats->selectedFolder()->selectedId(), std::optional<QString>(folder.id));
+    }
+
+    void newChatButtonStaysInTheWideListWhileSearching() {
+        showAt(kWide);
+        QVERIFY(ui.waitItem(QStringLiteral("new_chat_button")));
+        fx->chats->setChatSearchQuery(QStringLiteral("Друг"));
+        QVERIFY(ui.waitItem(QStringLiteral("search_results")));
+        QVERIFY(visible(QStringLiteral("new_chat_button")));
+        ui.click(QStringLiteral("new_chat_button"));
+        QTRY_COMPARE(router().location(), QStringLiteral("/chats/new"));
+    }
+
+    // A message from the second demo account moves its dialog to the top and raises its unread
+    // count by row changes alone.
+    void incomingMessageMovesItsChatToTheTop() {
+        showAt(kWide);
+        QTRY_COMPARE(tiles().size(), 5);
+        ChatListState* state = listState();
+        QVERIFY(state);
+        const QString dialog = chatIdTitled(QStringLiteral("Друг Veltro"));
+        QVERIFY(state->activeChats()->at(0).id != dialog);
+        const qint64 unreadBefore = state->activeChats()->chatById(dialog)->unreadCount;
+        QSignalSpy activeReset(state->activeChats(), &QAbstractItemModel::modelReset);
+        QSignalSpy listReset(fx->chats->chatsList(), &QAbstractItemModel::modelReset);
+        QSignalSpy moved(state->activeChats(), &QAbstractItemModel::rowsMoved);
+
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        awaitTask(buddy.ws->sendMessage(dialog, WsClient::newId(), QStringLiteral("Ты где?")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(state->activeChats()->at(0).id, dialog, 10000);
+        QTRY_COMPARE(state->activeChats()->at(0).unreadCount, unreadBefore + 1);
+        QTRY_COMPARE(tiles().value(dialog)->property("chat").value<ChatRecord>().unreadCount(),
+                     unreadBefore + 1);
+        QVERIFY(moved.count() >= 1);
+        QCOMPARE(activeReset.count(), 0);
+        QCOMPARE(listReset.count(), 0);
+    }
+
+    void settingsFromBothLayouts_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("narrow app bar") << kNarrow << QStringLiteral("chats_settings");
+        QTest::newRow("wide panel avatar") << kWide << QStringLiteral("panel_settings");
+    }
+    void settingsFromBothLayouts() {
+        QFETCH(int, width);
+        QFETCH(QString, key);
+        showAt(width);
+        ui.click(key);
+        QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
+        QCOMPARE(router().location(), QStringLiteral("/settings"));
+        router().pop();
+        QVERIFY(ui.waitItem(QStringLiteral("chats_screen")));
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("theme");
+        QTest::newRow("wide light") << QSize(1200, 800) << int(ThemeMode::Light);
+        QTest::newRow("wide dark") << QSize(1200, 800) << int(ThemeMode::Dark);
+        QTest::newRow("narrow light") << QSize(420, 800) << int(ThemeMode::Light);
+        QTest::newRow("narrow dark") << QSize(420, 800) << int(ThemeMode::Dark);
+    }
+    void screenshots() {
+        QFETCH(QSize, size);
+        QFETCH(int, theme);
+        const QString dialog = chatIdTitled(QStringLiteral("Друг Veltro"));
+        const QString group = chatIdTitled(QStringLiteral("Команда Veltro"));
+        const QString news = chatIdTitled(QStringLiteral("Новости Veltro"));
+        const QString notes = chatIdTitled(QStringLiteral("Заметки демо"));
+        std::shared_ptr<SyncService> sync = fx->chats->syncService();
+        awaitTask(sync->setChatState(group, true));
+        awaitTask(sync->setChatState(news, std::nullopt, true));
+        awaitTask(sync->setChatState(dialog, std::nullopt, std::nullopt, true));  // with unread
+        awaitTask(sync->setChatState(notes, std::nullopt, std::nullopt, true));
+        fx->screens->themeMode().set(ThemeMode(theme));
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
+        router().go(QStringLiteral("/chats"));
+        QTRY_COMPARE(tiles().size(), 3);
+        ui.click(QStringLiteral("archive_header"));
+        QTRY_COMPARE(tiles().size(), 5);
+        QTRY_VERIFY(visible(QStringLiteral("archive_unread")));
+        QTest::mouseMove(&ui.window(), QPoint(size.width() - 1, size.height() / 2));
+        if (size.width() < kWide) {  // the narrow page transition has ended
+            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(), 1.0);
+        }
+        const QString name = QStringLiteral("chat_list_%1_%2")
+                                 .arg(size.width() >= kWide ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                                      theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light"));
+        ui.shoot(name);
+        if (size.width() >= kWide) {
+            openChat(router(), size.width(), group, QStringLiteral("Команда Veltro"));
+            QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
+            ui.shoot(name + QStringLiteral("_selected"));
+        }
+    }
+};
+
+QTEST_MAIN(TestChatShellUi)
+#include "test_chat_shell_ui.moc"
