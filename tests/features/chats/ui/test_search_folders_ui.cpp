@@ -48,6 +48,7 @@ Rectangle {
             }
             FolderStrip { visible: !host.wide; width: parent.width }
             SearchResults {
+                visible: query.length > 0
                 width: parent.width
                 height: column.height - y
                 query: searchText.text.trim()

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // Opens the folder editor over the window: `open(folder)` edits that folder, `open(null)` makes a
 // new one. Each opening gets a fresh sheet, destroyed once it has closed.
@@ -10,7 +10,7 @@ Item {
     property Component sheet: Component { FolderEditorSheet {} }
 
     function open(folder) {
-        const shown = sheet.createObject(launcher.Overlay.overlay,
+        const shown = sheet.createObject(T.Overlay.overlay,
                                          { existing: folder ? folder : ({}) })
         shown.closed.connect(function() { shown.destroy() })
         shown.open()

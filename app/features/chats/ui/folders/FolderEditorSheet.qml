@@ -12,7 +12,7 @@ Popup {
     objectName: "folder_editor"
     property var existing: ({})  // a folder of the folder list; empty to make a new one
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
