@@ -92,6 +92,12 @@ void seedDemo(ServerContext& ctx, ChatService& chats) {
     join(ctx, blog, demo, "admin");
     text(chats, blog, demo, QStringLiteral("Мой собственный канал."));
 
+    // The product's own public channel, which the empty chat list offers to every new user.
+    const qint64 official = newChat(ctx, "channel", QStringLiteral("Lumora"), buddy,
+                                    QStringLiteral("lumora_official"));
+    join(ctx, official, buddy, "admin");
+    text(chats, official, buddy, QStringLiteral("Добро пожаловать! Здесь — новости и советы."));
+
     // The demo user has read the older part of each chat, so some messages show as unread.
     ctx.db.exec("UPDATE members SET last_read_seq = 2 WHERE user_id = ? AND chat_id IN (?, ?)",
                 {demo, dialog, news});

@@ -162,6 +162,7 @@ void ChatsProviders::onAuthState(const AuthState& state) {
     if (m_chatsList) m_chatsList->setCurrentUserId(userId);
     if (m_filteredChats) m_filteredChats->setCurrentUserId(userId);
     if (m_folders) m_folders->rebuild(userId);
+    m_answeredSearches.clear();
     emit currentUserIdChanged(userId);
     if (m_syncWanted && !userId.isEmpty()) buildSyncService();
     refilter();
@@ -334,6 +335,13 @@ std::shared_ptr<AsyncValue<T>> ChatsProviders::lookUp(SharedByKey<QString, Async
         return value;
     }
     ChatsApi* api = &chatsApi();
+    // An answer is kept; a failure is not, so that a later holder asks again.
+    connect(value.get(), &AsyncState::changed, this,
+            [this, answered = std::weak_ptr<AsyncValue<T>>(value)] {
+                auto held = answered.lock();
+                if (held && held->hasValue()) m_answeredSearches.push_back(held);
+            },
+            Qt::SingleShotConnection);
     fillAsync<T>(value, [api, call, trimmed] { return call(*api, trimmed); });
     return value;
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QQmlEngine;
 
@@ -159,6 +160,8 @@ public:
     std::shared_ptr<UploadProgress> uploadProgress(const QString& clientMsgId);
 
     // --- look-ups over REST (a failure is the error state; a later holder asks again) ---
+    // The user and channel searches keep each answered query for the signed-in user, so a text
+    // searched before shows its results again without a request.
     std::shared_ptr<AsyncValue<QList<User>>> userSearch(const QString& query);
     std::shared_ptr<AsyncValue<QList<ChannelSearchItem>>> channelSearch(const QString& query);
     std::shared_ptr<AsyncValue<User>> userProfile(const QString& userId);
@@ -248,6 +251,7 @@ private:
     SharedByKey<QString, UploadProgress> m_uploads;
     SharedByKey<QString, AsyncValue<QList<User>>> m_userSearches;
     SharedByKey<QString, AsyncValue<QList<ChannelSearchItem>>> m_channelSearches;
+    std::vector<std::shared_ptr<AsyncState>> m_answeredSearches;  // kept until the user changes
     SharedByKey<QString, AsyncValue<User>> m_profiles;
     SharedByKey<MediaPathsKey, AsyncValue<std::optional<MediaLocalPaths>>> m_mediaPaths;
 };

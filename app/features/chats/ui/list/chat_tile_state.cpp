@@ -2,6 +2,7 @@
 
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
+#include "core/responsive/responsive.h"
 #include "core/router/app_router.h"
 #include "core/ui/screen_services.h"
 #include "features/chats/format/chat_format.h"
@@ -9,7 +10,7 @@
 #include "features/chats/providers/drafts_state.h"
 #include "features/chats/providers/presence_state.h"
 #include "features/chats/providers/typing_indicator.h"
-#include "features/chats/ui/list/chat_opener.h"
+#include "features/chats/ui/shell/chat_opening.h"
 
 #include <QVariantMap>
 
@@ -154,7 +155,7 @@ void ChatTileState::open(double windowWidth) {
         if (auto* services = ScreenServices::forObject(this)) router = services->router();
     }
     if (!router || chatData().id.isEmpty()) return;
-    openChat(*router, windowWidth, chatData().id, m_values.displayName);
+    openChat(*router, isWideLayout(windowWidth), chatData().id, m_values.displayName);
 }
 
 void ChatTileState::runAction(const QString& id) {

@@ -1,9 +1,77 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Veltro.Core
+import Veltro.Chats
 
-// Stand-in until its own view arrives.
-Item {
+// What the search text finds, in one scrolling list: the user's chats by name, public channels,
+// and people from the server.
+ListView {
+    id: results
     objectName: "search_results"
     property string query
     property string currentUserId
+
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    SearchResultsState {
+        id: search
+        query: results.query
+        currentUserId: results.currentUserId
+    }
+
+    model: search.chats
+    header: SectionHeader {
+        objectName: "search_section_chats"
+        width: ListView.view.width
+        title: "Чаты"
+        visible: results.count > 0
+        height: visible ? implicitHeight : 0
+    }
+    delegate: ChatTile {
+        required property var record
+        width: ListView.view.width
+        chat: record
+        currentUserId: results.currentUserId
+        selected: false
+    }
+    footer: Column {
+        width: ListView.view.width
+        bottomPadding: 16
+
+        SectionHeader { objectName: "search_section_channels"; width: parent.width; title: "Каналы" }
+        SearchStatusLine {
+            width: parent.width
+            status: search.channelsStatus
+            empty: search.channels.length === 0
+            errorText: ""
+            emptyText: "Каналов не нашлось"
+        }
+        Repeater {
+            model: search.channelsStatus === "ready" ? search.channels : []
+            delegate: GlobalChannelTile {
+                required property var modelData
+                width: parent.width
+                channel: modelData
+            }
+        }
+
+        SectionHeader { objectName: "search_section_people"; width: parent.width; title: "Глобальный поиск" }
+        SearchStatusLine {
+            width: parent.width
+            status: search.usersStatus
+            empty: search.users.length === 0
+            errorText: "Ошибка поиска"
+            emptyText: "Ничего не нашлось"
+        }
+        Repeater {
+            model: search.usersStatus === "ready" ? search.users : []
+            delegate: GlobalUserTile {
+                required property var modelData
+                width: parent.width
+                user: modelData
+            }
+        }
+    }
 }

@@ -6,11 +6,11 @@
 
 namespace veltro {
 
-void openChat(Router& router, double windowWidth, const QString& chatId, const QString& title) {
+void openChat(Router& router, bool wide, const QString& chatId, const QString& title) {
     const QString location = QStringLiteral("/chats/") + chatId;
     // The title goes with the location in both layouts, so the chat screen has a name to show
     // before it has read the chat.
-    if (isWideLayout(windowWidth)) {
+    if (wide) {
         router.go(location, title);
     } else {
         router.push(location, title);
@@ -24,7 +24,7 @@ ChatOpening* ChatOpening::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 void ChatOpening::open(double windowWidth, const QString& chatId, const QString& title) const {
-    if (m_router && !chatId.isEmpty()) openChat(*m_router, windowWidth, chatId, title);
+    if (m_router && !chatId.isEmpty()) openChat(*m_router, isWideLayout(windowWidth), chatId, title);
 }
 
 }  // namespace veltro

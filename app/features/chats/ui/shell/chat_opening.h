@@ -14,7 +14,8 @@ class Router;
 // How the chat list, its search results and its channel card open a chat: in a wide window the
 // content pane beside the list switches to it (the location is replaced, nothing is pushed); in a
 // narrow one the chat is pushed over the list. The title is the page's extra value.
-void openChat(Router& router, double windowWidth, const QString& chatId, const QString& title);
+// `wide` is the layout of the window the chat is opened from (isWideLayout).
+void openChat(Router& router, bool wide, const QString& chatId, const QString& title);
 
 // `openChat` for the screens (QML singleton `ChatOpening`).
 class ChatOpening : public QObject {

@@ -3,6 +3,7 @@
 // settings, a message from the second demo account, and screenshots of the list in both looks.
 #include "chat_screens_fixture.h"
 #include "core/api/api_client.h"
+#include "core/responsive/responsive.h"
 #include "core/router/app_router.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/theme/app_fonts.h"
@@ -149,7 +150,7 @@ private slots:
         const QString group = chatIdTitled(QStringLiteral("Команда Veltro"));
         QVERIFY(!group.isEmpty());
 
-        openChat(router(), ui.window().width(), group, QStringLiteral("Команда Veltro"));
+        openChat(router(), isWideLayout(ui.window().width()), group, QStringLiteral("Команда Veltro"));
         QCOMPARE(router().location(), QStringLiteral("/chats/") + group);
         QCOMPARE(router().depth(), wide ? 1 : 2);
         QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
@@ -191,7 +192,7 @@ private slots:
                  QStringLiteral("Друг"));
         QVERIFY(!visible(QStringLiteral("new_chat_button")));
 
-        openChat(router(), ui.window().width(), dialog, QStringLiteral("Друг Veltro"));
+        openChat(router(), isWideLayout(ui.window().width()), dialog, QStringLiteral("Друг Veltro"));
         QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
         QVERIFY(!visible(QStringLiteral("chats_screen")));
         ui.click(QStringLiteral("chat_back"));
@@ -298,7 +299,7 @@ private slots:
                                       theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light"));
         ui.shoot(name);
         if (size.width() >= kWide) {
-            openChat(router(), size.width(), group, QStringLiteral("Команда Veltro"));
+            openChat(router(), isWideLayout(size.width()), group, QStringLiteral("Команда Veltro"));
             QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
             ui.shoot(name + QStringLiteral("_selected"));
         }
