@@ -99,7 +99,7 @@ Item {
         }
         Text {
             id: title
-            objectName: "chat_title"
+            objectName: "tile_title"
             x: tileState.channel ? 20 : 0
             width: Math.min(implicitWidth, texts.width - x - (root.chat && root.chat.muted ? 19 : 0))
             height: 20
@@ -187,7 +187,7 @@ Item {
                 color: tileState.tick === "read" ? Theme.chat.readTick : Theme.colors.onSurfaceVariant
             }
             Text {
-                objectName: "chat_time"
+                objectName: "tile_time"
                 anchors.verticalCenter: parent.verticalCenter
                 text: tileState.time
                 textFormat: Text.PlainText
