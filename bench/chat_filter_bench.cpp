@@ -206,7 +206,8 @@ void chatListFilter(benchmark::State& state) {
     FilterTarget target;
     if (onScreen) {
         target.clear = [&] {
-            field->setProperty("text", QString());
+            // Untimed: the field follows the shared text when it is cleared elsewhere.
+            providers.setChatSearchQuery(QString());
             const auto whole = [&] { return tilesMatch(screen, QString(), topId); };
             return whole() || waitForPaintedFrame(window, whole, kShowTimeoutMs);
         };
