@@ -51,14 +51,12 @@ constexpr int kRoundTimeoutMs = 60'000;
 constexpr int kTilesTimeoutMs = 15'000;  // for the first round to show whether tiles come
 
 // The router's line when it lands on the chat shell, the chat list's line once it holds the
-// cached chats, the item views' line for every delegate they make (a chat tile's carries its
-// key), and the software render loop's line for every frame it renders (all enabled through the
-// logging rules below; "Frame rendered ..." or "... frame rendered in ...", depending on the
-// loop).
+// cached chats, the chat list's line when it makes its first tile, and the software render
+// loop's line for every frame it renders (all enabled through the logging rules below; "Frame
+// rendered ..." or "... frame rendered in ...", depending on the loop).
 constexpr auto kChatShellLine = "veltro.router: location: /chats";
 constexpr auto kChatListLine = "veltro.chatlist: chat list loaded: 1000 chats";
-constexpr auto kDelegateLine = "qt.quick.itemview.lifecycle";
-constexpr auto kTileKey = "\"chat_tile\"";
+constexpr auto kFirstTileLine = "veltro.chatlist: first chat tile made";
 constexpr auto kFrameLine = "frame rendered";
 constexpr auto kBareFrameLine = "first frame";
 
@@ -226,8 +224,7 @@ int run(int rounds) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true\n"
-                                      "qt.quick.itemview.lifecycle=true"));
+                       QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true"));
     environment.insert(QStringLiteral("VELTRO_API_ORIGIN"), server.origin().toString());
 
     // Ends at the first frame after a chat tile was made, or, without `tiles`, at the chat
@@ -245,7 +242,7 @@ int run(int rounds) {
                     onChatShell = true;
                 else if (line.contains(kChatListLine))
                     chatsListed = true;
-                else if (line.contains(kDelegateLine) && line.contains(kTileKey))
+                else if (line.contains(kFirstTileLine))
                     tileMade = true;
                 else if (onChatShell && (tileMade || !tiles) && line.toLower().contains(kFrameLine))
                     drawn = true;

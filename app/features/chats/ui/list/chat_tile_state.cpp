@@ -32,6 +32,12 @@ ChatTileState::ChatTileState(ChatsProviders* providers, Router* router, QObject*
 ChatTileState::~ChatTileState() = default;
 
 void ChatTileState::componentComplete() {
+    // Once per process: start-up measurements end at the first frame after it.
+    static bool firstTile = true;
+    if (firstTile) {
+        firstTile = false;
+        qCDebug(lcChatList).noquote() << QStringLiteral("first chat tile made");
+    }
     if (!m_providers) m_providers = ChatsProviders::forObject(this);
     m_complete = true;
     follow();
