@@ -23,7 +23,7 @@ constexpr std::array<TopLevelRoute, 14> kTopLevel{{
     {"/register/email", "Auth/ui/RegisterEmailScreen.qml"},
     {"/register/code", "Auth/ui/RegisterCodeScreen.qml"},
     {"/register/profile", "Auth/ui/RegisterProfileScreen.qml"},
-    {"/chats/new", "Chats/ui/NewChatScreen.qml"},
+    {"/chats/new", "People/ui/NewChatScreen.qml"},
     {"/contacts", "Contacts/ui/ContactsScreen.qml"},
     {"/settings", "Settings/ui/SettingsScreen.qml"},
     {"/settings/profile", "Settings/ui/ProfileEditScreen.qml"},
@@ -53,7 +53,7 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         QVariantMap arguments{{QStringLiteral("chatId"), id}};
         arguments.insert(QStringLiteral("title"),
                          extra.typeId() == QMetaType::QString ? extra : QVariant::fromValue(nullptr));
-        return RouteMatch{QStringLiteral("/chats/:id"), screen("Chats/ui/ChatScreen.qml"),
+        return RouteMatch{QStringLiteral("/chats/:id"), screen("Conversation/ui/ChatScreen.qml"),
                           arguments, true, QStringLiteral("chat-") + id};
     }
     return std::nullopt;

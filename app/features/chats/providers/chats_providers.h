@@ -123,6 +123,8 @@ public:
     // Throws std::logic_error "localStoreProvider must be overridden" without a store.
     LocalStore& localStore();
     ChatsApi& chatsApi();
+    // The one REST client, for the feature APIs built over it (moderation, contacts).
+    std::shared_ptr<ApiClient> apiClient() const { return m_inputs.apiClient; }
     FoldersApi& foldersApi();
     WsClient& wsClient();
     // The current user's; a change of user gives a new one.
