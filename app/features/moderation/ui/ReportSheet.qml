@@ -133,6 +133,7 @@ Item {
                             objectName: "report_reason_" + modelData.code
                             Layout.fillWidth: true
                             implicitHeight: 52
+                            padding: 0
                             onClicked: {
                                 sheet.picked = modelData.code
                                 sheet.close()
