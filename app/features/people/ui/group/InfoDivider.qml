@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro.Core
+
+Rectangle {
+    Layout.fillWidth: true
+    Layout.topMargin: 4
+    Layout.bottomMargin: 4
+    implicitHeight: 1
+    color: Theme.colors.outlineVariant
+}

@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltro.Core
+
+Text {
+    textFormat: Text.PlainText
+    font.family: Theme.fontFamily
+    font.pixelSize: 14
+    font.weight: Font.DemiBold
+    color: Theme.colors.primary
+    Layout.fillWidth: true
+    Layout.leftMargin: 16
+    Layout.topMargin: 8
+}
