@@ -14,17 +14,24 @@ namespace veltro::test {
 struct ChatInfoFixture : ChatScreensFixture {
     static constexpr int kSeededChats = 5;
 
-    // Signs in and waits until the synchronisation has stored the seeded chats.
+    // Signs in and waits until the first synchronisation has stored the seeded chats and their
+    // messages (each chat's update cursor is its last step).
     bool startSeeded() {
         if (!startDemo()) return false;
-        return QTest::qWaitFor([this] { return chats->chatsList()->count() == kSeededChats; }, 10000);
+        return QTest::qWaitFor([this] {
+            if (chats->chatsList()->count() != kSeededChats) return false;
+            for (const Chat& chat : awaitTask(store->getChats())) {
+                if (awaitTask(store->getUpdateCursor(chat.id)) == 0) return false;
+            }
+            return true;
+        }, 10000);
     }
     // Waits until the synchronisation has stored the last message of every chat the server
     // has for the user (the system lines that group changes add): tearing the services down while
     // it still writes them is not safe.
     void settle() {
         (void)QTest::qWaitFor([this] {
-            for (const Chat& remote : awaitTask(ChatsApi(client).getChats())) {
+            for (const Chat& remote : awaitTask(chats->chatsApi().getChats())) {
                 const std::optional<Chat> local = stored(remote.id);
                 if (local && local->lastSeq != remote.lastSeq) return false;
             }
@@ -41,7 +48,7 @@ struct ChatInfoFixture : ChatScreensFixture {
     std::optional<Chat> stored(const QString& chatId) { return awaitTask(store->getChat(chatId)); }
     // The chat as the server gives it to the demo account now; none when he is no member.
     std::optional<Chat> onServer(const QString& chatId) {
-        for (const Chat& chat : awaitTask(ChatsApi(client).getChats())) {
+        for (const Chat& chat : awaitTask(chats->chatsApi().getChats())) {
             if (chat.id == chatId) return chat;
         }
         return std::nullopt;

@@ -43,7 +43,7 @@ class TestChannelInfoState : public QObject {
     QString shownMessage() { return fx->screens->messages().current(); }
     // The public channel as the search stores it before the user subscribes.
     QString storeOfficial() {
-        const Chat channel = awaitTask(ChatsApi(fx->client).getChannelByUsername(kOfficial));
+        const Chat channel = awaitTask(fx->chats->chatsApi().getChannelByUsername(kOfficial));
         awaitTask(fx->store->upsertChat(channel));
         return channel.id;
     }

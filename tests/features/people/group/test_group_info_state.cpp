@@ -68,7 +68,8 @@ private slots:
         QVERIFY(fx->startSeeded());
         groupId = fx->chatIdTitled(kGroupTitle);
         QVERIFY(!groupId.isEmpty());
-        for (const User& member : fx->stored(groupId)->members) {
+        const Chat group = *fx->stored(groupId);
+        for (const User& member : group.members) {
             if (member.id != fx->me()) friendId = member.id;
         }
         QVERIFY(!friendId.isEmpty());

@@ -99,7 +99,8 @@ private slots:
 
     void renameRemoveAndLeave() {
         QString friendId;
-        for (const User& member : fx->stored(groupId)->members) {
+        const Chat group = *fx->stored(groupId);
+        for (const User& member : group.members) {
             if (member.id != fx->me()) friendId = member.id;
         }
         openInfo(groupId, QStringLiteral("/groups/"));
@@ -132,7 +133,7 @@ private slots:
 
     // The friend's public channel, found by the demo user, who then subscribes from its page.
     void subscribeToAPublicChannel() {
-        const Chat channel = awaitTask(ChatsApi(fx->client).getChannelByUsername(QStringLiteral("lumora_official")));
+        const Chat channel = awaitTask(fx->chats->chatsApi().getChannelByUsername(QStringLiteral("lumora_official")));
         awaitTask(fx->store->upsertChat(channel));
         openInfo(channel.id, QStringLiteral("/channels/"));
         QQuickItem* button = ui.waitItem(QStringLiteral("channel_leave"));
@@ -167,7 +168,7 @@ private slots:
     }
 
     void screenshots() {
-        const Chat official = awaitTask(ChatsApi(fx->client).getChannelByUsername(QStringLiteral("lumora_official")));
+        const Chat official = awaitTask(fx->chats->chatsApi().getChannelByUsername(QStringLiteral("lumora_official")));
         awaitTask(fx->store->upsertChat(official));
         const QString notes = fx->chatIdTitled(QStringLiteral("Заметки демо"));
         shootBothLooks(QStringLiteral("group_info"), [&](QSize size) {

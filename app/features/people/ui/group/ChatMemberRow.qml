@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro.Core
+import Veltro.People
 
 // A member of a group or an administrator of a channel: the initials avatar, the name over
 // "@username", and at the end the chip "админ" or, where the user may, a remove button. A click

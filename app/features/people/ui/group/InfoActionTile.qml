@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltro.Core
+import Veltro.People
 
 // One action of an information screen's row: an icon above a one-line label, 64 pixels high,
 // sharing the row's width with its neighbours.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltro.Core
+import Veltro.People
 
 Rectangle {
     Layout.fillWidth: true

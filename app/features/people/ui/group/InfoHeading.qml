@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltro.Core
+import Veltro.People
 
 // The avatar, the title and the muted count line at the top of an information screen.
 ColumnLayout {

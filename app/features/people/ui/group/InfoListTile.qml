@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltro.Core
+import Veltro.People
 
 // A full-width tile of an information screen: a leading icon, the title and an optional
 // subtitle; `danger` paints the icon and the title in the error colour.

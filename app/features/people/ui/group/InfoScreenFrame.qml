@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro.Core
+import Veltro.People
 
 // The frame of an information screen: the top bar with its title and, below it by the state of
 // the chat, a spinner, "Не удалось загрузить", the not-found text or the scrolling content.
