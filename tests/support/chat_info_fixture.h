@@ -26,18 +26,6 @@ struct ChatInfoFixture : ChatScreensFixture {
             return true;
         }, 10000);
     }
-    // Waits until the synchronisation has stored the last message of every chat the server
-    // has for the user (the system lines that group changes add): tearing the services down while
-    // it still writes them is not safe.
-    void settle() {
-        (void)QTest::qWaitFor([this] {
-            for (const Chat& remote : awaitTask(chats->chatsApi().getChats())) {
-                const std::optional<Chat> local = stored(remote.id);
-                if (local && local->lastSeq != remote.lastSeq) return false;
-            }
-            return true;
-        }, 5000);
-    }
     QString me() const { return chats->currentUserId(); }
     QString chatIdTitled(const QString& title) {
         for (const Chat& chat : awaitTask(store->getChats())) {

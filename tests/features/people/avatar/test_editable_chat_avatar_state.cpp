@@ -44,10 +44,7 @@ private slots:
         photoPath = fx->mediaDir.filePath(QStringLiteral("source.png"));
         QVERIFY(picture.save(photoPath));
     }
-    void cleanup() {
-        fx->settle();
-        fx.reset();
-    }
+    void cleanup() { fx.reset(); }
 
     void outboxOfAPickedPhoto() {
         PickedMedia picked;

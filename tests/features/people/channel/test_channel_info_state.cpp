@@ -71,10 +71,7 @@ private slots:
         fx = std::make_unique<ChatInfoFixture>();
         QVERIFY(fx->startSeeded());
     }
-    void cleanup() {
-        fx->settle();
-        fx.reset();
-    }
+    void cleanup() { fx.reset(); }
 
     void showsByRole_data() {
         QTest::addColumn<QString>("channel");

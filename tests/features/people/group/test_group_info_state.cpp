@@ -74,10 +74,7 @@ private slots:
         }
         QVERIFY(!friendId.isEmpty());
     }
-    void cleanup() {
-        fx->settle();
-        fx.reset();
-    }
+    void cleanup() { fx.reset(); }
 
     void showsTheStoredGroup() {
         auto state = stateFor(groupId);

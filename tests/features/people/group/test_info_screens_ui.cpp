@@ -92,7 +92,6 @@ private slots:
         QVERIFY(!groupId.isEmpty());
     }
     void cleanup() {
-        fx->settle();
         ui.reset();
         fx.reset();
     }
