@@ -77,6 +77,7 @@ Item {
         id: rowHover
         // In groups someone else's avatar slot and bubble form one row across the list.
         enabled: bubble.desktop && bubble.avatarColumn
+        onHoveredChanged: if (hovered) more.made = true
     }
 
     Rectangle {
@@ -143,6 +144,7 @@ Item {
         HoverHandler {
             id: boxHover
             enabled: bubble.desktop && !bubble.avatarColumn
+            onHoveredChanged: if (hovered) more.made = true
         }
 
         MouseArea {
@@ -283,12 +285,12 @@ Item {
         }
     }
 
-    // The "more" button: made on the first hover, shown while the pointer is over the bubble.
+    // The "more" button: made on the first hover, shown while the pointer is over the bubble
+    // or the button.
     Loader {
         id: more
         property bool made: false
-        active: bubble.desktop && st.hasMoreButton && (made || bubble.hovered)
-        onLoaded: made = true
+        active: made && bubble.desktop && st.hasMoreButton
         x: bubble.isMine ? box.x - 30
            : bubble.avatarColumn ? bubble.width - 12 - 28 : box.x + box.width + 2
         y: box.y
@@ -306,7 +308,7 @@ Item {
                 radius: 14
                 color: Theme.colors.surface
                 border.width: 1
-                border.color: Qt.rgba(0, 0, 0, 0.08)
+                border.color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.12)
             }
             contentItem: Item { Icon { anchors.centerIn: parent; name: "more_vert"; size: 18 } }
             onClicked: {

@@ -20,22 +20,23 @@ Item {
     implicitHeight: column.implicitHeight + 16 + 6
     height: implicitHeight
 
-    Rectangle {
-        // Square on the left, where the accent border runs; corners of 10 on the right.
+    Item {
+        // Square on the left, where the accent border runs; corners of 10 on the right: the
+        // rounded box reaches past the left edge, which cuts its left corners off.
         anchors.fill: parent
         anchors.topMargin: 6
-        radius: 10
-        color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0.06)
+        clip: true
         Rectangle {
-            width: 10
+            x: -10
+            width: parent.width + 10
+            height: parent.height
+            radius: 10
+            color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0.06)
+        }
+        Rectangle {
+            width: 3
             height: parent.height
             color: Theme.colors.primary
-            Rectangle {
-                x: 3
-                width: 7
-                height: parent.height
-                color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0.06)
-            }
         }
     }
 

@@ -405,6 +405,7 @@ private slots:
 
         // The flash fades in on the highlighted message only.
         root->setProperty("highlightSeq", 3);
+        QTRY_VERIFY(child(bubbleOf(3), QStringLiteral("bubble_highlight")));
         QTRY_COMPARE(child(bubbleOf(3), QStringLiteral("bubble_highlight"))->opacity(), 1.0);
         QVERIFY(!child(bubbleOf(2), QStringLiteral("bubble_highlight")));
         root->setProperty("highlightSeq", QVariant());
@@ -432,6 +433,12 @@ private slots:
                                            .arg(mode == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
                 show(busyGroup(), groupChat(), size);
                 QVERIFY(bubbleOf(13));
+                // The pointer over an own bubble shows its "more" button.
+                const QPoint over = centreOf(child(bubbleOf(5), QStringLiteral("bubble_box")));
+                QTest::mouseMove(window.get(), over + QPoint(0, 2));
+                QTest::mouseMove(window.get(), over);
+                QTRY_VERIFY(child(bubbleOf(5), QStringLiteral("bubble_more")) &&
+                            child(bubbleOf(5), QStringLiteral("bubble_more"))->opacity() == 1.0);
                 shoot(QStringLiteral("bubbles_group") + suffix);
                 auto* flick = findItem(*window, QStringLiteral("bubble_flick"));
                 flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - size.height()));
