@@ -18,7 +18,12 @@ LinkOpener::LinkOpener(ScreenServices* services, QObject* parent)
     : QObject(parent), m_services(services) {}
 
 LinkOpener* LinkOpener::create(QQmlEngine* engine, QJSEngine*) {
-    return new LinkOpener(&ScreenServices::of(engine));
+    // An engine without services (a bare test host) gets an opener that only logs.
+    try {
+        return new LinkOpener(&ScreenServices::of(engine));
+    } catch (const std::logic_error&) {
+        return new LinkOpener(nullptr);
+    }
 }
 
 void LinkOpener::open(const QString& address) const {
