@@ -383,6 +383,11 @@ private slots:
         QTRY_VERIFY((moreButton = child(bubbleOf(5), QStringLiteral("bubble_more"))) &&
                     moreButton->opacity() == 1.0);
         QVERIFY(moreButton->x() + moreButton->width() <= box->x());  // on the middle side
+        // The button stands outside the bubble; reaching it keeps it shown.
+        QTest::mouseMove(window.get(), centreOf(moreButton));
+        QTRY_VERIFY(moreButton->property("hovered").toBool());
+        QVERIFY(bubbleOf(5)->property("hovered").toBool());
+        QCOMPARE(moreButton->opacity(), 1.0);
         const QPointF corner = moreButton->mapToScene(QPointF(0, moreButton->height()));
         test::clickItem(*moreButton);
         QTRY_COMPARE(events(), QStringList{QStringLiteral("menu 5 %1,%2").arg(qRound(corner.x())).arg(qRound(corner.y()))});
