@@ -12,6 +12,7 @@
 #include "http/http_front.h"
 #include "http/router.h"
 #include "media/media_routes.h"
+#include "moderation/moderation_routes.h"
 #include "server_context.h"
 #include "update/manifest_route.h"
 #include "ws/call_relay.h"
@@ -108,6 +109,7 @@ bool StandInServer::start(const ServerOptions& options) {
     registerMessageHandlers(*d->hub, ctx, *d->chats);
     registerCallRelay(*d->hub, ctx, *d->chats);
     registerMediaRoutes(d->router, ctx);
+    registerModerationRoutes(d->router, ctx, *d->chats);
     registerManifestRoute(d->router, ctx, d->manifest);
     if (options.enableControlEndpoint) registerControlRoutes(d->router, ctx);
     ctx.openSocketCount = [hub = d->hub.get()] { return hub->openCount(); };

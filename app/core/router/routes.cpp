@@ -56,6 +56,25 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         return RouteMatch{QStringLiteral("/chats/:id"), screen("Conversation/ui/ChatScreen.qml"),
                           arguments, true, QStringLiteral("chat-") + id};
     }
+    // The information pages of a group and a channel, beside the chat list like the chat itself.
+    const struct {
+        const char* prefix;
+        const char* name;
+        const char* file;
+        const char* key;
+    } infoPages[] = {
+        {"/groups/", "/groups/:id", "People/ui/group/GroupInfoScreen.qml", "group-"},
+        {"/channels/", "/channels/:id", "People/ui/channel/ChannelInfoScreen.qml", "channel-"},
+    };
+    for (const auto& page : infoPages) {
+        const QString pagePrefix = QString::fromLatin1(page.prefix);
+        if (!path.startsWith(pagePrefix)) continue;
+        const QString id = path.mid(pagePrefix.size());
+        if (id.isEmpty() || id.contains(QLatin1Char('/'))) return std::nullopt;
+        return RouteMatch{QString::fromLatin1(page.name), screen(page.file),
+                          QVariantMap{{QStringLiteral("chatId"), id}}, true,
+                          QString::fromLatin1(page.key) + id};
+    }
     return std::nullopt;
 }
 
