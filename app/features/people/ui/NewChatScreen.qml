@@ -10,6 +10,9 @@ Rectangle {
     id: screen
     objectName: "new_chat_screen"
     color: Theme.colors.surface
+    // The search field takes the keyboard focus the first time the dialog tab shows, not when
+    // the user comes back to it.
+    property bool searchFocusGiven: false
 
     NewChatState { id: newChat; objectName: "new_chat_state" }
 
@@ -36,9 +39,16 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: newChat.tab === 0 ? dialogTab : newChat.tab === 1 ? groupTab : channelTab
+            onLoaded: if (newChat.tab === 0) screen.searchFocusGiven = true
         }
     }
-    Component { id: dialogTab; DialogTab { chat: newChat } }
+    Component {
+        id: dialogTab
+        DialogTab {
+            chat: newChat
+            focusSearch: !screen.searchFocusGiven
+        }
+    }
     Component { id: groupTab; GroupTab { chat: newChat } }
     Component { id: channelTab; ChannelForm { chat: newChat } }
 }

@@ -88,7 +88,11 @@ private slots:
         ui.shoot(QStringLiteral("new_chat_channel_") + tag);
         ui.click(QStringLiteral("create_channel_button"));
         QTRY_COMPARE(fx->lastMessage(), QStringLiteral("Этот @username уже занят"));
-        QVERIFY(ui.waitItem(QStringLiteral("transient_bar")));
+        // The button makes way for the message rather than hiding under it.
+        QQuickItem* bar = ui.waitItem(QStringLiteral("transient_bar"));
+        QQuickItem* create = ui.waitItem(QStringLiteral("create_channel_button"));
+        QVERIFY(bar && create);
+        QTRY_VERIFY(create->mapToScene(QPointF(0, create->height())).y() <= bar->mapToScene(QPointF(0, 0)).y());
         ui.shoot(QStringLiteral("new_chat_channel_taken_") + tag);
         QCOMPARE(router.location(), QStringLiteral("/chats/new"));
 

@@ -24,6 +24,7 @@ Item {
 
             BusyBar { Layout.fillWidth: true; running: tab.chat.busy }
             LabelledField {
+                Layout.topMargin: 12
                 key: "channel_title_field"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
@@ -62,7 +63,6 @@ Item {
         objectName: "create_channel_button"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
         enabled: !tab.chat.busy
         onClicked: tab.chat.createChannel()
     }

@@ -2,9 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Veltro.Core
 
-// The floating "Создать" button with a check mark.
+// The floating "Создать" button with a check mark, at the corner its user anchors it to; it
+// moves up while the bottom bar shows a message, which would cover it in a narrow window.
 ClickArea {
     id: button
+    anchors.rightMargin: 16
+    anchors.bottomMargin: 16 + (Services.messages.showing ? 72 : 0)
+    Behavior on anchors.bottomMargin { NumberAnimation { duration: 150 } }
     implicitHeight: 56
     implicitWidth: row.implicitWidth + 40
     focusRadius: 16

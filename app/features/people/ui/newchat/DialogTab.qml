@@ -7,6 +7,7 @@ import Veltro.Core
 ColumnLayout {
     id: tab
     property var chat  // NewChatState
+    property bool focusSearch: false
     spacing: 0
 
     ShortcutTile {
@@ -34,7 +35,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 12
         chat: tab.chat
-        takesFocus: true
+        takesFocus: tab.focusSearch
     }
     BusyBar { Layout.fillWidth: true; running: tab.chat.busy }
     UserResults {

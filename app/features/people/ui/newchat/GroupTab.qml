@@ -51,7 +51,6 @@ Item {
         objectName: "create_group_button"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
         enabled: !tab.chat.busy
         onClicked: tab.chat.createGroup()
     }
