@@ -24,9 +24,9 @@ class TestContactsUi : public QObject {
     std::unique_ptr<ChatScreensFixture> fx;
     RootScreenWindow ui;
 
-    QString text(const QString& key) {
+    QString shownProperty(const QString& key, const char* name) {
         QQuickItem* item = ui.waitItem(key);
-        return item ? item->property("text").toString() : QString();
+        return item ? item->property(name).toString() : QString();
     }
     bool shown(const QString& key) {
         QQuickItem* item = findItem(ui.window(), key);
@@ -81,9 +81,9 @@ private slots:
         router.push(QStringLiteral("/contacts"));
 
         QVERIFY(ui.waitItem(QStringLiteral("contact_") + friendId));
-        QCOMPARE(text(QStringLiteral("contact_title_") + zoe.id), QStringLiteral("zoe_q"));
-        QCOMPARE(text(QStringLiteral("contact_subtitle_") + zoe.id), QStringLiteral("@zoe_q"));
-        QCOMPARE(text(QStringLiteral("contact_title_") + friendId), QStringLiteral("Друг Veltro"));
+        QCOMPARE(shownProperty(QStringLiteral("contact_") + zoe.id, "title"), QStringLiteral("zoe_q"));
+        QCOMPARE(shownProperty(QStringLiteral("contact_") + zoe.id, "subtitle"), QStringLiteral("@zoe_q"));
+        QCOMPARE(shownProperty(QStringLiteral("contact_") + friendId, "title"), QStringLiteral("Друг Veltro"));
         ui.shoot(QStringLiteral("contacts_list_") + tag);
 
         // A click opens the dialog over the list, written into the store first.

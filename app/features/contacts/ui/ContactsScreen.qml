@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltro.Core
+import Veltro.Chats
 import Veltro.Contacts
 
 // The contact list: a spinner while it loads, its failure, an empty view, or one row per contact
@@ -59,10 +60,15 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             model: contacts.contacts
-            delegate: ContactRow {
+            // A contact: initials avatar, the title (name, else username) and "@username".
+            delegate: FoundTile {
                 required property var modelData
+                objectName: "contact_" + modelData.id
                 width: list.width
-                contact: modelData
+                avatarName: modelData.title
+                avatarSeed: modelData.id
+                title: modelData.title
+                subtitle: "@" + modelData.username
                 enabled: !contacts.busy
                 onClicked: contacts.openDialog(modelData.id)
                 onPressAndHold: removal.ask(modelData)
