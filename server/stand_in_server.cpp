@@ -6,6 +6,7 @@
 #include "chats/chat_routes.h"
 #include "chats/chat_service.h"
 #include "chats/folder_routes.h"
+#include "contacts/contact_routes.h"
 #include "chats/message_handlers.h"
 #include "demo/demo_seed.h"
 #include "faults/control_routes.h"

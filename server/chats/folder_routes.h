@@ -1,4 +1,4 @@
-// REST routes of chat folders and contacts.
+// REST routes of chat folders.
 #pragma once
 
 namespace veltro::server {
@@ -8,6 +8,5 @@ class ChatService;
 struct ServerContext;
 
 void registerFolderRoutes(Router& router, ServerContext& ctx, ChatService& chats);
-void registerContactRoutes(Router& router, ServerContext& ctx);
 
 }  // namespace veltro::server
