@@ -178,6 +178,7 @@ Rectangle {
     Menu {
         id: menu
         objectName: "chat_overflow_menu"
+        margins: 8
         topPadding: 8
         bottomPadding: 8
         property string picked

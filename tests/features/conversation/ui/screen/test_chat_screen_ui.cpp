@@ -141,6 +141,7 @@ private slots:
                                 "peer_report", "peer_block"}) {
             QVERIFY2(ui.waitItem(QLatin1String(key)), key);
         }
+        ui.shoot(QStringLiteral("chat_screen_dialog_menu_wide_light"));
         ui.click(QStringLiteral("peer_block"));
         QVERIFY(ui.waitItem(QStringLiteral("block_confirm")));
         ui.click(QStringLiteral("block_dialog_cancel"));
@@ -226,13 +227,22 @@ private slots:
         awaitTask(fx->chats->syncService()->pinMessage(group.id, 3));  // the banner with its unpin
         fx->screens->themeMode().set(ThemeMode(theme));
         openAt(size, title);
-        if (title == QLatin1String("Команда Veltro")) {
+        if (name.contains(QLatin1String("_group_"))) {
             QTRY_VERIFY(visible(QStringLiteral("pinned_unpin")));
+        } else {  // the peer online: the green subtitle and dot
+            emit fx->chats->syncService()->presenceChanged(
+                {{chatTitled(title).peer(me())->id, Presence{true, {}}}});
+            QTRY_VERIFY(visible(QStringLiteral("header_online_dot")));
         }
         if (!isWideLayout(size.width())) {
             QTRY_COMPARE(findItem(ui.window(), QStringLiteral("chat_screen"))->parentItem()->parentItem()->opacity(), 1.0);
         }
-        QTest::mouseMove(&ui.window(), QPoint(size.width() / 2, size.height() / 2));
+        // Two moves: one to the place of the last test's pointer would be dropped.
+        QTest::mouseMove(&ui.window(), QPoint(size.width() - 2, size.height() / 2));
+        QTest::mouseMove(&ui.window(), QPoint(size.width() - 1, size.height() / 2));
+        if (QQuickItem* back = findItem(ui.window(), QStringLiteral("chat_back")); back && back->isVisible()) {
+            QTRY_VERIFY(!back->property("hovered").toBool());
+        }
         ui.shoot(name);
     }
 };
