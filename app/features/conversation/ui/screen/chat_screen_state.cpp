@@ -5,7 +5,6 @@
 #include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/ui/screen_services.h"
-#include "features/calls/call_service.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/providers/message_list_model.h"
@@ -40,21 +39,24 @@ ChatScreenState::ChatScreenState(ScreenServices* services, ChatsProviders* chats
 
 ChatScreenState::~ChatScreenState() = default;
 
+// The services are taken once, when QML makes the screen: a request still running after the
+// screen went never looks them up through it.
 void ChatScreenState::classBegin() {
-    if (!m_peerServices.block) {
-        m_peerServices.block = [this](QString userId) {
-            return ModerationApi::forObject(this).block(std::move(userId));
+    if (!m_peerServices.block && ChatsProviders::forObject(this)) {
+        ModerationApi* moderation = &ModerationApi::forObject(this);
+        m_peerServices.block = [moderation](QString userId) {
+            return moderation->block(std::move(userId));
         };
     }
+    CallService* calls = &CallService::forObject(this);
     if (!m_peerServices.checkCallPermissions) {
-        m_peerServices.checkCallPermissions = [this](bool video) {
-            return CallService::forObject(this).checkCallPermissions(video);
+        m_peerServices.checkCallPermissions = [calls](bool video) {
+            return calls->checkCallPermissions(video);
         };
     }
     if (!m_peerServices.startCall) {
-        m_peerServices.startCall = [this](QString chatId, QString userId, QString name, bool video) {
-            return CallService::forObject(this).startCall(std::move(chatId), std::move(userId),
-                                                          std::move(name), video);
+        m_peerServices.startCall = [calls](QString chatId, QString userId, QString name, bool video) {
+            return calls->startCall(std::move(chatId), std::move(userId), std::move(name), video);
         };
     }
     ChatsStateBase::classBegin();
