@@ -160,10 +160,13 @@ void ChatsProviders::onAuthState(const AuthState& state) {
     // The socket speaks for the previous account until it authenticates again.
     if (m_ws) m_ws->reconnectNow();
     if (m_chatsList) {
-        // The list is another session's from here: loading again until the store is read anew.
         m_chatsList->setCurrentUserId(userId);
-        m_chatsList->restartLoading();
-        watchStoreChats();
+        // A list shown is another session's from here: loading again until the store is read
+        // anew. A first read still on its way (at start-up) reads the store as it is anyway.
+        if (!m_chatsList->loading()) {
+            m_chatsList->restartLoading();
+            watchStoreChats();
+        }
     }
     if (m_filteredChats) m_filteredChats->setCurrentUserId(userId);
     if (m_folders) m_folders->rebuild(userId);
