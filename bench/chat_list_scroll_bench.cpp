@@ -4,7 +4,8 @@
 // way, in one run. Each list is first scrolled once over the same distance, untimed, so that both
 // start warm. The real root screen in an offscreen window with the software renderer, over the
 // real providers and SQLite store. A chat screen that holds no list of every chat (a stand-in)
-// has nothing to scroll: the run says so and prints the baseline alone.
+// has nothing to scroll: the run says so and prints the baseline alone. Each list is timed only
+// once the store is idle (ReceivingClient::waitUntilStoreIdle), the same wait for both.
 
 #include "bare_list_window.h"
 #include "chat_screen_window.h"
@@ -42,6 +43,8 @@ constexpr double kStep = 24;  // pixels per frame: a third of a tile
 constexpr int kRowHeight = 72;
 constexpr int kTilesTimeoutMs = 10'000;
 constexpr int kScrollTimeoutMs = 120'000;
+constexpr int kStoreQuietMs = 1000;
+constexpr int kStoreIdleTimeoutMs = 300'000;
 constexpr QSize kWindowSize{420, 800};
 
 std::vector<double>& secondsOf(const char* name) {
@@ -82,10 +85,18 @@ std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list) {
     return seconds;
 }
 
+// Both lists scroll over an idle store: the synchronisation that filled it has ended, and so
+// has whatever followed it.
+void waitForIdleStore(ReceivingClient& client) {
+    if (!client.waitUntilStoreIdle(kStoreQuietMs, kStoreIdleTimeoutMs))
+        throw std::runtime_error("the store never became idle");
+}
+
 void timeScrolling(benchmark::State& state, QQuickWindow& window, QQuickItem& list,
-                   std::vector<double>& seconds) {
+                   ReceivingClient& client, std::vector<double>& seconds) {
     scrollFrames(window, list);  // warms both lists the same way
     for (auto _ : state) {
+        waitForIdleStore(client);
         seconds = scrollFrames(window, list);
         double total = 0;
         for (const double s : seconds) total += s;
@@ -131,12 +142,13 @@ void chatListScroll(benchmark::State& state) {
         state.SkipWithError("no chat list to scroll");
         return;
     }
-    timeScrolling(state, screen.window(), *list, secondsOf("chats"));
+    timeScrolling(state, screen.window(), *list, *w.receiver, secondsOf("chats"));
 }
 
 void bareListScroll(benchmark::State& state) {
-    BareListWindow bare(world().titles, kWindowSize, kRowHeight);
-    timeScrolling(state, bare.window(), bare.list(), secondsOf("bare"));
+    World& w = world();
+    BareListWindow bare(w.titles, kWindowSize, kRowHeight);
+    timeScrolling(state, bare.window(), bare.list(), *w.receiver, secondsOf("bare"));
 }
 
 }  // namespace

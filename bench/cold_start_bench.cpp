@@ -109,6 +109,13 @@ QCoro::Task<> fillStore(const User& me, const User& peer) {
     if (stored.size() != kChats) throw std::runtime_error("the store did not keep every chat");
 }
 
+// VELTRO_BENCH_TRACE=1 prints every line of the spawned programs' output with the milliseconds
+// since the spawn, as this process reads it: where a start spends its time.
+bool traced() {
+    static const bool on = qEnvironmentVariableIntValue("VELTRO_BENCH_TRACE") == 1;
+    return on;
+}
+
 // Spawns the program and gives the milliseconds until `done` accepts a line of its output; throws
 // when none does in `timeoutMs`.
 double timeToLine(const QString& program, const QProcessEnvironment& environment,
@@ -127,6 +134,8 @@ double timeToLine(const QString& program, const QProcessEnvironment& environment
         while (elapsedMs < 0 && (end = pending.indexOf('\n')) >= 0) {
             const QByteArray line = pending.left(end);
             pending.remove(0, end + 1);
+            if (traced())
+                std::printf("%8.1f ms  %s\n", double(clock.nsecsElapsed()) / 1e6, line.constData());
             if (done(line)) {
                 elapsedMs = double(clock.nsecsElapsed()) / 1e6;
                 loop.quit();
@@ -224,7 +233,8 @@ int run(int rounds) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true"));
+                       traced() ? QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.*.debug=true")
+                                : QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true"));
     environment.insert(QStringLiteral("VELTRO_API_ORIGIN"), server.origin().toString());
 
     // Ends at the first frame after a chat tile was made, or, without `tiles`, at the chat

@@ -8,10 +8,12 @@
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/local/sqlite_database.h"
 #include "features/chats/data/local/sqlite_store.h"
+#include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chats_providers.h"
 #include "waiting.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <stdexcept>
@@ -63,6 +65,27 @@ ChatListModel& ReceivingClient::openChatList(int chats) {
         kSyncTimeoutMs);
     if (!synced) throw std::runtime_error("the chat list did not fill");
     return list;
+}
+
+bool ReceivingClient::waitUntilStoreIdle(int quietMs, int timeoutMs) {
+    QElapsedTimer sinceLastWork;
+    sinceLastWork.start();
+    const auto worked = [&sinceLastWork] { sinceLastWork.restart(); };
+    const QMetaObject::Connection connections[] = {
+        QObject::connect(m_store.get(), &LocalStore::chatsChanged, worked),
+        QObject::connect(m_store.get(), &LocalStore::messagesChanged, worked),
+        QObject::connect(m_store.get(), &LocalStore::allMessagesChanged, worked),
+        QObject::connect(m_store.get(), &LocalStore::draftsChanged, worked),
+    };
+    const bool idle = waitUntil(
+        [&] {
+            const auto sync = m_providers ? m_providers->syncService() : nullptr;
+            if (sync && sync->isDeltaSyncRunning()) worked();
+            return sinceLastWork.elapsed() >= quietMs;
+        },
+        timeoutMs);
+    for (const QMetaObject::Connection& connection : connections) QObject::disconnect(connection);
+    return idle;
 }
 
 qint64 residentBytes() {

@@ -42,6 +42,10 @@ public:
     // returns once it lists `chats` chats and the first delta sync has ended. Throws after five
     // minutes without.
     ChatListModel& openChatList(int chats);
+    // Runs the event loop until the store has been idle for `quietMs`: no delta sync running and
+    // no change written all that time (a sync that ended may be followed by the next one, and
+    // each of its steps reads and writes the store). False after `timeoutMs` without.
+    bool waitUntilStoreIdle(int quietMs, int timeoutMs);
 
 private:
     std::shared_ptr<InMemoryTokenStorage> m_tokens;

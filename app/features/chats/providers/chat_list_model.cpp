@@ -99,6 +99,13 @@ void ChatListModel::setError(const QString& error) {
     emit statusChanged();
 }
 
+void ChatListModel::restartLoading() {
+    if (m_loading && m_error.isEmpty()) return;
+    m_loading = true;
+    m_error.clear();
+    emit statusChanged();
+}
+
 void ChatListModel::setCurrentUserId(const QString& userId) {
     if (userId == m_me) return;
     m_me = userId;

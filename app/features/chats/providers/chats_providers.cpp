@@ -159,7 +159,15 @@ void ChatsProviders::onAuthState(const AuthState& state) {
     if (hadService && userId.isEmpty()) emit syncServiceChanged();
     // The socket speaks for the previous account until it authenticates again.
     if (m_ws) m_ws->reconnectNow();
-    if (m_chatsList) m_chatsList->setCurrentUserId(userId);
+    if (m_chatsList) {
+        m_chatsList->setCurrentUserId(userId);
+        // A list shown is another session's from here: loading again until the store is read
+        // anew. A first read still on its way (at start-up) reads the store as it is anyway.
+        if (!m_chatsList->loading()) {
+            m_chatsList->restartLoading();
+            watchStoreChats();
+        }
+    }
     if (m_filteredChats) m_filteredChats->setCurrentUserId(userId);
     if (m_folders) m_folders->rebuild(userId);
     m_answeredSearches.clear();
@@ -170,25 +178,30 @@ void ChatsProviders::onAuthState(const AuthState& state) {
 
 ChatListModel* ChatsProviders::chatsList() {
     if (!m_chatsList) {
-        LocalStore& store = localStore();
         m_chatsList = std::make_unique<ChatListModel>();
         m_chatsList->setCurrentUserId(m_currentUserId);
-        std::unique_ptr<ChatRowsWatch> watch = store.watchChatRows();
-        ChatRowsWatch* w = watch.get();
-        connect(w, &ChatRowsWatch::reset, this, [this](const QList<Chat>& chats) {
-            m_chatsList->setChats(chats);
-            onChatsList();
-        });
-        connect(w, &ChatRowsWatch::patched, this, &ChatsProviders::onChatsPatch);
-        connect(w, &ChatRowsWatch::failed, this, [this](const QString& error) {
-            m_chatsList->setError(error);
-            onChatsList();
-        });
-        m_chatsWatch = std::move(watch);
-        w->start();
+        watchStoreChats();
     }
     syncService();
     return m_chatsList.get();
+}
+
+// A new watch: what the previous one still had on its way is dropped, and the list's next value
+// is the store as it is now.
+void ChatsProviders::watchStoreChats() {
+    std::unique_ptr<ChatRowsWatch> watch = localStore().watchChatRows();
+    ChatRowsWatch* w = watch.get();
+    connect(w, &ChatRowsWatch::reset, this, [this](const QList<Chat>& chats) {
+        m_chatsList->setChats(chats);
+        onChatsList();
+    });
+    connect(w, &ChatRowsWatch::patched, this, &ChatsProviders::onChatsPatch);
+    connect(w, &ChatRowsWatch::failed, this, [this](const QString& error) {
+        m_chatsList->setError(error);
+        onChatsList();
+    });
+    m_chatsWatch = std::move(watch);
+    w->start();
 }
 
 void ChatsProviders::setTotalUnread(qint64 total) {

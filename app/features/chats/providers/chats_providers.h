@@ -209,6 +209,7 @@ private:
     void onAuthState(const AuthState& state);
     void buildSyncService();
     void disposeSyncService();
+    void watchStoreChats();
     void onChatsList();
     void onChatsPatch(const ChatRowsPatch& patch);
     void setTotalUnread(qint64 total);

@@ -287,6 +287,31 @@ private slots:
                  client.providers->syncService()->presence().keys());
     }
 
+    // Each session's list shows as loading until that session's first list is in: signing out
+    // and signing in as someone else both read the store anew.
+    void aChangeOfUserShowsTheListLoadingUntilItIsReadAnew() {
+        QList<bool> loadingSeen;  // before the client: it outlives the list's connection
+        Client client(origin());
+        awaitTask(chatsApiOf(origin(), m_bob).createGroup({m_ann.id}, QStringLiteral("Bob's room")));
+        awaitTask(client.controller->login("ann", "ann-pass-1"));
+        ChatListModel* list = client.providers->chatsList();
+        QTRY_VERIFY(client.connected() && !list->loading() && list->rowCount() > 0);
+
+        connect(list, &ChatListModel::statusChanged, list,
+                [&] { loadingSeen << list->loading(); });
+        awaitTask(client.controller->logout());
+        QTRY_VERIFY(!loadingSeen.isEmpty() && !list->loading());
+        QCOMPARE(loadingSeen.first(), true);
+        QTRY_COMPARE(list->rowCount(), 0);
+
+        loadingSeen.clear();
+        awaitTask(client.controller->login("bob", "bob-pass-1"));
+        QTRY_VERIFY(!loadingSeen.isEmpty() && !list->loading());
+        QCOMPARE(loadingSeen.first(), true);
+        QTRY_VERIFY(client.connected() && list->rowCount() > 0);
+        QVERIFY(!list->loading());
+    }
+
     void typingIndicator_data() {
         QTest::addColumn<QString>("chatId");
         QTest::addColumn<QString>("userId");

@@ -124,13 +124,16 @@ class TestChatTileUi : public QObject {
         (void)QTest::qWaitFor(search, 5000);
         return found;
     }
-    static QQuickItem* child(QQuickItem* item, const QString& key) {
-        if (!item) return nullptr;
-        if (item->objectName() == key) return item;
-        for (QQuickItem* c : item->childItems()) {
-            if (auto* found = child(c, key)) return found;
-        }
-        return nullptr;
+    // A part of the tile by its key: the tile draws its parts itself and names each by a child.
+    static QObject* child(QQuickItem* tile, const QString& key) {
+        return tile ? tile->findChild<QObject*>(key) : nullptr;
+    }
+    static bool isShown(QObject* part) { return part && part->property("visible").toBool(); }
+    // The colour the window shows 3 pixels inside the left end of a part, halfway down.
+    QColor drawnAt(QQuickItem* tile, QObject* part) {
+        const QRectF rect = part->property("rect").toRectF();
+        const QPointF at = tile->mapToScene(QPointF(rect.left() + 3, rect.center().y()));
+        return window->grabWindow().pixelColor(at.toPoint());
     }
     QPoint centreOf(QQuickItem* item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -175,10 +178,11 @@ private slots:
         QVERIFY(stored(dialogId).unreadCount > 0);
         QQuickItem* tile = tileOf(dialogId);
         QVERIFY(tile);
-        QQuickItem* pill = child(tile, QStringLiteral("unread_badge"));
-        QVERIFY(pill && pill->isVisible());
+        QObject* pill = child(tile, QStringLiteral("unread_badge"));
+        QVERIFY(isShown(pill));
         QCOMPARE(pill->property("color").value<QColor>(),
                  root->property("primary").value<QColor>());
+        QTRY_COMPARE(drawnAt(tile, pill), root->property("primary").value<QColor>());
 
         // Dismissed: nothing happens.
         QTest::mouseClick(window.get(), Qt::RightButton, {}, centreOf(tile));
@@ -200,7 +204,9 @@ private slots:
         tile = tileOf(dialogId);
         QTRY_COMPARE(child(tile, QStringLiteral("unread_badge"))->property("color").value<QColor>(),
                      root->property("secondaryText").value<QColor>());
-        QVERIFY(child(tile, QStringLiteral("muted_marker"))->isVisible());
+        QTRY_COMPARE(drawnAt(tile, child(tile, QStringLiteral("unread_badge"))),
+                     root->property("secondaryText").value<QColor>());
+        QVERIFY(isShown(child(tile, QStringLiteral("muted_marker"))));
 
         // A long press opens the sheet; a tap closes it and pins.
         const QString locationBefore = fx->screens->router().location();
@@ -310,12 +316,10 @@ private slots:
                                   QStringLiteral("typing_indicator")));
                 QVERIFY(child(tileOf(QStringLiteral("shot-draft")), QStringLiteral("draft_label")));
                 QTRY_VERIFY(
-                    child(tileOf(QStringLiteral("shot-unread")), QStringLiteral("online_dot"))
-                        ->isVisible());
+                    isShown(child(tileOf(QStringLiteral("shot-unread")), QStringLiteral("online_dot"))));
                 const auto shown = [&](const char* chatId, const char* key) {
-                    QQuickItem* item =
-                        child(tileOf(QString::fromLatin1(chatId)), QString::fromLatin1(key));
-                    return item && item->isVisible();
+                    return isShown(
+                        child(tileOf(QString::fromLatin1(chatId)), QString::fromLatin1(key)));
                 };
                 QVERIFY(shown("shot-unread", "unread_badge") &&
                         !shown("shot-unread", "pinned_marker"));

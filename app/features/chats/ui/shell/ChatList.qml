@@ -77,6 +77,8 @@ Item {
                 visible: !listState.nothingUnread
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // Rows leaving the view take the next chat instead of being made anew.
+                reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
                 model: listState.activeChats
                 header: Column {

@@ -78,10 +78,23 @@ class TestChatShellUi : public QObject {
         collectTiles(ui.window().contentItem(), found);
         return found;
     }
+    // A list's rows are the delegates of its indexes (and what its header holds): a row that
+    // left keeps its item, hidden, for the next chat that scrolls in.
     void collectTiles(QQuickItem* item, QHash<QString, QQuickItem*>& found) {
         if (item->objectName() == QLatin1String("chat_tile") && item->isVisible()) {
             const QVariant chat = item->property("chat");
             found.insert(chat.value<ChatRecord>().id(), item);
+        }
+        if (item->inherits("QQuickListView")) {
+            if (auto* header = item->property("headerItem").value<QQuickItem*>())
+                collectTiles(header, found);
+            for (int index = 0; index < item->property("count").toInt(); ++index) {
+                QQuickItem* row = nullptr;
+                QMetaObject::invokeMethod(item, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                          Q_ARG(int, index));
+                if (row) collectTiles(row, found);
+            }
+            return;
         }
         for (QQuickItem* child : item->childItems()) collectTiles(child, found);
     }
@@ -165,7 +178,13 @@ private slots:
             }
         }
 
-        ui.click(QStringLiteral("chat_back"));
+        // The wide header has no back arrow: the list stands beside the chat.
+        if (wide) {
+            QVERIFY(ui.waitItem(QStringLiteral("chat_title")));
+            QTest::keyClick(&ui.window(), Qt::Key_Escape);
+        } else {
+            ui.click(QStringLiteral("chat_back"));
+        }
         QTRY_COMPARE(router().location(), QStringLiteral("/chats"));
         QTRY_COMPARE(tiles().size(), 5);
         if (wide) QVERIFY(ui.waitItem(QStringLiteral("empty_right_panel")));
