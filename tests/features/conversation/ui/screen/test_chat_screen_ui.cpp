@@ -149,11 +149,11 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(fx->lastMessage(), QString());
 
-        // The moderation calls are not there yet: the block is refused and said so.
+        // Confirmed, the stand-in server records the block and the screen says so.
         ui.click(QStringLiteral("appbar_avatar"));
         ui.click(QStringLiteral("peer_block"));
         ui.click(QStringLiteral("block_confirm"));
-        QTRY_COMPARE(fx->lastMessage(), QStringLiteral("Не удалось заблокировать"));
+        QTRY_COMPARE(fx->lastMessage(), QStringLiteral("Пользователь заблокирован"));
     }
 
     void theSavedMessagesOfferOnlySearch() {
