@@ -16,8 +16,11 @@ Rectangle {
     readonly property bool atList: router.inShell && router.path === "/chats"
     readonly property var selectedChatId: atList ? null : (router.innerArguments.chatId ?? null)
 
-    // Away from the list with no page below, the way back leads to the list.
+    // The routed page takes the way back first (a chat screen closes its selection, search or
+    // emoji panel); away from the list with no page below, the way back leads to the list.
     function handleBack() {
+        const inner = page.item
+        if (!atList && inner && typeof inner.handleBack === "function" && inner.handleBack()) return true
         if (atList || router.canPop()) return false
         router.go("/chats")
         return true

@@ -27,6 +27,7 @@ Item {
         id: state
         chatId: screen.chatId
         routeTitle: screen.title
+        windowLimit: messages.items.windowLimit
         onBlockConfirmationRequested: (title, text) => {
             blockDialog.title = title
             blockDialog.text = text
