@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "core/theme/theme_store_io.h"
+
 namespace veltro::test {
 
 namespace {
@@ -60,6 +62,17 @@ void typeText(QQuickWindow& window, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
         QCoreApplication::sendEvent(&window, &press);
         QCoreApplication::sendEvent(&window, &release);
+    }
+}
+
+void addLayoutThemeRows() {
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("theme");
+    for (const bool wide : {true, false}) {
+        for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            QTest::addRow("%s_%s", wide ? "wide" : "narrow", mode == ThemeMode::Light ? "light" : "dark")
+                << wide << int(mode);
+        }
     }
 }
 

@@ -16,5 +16,8 @@ QQuickItem* requireItem(QQuickWindow& window, const QString& key);
 void clickItem(QQuickItem& item);
 // Types any text, Cyrillic included, into the focused item of the window.
 void typeText(QQuickWindow& window, const QString& text);
+// The rows of a screen test run in each layout and theme: the columns "wide" (bool) and
+// "theme" (int, a ThemeMode), tagged "wide_light", "wide_dark", "narrow_light", "narrow_dark".
+void addLayoutThemeRows();
 
 }  // namespace veltro::test

@@ -36,17 +36,11 @@ private slots:
     }
 
     void listUnblockAndRetry_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("theme");
-        for (const bool wide : {true, false}) {
-            for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
-                QTest::addRow("%s_%s", wide ? "wide" : "narrow", mode == ThemeMode::Light ? "light" : "dark")
-                    << (wide ? QSize(1200, 800) : QSize(420, 800)) << int(mode);
-            }
-        }
+        addLayoutThemeRows();
     }
     void listUnblockAndRetry() {
-        QFETCH(QSize, size);
+        QFETCH(bool, wide);
+        const QSize size = wide ? QSize(1200, 800) : QSize(420, 800);
         QFETCH(int, theme);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         fx = std::make_unique<ChatScreensFixture>();

@@ -44,14 +44,7 @@ private slots:
     }
 
     void channelAndGroup_data() {
-        QTest::addColumn<bool>("wide");
-        QTest::addColumn<int>("theme");
-        for (const bool wide : {true, false}) {
-            for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
-                QTest::addRow("%s_%s", wide ? "wide" : "narrow", mode == ThemeMode::Light ? "light" : "dark")
-                    << wide << int(mode);
-            }
-        }
+        addLayoutThemeRows();
     }
     void channelAndGroup() {
         QFETCH(bool, wide);
