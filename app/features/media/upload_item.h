@@ -6,6 +6,8 @@
 
 namespace veltro {
 
+struct PickedMedia;
+
 // What an upload reads: the files of one outgoing media message or avatar and what is known of
 // them. The outbox hands over its item's fields (`OutboxItem::uploadItem`); the avatar editors
 // build one that is never queued.
@@ -21,6 +23,9 @@ struct UploadItem {
     std::optional<qint64> durationMs{};
     std::optional<qint64> thumbSize{};
     std::optional<QString> attachmentId{};  // set: already uploaded
+
+    // A picked picture as an avatar upload, named `namePrefix` and the current time.
+    static UploadItem avatar(const PickedMedia& picked, const QString& namePrefix);
 };
 
 }  // namespace veltro

@@ -60,20 +60,6 @@ QString ProfileEditScreenState::avatarSeed() const {
     return u ? u->id : QString();
 }
 
-UploadItem ProfileEditScreenState::avatarOutbox(const PickedMedia& picked) {
-    UploadItem item;
-    item.clientMsgId = QStringLiteral("avatar_") + QString::number(DateTime::now().micros());
-    item.kind = QStringLiteral("avatar");
-    item.localPath = picked.localPath;
-    item.thumbPath = picked.thumbPath;
-    item.mime = picked.mime;
-    item.width = picked.width;
-    item.height = picked.height;
-    item.size = picked.size;
-    item.thumbSize = picked.thumbSize;
-    return item;
-}
-
 void ProfileEditScreenState::save() {
     if (m_saving) return;
     const QString name = m_name.trimmed();
@@ -135,7 +121,7 @@ QCoro::Task<void> ProfileEditScreenState::runAvatarChange() {
         if (!picker || !uploads || !api) throw std::logic_error("no media services");
         const std::optional<PickedMedia> picked = co_await picker->pickPhoto();
         if (picked) {
-            const UploadItem request = avatarOutbox(*picked);
+            const UploadItem request = UploadItem::avatar(*picked, QStringLiteral("avatar_"));
             const QString id = co_await uploads->upload(request);
             User updated = co_await api->patchMe(std::nullopt, std::nullopt, id);
             if (auth) auth->updateUser(updated);

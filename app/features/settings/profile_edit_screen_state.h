@@ -52,9 +52,6 @@ public:
     // Picks, uploads and sets a new avatar. Ignored while one is being changed.
     Q_INVOKABLE void pickAvatar();
 
-    // The upload of a picked avatar (never queued in the outbox).
-    static UploadItem avatarOutbox(const PickedMedia& picked);
-
 signals:
     void nameChanged();
     void bioChanged();

@@ -291,7 +291,7 @@ private slots:
         picked.thumbSize = 100;
         picked.width = 640;
         picked.height = 480;
-        const UploadItem item = ProfileEditScreenState::avatarOutbox(picked);
+        const UploadItem item = UploadItem::avatar(picked, QStringLiteral("avatar_"));
         QVERIFY(item.clientMsgId.startsWith(QStringLiteral("avatar_")));
         QVERIFY(item.clientMsgId.mid(7).toLongLong() > 1'600'000'000'000'000LL);
         QCOMPARE(item.kind, QStringLiteral("avatar"));

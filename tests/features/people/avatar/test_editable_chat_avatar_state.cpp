@@ -56,7 +56,7 @@ private slots:
         picked.thumbSize = 99;
         picked.width = 640;
         picked.height = 480;
-        const UploadItem item = EditableChatAvatarState::avatarOutbox(picked);
+        const UploadItem item = UploadItem::avatar(picked, QStringLiteral("chat_avatar_"));
         QVERIFY(item.clientMsgId.startsWith(QStringLiteral("chat_avatar_")));
         bool numeric = false;
         QVERIFY(item.clientMsgId.mid(12).toLongLong(&numeric) > 0 && numeric);

@@ -28,20 +28,6 @@ void EditableChatAvatarState::setChatId(const QString& chatId) {
     assignProperty(this, m_chatId, chatId, &EditableChatAvatarState::chatIdChanged);
 }
 
-UploadItem EditableChatAvatarState::avatarOutbox(const PickedMedia& picked) {
-    UploadItem item;
-    item.clientMsgId = QStringLiteral("chat_avatar_") + QString::number(DateTime::now().micros());
-    item.kind = QStringLiteral("avatar");
-    item.localPath = picked.localPath;
-    item.thumbPath = picked.thumbPath;
-    item.mime = picked.mime;
-    item.width = picked.width;
-    item.height = picked.height;
-    item.size = picked.size;
-    item.thumbSize = picked.thumbSize;
-    return item;
-}
-
 void EditableChatAvatarState::pick() {
     if (m_chatId.isEmpty()) return;
     const OwnerGuard avatar(this);
@@ -59,7 +45,7 @@ QCoro::Task<void> EditableChatAvatarState::change(QPointer<ChatsProviders> chats
         QCoro::Task<std::optional<PickedMedia>> picking = media.picker->pickPhoto();
         const std::optional<PickedMedia> picked = co_await std::move(picking);
         if (!picked || avatar.gone() || !chats) co_return;
-        const UploadItem request = avatarOutbox(*picked);
+        const UploadItem request = UploadItem::avatar(*picked, QStringLiteral("chat_avatar_"));
         QCoro::Task<QString> uploading = media.uploads->upload(request);
         const QString key = co_await std::move(uploading);
         if (avatar.gone() || !chats) co_return;

@@ -43,9 +43,6 @@ public:
     // Ignored while a change runs; a cancelled pick sends nothing.
     Q_INVOKABLE void pick();
 
-    // The upload of a picked photo as a chat's avatar (never queued in the outbox).
-    static UploadItem avatarOutbox(const PickedMedia& picked);
-
 signals:
     void chatIdChanged();
 
