@@ -1,59 +1,152 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltro.Core
+import Veltro.Chats
+import Veltro.Moderation
+import Veltro.People
+import Veltro.Conversation
 
-// The conversation's placeholder until the conversation itself arrives: the chat's title (or
-// its id when none was given) and the way back to the chat list.
-Rectangle {
+// The screen of one conversation at "/chats/:id": the header, then over the conversation
+// backdrop the connection banner, the pinned message, the message list and the composer's bar.
+// The state decides; this file lays out and forwards input.
+Item {
     id: screen
     objectName: "chat_screen"
     property string chatId
     property var title: null
-    color: Theme.colors.surface
+    readonly property bool wide: Responsive.isWideLayout(Window.width)
 
-    readonly property string shownTitle: title !== null && title !== undefined && title !== "" ? title : chatId
+    // Ctrl+V (or Meta+V) inside the screen, for pasting an image; the focused field still pastes
+    // its text.
+    signal pasteImageRequested()
 
-    RowLayout {
-        id: bar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        height: 56
-        anchors.leftMargin: 4
-        anchors.rightMargin: 16
-        spacing: 4
-        ClickArea {
-            objectName: "chat_back"
-            Layout.preferredWidth: 48
-            Layout.preferredHeight: 48
-            focusRadius: 24
-            focusMargin: 2
-            onClicked: {
-                if (!Services.router.pop()) Services.router.go("/chats")
-            }
-            contentItem: Icon {
-                name: "arrow_back"
-                color: Theme.colors.onSurface
-            }
+    // The system back action: true when it closed something of the screen instead.
+    function handleBack() { return state.handleBack() }
+
+    ChatScreenState {
+        id: state
+        chatId: screen.chatId
+        routeTitle: screen.title
+        onBlockConfirmationRequested: (title, text) => {
+            blockDialog.title = title
+            blockDialog.text = text
+            blockDialog.answer = false
+            blockDialog.open()
         }
-        Text {
-            objectName: "chat_title"
-            text: screen.shownTitle
-            textFormat: Text.PlainText
-            font.family: Theme.fontFamily
-            font.pixelSize: 18
-            font.weight: Font.DemiBold
-            color: Theme.colors.onSurface
-            elide: Text.ElideRight
+        onReportRequested: userId => {
+            reportSheet.targetUserId = userId
+            reportSheet.open()
+        }
+        onProfileRequested: (user, userId, chatId, offersSearch) => {
+            profileSheet.user = user
+            profileSheet.userId = userId
+            profileSheet.chatId = chatId
+            profileSheet.offersSearch = offersSearch
+            profileSheet.open()
+        }
+        onDismissInputRequested: screen.forceActiveFocus()
+    }
+
+    Keys.onPressed: event => {
+        const altLeft = event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)
+        if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back || altLeft) && state.handleBack())
+            event.accepted = true
+    }
+
+    PasteKeyHook {
+        scope: screen
+        onPasteKey: screen.pasteImageRequested()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ChatAppBar {
+            screenState: state
+            wide: screen.wide
             Layout.fillWidth: true
-            Layout.leftMargin: 8
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.colors.outlineVariant
+        }
+        ChatBackground {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                ConnectionBanner { Layout.fillWidth: true }
+                PinnedBanner {
+                    visible: state.pinnedSeq > 0
+                    message: state.pinnedMessage
+                    preview: state.pinnedPreview
+                    canUnpin: state.canPin
+                    Layout.fillWidth: true
+                    onTapped: if (state.pinnedMessage !== null) messages.scrollToSeq(state.pinnedSeq)
+                    onUnpinRequested: state.unpin()
+                }
+                MessageList {
+                    id: messages
+                    chatId: screen.chatId
+                    currentUserId: state.currentUserId
+                    chat: state.chat
+                    blockedUserIds: state.blockedUserIds
+                    desktop: true
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    onProfileRequested: userId => state.openProfile(userId)
+                    onDismissInputRequested: state.dismissInput()
+                }
+                // The composer's place until the composer itself arrives.
+                Rectangle {
+                    objectName: "composer_placeholder"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 56
+                    color: Theme.colors.surface
+                    Rectangle {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        height: 1
+                        color: Theme.colors.outlineVariant
+                    }
+                }
+            }
         }
     }
-    Rectangle {
-        anchors.top: bar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        height: 1
-        color: Theme.colors.outlineVariant
+
+    AppDialog {
+        id: blockDialog
+        objectName: "block_dialog"
+        property string text
+        property bool answer: false
+        confirmText: "Заблокировать"
+        confirmKey: "block_confirm"
+        onConfirmed: {
+            answer = true
+            close()
+        }
+        onClosed: state.answerBlock(answer)
+        Text {
+            text: blockDialog.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            color: Theme.colors.onSurfaceVariant
+            Layout.fillWidth: true
+        }
+    }
+    ReportSheet {
+        id: reportSheet
+        targetType: "user"
+    }
+    UserProfileSheet {
+        id: profileSheet
+        onSearchRequested: state.openSearch()
     }
 }

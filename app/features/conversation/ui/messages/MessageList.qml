@@ -4,7 +4,9 @@ import Veltro.Chats
 import Veltro.Conversation
 
 // The message area of a chat screen: the window of stored messages, newest at the bottom, with
-// paging, jumps and read marking. Stand-in: a plain list of bubbles until the list arrives.
+// date headers, the unread divider and system lines, paging towards older history, the first
+// positioning, jumps with a short highlight, read marking, the scroll-to-bottom button and the
+// sticky date.
 Item {
     id: area
     objectName: "message_list"
@@ -16,6 +18,8 @@ Item {
     property var selectedSeqs: []       // seqs of the selected messages
     property var blockedUserIds: []     // their messages are hidden
     property bool desktop: true
+    readonly property alias controller: controller
+    readonly property alias items: items
 
     signal menuRequested(var message, point position)
     signal reactRequested(var message, string emoji)
@@ -27,9 +31,150 @@ Item {
     signal dismissInputRequested()
 
     // Moves to the message with that seq when it is in the window and flashes it.
-    function scrollToSeq(seq) {}
+    function scrollToSeq(seq) { controller.scrollToSeq(seq) }
     // The MessageRecord with that seq in the window, or null.
-    function findBySeq(seq) { return null }
+    function findBySeq(seq) { return items.findBySeq(seq) }
     // Reads the window again (after a block, say).
-    function reload() {}
+    function reload() { items.reload() }
+
+    MessageItemsModel {
+        id: items
+        chatId: area.chatId
+        currentUserId: area.currentUserId
+        chat: area.chat
+        blockedUserIds: area.blockedUserIds
+    }
+    MessageListController {
+        id: controller
+        model: items
+        view: list
+    }
+
+    TapHandler {
+        onTapped: area.dismissInputRequested()
+    }
+
+    ListView {
+        id: list
+        objectName: "message_list_view"
+        anchors.fill: parent
+        visible: items.messageCount > 0
+        verticalLayoutDirection: ListView.BottomToTop
+        boundsBehavior: Flickable.StopAtBounds
+        model: items
+        reuseItems: true
+        onContentYChanged: controller.onScroll()
+
+        delegate: Column {
+            id: row
+            required property int index
+            required property var key
+            required property var seq
+            required property var record
+            required property var album
+            required property bool isSystem
+            required property string systemText
+            required property var dateHeader
+            required property bool unreadDivider
+            required property bool isMine
+            required property bool isRead
+            required property bool showAvatarColumn
+            required property bool showAvatar
+            required property bool isLastInRun
+            required property var senderName
+            required property var replyTo
+            // The model row, for the controller's geometry.
+            readonly property int itemRow: index
+
+            width: ListView.view.width
+
+            Loader {
+                width: parent.width
+                active: row.dateHeader !== null && row.dateHeader !== undefined
+                visible: active
+                sourceComponent: DateHeader { date: row.dateHeader }
+            }
+            Loader {
+                width: parent.width
+                active: row.unreadDivider
+                visible: active
+                sourceComponent: UnreadDivider {}
+            }
+            Loader {
+                width: parent.width
+                active: row.isSystem
+                visible: active
+                sourceComponent: SystemLine { text: row.systemText }
+            }
+            Loader {
+                width: parent.width
+                active: !row.isSystem
+                visible: active
+                sourceComponent: MessageBubble {
+                    message: row.record
+                    isMine: row.isMine
+                    currentUserId: area.currentUserId
+                    chat: area.chat
+                    isRead: row.isRead
+                    desktop: area.desktop
+                    selectionMode: area.selectionMode
+                    isSelected: area.selectedSeqs.indexOf(row.seq) >= 0
+                    showAvatarColumn: row.showAvatarColumn
+                    showAvatar: row.showAvatar
+                    isLastInRun: row.isLastInRun
+                    senderName: row.senderName
+                    replyTo: row.replyTo
+                    highlightSeq: controller.highlightSeq > 0 ? controller.highlightSeq : null
+                    album: row.album
+                    onMenuRequested: (message, position) => area.menuRequested(message, position)
+                    onReactRequested: (message, emoji) => area.reactRequested(message, emoji)
+                    onReplyRequested: message => area.replyRequested(message)
+                    onQuickReactRequested: message => area.quickReactRequested(message)
+                    onScrollToSeqRequested: seq => controller.scrollToSeq(seq)
+                    onToggleSelectRequested: message => area.toggleSelectRequested(message)
+                    onProfileRequested: userId => area.profileRequested(userId)
+                }
+            }
+        }
+    }
+
+    ServicePill {
+        objectName: "empty_messages"
+        anchors.centerIn: parent
+        visible: !items.loading && items.error === "" && items.messageCount === 0
+        text: "Нет сообщений. Напишите первым!"
+    }
+    Spinner {
+        objectName: "messages_loading"
+        anchors.centerIn: parent
+        visible: items.loading && items.messageCount === 0
+        color: Theme.colors.primary
+    }
+    Text {
+        objectName: "messages_error"
+        anchors.centerIn: parent
+        visible: items.error !== "" && items.messageCount === 0
+        text: "Ошибка загрузки сообщений"
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        color: Theme.colors.onSurfaceVariant
+    }
+
+    ScrollToBottomFab {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        shown: controller.showFab && items.messageCount > 0
+        unreadCount: area.chat ? area.chat.unreadCount : 0
+        onTapped: controller.animateToBottom()
+    }
+    StickyDateChip {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        visible: !isNaN(date) && items.messageCount > 0
+        date: controller.stickyDate
+        shown: controller.stickyVisible
+    }
 }

@@ -165,7 +165,13 @@ private slots:
             }
         }
 
-        ui.click(QStringLiteral("chat_back"));
+        // The wide header has no back arrow: the list stands beside the chat.
+        if (wide) {
+            QVERIFY(ui.waitItem(QStringLiteral("chat_title")));
+            QTest::keyClick(&ui.window(), Qt::Key_Escape);
+        } else {
+            ui.click(QStringLiteral("chat_back"));
+        }
         QTRY_COMPARE(router().location(), QStringLiteral("/chats"));
         QTRY_COMPARE(tiles().size(), 5);
         if (wide) QVERIFY(ui.waitItem(QStringLiteral("empty_right_panel")));

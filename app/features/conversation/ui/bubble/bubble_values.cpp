@@ -1,0 +1,138 @@
+#include "features/conversation/ui/bubble/bubble_values.h"
+
+#include "features/chats/format/chat_format.h"
+#include "features/chats/providers/qml_records.h"
+
+#include <cmath>
+
+namespace veltro {
+
+namespace {
+
+bool isMediaKind(MessageKind kind) {
+    return kind == MessageKind::photo || kind == MessageKind::video;
+}
+
+struct Placeholder {
+    QString word;
+    QString icon;
+};
+
+// The kinds whose own views come later show their kind in a neutral box meanwhile.
+Placeholder placeholderOf(const Message& message, const QString& kind, qsizetype album) {
+    if (album >= 2) {
+        return {QStringLiteral("Альбом, ") + plural(album, QStringLiteral("элемент"),
+                                                   QStringLiteral("элемента"),
+                                                   QStringLiteral("элементов")),
+                QStringLiteral("photo_library")};
+    }
+    if (kind == QLatin1String("media")) {
+        return message.kind == MessageKind::video
+                   ? Placeholder{QStringLiteral("Видео"), QStringLiteral("videocam")}
+                   : Placeholder{QStringLiteral("Фото"), QStringLiteral("photo")};
+    }
+    if (kind == QLatin1String("file")) {
+        const QString name = message.media && message.media->name ? *message.media->name : QString();
+        return {name.isEmpty() ? QStringLiteral("Файл") : name, QStringLiteral("insert_drive_file")};
+    }
+    if (kind == QLatin1String("voice")) return {QStringLiteral("Голосовое сообщение"), QStringLiteral("mic")};
+    if (kind == QLatin1String("videoNote")) return {QStringLiteral("Видеосообщение"), QStringLiteral("videocam")};
+    if (kind == QLatin1String("location")) return {QStringLiteral("Геопозиция"), QStringLiteral("place")};
+    if (kind == QLatin1String("call")) {
+        return message.call && message.call->video
+                   ? Placeholder{QStringLiteral("Видеозвонок"), QStringLiteral("videocam")}
+                   : Placeholder{QStringLiteral("Звонок"), QStringLiteral("call")};
+    }
+    if (kind == QLatin1String("poll")) {
+        const QString question = message.poll ? message.poll->question : QString();
+        return {question.isEmpty() ? QStringLiteral("Опрос") : QStringLiteral("Опрос: ") + question,
+                QStringLiteral("poll")};
+    }
+    return {};
+}
+
+QString bodyTextOf(const Message& message, const QString& kind) {
+    if (kind == QLatin1String("deleted")) return QStringLiteral("Сообщение удалено");
+    if (kind == QLatin1String("text")) return message.text;
+    if (message.media && message.media->caption) return *message.media->caption;
+    return {};
+}
+
+void setStatus(BubbleValues& v, const Message& message, const Chat* chat, const QString& me,
+               bool isRead) {
+    if (v.deleted || message.kind == MessageKind::system) return;
+    const QString type = chat ? chat->type : QString();
+    if (type == QLatin1String("channel")) {
+        v.status = BubbleStatus::views;
+        v.count = compactCount(message.readCount);
+        return;
+    }
+    if (message.senderId != me) return;
+    if (message.status == MessageStatus::failed) {
+        v.status = BubbleStatus::failed;
+    } else if (message.status == MessageStatus::pending) {
+        v.status = BubbleStatus::pending;
+    } else if (type == QLatin1String("group")) {
+        v.doubleTick = true;
+        v.status = message.readCount > 0 ? BubbleStatus::read : BubbleStatus::sent;
+        if (message.readCount > 0) v.count = compactCount(message.readCount);
+    } else {
+        v.status = isRead ? BubbleStatus::read : BubbleStatus::sent;
+        v.doubleTick = isRead;
+    }
+}
+
+}  // namespace
+
+BubbleValues bubbleValues(const Message& message, const Chat* chat, const QString& me,
+                          bool isRead, qsizetype album) {
+    BubbleValues v;
+    v.kind = bubbleKindOf(message);
+    v.deleted = message.deletedAt.has_value();
+    v.mediaStyle = !v.deleted && (album >= 2 || isMediaKind(message.kind));
+    v.time = formatTime(message.createdAt.toLocal());
+    v.edited = message.editedAt.has_value() && !v.deleted;
+    setStatus(v, message, chat, me, isRead);
+    v.hasMenu = !v.deleted;
+    v.hasMoreButton = !v.deleted && message.seq > 0;
+    v.quickReacts = !v.deleted && message.seq >= 1 && message.kind == MessageKind::text;
+    v.selectable = !v.deleted && message.seq > 0;
+    if (message.forwardedFrom) {
+        v.hasForward = true;
+        v.forwardName = message.forwardedFrom->senderName.isEmpty()
+                            ? QStringLiteral("неизвестно")
+                            : message.forwardedFrom->senderName;
+    }
+    if (message.replyToSeq) {
+        v.hasReply = true;
+        v.replySeq = *message.replyToSeq;
+    }
+    v.bodyText = bodyTextOf(message, v.kind);
+    const Placeholder placeholder =
+        v.deleted ? Placeholder{} : placeholderOf(message, v.kind, album);
+    v.placeholder = placeholder.word;
+    v.placeholderIcon = placeholder.icon;
+    return v;
+}
+
+QString compactCount(qint64 n) {
+    if (n < 1000) return QString::number(n);
+    const double thousands = double(n) / 1000.0;
+    // Halves round up, as the count is read, not summed.
+    if (thousands < 10) {
+        const auto tenths = qint64(std::floor(thousands * 10 + 0.5));
+        const QString whole = QString::number(tenths / 10);
+        return (tenths % 10 == 0 ? whole : whole + u',' + QString::number(tenths % 10)) + u'K';
+    }
+    return QString::number(qint64(std::floor(thousands + 0.5))) + u'K';
+}
+
+ReplyQuoteValues replyQuoteValues(const Message* quoted, const Chat* chat, const QString& me) {
+    if (!quoted) return {QString(), QStringLiteral("Сообщение")};
+    const QString author = quoted->senderId == me ? QStringLiteral("Вы")
+                           : chat                 ? chat->memberName(quoted->senderId)
+                                                  : quoted->senderId;
+    return {author, quoted->previewText()};
+}
+
+}  // namespace veltro

@@ -1,0 +1,96 @@
+#include "features/conversation/ui/messages/list_view_geometry.h"
+
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace veltro {
+
+ListViewGeometry::ListViewGeometry(QQuickItem* view) : m_view(view) {}
+
+ListViewGeometry::~ListViewGeometry() {
+    if (m_animation) m_animation->stop();
+}
+
+double ListViewGeometry::number(const char* property) const {
+    return m_view ? m_view->property(property).toDouble() : 0.0;
+}
+
+bool ListViewGeometry::hasPosition() const {
+    return m_view && m_view->window() && m_view->height() > 0 &&
+           m_view->property("count").toInt() > 0;
+}
+
+double ListViewGeometry::bottomContentY() const {
+    return number("originY") + number("contentHeight") - m_view->height();
+}
+
+double ListViewGeometry::offset() const {
+    if (!m_view) return 0;
+    return std::max(0.0, bottomContentY() - number("contentY"));
+}
+
+double ListViewGeometry::extent() const {
+    if (!m_view) return 0;
+    return std::max(0.0, number("contentHeight") - m_view->height());
+}
+
+QQuickItem* ListViewGeometry::itemAt(int row) const {
+    if (!m_view || row < 0) return nullptr;
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+    return item;
+}
+
+bool ListViewGeometry::isBuilt(int row) const { return itemAt(row) != nullptr; }
+
+QList<int> ListViewGeometry::rowsOnScreen() const {
+    QList<int> rows;
+    if (!m_view || !m_view->window()) return rows;
+    const auto* content = m_view->property("contentItem").value<QQuickItem*>();
+    if (!content) return rows;
+    // The part of the list the user sees: inside the list and inside the window, so that
+    // delegates kept beyond the list's edges (behind the header or the composer) never count.
+    const double windowHeight = m_view->window()->height();
+    const double listTop = std::max(0.0, m_view->mapToScene(QPointF(0, 0)).y());
+    const double listBottom =
+        std::min(windowHeight, m_view->mapToScene(QPointF(0, m_view->height())).y());
+    for (QQuickItem* item : content->childItems()) {
+        const QVariant row = item->property("itemRow");
+        if (!row.isValid() || !item->isVisible() || item->height() <= 0) continue;
+        const double top = item->mapToScene(QPointF(0, 0)).y();
+        const double bottom = top + item->height();
+        if (top < listBottom && bottom > listTop) rows.append(row.toInt());
+    }
+    return rows;
+}
+
+void ListViewGeometry::reveal(int row, double alignment, int animationMs) {
+    QQuickItem* item = itemAt(row);
+    if (!item) return;
+    // The item's distance from the newest end of the content.
+    const double itemOffset = number("originY") + number("contentHeight") - (item->y() + item->height());
+    const double room = std::max(0.0, m_view->height() - item->height());
+    moveTo(itemOffset - alignment * room, animationMs);
+}
+
+void ListViewGeometry::moveTo(double offset, int animationMs) {
+    if (!m_view) return;
+    const double target = bottomContentY() - std::clamp(offset, 0.0, extent());
+    if (m_animation) m_animation->stop();
+    if (animationMs <= 0) {
+        m_view->setProperty("contentY", target);
+        return;
+    }
+    auto* animation = new QPropertyAnimation(m_view, "contentY", m_view);
+    animation->setDuration(animationMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(target);
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace veltro

@@ -1,0 +1,386 @@
+#include "features/conversation/ui/messages/message_list_controller.h"
+
+#include "core/async/owner_guard.h"
+#include "core/async/start_detached.h"
+#include "features/chats/format/chat_format.h"
+#include "features/chats/providers/message_list_model.h"
+#include "features/conversation/ui/messages/list_view_geometry.h"
+#include "features/conversation/ui/messages/message_items_model.h"
+#include "features/conversation/ui/messages/providers_list_sync.h"
+#include "features/conversation/ui/messages/qt_list_clock.h"
+
+#include <QQuickItem>
+
+#include <algorithm>
+
+namespace veltro {
+
+MessageListController::MessageListController(QObject* parent) : QObject(parent) {}
+
+MessageListController::MessageListController(MessageItemsModel* model,
+                                             MessageListGeometry* geometry,
+                                             MessageListClock* clock, MessageListSync* sync,
+                                             MessageListSettings settings, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_geometry(geometry), m_clock(clock),
+      m_sync(sync) {
+    setModel(model);
+}
+
+MessageListController::~MessageListController() {
+    if (!m_clock) return;
+    cancelJumpTimers();
+    if (m_unreadGiveUpTimer >= 0) m_clock->cancel(m_unreadGiveUpTimer);
+    if (m_highlightTimer >= 0) m_clock->cancel(m_highlightTimer);
+    if (m_stickyTimer >= 0) m_clock->cancel(m_stickyTimer);
+}
+
+void MessageListController::componentComplete() {
+    if (!m_sync) {
+        m_ownSync = std::make_unique<ProvidersListSync>(this);
+        m_sync = m_ownSync.get();
+    }
+}
+
+QQuickItem* MessageListController::view() const { return m_view; }
+
+void MessageListController::setView(QQuickItem* view) {
+    if (view == m_view) return;
+    m_view = view;
+    m_ownGeometry = std::make_unique<ListViewGeometry>(view);
+    m_ownClock = std::make_unique<QtListClock>(view);
+    m_geometry = m_ownGeometry.get();
+    m_clock = m_ownClock.get();
+    emit viewChanged();
+    onWindowDelivered();
+}
+
+void MessageListController::setModel(MessageItemsModel* model) {
+    if (model == m_model) return;
+    if (m_model) disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) {
+        m_windowLimit = m_model->windowLimit();
+        connect(m_model, &MessageItemsModel::windowDelivered, this,
+                &MessageListController::onWindowDelivered);
+        connect(m_model, &MessageItemsModel::inputsChanged, this,
+                &MessageListController::onInputsChanged);
+    }
+    emit modelChanged();
+    onWindowDelivered();
+}
+
+QString MessageListController::chatId() const { return m_model ? m_model->chatId() : QString(); }
+QString MessageListController::me() const { return m_model ? m_model->currentUserId() : QString(); }
+
+void MessageListController::setFlag(bool& field, bool value) {
+    if (field == value) return;
+    field = value;
+    emit stateChanged();
+}
+
+// --- window deliveries ---
+
+void MessageListController::onWindowDelivered() {
+    if (!m_model || !m_geometry || !m_clock || m_model->loading()) return;
+    const QList<Message>& messages = m_model->messages();
+    if (messages.isEmpty()) {
+        m_newestKey.clear();
+        m_knownKeys.clear();
+        return;
+    }
+    const bool firstPositioning = !m_initialJumpDone;
+    tryInitialJump();
+    const QString newestKey = MessageListModel::keyFor(messages.last());
+    // A message at the newest end that the last window did not hold: new, not an older page
+    // and not a removal. A full window keeps its length when one arrives, so the length
+    // cannot tell.
+    const bool arrived = !firstPositioning && newestKey != m_newestKey &&
+                         !m_knownKeys.contains(newestKey);
+    m_newestKey = newestKey;
+    m_knownKeys.clear();
+    for (const Message& message : messages) m_knownKeys.insert(MessageListModel::keyFor(message));
+    // While the first-unread jump places the list, it keeps its place.
+    if (arrived && m_initialJumpDone && !m_jumpingToUnread && isNearBottom()) {
+        markReadAtBottom();
+        const int generation = m_jumpGeneration;
+        m_clock->afterFrame([this, guard = QPointer(this), generation] {
+            if (guard && generation == m_jumpGeneration) jumpToBottom();
+        });
+    }
+}
+
+void MessageListController::onInputsChanged() {
+    // The chat may arrive after the window.
+    if (!m_initialJumpDone && m_model && !m_model->messages().isEmpty()) onWindowDelivered();
+}
+
+void MessageListController::tryInitialJump() {
+    if (m_initialJumpDone || !m_model->chatData()) return;
+    const Chat& chat = *m_model->chatData();
+    m_initialJumpDone = true;
+    m_lastMarkedReadSeq = chat.lastReadSeq;
+    m_unreadDividerSeq = firstUnreadSeq(m_model->messages(), me(), chat.lastReadSeq);
+    emit stateChanged();
+    m_model->setUnreadDividerSeq(m_unreadDividerSeq);
+    if (m_unreadDividerSeq != 0) {
+        jumpToFirstUnread(m_unreadDividerSeq);
+    } else {
+        jumpToBottom();
+    }
+}
+
+qint64 MessageListController::firstUnreadSeq(const QList<Message>& messages, const QString& me,
+                                             qint64 readSeq) {
+    for (const Message& message : messages) {
+        if (message.seq > readSeq && message.senderId != me &&
+            message.kind != MessageKind::system) {
+            return message.seq;
+        }
+    }
+    return 0;
+}
+
+// --- scrolling and paging ---
+
+bool MessageListController::isNearBottom() const {
+    return !m_geometry || !m_geometry->hasPosition() ||
+           m_geometry->offset() <= m_settings.nearBottom;
+}
+
+void MessageListController::onScroll() {
+    if (!m_geometry || !m_geometry->hasPosition()) return;
+    const bool fab = m_geometry->offset() > m_settings.nearBottom;
+    if (fab != m_showFab) {
+        m_showFab = fab;
+        emit showFabChanged();
+    }
+    maybeMarkReadVisible();
+    if (m_geometry->extent() - m_geometry->offset() < m_settings.loadOlderWithin) maybeLoadOlder();
+    updateStickyDate();
+}
+
+void MessageListController::maybeLoadOlder() {
+    if (m_loadingOlder || !m_initialJumpDone || !m_model || m_model->growing()) return;
+    startDetached(loadOlder(), [](const QString&) {});
+}
+
+QCoro::Task<> MessageListController::loadOlder() {
+    const OwnerGuard guard(this);
+    setFlag(m_loadingOlder, true);
+    const auto grow = [this] {
+        m_windowLimit += m_settings.pageSize;
+        emit windowLimitChanged();
+        if (m_model) m_model->setWindowLimit(m_windowLimit);
+    };
+    if (m_model->windowFull()) {
+        // The store may hold older messages: show more of them before asking the server.
+        grow();
+        setFlag(m_loadingOlder, false);
+        co_return;
+    }
+    if (m_noMoreOlder) {
+        setFlag(m_loadingOlder, false);
+        co_return;
+    }
+    bool fullPage = false;
+    bool failed = false;
+    try {
+        fullPage = co_await m_sync->loadOlderMessages(chatId());
+    } catch (...) {
+        // Swallowed: the next scroll near the oldest end tries again.
+        failed = true;
+    }
+    if (guard.gone()) co_return;
+    if (!failed) {
+        if (!fullPage) setFlag(m_noMoreOlder, true);
+        grow();
+    }
+    setFlag(m_loadingOlder, false);
+}
+
+// --- jumps ---
+
+void MessageListController::cancelJumpTimers() {
+    for (int timer : std::as_const(m_jumpTimers)) m_clock->cancel(timer);
+    m_jumpTimers.clear();
+    ++m_jumpGeneration;
+}
+
+void MessageListController::jumpToFirstUnread(qint64 seq) {
+    setFlag(m_jumpingToUnread, true);
+    cancelJumpTimers();
+    const int generation = m_jumpGeneration;
+    const auto attempt = [this, guard = QPointer(this), generation, seq] {
+        if (guard && generation == m_jumpGeneration) unreadJumpAttempt(seq);
+    };
+    m_clock->afterFrame(attempt);
+    for (int ms : std::as_const(m_settings.unreadJumpAttemptsMs)) {
+        m_jumpTimers.append(m_clock->start(ms, attempt));
+    }
+    // The give-up time is no attempt: no later jump cancels it, so the jump always ends.
+    if (m_unreadGiveUpTimer >= 0) m_clock->cancel(m_unreadGiveUpTimer);
+    m_unreadGiveUpTimer = m_clock->start(m_settings.unreadJumpGiveUpMs, [this] {
+        m_unreadGiveUpTimer = -1;
+        if (m_jumpingToUnread) endUnreadJump();
+    });
+}
+
+void MessageListController::unreadJumpAttempt(qint64 seq) {
+    if (!m_jumpingToUnread || !m_model) return;
+    const int row = m_model->rowOfSeq(seq);
+    if (row >= 0 && m_geometry->isBuilt(row)) {
+        setFlag(m_jumpingToUnread, false);
+        cancelJumpTimers();
+        m_geometry->reveal(row, 0.1, 0);
+        m_clock->afterFrame([guard = QPointer(this)] {
+            if (guard) guard->maybeMarkReadVisible();
+        });
+        return;
+    }
+    if (!m_geometry->hasPosition()) return;
+    const QList<Message>& messages = m_model->messages();
+    const auto found = std::find_if(messages.begin(), messages.end(),
+                                    [seq](const Message& m) { return m.seq == seq; });
+    if (found == messages.end() || messages.size() < 2) {
+        endUnreadJump();
+        return;
+    }
+    const double index = double(found - messages.begin());
+    const double extent = m_geometry->extent();
+    m_geometry->moveTo(std::clamp(extent * (1 - index / double(messages.size() - 1)), 0.0, extent),
+                       0);
+}
+
+void MessageListController::endUnreadJump() {
+    setFlag(m_jumpingToUnread, false);
+    cancelJumpTimers();
+    // What the list shows now was never measured while the jump ran.
+    m_clock->afterFrame([guard = QPointer(this)] {
+        if (guard) guard->maybeMarkReadVisible();
+    });
+}
+
+void MessageListController::jumpToBottom() {
+    // A bottom jump replaces any jump still placing the list.
+    setFlag(m_jumpingToUnread, false);
+    cancelJumpTimers();
+    const int generation = m_jumpGeneration;
+    const auto run = [this, guard = QPointer(this), generation] {
+        if (guard && generation == m_jumpGeneration) bottomJumpRun();
+    };
+    m_clock->afterFrame(run);
+    m_jumpTimers.append(m_clock->start(m_settings.bottomJumpRetryMs, run));
+}
+
+void MessageListController::bottomJumpRun() {
+    if (!m_geometry->hasPosition()) return;
+    if (m_geometry->offset() > 0) m_geometry->moveTo(0, 0);
+    m_clock->afterFrame([guard = QPointer(this)] {
+        if (guard) guard->maybeMarkReadVisible();
+    });
+}
+
+void MessageListController::animateToBottom() {
+    if (!m_clock) return;
+    m_clock->afterFrame([this, guard = QPointer(this)] {
+        if (guard && m_geometry->hasPosition()) m_geometry->moveTo(0, m_settings.animateToBottomMs);
+    });
+}
+
+void MessageListController::scrollToSeq(qint64 seq) {
+    if (!m_model || !m_clock) return;
+    const QList<Message>& messages = m_model->messages();
+    const auto found = std::find_if(messages.begin(), messages.end(),
+                                    [seq](const Message& m) { return m.seq == seq; });
+    if (found == messages.end()) return;
+    const bool oldest = found == messages.begin();
+    m_clock->afterFrame([this, guard = QPointer(this), seq, oldest] {
+        if (!guard) return;
+        const int row = m_model->rowOfSeq(seq);
+        if (row >= 0 && m_geometry->isBuilt(row)) {
+            m_geometry->reveal(row, 0.3, m_settings.revealAnimationMs);
+        } else if (oldest && m_geometry->hasPosition()) {
+            m_geometry->moveTo(m_geometry->extent(), m_settings.animateToBottomMs);
+        }
+    });
+    flashHighlight(seq);
+}
+
+void MessageListController::flashHighlight(qint64 seq) {
+    if (m_highlightTimer >= 0) m_clock->cancel(m_highlightTimer);
+    m_highlightSeq = seq;
+    emit highlightChanged();
+    m_highlightTimer = m_clock->start(m_settings.highlightMs, [this] {
+        m_highlightTimer = -1;
+        m_highlightSeq = 0;
+        emit highlightChanged();
+    });
+}
+
+// --- sticky date ---
+
+void MessageListController::updateStickyDate() {
+    const std::optional<QDateTime> date = topmostVisibleDate();
+    if (!date) return;
+    if (m_stickyTimer >= 0) m_clock->cancel(m_stickyTimer);
+    m_stickyTimer = m_clock->start(m_settings.stickyHideMs, [this] {
+        m_stickyTimer = -1;
+        m_stickyVisible = false;
+        emit stickyChanged();
+    });
+    if (m_stickyDate.isValid() && sameDay(m_stickyDate, *date) && m_stickyVisible) return;
+    m_stickyDate = *date;
+    m_stickyVisible = true;
+    emit stickyChanged();
+}
+
+std::optional<QDateTime> MessageListController::topmostVisibleDate() const {
+    if (!m_geometry || !m_geometry->hasPosition() || !m_model) return std::nullopt;
+    // Rows run newest first: the highest row on screen is the oldest.
+    int oldest = -1;
+    for (int row : m_geometry->rowsOnScreen()) {
+        if (row < m_model->rowCount() && !m_model->at(row).isSystem) oldest = std::max(oldest, row);
+    }
+    if (oldest < 0) return std::nullopt;
+    return m_model->at(oldest).message.createdAt.toLocal();
+}
+
+// --- read marking ---
+
+void MessageListController::maybeMarkReadVisible() {
+    if (!m_initialJumpDone || m_jumpingToUnread) return;
+    markRead(maxVisibleForeignSeq());
+}
+
+qint64 MessageListController::maxVisibleForeignSeq() const {
+    if (!m_geometry || !m_geometry->hasPosition() || !m_model) return 0;
+    const QString mine = me();
+    qint64 highest = 0;
+    for (int row : m_geometry->rowsOnScreen()) {
+        if (row >= m_model->rowCount()) continue;
+        // Every message of an album on screen counts, not only the one the bubble is keyed by.
+        for (const Message& message : m_model->at(row).messages()) {
+            if (message.seq > 0 && message.senderId != mine) highest = std::max(highest, message.seq);
+        }
+    }
+    return highest;
+}
+
+void MessageListController::markReadAtBottom() {
+    if (!m_initialJumpDone || m_jumpingToUnread || !m_model) return;
+    const QString mine = me();
+    qint64 highest = 0;
+    for (const Message& message : m_model->messages()) {
+        if (message.seq >= 1 && message.senderId != mine) highest = std::max(highest, message.seq);
+    }
+    markRead(highest);
+}
+
+void MessageListController::markRead(qint64 seq) {
+    if (seq <= m_lastMarkedReadSeq || !m_sync) return;
+    m_lastMarkedReadSeq = seq;
+    emit stateChanged();
+    m_sync->markRead(chatId(), seq);
+}
+
+}  // namespace veltro

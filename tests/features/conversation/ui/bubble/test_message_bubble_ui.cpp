@@ -1,0 +1,464 @@
+// Bubbles on screen, built from records in a small window: a busy group (runs, replies,
+// forwards, edits, a link preview, every delivery mark, placeholders of the kinds drawn later)
+// and a channel, with screenshots in both themes, wide and narrow; the pointer actions (menu,
+// quick reaction, the "more" button, the reply quote, selection) and the flash; and message
+// text that looks like markup shown as written.
+#include "chat_screens_fixture.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/theme_mode_provider.h"
+#include "features/chats/providers/qml_records.h"
+#include "quick_helpers.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace veltro;
+using test::findItem;
+
+namespace {
+
+// The bubbles of `rows` (maps of the bubble's inputs) one under another on the chat background;
+// every signal a bubble sends is written into `events`.
+const QByteArray kHost =
+    "import QtQuick\n"
+    "import Veltro.Core\n"
+    "import Veltro.Conversation\n"
+    "Rectangle {\n"
+    "    id: host\n"
+    "    color: Theme.chat.background\n"
+    "    property var events: []\n"
+    "    property var highlightSeq: null\n"
+    "    property bool selectionMode: false\n"
+    "    property var selectedSeqs: []\n"
+    "    function note(text) { events = events.concat([text]) }\n"
+    "    Flickable {\n"
+    "        objectName: 'bubble_flick'\n"
+    "        anchors.fill: parent\n"
+    "        contentHeight: column.height + 8\n"
+    "        Column {\n"
+    "            id: column\n"
+    "            y: 8\n"
+    "            width: parent.width\n"
+    "            Repeater {\n"
+    "                model: rows\n"
+    "                delegate: MessageBubble {\n"
+    "                    width: column.width\n"
+    "                    message: modelData.message\n"
+    "                    isMine: modelData.message.senderId === me\n"
+    "                    currentUserId: me\n"
+    "                    chat: chatRecord\n"
+    "                    isRead: modelData.isRead ?? false\n"
+    "                    senderName: modelData.senderName ?? null\n"
+    "                    showAvatarColumn: modelData.showAvatarColumn ?? false\n"
+    "                    showAvatar: modelData.showAvatar ?? false\n"
+    "                    isLastInRun: modelData.isLastInRun ?? true\n"
+    "                    replyTo: modelData.replyTo ?? null\n"
+    "                    album: modelData.album ?? []\n"
+    "                    highlightSeq: host.highlightSeq\n"
+    "                    selectionMode: host.selectionMode\n"
+    "                    isSelected: host.selectedSeqs.indexOf(message.seq) >= 0\n"
+    "                    onMenuRequested: (m, at) => host.note('menu ' + m.seq + ' ' + Math.round(at.x) + ',' + Math.round(at.y))\n"
+    "                    onQuickReactRequested: (m) => host.note('quick ' + m.seq)\n"
+    "                    onScrollToSeqRequested: (seq) => host.note('scroll ' + seq)\n"
+    "                    onToggleSelectRequested: (m) => host.note('select ' + m.seq)\n"
+    "                    onProfileRequested: (id) => host.note('profile ' + id)\n"
+    "                }\n"
+    "            }\n"
+    "        }\n"
+    "    }\n"
+    "}\n";
+
+const QString kMe = QStringLiteral("me");
+
+User member(const QString& id, const QString& name) {
+    User u;
+    u.id = id;
+    u.name = name;
+    u.username = id;
+    return u;
+}
+
+// A message of today at 10:00 plus `minute` minutes.
+Message message(qint64 seq, const QString& sender, const QString& text, int minute = 0) {
+    Message m;
+    m.chatId = QStringLiteral("chat");
+    m.seq = seq;
+    m.senderId = sender;
+    m.text = text;
+    m.createdAt = DateTime::fromQDateTime(
+        QDateTime(QDate::currentDate(), QTime(10, 0).addSecs(minute * 60), Qt::LocalTime));
+    return m;
+}
+
+QVariant record(const Message& m) { return QVariant::fromValue(MessageRecord(m)); }
+
+struct Row {
+    Message message;
+    QVariantMap extra{};
+};
+
+}  // namespace
+
+class TestMessageBubbleUi : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::ChatScreensFixture> fx;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> root;
+
+    Chat groupChat() const {
+        Chat chat;
+        chat.id = QStringLiteral("chat");
+        chat.type = QStringLiteral("group");
+        chat.title = QStringLiteral("Команда проекта");
+        chat.members = {member(kMe, QStringLiteral("Демо")), member(QStringLiteral("anna"), QStringLiteral("Анна Смирнова")),
+                        member(QStringLiteral("boris"), QStringLiteral("Борис"))};
+        return chat;
+    }
+    Chat channelChat() const {
+        Chat chat = groupChat();
+        chat.type = QStringLiteral("channel");
+        chat.title = QStringLiteral("Новости Veltro");
+        return chat;
+    }
+
+    // The busy group: someone's run of three, own messages with every mark, a reply to a loaded
+    // and to an unloaded message, a forward, an edit, a link preview, a deleted message, markup
+    // shown as text and the placeholders of the later kinds.
+    QList<Row> busyGroup() const {
+        QList<Row> rows;
+        const auto other = [](const QString& name, bool first, bool last) {
+            QVariantMap map{{QStringLiteral("showAvatarColumn"), true},
+                            {QStringLiteral("showAvatar"), last},
+                            {QStringLiteral("isLastInRun"), last}};
+            if (first) map.insert(QStringLiteral("senderName"), name);
+            return map;
+        };
+        const QString anna = QStringLiteral("Анна Смирнова");
+        rows << Row{message(1, QStringLiteral("anna"), QStringLiteral("Всем привет! Собираемся в пятницу?")), other(anna, true, false)};
+        Message link = message(2, QStringLiteral("anna"),
+                               QStringLiteral("Вот план: https://plan.example.test/sprint-42 (см. раздел 3)."), 1);
+        link.linkPreview = LinkPreview{QStringLiteral("https://plan.example.test/sprint-42"),
+                                       QStringLiteral("План спринта 42"),
+                                       QStringLiteral("Задачи, сроки и ответственные на две недели вперёд. Обновлено вчера."),
+                                       std::nullopt, QStringLiteral("plan.example.test")};
+        rows << Row{link, other(anna, false, false)};
+        Message edited = message(3, QStringLiteral("anna"), QStringLiteral("И не забудьте @boris про отчёт"), 2);
+        edited.editedAt = DateTime::now();
+        rows << Row{edited, other(anna, false, true)};
+
+        Message reply = message(4, kMe, QStringLiteral("Да, в пятницу в 11:00 подходит."), 5);
+        reply.replyToSeq = 1;
+        reply.readCount = 2;
+        rows << Row{reply, {{QStringLiteral("replyTo"), record(rows[0].message)}, {QStringLiteral("isLastInRun"), false}}};
+        Message unread = message(5, kMe, QStringLiteral("Отчёт пришлю вечером"), 6);
+        rows << Row{unread, {{QStringLiteral("isLastInRun"), false}}};
+        Message pending = message(-1700000000000000, kMe, QStringLiteral("Отправляется…"), 7);
+        pending.status = MessageStatus::pending;
+        rows << Row{pending, {{QStringLiteral("isLastInRun"), false}}};
+        Message failed = message(-1700000000000001, kMe, QStringLiteral("Не ушло"), 7);
+        failed.status = MessageStatus::failed;
+        rows << Row{failed, {}};
+
+        Message forward = message(8, QStringLiteral("boris"), QStringLiteral("Смотрите, что пишут в канале новостей."), 9);
+        forward.forwardedFrom = ForwardInfo{QStringLiteral("news"), QStringLiteral("x"), QStringLiteral("Новости Veltro"), 3};
+        rows << Row{forward, other(QStringLiteral("Борис"), true, false)};
+        Message oldReply = message(9, QStringLiteral("boris"), QStringLiteral("<b>не жирный</b> &amp; <i>не курсив</i>"), 10);
+        oldReply.replyToSeq = 120;  // not in the window
+        rows << Row{oldReply, other(QStringLiteral("Борис"), false, false)};
+        Message deleted = message(10, QStringLiteral("boris"), QString(), 11);
+        deleted.deletedAt = DateTime::now();
+        rows << Row{deleted, other(QStringLiteral("Борис"), false, true)};
+
+        Message photo = message(11, kMe, QString(), 12);
+        photo.kind = MessageKind::photo;
+        photo.media = MessageMedia{};
+        rows << Row{photo, {}};
+        Message file = message(12, QStringLiteral("left-user"), QString(), 13);
+        file.kind = MessageKind::file;
+        file.media = MessageMedia{};
+        file.media->name = QStringLiteral("отчёт-за-март.pdf");
+        rows << Row{file, other(QStringLiteral("left-user"), true, true)};
+        Message poll = message(13, kMe, QString(), 14);
+        poll.kind = MessageKind::poll;
+        poll.poll = PollData{};
+        poll.poll->question = QStringLiteral("Когда выпускаем?");
+        rows << Row{poll, {}};
+        return rows;
+    }
+
+    QList<Row> channelPosts() const {
+        QList<Row> rows;
+        Message first = message(1, kMe, QStringLiteral("Вышла версия 1.1: папки чатов и опросы. Подробности: https://veltro.example.test/1.1"), 0);
+        first.readCount = 1532;
+        first.linkPreview = LinkPreview{QStringLiteral("https://veltro.example.test/1.1"), QStringLiteral("Veltro 1.1"),
+                                        QStringLiteral("Папки чатов, опросы и быстрые реакции."), std::nullopt, QStringLiteral("veltro.example.test")};
+        rows << Row{first, {}};
+        Message second = message(2, kMe, QStringLiteral("Скоро: видеосообщения."), 30);
+        second.readCount = 12345;
+        second.editedAt = DateTime::now();
+        rows << Row{second, {}};
+        Message third = message(3, kMe, QStringLiteral("Опрос для подписчиков"), 40);
+        rows << Row{third, {}};  // no views yet
+        return rows;
+    }
+
+    void show(const QList<Row>& rows, const Chat& chat, QSize size) {
+        root.reset();
+        window.reset();
+        engine = std::make_unique<QQmlEngine>();
+        fx->install(*engine);
+        QVariantList list;
+        for (const Row& row : rows) {
+            QVariantMap map = row.extra;
+            map.insert(QStringLiteral("message"), record(row.message));
+            if (chat.type == QLatin1String("dialog") && row.message.seq > 0 && row.message.seq <= chat.peerLastReadSeq)
+                map.insert(QStringLiteral("isRead"), true);
+            list << map;
+        }
+        engine->rootContext()->setContextProperty(QStringLiteral("me"), kMe);
+        engine->rootContext()->setContextProperty(QStringLiteral("rows"), list);
+        engine->rootContext()->setContextProperty(QStringLiteral("chatRecord"), QVariant::fromValue(ChatRecord(chat)));
+        QQmlComponent component(engine.get());
+        component.setData(kHost, QUrl(QStringLiteral("qrc:/bubble_host.qml")));
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        window = std::make_unique<QQuickWindow>();
+        window->resize(size);
+        root->setParentItem(window->contentItem());
+        root->setSize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QQuickItem* bubbleOf(qint64 seq) {
+        QQuickItem* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = findBubble(window->contentItem(), seq);
+            return found != nullptr;
+        }, 5000);
+        return found;
+    }
+    static QQuickItem* findBubble(QQuickItem* item, qint64 seq) {
+        if (item->objectName() == QLatin1String("message_bubble") &&
+            item->property("message").value<MessageRecord>().seq() == seq)
+            return item;
+        for (QQuickItem* c : item->childItems()) {
+            if (auto* found = findBubble(c, seq)) return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem* child(QQuickItem* item, const QString& key) {
+        if (!item) return nullptr;
+        if (item->objectName() == key && item->isVisible()) return item;
+        for (QQuickItem* c : item->childItems()) {
+            if (auto* found = child(c, key)) return found;
+        }
+        return nullptr;
+    }
+    QString textOf(qint64 seq, const QString& key) {
+        QQuickItem* item = child(bubbleOf(seq), key);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+    static QPoint centreOf(QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    QStringList events() const { return root->property("events").toStringList(); }
+    void clearEvents() { root->setProperty("events", QVariantList()); }
+
+    void shoot(const QString& name) {
+        QTest::qWait(50);  // let the scene graph render the last change
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        const QImage image = window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
+    }
+
+private slots:
+    void initTestCase() { loadAppFonts(); }
+    void init() {
+        fx = std::make_unique<test::ChatScreensFixture>();
+        QVERIFY(fx->startDemo());
+    }
+    void cleanup() {
+        root.reset();
+        window.reset();
+        engine.reset();
+        fx.reset();
+    }
+
+    void busyGroupShowsRunsMarksAndHeaders() {
+        show(busyGroup(), groupChat(), {420, 1400});
+        // A run of three: the name on the first, the avatar on the last only.
+        QCOMPARE(textOf(1, QStringLiteral("sender_name")), QStringLiteral("Анна Смирнова"));
+        QVERIFY(!child(bubbleOf(2), QStringLiteral("sender_name")));
+        QVERIFY(!child(bubbleOf(1), QStringLiteral("bubble_avatar")));
+        QVERIFY(child(bubbleOf(3), QStringLiteral("bubble_avatar")));
+        // Bubbles of a run line up behind the avatar slot.
+        QCOMPARE(child(bubbleOf(1), QStringLiteral("bubble_box"))->x(),
+                 child(bubbleOf(3), QStringLiteral("bubble_box"))->x());
+        // Own messages show neither name nor avatar, on the right.
+        QVERIFY(!child(bubbleOf(4), QStringLiteral("sender_name")));
+        QVERIFY(!child(bubbleOf(4), QStringLiteral("bubble_avatar")));
+        QQuickItem* ownBox = child(bubbleOf(4), QStringLiteral("bubble_box"));
+        QCOMPARE(ownBox->x() + ownBox->width(), bubbleOf(4)->width() - 12);
+        // Marks: readers in a group, a grey double tick without, clock, error.
+        QVERIFY(child(bubbleOf(4), QStringLiteral("read")));
+        QCOMPARE(textOf(4, QStringLiteral("bubble_count")), QStringLiteral("2"));
+        QCOMPARE(child(bubbleOf(5), QStringLiteral("sent"))->property("text").toString(),
+                 QStringLiteral("done_all"));
+        QVERIFY(!child(bubbleOf(5), QStringLiteral("bubble_count")));
+        QVERIFY(child(bubbleOf(-1700000000000000), QStringLiteral("pending")));
+        QVERIFY(child(bubbleOf(-1700000000000001), QStringLiteral("failed")));
+        QVERIFY(!child(bubbleOf(1), QStringLiteral("sent")));  // others' messages carry none
+        QCOMPARE(textOf(1, QStringLiteral("bubble_time")), QStringLiteral("10:00"));
+        QVERIFY(child(bubbleOf(3), QStringLiteral("edited_label")));
+        QVERIFY(!child(bubbleOf(1), QStringLiteral("edited_label")));
+        // The reply quote names the loaded message's author; an unloaded one is "Сообщение".
+        QCOMPARE(textOf(4, QStringLiteral("reply_author")), QStringLiteral("Анна Смирнова"));
+        QCOMPARE(textOf(4, QStringLiteral("reply_line")), QStringLiteral("Всем привет! Собираемся в пятницу?"));
+        QVERIFY(!child(bubbleOf(9), QStringLiteral("reply_author")));
+        QCOMPARE(textOf(9, QStringLiteral("reply_line")), QStringLiteral("Сообщение"));
+        QCOMPARE(textOf(8, QStringLiteral("forward_sender")), QStringLiteral("Новости Veltro"));
+        QVERIFY(child(bubbleOf(2), QStringLiteral("link_preview")));
+        QVERIFY(!child(bubbleOf(2), QStringLiteral("link_preview_image")));
+        // A deleted message: its text and time, nothing else.
+        QQuickItem* deleted = bubbleOf(10);
+        QVERIFY(child(deleted, QStringLiteral("deleted_text")));
+        QVERIFY(child(deleted, QStringLiteral("bubble_time")));
+        QVERIFY(!child(deleted, QStringLiteral("edited_label")));
+        // Kinds drawn later show their kind; someone who left the group is named by the id.
+        QVERIFY(child(bubbleOf(11), QStringLiteral("media_time_pill")));
+        QVERIFY(child(bubbleOf(12), QStringLiteral("kind_placeholder")));
+        QCOMPARE(textOf(12, QStringLiteral("sender_name")), QStringLiteral("left-user"));
+        QVERIFY(child(bubbleOf(13), QStringLiteral("kind_placeholder")));
+    }
+
+    void markupLooksAsWritten() {
+        show(busyGroup(), groupChat(), {420, 1400});
+        QQuickItem* markup = child(bubbleOf(9), QStringLiteral("message_text"));
+        QCOMPARE(markup->property("text").toString(), QStringLiteral("<b>не жирный</b> &amp; <i>не курсив</i>"));
+        QCOMPARE(markup->property("textFormat").toInt(), int(Qt::PlainText));
+        // With a mention the text becomes rich, every other character escaped; line breaks stay.
+        Message mixed = message(20, QStringLiteral("anna"), QStringLiteral("<b>x</b> @boris\nвторая\n\nчетвёртая"));
+        show({Row{mixed, {}}}, groupChat(), {420, 400});
+        QQuickItem* rich = child(bubbleOf(20), QStringLiteral("message_text"));
+        QVERIFY(rich->property("hasLinks").toBool());
+        QVERIFY(rich->property("text").toString().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
+        QCOMPARE(rich->property("lineCount").toInt(), 4);
+    }
+
+    void pointerActions() {
+        show(busyGroup(), groupChat(), {1200, 1400});
+        // Right click: the menu at the pointer, in window coordinates.
+        QQuickItem* box = child(bubbleOf(5), QStringLiteral("bubble_box"));
+        const QPoint at = centreOf(box);
+        QTest::mouseClick(window.get(), Qt::RightButton, {}, at);
+        QTRY_COMPARE(events(), QStringList{QStringLiteral("menu 5 %1,%2").arg(at.x()).arg(at.y())});
+        clearEvents();
+
+        // Double click reacts on a confirmed text only.
+        QTest::mouseDClick(window.get(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(events().contains(QStringLiteral("quick 5")));
+        clearEvents();
+        for (qint64 seq : {qint64(-1700000000000000), qint64(11), qint64(12), qint64(13), qint64(10)}) {
+            QTest::mouseDClick(window.get(), Qt::LeftButton, {},
+                               centreOf(child(bubbleOf(seq), QStringLiteral("bubble_box"))));
+        }
+        QTest::mouseClick(window.get(), Qt::RightButton, {},
+                          centreOf(child(bubbleOf(10), QStringLiteral("bubble_box"))));
+        QCOMPARE(events(), QStringList{});  // deleted: no menu either
+
+        // Hover shows the "more" button; pending messages have none.
+        QTest::mouseMove(window.get(), at + QPoint(0, 2));
+        QTest::mouseMove(window.get(), at);
+        QQuickItem* moreButton = nullptr;
+        QTRY_VERIFY((moreButton = child(bubbleOf(5), QStringLiteral("bubble_more"))) &&
+                    moreButton->opacity() == 1.0);
+        QVERIFY(moreButton->x() + moreButton->width() <= box->x());  // on the middle side
+        // The button stands outside the bubble; reaching it keeps it shown.
+        QTest::mouseMove(window.get(), centreOf(moreButton));
+        QTRY_VERIFY(moreButton->property("hovered").toBool());
+        QVERIFY(bubbleOf(5)->property("hovered").toBool());
+        QCOMPARE(moreButton->opacity(), 1.0);
+        const QPointF corner = moreButton->mapToScene(QPointF(0, moreButton->height()));
+        test::clickItem(*moreButton);
+        QTRY_COMPARE(events(), QStringList{QStringLiteral("menu 5 %1,%2").arg(qRound(corner.x())).arg(qRound(corner.y()))});
+        clearEvents();
+        const QPoint pendingAt = centreOf(child(bubbleOf(-1700000000000000), QStringLiteral("bubble_box")));
+        QTest::mouseMove(window.get(), pendingAt);
+        QTRY_VERIFY(!child(bubbleOf(5), QStringLiteral("bubble_more")));
+        QVERIFY(!child(bubbleOf(-1700000000000000), QStringLiteral("bubble_more")));
+
+        // The reply quote asks to scroll to the quoted message, loaded or not.
+        test::clickItem(*child(bubbleOf(4), QStringLiteral("reply_quote")));
+        test::clickItem(*child(bubbleOf(9), QStringLiteral("reply_quote")));
+        QTRY_COMPARE(events(), (QStringList{QStringLiteral("scroll 1"), QStringLiteral("scroll 120")}));
+        clearEvents();
+        // The sender's name and avatar open the profile.
+        test::clickItem(*child(bubbleOf(1), QStringLiteral("sender_name")));
+        test::clickItem(*child(bubbleOf(3), QStringLiteral("bubble_avatar")));
+        QTRY_COMPARE(events(), (QStringList{QStringLiteral("profile anna"), QStringLiteral("profile anna")}));
+        clearEvents();
+
+        // The flash fades in on the highlighted message only.
+        root->setProperty("highlightSeq", 3);
+        QTRY_VERIFY(child(bubbleOf(3), QStringLiteral("bubble_highlight")));
+        QTRY_COMPARE(child(bubbleOf(3), QStringLiteral("bubble_highlight"))->opacity(), 1.0);
+        QVERIFY(!child(bubbleOf(2), QStringLiteral("bubble_highlight")));
+        root->setProperty("highlightSeq", QVariant());
+        QTRY_VERIFY(!child(bubbleOf(3), QStringLiteral("bubble_highlight")));
+
+        // Selection: a tap toggles; deleted and pending messages take no mark.
+        root->setProperty("selectionMode", true);
+        root->setProperty("selectedSeqs", QVariantList{5});
+        QTRY_VERIFY(child(bubbleOf(5), QStringLiteral("selection_checked")));
+        QVERIFY(child(bubbleOf(4), QStringLiteral("selection_unchecked")));
+        QVERIFY(!child(bubbleOf(10), QStringLiteral("selection_unchecked")));
+        QVERIFY(!child(bubbleOf(-1700000000000000), QStringLiteral("selection_unchecked")));
+        test::clickItem(*child(bubbleOf(4), QStringLiteral("bubble_select")));
+        QTest::mouseClick(window.get(), Qt::RightButton, {}, centreOf(child(bubbleOf(4), QStringLiteral("bubble_box"))));
+        QTRY_COMPARE(events(), QStringList{QStringLiteral("select 4")});
+    }
+
+    void screenshotsOfABusyGroupAndAChannel() {
+        for (const QSize size : {QSize(420, 800), QSize(1200, 800)}) {
+            for (const ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+                fx->screens->themeMode().set(mode);
+                const QString suffix = QStringLiteral("_%1x%2_%3")
+                                           .arg(size.width())
+                                           .arg(size.height())
+                                           .arg(mode == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                show(busyGroup(), groupChat(), size);
+                QVERIFY(bubbleOf(13));
+                // The pointer over an own bubble shows its "more" button.
+                const QPoint over = centreOf(child(bubbleOf(5), QStringLiteral("bubble_box")));
+                QTest::mouseMove(window.get(), over + QPoint(0, 2));
+                QTest::mouseMove(window.get(), over);
+                QTRY_VERIFY(child(bubbleOf(5), QStringLiteral("bubble_more")) &&
+                            child(bubbleOf(5), QStringLiteral("bubble_more"))->opacity() == 1.0);
+                shoot(QStringLiteral("bubbles_group") + suffix);
+                auto* flick = findItem(*window, QStringLiteral("bubble_flick"));
+                flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - size.height()));
+                shoot(QStringLiteral("bubbles_group_end") + suffix);
+
+                show(channelPosts(), channelChat(), size);
+                QCOMPARE(textOf(1, QStringLiteral("bubble_count")), QStringLiteral("1,5K"));
+                QCOMPARE(textOf(2, QStringLiteral("bubble_count")), QStringLiteral("12K"));
+                QCOMPARE(textOf(3, QStringLiteral("bubble_count")), QStringLiteral("0"));
+                QVERIFY(child(bubbleOf(3), QStringLiteral("views")));
+                shoot(QStringLiteral("bubbles_channel") + suffix);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestMessageBubbleUi)
+#include "test_message_bubble_ui.moc"

@@ -1,0 +1,242 @@
+// The message list offscreen against the stand-in server's demo seed: the demo dialog opens
+// at its unread messages under the divider and reports them read, a message from the second
+// demo account while watching is reported read, and scrolling up pages in older history
+// without moving what the user reads. Screenshots in both looks, wide and narrow.
+#include "chat_screens_fixture.h"
+#include "core/api/api_client.h"
+#include "core/storage/in_memory_token_storage.h"
+#include "core/theme/theme_mode_provider.h"
+#include "core/ws/ws_client.h"
+#include "features/auth/data/auth_api.h"
+#include "features/chats/providers/chat_list_model.h"
+#include "features/chats/providers/qml_records.h"
+#include "features/conversation/ui/messages/message_items_model.h"
+#include "features/conversation/ui/messages/message_list_controller.h"
+#include "quick_helpers.h"
+#include "wait_connected.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace veltro;
+using namespace veltro::test;
+
+namespace {
+
+const QByteArray kHost =
+    "import QtQuick\n"
+    "import Veltro.Core\n"
+    "import Veltro.Conversation\n"
+    "Rectangle {\n"
+    "    color: Theme.chat.background\n"
+    "    MessageList {\n"
+    "        objectName: 'host_list'\n"
+    "        anchors.fill: parent\n"
+    "        anchors.topMargin: 56\n"
+    "        chatId: hostChatId\n"
+    "        currentUserId: me\n"
+    "    }\n"
+    "}\n";
+
+// The second demo account on its own REST client and socket, to write into the demo's chats.
+struct FriendClient {
+    explicit FriendClient(server::StandInServer& server) {
+        auto api = std::make_shared<ApiClient>(std::make_shared<InMemoryTokenStorage>(),
+                                               ApiClientSettings{server.origin()});
+        const AuthResult signedIn = awaitTask(
+            AuthApi(api).login(ChatScreensFixture::kFriendLogin, QStringLiteral("friend12345")));
+        QUrl base = server.origin();
+        base.setPath(QStringLiteral("/api/v1"));
+        const QString token = signedIn.tokens.accessToken;
+        ws = std::make_unique<WsClient>(
+            base, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+        ws->start();
+    }
+    ~FriendClient() { ws->dispose(); }
+    void send(const QString& chatId, const QString& text) {
+        awaitTask(ws->sendMessage(chatId, WsClient::newId(), text));
+    }
+    std::unique_ptr<WsClient> ws;
+};
+
+}  // namespace
+
+class TestMessageListUi : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChatScreensFixture> fx;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> root;
+    std::shared_ptr<AsyncValue<std::optional<Chat>>> chatValue;
+    QString dialog;
+
+    QString me() const { return fx->user().id; }
+    QQuickItem* list() { return findItem(*window, QStringLiteral("host_list")); }
+    MessageListController* controller() {
+        return list()->property("controller").value<MessageListController*>();
+    }
+    MessageItemsModel* items() { return list()->property("items").value<MessageItemsModel*>(); }
+    QQuickItem* view() { return findItem(*window, QStringLiteral("message_list_view")); }
+    qint64 storedReadSeq() {
+        fx->chats->refreshChat(dialog);
+        const auto* chat = chatValue->value();
+        return chat && *chat ? (*chat)->lastReadSeq : -1;
+    }
+    void pushChat() {
+        const auto* chat = chatValue ? chatValue->value() : nullptr;
+        if (chat && *chat && list()) list()->setProperty("chat", QVariant::fromValue(ChatRecord(**chat)));
+    }
+
+    void show(QSize size) {
+        root.reset();
+        window.reset();
+        engine = std::make_unique<QQmlEngine>();
+        fx->install(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("me"), me());
+        engine->rootContext()->setContextProperty(QStringLiteral("hostChatId"), dialog);
+        QQmlComponent component(engine.get());
+        component.setData(kHost, QUrl(QStringLiteral("qrc:/message_list_host.qml")));
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        window = std::make_unique<QQuickWindow>();
+        window->resize(size);
+        root->setParentItem(window->contentItem());
+        root->setSize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        chatValue = fx->chats->chat(dialog);
+        connect(chatValue.get(), &AsyncState::changed, root.get(), [this] { pushChat(); });
+        pushChat();
+    }
+
+    // The built delegate showing `seq`, or null.
+    QQuickItem* delegateOf(qint64 seq) {
+        const int row = items()->rowOfSeq(seq);
+        auto* content = view()->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* item : content->childItems()) {
+            if (item->property("itemRow").isValid() && item->property("itemRow").toInt() == row) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    void shoot(const QString& name) {
+        QTest::qWait(50);
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        QVERIFY(window->grabWindow().save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
+    }
+
+private slots:
+    void init() {
+        fx = std::make_unique<ChatScreensFixture>();
+        QVERIFY(fx->startDemo());
+        ChatListModel* chats = fx->chats->chatsList();
+        const auto findDialog = [&] {
+            for (const Chat& chat : chats->items()) {
+                if (chat.displayName(me()) == QStringLiteral("Друг Veltro")) dialog = chat.id;
+            }
+            return !dialog.isEmpty();
+        };
+        QVERIFY(QTest::qWaitFor(findDialog, 10000));
+    }
+    void cleanup() {
+        root.reset();
+        window.reset();
+        engine.reset();
+        chatValue.reset();
+        fx.reset();
+    }
+
+    // The demo has read the dialog up to its second message: the divider stands above the
+    // third, the jump ends and the three unread ones are reported; then a message from the
+    // friend while watching is reported too.
+    void opensAtTheUnreadAndReportsWhatItShows() {
+        show({420, 800});
+        QVERIFY(QTest::qWaitFor([&] { return findItem(*window, QStringLiteral("unread_divider")); }, 5000));
+        QCOMPARE(controller()->unreadDividerSeq(), 3);
+        QTRY_VERIFY(!controller()->jumpingToUnread());
+        QTRY_COMPARE_WITH_TIMEOUT(storedReadSeq(), 5, 5000);
+        QVERIFY(findItem(*window, QStringLiteral("system_message")) == nullptr);
+
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        buddy.send(dialog, QStringLiteral("Ты где?"));
+        QTRY_COMPARE_WITH_TIMEOUT(items()->messageCount(), 6, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedReadSeq(), 6, 5000);
+    }
+
+    // Scrolled up to the oldest end of a long chat, the window pages in older messages above,
+    // and the message the user looks at stays where it was on screen.
+    void pagingKeepsTheReadingPosition() {
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        for (int i = 1; i <= 240; ++i) buddy.send(dialog, QStringLiteral("Сообщение %1").arg(i));
+        show({420, 800});
+        QTRY_VERIFY_WITH_TIMEOUT(items()->messageCount() >= 100, 10000);
+        QTRY_VERIFY(controller()->initialJumpDone() && !controller()->jumpingToUnread());
+        const int before = items()->messageCount();
+
+        // Scroll up step by step, as a wheel would, until the window grows; before each step
+        // note a message in the middle of the list and where the step should put it.
+        qint64 anchorSeq = 0;
+        double expectedY = 0;
+        QQuickItem* listView = view();
+        for (int step = 0; step < 400 && items()->messageCount() == before; ++step) {
+            anchorSeq = 0;
+            for (const Message& message : items()->messages()) {
+                QQuickItem* item = delegateOf(message.seq);
+                const double sceneY = item ? item->mapToScene(QPointF(0, 0)).y() : -1;
+                if (sceneY > 250 && sceneY < 500) {
+                    anchorSeq = message.seq;
+                    expectedY = sceneY;
+                    break;
+                }
+            }
+            QVERIFY(anchorSeq > 0);
+            const double from = listView->property("contentY").toDouble();
+            const double to = std::max(listView->property("originY").toDouble(), from - 150);
+            listView->setProperty("contentY", to);
+            expectedY += from - to;
+            QTest::qWait(5);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(items()->messageCount() > before, 10000);
+        QTest::qWait(50);
+        QQuickItem* anchor = delegateOf(anchorSeq);
+        QVERIFY(anchor);
+        const double shownY = anchor->mapToScene(QPointF(0, 0)).y();
+        QVERIFY2(qAbs(shownY - expectedY) < 1.0,
+                 qPrintable(QStringLiteral("moved from %1 to %2").arg(expectedY).arg(shownY)));
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("theme");
+        QTest::newRow("wide light") << QSize(1200, 800) << int(ThemeMode::Light);
+        QTest::newRow("wide dark") << QSize(1200, 800) << int(ThemeMode::Dark);
+        QTest::newRow("narrow light") << QSize(420, 800) << int(ThemeMode::Light);
+        QTest::newRow("narrow dark") << QSize(420, 800) << int(ThemeMode::Dark);
+    }
+    void screenshots() {
+        QFETCH(QSize, size);
+        QFETCH(int, theme);
+        fx->screens->themeMode().set(ThemeMode(theme));
+        show(size);
+        QVERIFY(QTest::qWaitFor([&] { return findItem(*window, QStringLiteral("unread_divider")); }, 5000));
+        QTRY_VERIFY(!controller()->jumpingToUnread());
+        shoot(QStringLiteral("message_list_%1_%2")
+                  .arg(size.width() >= 900 ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                       theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+};
+
+QTEST_MAIN(TestMessageListUi)
+#include "test_message_list_ui.moc"
