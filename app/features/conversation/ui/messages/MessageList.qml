@@ -87,6 +87,10 @@ Item {
             readonly property int itemRow: index
 
             width: ListView.view.width
+            // Each row is drawn once into a picture of its own: a scrolling frame moves finished
+            // pictures instead of drawing every bubble's rounded boxes and text again (it
+            // roughly halves the frame time with the software renderer).
+            layer.enabled: true
 
             Loader {
                 width: parent.width
