@@ -147,8 +147,7 @@ private slots:
         QVERIFY(fx->onServer(channel.id).has_value());
     }
 
-    // The new photo shows on the chat tile and on this screen. (The chat header is the
-    // conversation's; it reads the same stored chat.)
+    // The new photo shows on the chat tile, on this screen and, back in the chat, in its header.
     void newGroupPhotoOnTheTileAndTheScreen() {
         QImage picture(96, 96, QImage::Format_RGB32);
         picture.fill(Qt::darkMagenta);
@@ -164,6 +163,9 @@ private slots:
         QTRY_VERIFY(showsPicture(tileOf(groupId)));
         QVERIFY(ui.waitItem(QStringLiteral("chat_avatar_camera")));
         QCOMPARE(fx->screens->messages().current(), QString());
+        QVERIFY(router().pop());
+        QTRY_COMPARE(router().location(), QStringLiteral("/chats/") + groupId);
+        QTRY_VERIFY(showsPicture(ui.waitItem(QStringLiteral("appbar_avatar"))));
     }
 
     void screenshots() {
