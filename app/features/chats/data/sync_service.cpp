@@ -184,7 +184,8 @@ QCoro::Task<> SyncService::sendPoll(QString chatId, QString question, QStringLis
 }
 
 QCoro::Task<> SyncService::markRead(QString chatId, qint64 seq) {
-    return m_parts->reads.markRead(std::move(chatId), seq);
+    return keepingService(
+        [this, chatId, seq] { return m_parts->reads.markRead(chatId, seq); });
 }
 QCoro::Task<> SyncService::refreshPresence() { return m_parts->presence.refreshPresence(); }
 PresenceMap SyncService::presence() const { return m_parts->presence.presence(); }
@@ -194,38 +195,52 @@ QCoro::Task<qint64> SyncService::localUnreadCount(QString chatId, qint64 readSeq
 }
 
 QCoro::Task<> SyncService::editMessage(QString chatId, qint64 seq, QString text) {
-    return m_parts->changes.editMessage(std::move(chatId), seq, std::move(text));
+    return keepingService(
+        [this, chatId, seq, text] { return m_parts->changes.editMessage(chatId, seq, text); });
 }
 QCoro::Task<> SyncService::deleteMessage(QString chatId, qint64 seq) {
-    return m_parts->changes.deleteMessage(std::move(chatId), seq);
+    return keepingService(
+        [this, chatId, seq] { return m_parts->changes.deleteMessage(chatId, seq); });
 }
 QCoro::Task<> SyncService::hideMessageForMe(QString chatId, qint64 seq) {
-    return m_parts->changes.hideMessageForMe(std::move(chatId), seq);
+    return keepingService(
+        [this, chatId, seq] { return m_parts->changes.hideMessageForMe(chatId, seq); });
 }
 QCoro::Task<> SyncService::toggleReaction(QString chatId, qint64 seq, QString emoji) {
-    return m_parts->changes.toggleReaction(std::move(chatId), seq, std::move(emoji));
+    return keepingService(
+        [this, chatId, seq, emoji] { return m_parts->changes.toggleReaction(chatId, seq, emoji); });
 }
 QCoro::Task<> SyncService::pinMessage(QString chatId, qint64 seq) {
-    return m_parts->changes.pinMessage(std::move(chatId), seq);
+    return keepingService(
+        [this, chatId, seq] { return m_parts->changes.pinMessage(chatId, seq); });
 }
 QCoro::Task<> SyncService::unpinMessage(QString chatId) {
-    return m_parts->changes.unpinMessage(std::move(chatId));
+    return keepingService(
+        [this, chatId] { return m_parts->changes.unpinMessage(chatId); });
 }
 QCoro::Task<> SyncService::vote(QString pollId, QStringList optionIds) {
-    return m_parts->changes.vote(std::move(pollId), std::move(optionIds));
+    return keepingService(
+        [this, pollId, optionIds] { return m_parts->changes.vote(pollId, optionIds); });
 }
 QCoro::Task<> SyncService::setChatState(QString chatId, std::optional<bool> pinned,
                                         std::optional<bool> muted, std::optional<bool> archived) {
-    return m_parts->changes.setChatState(std::move(chatId), pinned, muted, archived);
+    return keepingService(
+        [this, chatId, pinned, muted, archived] { return m_parts->changes.setChatState(chatId, pinned, muted, archived); });
 }
 QCoro::Task<Chat> SyncService::subscribeChannel(QString chatId) {
     return m_parts->changes.subscribeChannel(std::move(chatId));
 }
 QCoro::Task<> SyncService::unsubscribeChannel(QString chatId) {
-    return m_parts->changes.unsubscribeChannel(std::move(chatId));
+    return keepingService(
+        [this, chatId] { return m_parts->changes.unsubscribeChannel(chatId); });
 }
 QCoro::Task<> SyncService::deleteChannel(QString chatId) {
-    return m_parts->changes.deleteChannel(std::move(chatId));
+    return keepingService(
+        [this, chatId] { return m_parts->changes.deleteChannel(chatId); });
+}
+
+QCoro::Task<> SyncService::keepingService(std::function<QCoro::Task<>()> work) {
+    return m_parts->context.keepAlive(std::move(work));
 }
 
 QCoro::Task<> SyncService::onEvent(QJsonObject frame) {

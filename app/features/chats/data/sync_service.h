@@ -133,6 +133,9 @@ private:
     struct Parts;
 
     QCoro::Task<> initialLoad();
+    // The work as a task that keeps the service alive until it ends: a screen may start it
+    // without waiting and go, and the session's service may be let go meanwhile.
+    QCoro::Task<> keepingService(std::function<QCoro::Task<>()> work);
 
     std::unique_ptr<Parts> m_parts;
     bool m_started = false;
