@@ -46,6 +46,10 @@ Item {
             profileSheet.open()
         }
         onDismissInputRequested: screen.forceActiveFocus()
+        onSearchRequested: searchBar.open()
+        onCloseSearchRequested: searchBar.close()
+        onClearSelectionRequested: actions.clearSelection()
+        selectionActive: actions.selectionMode
     }
 
     Keys.onPressed: event => {
@@ -63,7 +67,21 @@ Item {
         anchors.fill: parent
         spacing: 0
 
+        // One top bar at a time: the selection's, the search's, or the chat's header.
+        SelectionAppBar {
+            visible: actions.selectionMode
+            actions: actions
+            Layout.fillWidth: true
+        }
+        MessageSearchBar {
+            id: searchBar
+            visible: state.searchOpen && !actions.selectionMode
+            screenState: state
+            list: messages
+            Layout.fillWidth: true
+        }
         ChatAppBar {
+            visible: !state.searchOpen && !actions.selectionMode
             screenState: state
             wide: screen.wide
             Layout.fillWidth: true
@@ -82,8 +100,13 @@ Item {
                 spacing: 0
 
                 ConnectionBanner { Layout.fillWidth: true }
+                MessageSearchResultsPanel {
+                    visible: state.searchOpen
+                    searchBar: searchBar
+                    Layout.fillWidth: true
+                }
                 PinnedBanner {
-                    visible: state.pinnedSeq > 0
+                    visible: state.pinnedSeq > 0 && !state.searchOpen
                     message: state.pinnedMessage
                     preview: state.pinnedPreview
                     canUnpin: state.canPin
@@ -97,24 +120,34 @@ Item {
                     currentUserId: state.currentUserId
                     chat: state.chat
                     blockedUserIds: state.blockedUserIds
+                    selectionMode: actions.selectionMode
+                    selectedSeqs: actions.selectedSeqs
                     desktop: true
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     onProfileRequested: userId => state.openProfile(userId)
                     onDismissInputRequested: state.dismissInput()
+                    onMenuRequested: (message, position) => actions.showMenu(message, position)
+                    onReactRequested: (message, emoji) => actions.toggleReaction(message, emoji)
+                    onQuickReactRequested: message => actions.quickReact(message)
+                    onToggleSelectRequested: message => actions.toggleSelect(message)
+                    onReplyRequested: message => composer.startReply(message)
                 }
-                // The composer's place until the composer itself arrives.
-                Rectangle {
-                    objectName: "composer_placeholder"
+                // Readers of a channel get the footer; everyone else (and a chat still loading)
+                // the composer.
+                ComposerArea {
+                    id: composer
+                    visible: !footer.visible
+                    screenState: state
+                    wide: screen.wide
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 56
-                    color: Theme.colors.surface
-                    Rectangle {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        height: 1
-                        color: Theme.colors.outlineVariant
-                    }
+                    onAttachRequested: attachMenu.open()
+                }
+                ChannelFooter {
+                    id: footer
+                    visible: state.isChannel && !!state.chat && state.chat.myRole !== "admin"
+                    screenState: state
+                    Layout.fillWidth: true
                 }
             }
         }
@@ -145,6 +178,20 @@ Item {
     ReportSheet {
         id: reportSheet
         targetType: "user"
+    }
+    MessageActions {
+        id: actions
+        screenState: state
+        list: messages
+        composer: composer
+        forwardPicker: forwardPicker
+        reportSheet: reportSheet
+    }
+    ForwardPicker { id: forwardPicker }
+    AttachMenu {
+        id: attachMenu
+        screenState: state
+        list: messages
     }
     UserProfileSheet {
         id: profileSheet

@@ -71,7 +71,8 @@ Item {
                                     || (more.item !== null && more.item.hovered)
 
     implicitWidth: parent ? parent.width : 360
-    implicitHeight: box.height + 1 + (isLastInRun ? 6 : 2)
+    readonly property var reactions: message && !st.deleted ? message.reactions : []
+    implicitHeight: box.height + 1 + (badges.active ? 4 + badges.height : 0) + (isLastInRun ? 6 : 2)
 
     HoverHandler {
         id: rowHover
@@ -202,7 +203,7 @@ Item {
                 id: otherBody
                 active: !st.isText && !st.mediaStyle
                 visible: active
-                sourceComponent: st.deleted ? deletedText : placeholder
+                sourceComponent: st.deleted ? deletedText : st.kind === "poll" ? pollBody : placeholder
             }
             Loader {
                 id: preview
@@ -252,12 +253,33 @@ Item {
         }
     }
     Component {
+        id: pollBody
+        PollBubbleContent {
+            message: bubble.message
+            textColor: bubble.textColor
+        }
+    }
+    Component {
         id: placeholder
         KindPlaceholder {
             icon: st.placeholderIcon
             word: st.placeholder
             color: bubble.textColor
             maxWidth: textColumn.inner
+        }
+    }
+
+    // The reactions' chips, 4 pixels under the bubble, on its side.
+    Loader {
+        id: badges
+        active: bubble.reactions.length > 0
+        x: bubble.isMine ? box.x + box.width - width : box.x
+        y: box.y + box.height + 4
+        width: item ? Math.min(item.implicitWidth, bubble.maxWidth) : 0
+        height: item ? item.implicitHeight : 0
+        sourceComponent: ReactionBadges {
+            reactions: bubble.reactions
+            onTapped: emoji => bubble.reactRequested(bubble.message, emoji)
         }
     }
 

@@ -338,7 +338,7 @@ private slots:
         QVERIFY(child(bubbleOf(11), QStringLiteral("media_time_pill")));
         QVERIFY(child(bubbleOf(12), QStringLiteral("kind_placeholder")));
         QCOMPARE(textOf(12, QStringLiteral("sender_name")), QStringLiteral("left-user"));
-        QVERIFY(child(bubbleOf(13), QStringLiteral("kind_placeholder")));
+        QVERIFY(child(bubbleOf(13), QStringLiteral("poll_bubble_content")));
     }
 
     void markupLooksAsWritten() {

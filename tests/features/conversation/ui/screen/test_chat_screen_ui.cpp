@@ -115,7 +115,11 @@ private slots:
         QCOMPARE(visible(QStringLiteral("chat_back")), !wide);
         QVERIFY(visible(QStringLiteral("chat_background")));
         QVERIFY(visible(QStringLiteral("message_list")));
-        QVERIFY(visible(QStringLiteral("composer_placeholder")));
+        // A channel's reader gets the footer in place of the composer.
+        const Chat shown = chatTitled(title);
+        const bool reader = shown.isChannel() && !shown.amChannelAdmin();
+        QCOMPARE(visible(QStringLiteral("composer_area")), !reader);
+        QCOMPARE(visible(QStringLiteral("channel_footer")), reader);
         if (pinned.isEmpty()) {
             QVERIFY(!visible(QStringLiteral("pinned_banner")));
         } else {
