@@ -3,11 +3,9 @@
 // demo account while watching is reported read, and scrolling up pages in older history
 // without moving what the user reads. Screenshots in both looks, wide and narrow.
 #include "chat_screens_fixture.h"
-#include "core/api/api_client.h"
-#include "core/storage/in_memory_token_storage.h"
+#include "friend_client.h"
 #include "core/theme/theme_mode_provider.h"
 #include "core/ws/ws_client.h"
-#include "features/auth/data/auth_api.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/qml_records.h"
 #include "features/conversation/ui/messages/message_items_model.h"
@@ -43,27 +41,6 @@ const QByteArray kHost =
     "        currentUserId: me\n"
     "    }\n"
     "}\n";
-
-// The second demo account on its own REST client and socket, to write into the demo's chats.
-struct FriendClient {
-    explicit FriendClient(server::StandInServer& server) {
-        auto api = std::make_shared<ApiClient>(std::make_shared<InMemoryTokenStorage>(),
-                                               ApiClientSettings{server.origin()});
-        const AuthResult signedIn = awaitTask(
-            AuthApi(api).login(ChatScreensFixture::kFriendLogin, QStringLiteral("friend12345")));
-        QUrl base = server.origin();
-        base.setPath(QStringLiteral("/api/v1"));
-        const QString token = signedIn.tokens.accessToken;
-        ws = std::make_unique<WsClient>(
-            base, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
-        ws->start();
-    }
-    ~FriendClient() { ws->dispose(); }
-    void send(const QString& chatId, const QString& text) {
-        awaitTask(ws->sendMessage(chatId, WsClient::newId(), text));
-    }
-    std::unique_ptr<WsClient> ws;
-};
 
 }  // namespace
 
