@@ -3,6 +3,7 @@
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/push/push_service.h"
+#include "core/router/routes.h"
 #include "core/security/local_auth_biometric.h"
 #include "main/app_context.h"
 #include "main/app_root.h"
@@ -63,6 +64,15 @@ QQmlComponent* startLoadingRootScreen(QQmlEngine& engine) {
     return new QQmlComponent(&engine, kRootScreen, QQmlComponent::Asynchronous, &engine);
 }
 
+// So do the screens the router lands on first (the splash screen, the chat shell and its empty
+// page): their compiled types stay in the engine's cache, and the router's loaders find them
+// there instead of loading them on the main thread. Kept for as long as the engine.
+void startLoadingFirstScreens(QQmlEngine& engine) {
+    const QUrl screens[] = {matchRoute(QStringLiteral("/splash"))->screen, shellScreen(),
+                            matchRoute(QStringLiteral("/chats"))->screen};
+    for (const QUrl& screen : screens) new QQmlComponent(&engine, screen, QQmlComponent::Asynchronous, &engine);
+}
+
 QCoro::Task<void> bootstrap(EngineHost host) {
     const bool startMinimized = host.arguments.contains(kStartMinimizedFlag);
     auto window = host.plugins ? host.plugins->get<platform::WindowControl>() : nullptr;
@@ -76,6 +86,7 @@ QCoro::Task<void> bootstrap(EngineHost host) {
 
     QCoro::Task<void> warmup = warmUpForFirstScreens();
     QPointer<QQmlComponent> rootScreen = startLoadingRootScreen(*host.engine);
+    startLoadingFirstScreens(*host.engine);
     auto preferences = std::make_shared<platform::SettingsPreferences>();
     StartupSources sources;
     sources.secureStorage = host.plugins ? host.plugins->get<platform::SecureStorage>() : nullptr;
