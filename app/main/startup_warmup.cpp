@@ -3,6 +3,7 @@
 #include "core/async/run_on_worker.h"
 #include "core/async/start_detached.h"
 #include "core/theme/app_fonts.h"
+#include "features/chats/ui/list/chat_tile_face.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -38,6 +39,9 @@ QCoro::Task<void> warmUpForFirstScreens() {
     startDetached(runOnWorker(loadCodecAndTls));
     const auto loadFonts = [] { loadAppFonts(); };
     co_await runOnWorker(loadFonts);
+    // Font engines belong to the thread that made them: the rows' are made here, on the main
+    // thread, while it still waits for the keyring and the store.
+    ChatTileFace::prepareFonts();
 }
 
 }  // namespace veltro

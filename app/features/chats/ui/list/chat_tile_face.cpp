@@ -79,6 +79,15 @@ struct ChatTileFace::Marks {
     bool typing = false;
 };
 
+void ChatTileFace::prepareFonts() {
+    const Fonts& f = fonts();
+    const QString sample = QStringLiteral("0");
+    for (const QFontMetricsF* metrics :
+         {&f.titleMetrics, &f.lineMetrics, &f.typingMetrics, &f.timeMetrics, &f.countMetrics})
+        metrics->horizontalAdvance(sample);
+    QFontMetricsF(f.initials).horizontalAdvance(sample);
+}
+
 ChatTileFace::ChatTileFace(QQuickItem* parent)
     : QQuickPaintedItem(parent), m_marks(std::make_unique<Marks>(this)) {
     setImplicitSize(360, kHeight);

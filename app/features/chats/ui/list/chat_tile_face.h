@@ -49,6 +49,10 @@ public:
 
     void paint(QPainter* painter) override;
 
+    // Makes the rows' fonts ready on the calling thread (the one that paints the rows), so that
+    // the first rows painted do not wait for them.
+    static void prepareFonts();
+
 signals:
     void inputsChanged();
 

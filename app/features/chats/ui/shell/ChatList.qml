@@ -79,6 +79,15 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 // Rows leaving the view take the next chat instead of being made anew.
                 reuseItems: true
+                // The rows beyond the view are made once the first frame with the list is on
+                // screen: the user waits for the visible ones only.
+                cacheBuffer: prepared ? 320 : 0
+                property bool prepared: false
+                Connections {
+                    target: rows.Window.window
+                    enabled: !rows.prepared && rows.visible && rows.count > 0
+                    function onFrameSwapped() { rows.prepared = true }
+                }
                 ScrollBar.vertical: ScrollBar {}
                 model: listState.activeChats
                 header: Column {
