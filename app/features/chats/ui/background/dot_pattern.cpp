@@ -4,17 +4,6 @@
 
 namespace veltro {
 
-DotPattern::DotPattern(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-}
-
-void DotPattern::setColor(const QColor& color) {
-    if (color == m_color) return;
-    m_color = color;
-    emit colorChanged();
-    update();
-}
-
 QList<QPointF> DotPattern::dotCentres(const QSizeF& box) {
     QList<QPointF> centres;
     int row = 0;
@@ -25,11 +14,13 @@ QList<QPointF> DotPattern::dotCentres(const QSizeF& box) {
     return centres;
 }
 
-void DotPattern::paint(QPainter* painter) {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(m_color);
-    for (const QPointF& centre : dotCentres(size())) painter->drawEllipse(centre, kRadius, kRadius);
+void DotPattern::paint(QPainter& painter, const QSizeF& box, const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    for (const QPointF& centre : dotCentres(box)) painter.drawEllipse(centre, kRadius, kRadius);
+    painter.restore();
 }
 
 }  // namespace veltro

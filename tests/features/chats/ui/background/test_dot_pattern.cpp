@@ -35,15 +35,13 @@ private slots:
 
     // The pattern is painted with its colour at the centres and nothing between them.
     void paintsDotsAtTheirCentres() {
-        DotPattern pattern;
-        pattern.setSize(QSizeF(80, 60));
-        pattern.setColor(QColor(200, 0, 0));
-        QImage image(80, 60, QImage::Format_ARGB32_Premultiplied);
+        const QSizeF box(80, 60);
+        QImage image(box.toSize(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        pattern.paint(&painter);
+        DotPattern::paint(painter, box, QColor(200, 0, 0));
         painter.end();
-        for (const QPointF& centre : DotPattern::dotCentres(pattern.size()))
+        for (const QPointF& centre : DotPattern::dotCentres(box))
             QCOMPARE(image.pixelColor(centre.toPoint()).red(), 200);
         QCOMPARE(image.pixelColor(36, 18).alpha(), 0);
         QCOMPARE(image.pixelColor(18, 54).alpha(), 0);
