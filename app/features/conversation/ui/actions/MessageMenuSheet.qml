@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltro.Core
 import Veltro.Conversation
 
@@ -35,7 +36,7 @@ Popup {
         if (value.length > 0) chosen(value)
     }
 
-    Overlay.modal: Rectangle { color: "#80000000" }
+    T.Overlay.modal: Rectangle { color: "#80000000" }
     background: Rectangle {
         radius: 28
         color: Theme.colors.surfaceContainerLow

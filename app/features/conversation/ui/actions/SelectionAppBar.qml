@@ -15,7 +15,7 @@ Rectangle {
 
     component BarButton: ClickArea {
         id: button
-        property string icon
+        property string iconName
         property string tip
         Layout.preferredWidth: 40
         Layout.preferredHeight: 40
@@ -30,7 +30,7 @@ Rectangle {
             color: Theme.colors.onSurface
             opacity: button.pressed ? 0.12 : button.hovered ? 0.08 : 0
         }
-        contentItem: Icon { name: button.icon; color: Theme.colors.onSurface }
+        contentItem: Icon { name: button.iconName; color: Theme.colors.onSurface }
     }
 
     RowLayout {
@@ -41,7 +41,7 @@ Rectangle {
 
         BarButton {
             objectName: "selection_cancel"
-            icon: "close"
+            iconName: "close"
             tip: "Отменить"
             onClicked: if (bar.actions) bar.actions.clearSelection()
         }
@@ -58,13 +58,13 @@ Rectangle {
         }
         BarButton {
             objectName: "selection_forward"
-            icon: "forward"
+            iconName: "forward"
             tip: "Переслать"
             onClicked: if (bar.actions) bar.actions.forwardSelected()
         }
         BarButton {
             objectName: "selection_delete"
-            icon: "delete_outline"
+            iconName: "delete_outline"
             tip: "Удалить"
             onClicked: if (bar.actions) bar.actions.deleteSelected()
         }

@@ -5,13 +5,22 @@ import Veltro.Conversation
 // The reaction chips under a bubble: one pill per emoji with its count, the user's own marked in
 // the primary colour. A chip grows in when its emoji first appears; chips already shown do not
 // play it again when the reactions change.
-Flow {
+Item {
     id: badges
     objectName: "reaction_badges"
     property var reactions: []          // MessageReaction records: {emoji, count, mine}
     signal tapped(string emoji)
 
-    spacing: 4
+    // One line's width: the holder may give less, and the chips then wrap.
+    implicitWidth: {
+        let width = 0
+        for (let i = 0; i < chips.count; ++i) {
+            const chip = chips.itemAt(i)
+            if (chip) width += chip.implicitWidth + (i > 0 ? flow.spacing : 0)
+        }
+        return width
+    }
+    implicitHeight: flow.implicitHeight
 
     // The emoji shown so far, remembered once the chips of a change are made.
     property var known: ({})
@@ -23,7 +32,12 @@ Flow {
     onReactionsChanged: Qt.callLater(remember)
     Component.onCompleted: Qt.callLater(remember)
 
+    Flow {
+    id: flow
+    width: badges.width
+    spacing: 4
     Repeater {
+        id: chips
         model: badges.reactions
         delegate: Rectangle {
             id: chip
@@ -77,4 +91,5 @@ Flow {
             Component.onCompleted: if (!badges.known[modelData.emoji]) grow.start()
         }
     }
+}
 }

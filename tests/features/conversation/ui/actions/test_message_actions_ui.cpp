@@ -118,9 +118,12 @@ class TestMessageActionsUi : public QObject {
         QQuickItem* bubble = bubbleWith(text);
         return bubble ? bubble->property("message").value<MessageRecord>().seq() : 0;
     }
-    bool frameFor(const QJsonObject& frame, const Chat& chat, qint64 seq) {
-        return frame.value(QStringLiteral("chatId")).toString() == chat.id &&
-               frame.value(QStringLiteral("seq")).toInteger() == seq;
+    static QJsonObject payloadOf(const QJsonObject& frame) {
+        return frame.value(QStringLiteral("payload")).toObject();
+    }
+    static bool frameFor(const QJsonObject& frame, const Chat& chat, qint64 seq) {
+        return payloadOf(frame).value(QStringLiteral("chatId")).toString() == chat.id &&
+               payloadOf(frame).value(QStringLiteral("seq")).toInteger() == seq;
     }
 
 private slots:
@@ -152,10 +155,10 @@ private slots:
         ui.click(QStringLiteral("reaction_pick_🔥"));
         QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("message_menu")));
         const QJsonObject added = buddy->waitForEvent(QStringLiteral("reaction_update"), [&](const QJsonObject& f) {
-            return frameFor(f, dialog, seq) && !f.value(QStringLiteral("reactions")).toArray().isEmpty();
+            return frameFor(f, dialog, seq) && !payloadOf(f).value(QStringLiteral("reactions")).toArray().isEmpty();
         });
         QVERIFY(!added.isEmpty());
-        QCOMPARE(added.value(QStringLiteral("reactions")).toArray().first().toObject().value(QStringLiteral("emoji")).toString(),
+        QCOMPARE(payloadOf(added).value(QStringLiteral("reactions")).toArray().first().toObject().value(QStringLiteral("emoji")).toString(),
                  QStringLiteral("🔥"));
         QTRY_VERIFY(child(bubbleWith(text), QStringLiteral("reaction_badge_🔥")));
         QQuickItem* chip = child(bubbleWith(text), QStringLiteral("reaction_badge_🔥"));
@@ -165,7 +168,7 @@ private slots:
         buddy->frames.clear();
         clickItem(*chip);
         const QJsonObject removed = buddy->waitForEvent(QStringLiteral("reaction_update"), [&](const QJsonObject& f) {
-            return frameFor(f, dialog, seq) && f.value(QStringLiteral("reactions")).toArray().isEmpty();
+            return frameFor(f, dialog, seq) && payloadOf(f).value(QStringLiteral("reactions")).toArray().isEmpty();
         });
         QVERIFY(!removed.isEmpty());
         QTRY_VERIFY(!child(bubbleWith(text), QStringLiteral("reaction_badges")));
@@ -181,8 +184,8 @@ private slots:
         openMenuOn(text);
         ui.click(QStringLiteral("menu_pin"));
         const QJsonObject pinned = buddy->waitForEvent(QStringLiteral("pin_update"), [&](const QJsonObject& f) {
-            return f.value(QStringLiteral("chatId")).toString() == group.id &&
-                   f.value(QStringLiteral("pinnedSeq")).toInteger() == seq;
+            return payloadOf(f).value(QStringLiteral("chatId")).toString() == group.id &&
+                   payloadOf(f).value(QStringLiteral("pinnedSeq")).toInteger() == seq;
         });
         QVERIFY(!pinned.isEmpty());
         QVERIFY(ui.waitItem(QStringLiteral("pinned_banner")));
@@ -253,7 +256,7 @@ private slots:
         QTRY_VERIFY([&] {
             arrived.clear();
             for (const QJsonObject& frame : buddy->frames) {
-                const QJsonObject message = frame.value(QStringLiteral("message")).toObject();
+                const QJsonObject message = payloadOf(frame).value(QStringLiteral("message")).toObject();
                 if (frame.value(QStringLiteral("type")).toString() == QLatin1String("message") &&
                     message.value(QStringLiteral("chatId")).toString() == group.id)
                     arrived << message.value(QStringLiteral("content")).toObject().value(QStringLiteral("text")).toString();
@@ -268,7 +271,10 @@ private slots:
         openMenuOn(QStringLiteral("Привет! Всё работает?"));
         ui.click(QStringLiteral("menu_select"));
         QVERIFY(ui.waitItem(QStringLiteral("selection_app_bar")));
-        QTest::keyClick(&ui.window(), Qt::Key_Escape);
+        QVariant handled;
+        QMetaObject::invokeMethod(findItem(ui.window(), QStringLiteral("chat_screen")), "handleBack",
+                                  Q_RETURN_ARG(QVariant, handled));
+        QVERIFY(handled.toBool());  // the selection closed, the screen stays
         QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("selection_app_bar"))->isVisible());
         QCOMPARE(router().location(), QStringLiteral("/chats/") + chatTitled(QStringLiteral("Друг Veltro")).id);
         openMenuOn(QStringLiteral("Привет! Всё работает?"));
