@@ -33,63 +33,63 @@ Item {
     Component.onCompleted: Qt.callLater(remember)
 
     Flow {
-    id: flow
-    width: badges.width
-    spacing: 4
-    Repeater {
-        id: chips
-        model: badges.reactions
-        delegate: Rectangle {
-            id: chip
-            required property var modelData
-            readonly property bool mine: !!modelData.mine
-            objectName: "reaction_badge_" + modelData.emoji
-            implicitWidth: content.implicitWidth + 16
-            implicitHeight: content.implicitHeight + 6
-            radius: height / 2
-            color: mine ? Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.15)
-                        : Qt.rgba(Theme.colors.surfaceContainerHighest.r, Theme.colors.surfaceContainerHighest.g,
-                                  Theme.colors.surfaceContainerHighest.b, 0.60)
-            border.width: mine ? 1 : 0
-            border.color: Theme.colors.primary
+        id: flow
+        width: badges.width
+        spacing: 4
+        Repeater {
+            id: chips
+            model: badges.reactions
+            delegate: Rectangle {
+                id: chip
+                required property var modelData
+                readonly property bool mine: !!modelData.mine
+                objectName: "reaction_badge_" + modelData.emoji
+                implicitWidth: content.implicitWidth + 16
+                implicitHeight: content.implicitHeight + 6
+                radius: height / 2
+                color: mine ? Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.15)
+                            : Qt.rgba(Theme.colors.surfaceContainerHighest.r, Theme.colors.surfaceContainerHighest.g,
+                                      Theme.colors.surfaceContainerHighest.b, 0.60)
+                border.width: mine ? 1 : 0
+                border.color: Theme.colors.primary
 
-            Row {
-                id: content
-                anchors.centerIn: parent
-                spacing: 4
-                ReactionEmoji {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: chip.modelData.emoji
-                    size: 14
+                Row {
+                    id: content
+                    anchors.centerIn: parent
+                    spacing: 4
+                    ReactionEmoji {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: chip.modelData.emoji
+                        size: 14
+                    }
+                    Text {
+                        objectName: "reaction_count"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: chip.modelData.count
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        font.weight: chip.mine ? Font.DemiBold : Font.Medium
+                        color: chip.mine ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+                    }
                 }
-                Text {
-                    objectName: "reaction_count"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: chip.modelData.count
-                    textFormat: Text.PlainText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
-                    font.weight: chip.mine ? Font.DemiBold : Font.Medium
-                    color: chip.mine ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+                ClickArea {
+                    anchors.fill: parent
+                    focusRadius: chip.radius
+                    background: null
+                    onClicked: badges.tapped(chip.modelData.emoji)
                 }
-            }
-            ClickArea {
-                anchors.fill: parent
-                focusRadius: chip.radius
-                background: null
-                onClicked: badges.tapped(chip.modelData.emoji)
-            }
 
-            NumberAnimation on scale {
-                id: grow
-                running: false
-                from: 0.7
-                to: 1
-                duration: 120
-                easing.type: Easing.OutBack
+                NumberAnimation on scale {
+                    id: grow
+                    running: false
+                    from: 0.7
+                    to: 1
+                    duration: 120
+                    easing.type: Easing.OutBack
+                }
+                Component.onCompleted: if (!badges.known[modelData.emoji]) grow.start()
             }
-            Component.onCompleted: if (!badges.known[modelData.emoji]) grow.start()
         }
     }
-}
 }
