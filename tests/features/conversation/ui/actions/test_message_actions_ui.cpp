@@ -15,6 +15,7 @@
 #include "friend_client.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
+#include "wait_connected.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -133,6 +134,9 @@ private slots:
         QVERIFY(fx->startDemo());
         QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
         buddy = std::make_unique<FriendClient>(fx->server);
+        // Frames published before its socket is signed in never reach it.
+        QVERIFY(waitConnected(*buddy->ws));
+        QVERIFY(waitConnected(fx->chats->wsClient()));
     }
     void cleanup() {
         picker.reset();
