@@ -15,6 +15,11 @@
 
 namespace veltro {
 
+namespace {
+// How long a reveal waits for a message just stored to reach a window that holds the store.
+constexpr int kRevealGiveUpMs = 2000;
+}  // namespace
+
 MessageListController::MessageListController(QObject* parent) : QObject(parent) {}
 
 MessageListController::MessageListController(MessageItemsModel* model,
@@ -32,6 +37,7 @@ MessageListController::~MessageListController() {
     if (m_unreadGiveUpTimer >= 0) m_clock->cancel(m_unreadGiveUpTimer);
     if (m_highlightTimer >= 0) m_clock->cancel(m_highlightTimer);
     if (m_stickyTimer >= 0) m_clock->cancel(m_stickyTimer);
+    if (m_revealGiveUpTimer >= 0) m_clock->cancel(m_revealGiveUpTimer);
 }
 
 void MessageListController::componentComplete() {
@@ -310,42 +316,53 @@ void MessageListController::scrollToSeq(qint64 seq) {
 
 void MessageListController::revealSeq(qint64 seq) {
     if (!m_model || !m_clock || seq <= 0) return;
+    endReveal();
     m_revealSeq = seq;
-    m_revealReloaded = false;
     continueReveal();
+}
+
+void MessageListController::endReveal() {
+    m_revealSeq = 0;
+    m_revealGrownFrom = -1;
+    if (m_revealGiveUpTimer >= 0) m_clock->cancel(m_revealGiveUpTimer);
+    m_revealGiveUpTimer = -1;
 }
 
 void MessageListController::continueReveal() {
     if (m_revealSeq == 0 || !m_model || m_model->loading() || m_model->growing()) return;
     const qint64 seq = m_revealSeq;
+    const QList<Message>& messages = m_model->messages();
     if (m_model->rowOfSeq(seq) >= 0) {
-        m_revealSeq = 0;
+        endReveal();
         ++m_jumpGeneration;  // a placing still running for an earlier reveal stops
         placeRevealed(seq, 4);
         flashHighlight(seq);
         return;
     }
     qint64 oldest = 0;
-    for (const Message& message : m_model->messages()) {
+    for (const Message& message : messages) {
         if (message.seq > 0 && (oldest == 0 || message.seq < oldest)) oldest = message.seq;
     }
     // Newer than the oldest shown yet not shown: hidden or gone, no page brings it.
     if (oldest != 0 && seq > oldest) {
-        m_revealSeq = 0;
+        endReveal();
         return;
     }
     if (m_model->windowFull()) {
+        // A window delivered again at the size it had is not yet the larger one asked for.
+        if (int(messages.size()) == m_revealGrownFrom) return;
+        m_revealGrownFrom = int(messages.size());
         growWindow();
         return;
     }
     // The window holds the whole store as last read; a message stored just now may not have
-    // reached it yet, so it is read once more before the reveal gives up.
-    if (m_revealReloaded) {
-        m_revealSeq = 0;
-        return;
-    }
-    m_revealReloaded = true;
+    // reached it yet, so it is read once more and given a moment before the reveal ends.
+    if (m_revealGiveUpTimer >= 0) return;
     m_model->reload();
+    m_revealGiveUpTimer = m_clock->start(kRevealGiveUpMs, [this] {
+        m_revealGiveUpTimer = -1;
+        endReveal();
+    });
 }
 
 void MessageListController::placeRevealed(qint64 seq, int attemptsLeft) {

@@ -122,6 +122,7 @@ private:
     QCoro::Task<> loadOlder();
     void growWindow();
     void continueReveal();
+    void endReveal();
     void placeRevealed(qint64 seq, int attemptsLeft);
     void setFlag(bool& field, bool value);
     QString chatId() const;
@@ -150,8 +151,9 @@ private:
     qint64 m_unreadDividerSeq = 0;
     bool m_showFab = false;
     qint64 m_highlightSeq = 0;
-    qint64 m_revealSeq = 0;         // 0 when no reveal waits for the window
-    bool m_revealReloaded = false;  // the window was read again once for it
+    qint64 m_revealSeq = 0;        // 0 when no reveal waits for the window
+    int m_revealGrownFrom = -1;    // the window's length when the reveal last grew it
+    int m_revealGiveUpTimer = -1;
     int m_highlightTimer = -1;
     QDateTime m_stickyDate;
     bool m_stickyVisible = false;

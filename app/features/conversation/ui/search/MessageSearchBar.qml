@@ -9,7 +9,7 @@ import Veltro.Conversation
 Rectangle {
     id: bar
     objectName: "message_search_bar"
-    property var screenState: null      // ChatScreenState
+    property ChatScreenState screenState: null
     property var list: null             // MessageList
     readonly property alias search: search
     // While the field is given the chat's kept text, which needs no new search.
@@ -45,7 +45,7 @@ Rectangle {
 
         SearchBarButton {
             objectName: "message_search_back"
-            icon: "arrow_back"
+            iconName: "arrow_back"
             tip: "Назад"
             onClicked: search.close()
         }
@@ -74,14 +74,14 @@ Rectangle {
         }
         SearchBarButton {
             objectName: "message_search_clear"
-            icon: "close"
+            iconName: "close"
             tip: "Закрыть поиск"
             onClicked: search.close()
         }
     }
 
     component SearchBarButton: ClickArea {
-        property string icon
+        property string iconName
         property string tip
         Layout.preferredWidth: 40
         Layout.preferredHeight: 40
@@ -97,6 +97,6 @@ Rectangle {
             color: Theme.colors.onSurface
             opacity: parent.pressed ? 0.12 : parent.hovered ? 0.08 : 0
         }
-        contentItem: Icon { name: parent.icon; color: Theme.colors.onSurface }
+        contentItem: Icon { name: parent.iconName; color: Theme.colors.onSurface }
     }
 }

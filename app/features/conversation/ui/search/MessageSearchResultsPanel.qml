@@ -88,13 +88,13 @@ Item {
             }
             StepButton {
                 objectName: "message_search_prev"
-                icon: "keyboard_arrow_up"
+                iconName: "keyboard_arrow_up"
                 tip: "Предыдущий"
                 onClicked: panel.search.previous()
             }
             StepButton {
                 objectName: "message_search_next"
-                icon: "keyboard_arrow_down"
+                iconName: "keyboard_arrow_down"
                 tip: "Следующий"
                 onClicked: panel.search.next()
             }
@@ -176,7 +176,7 @@ Item {
     }
 
     component StepButton: ClickArea {
-        property string icon
+        property string iconName
         property string tip
         enabled: !!panel.search && panel.search.canStep
         Layout.preferredWidth: 36
@@ -193,6 +193,6 @@ Item {
             color: Theme.colors.onSurface
             opacity: parent.pressed ? 0.12 : parent.hovered ? 0.08 : 0
         }
-        contentItem: Icon { name: parent.icon; color: Theme.colors.onSurface }
+        contentItem: Icon { name: parent.iconName; color: Theme.colors.onSurface }
     }
 }

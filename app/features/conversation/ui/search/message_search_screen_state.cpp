@@ -23,6 +23,9 @@ MessageSearchScreenState::MessageSearchScreenState(MessageSearchNotifier* notifi
 
 MessageSearchScreenState::~MessageSearchScreenState() = default;
 
+ChatScreenState* MessageSearchScreenState::screen() const { return m_screen; }
+MessageItemsModel* MessageSearchScreenState::items() const { return m_items; }
+
 void MessageSearchScreenState::setScreen(ChatScreenState* screen) {
     if (screen == m_screen) return;
     if (m_screen) disconnect(m_screen, nullptr, this, nullptr);

@@ -54,9 +54,9 @@ public:
                              QObject* parent = nullptr);
     ~MessageSearchScreenState() override;
 
-    ChatScreenState* screen() const { return m_screen; }
+    ChatScreenState* screen() const;
     void setScreen(ChatScreenState* screen);
-    MessageItemsModel* items() const { return m_items; }
+    MessageItemsModel* items() const;
     void setItems(MessageItemsModel* items);
 
     QString query() const;

@@ -32,8 +32,10 @@ struct StoreRig {
         chat.lastReadSeq = stored;
         model.setChatData(chat);
         controller = std::make_unique<MessageListController>(&model, &geometry, &clock, &sync);
+        // The store answers a larger window later, as the real one does.
         QObject::connect(controller.get(), &MessageListController::windowLimitChanged,
-                         [this] { readWindow(controller->windowLimit()); });
+                         controller.get(), [this] { readWindow(controller->windowLimit()); },
+                         Qt::QueuedConnection);
         readWindow(100);
         clock.frame();
         clock.advance(1000);  // the first positioning is over
@@ -100,7 +102,7 @@ private slots:
         StoreRig rig(stored);
         rig.geometry.built = {seq};
         rig.controller->revealSeq(seq);
-        QCOMPARE(rig.windows, windows);
+        QTRY_COMPARE(rig.windows, windows);
         QCOMPARE(rig.controller->windowLimit(), windows.last());
         QVERIFY(rig.model.rowOfSeq(seq) >= 0);
         QCOMPARE(rig.controller->highlightSeq(), seq);
@@ -113,25 +115,23 @@ private slots:
     }
 
     // A message the store does not hold: the window grows while the store may hold older
-    // ones, is read once more, then the reveal ends without a move or a flash; a message
-    // arriving later does not bring it back.
+    // ones, is read once more, and the reveal ends after a moment without a move or a flash;
+    // a message arriving later does not bring it back.
     void messageTheStoreDoesNotHold() {
         StoreRig rig(150);
         rig.store.remove(0, 10);  // 1..10 gone
         rig.readWindow(100);
         rig.windows.clear();
         rig.controller->revealSeq(5);
-        QCOMPARE(rig.windows, QList<int>{200});
-        QCOMPARE(rig.controller->highlightSeq(), 0);
-        rig.readWindow(200);  // the read once more
-        rig.settle();
-        QCOMPARE(rig.windows, (QList<int>{200, 200}));
-        QCOMPARE(rig.controller->highlightSeq(), 0);
-        QVERIFY(rig.geometry.reveals.isEmpty());
+        QTRY_COMPARE(rig.windows, QList<int>{200});
+        rig.readWindow(200);  // the same window delivered again
+        QCOMPARE(rig.controller->windowLimit(), 200);
+        rig.clock.advance(2000);
         rig.store.prepend(sampleMessage(5, kMe, sampleDay(0, 7)));
         rig.readWindow(200);
         rig.settle();
         QCOMPARE(rig.controller->highlightSeq(), 0);
+        QVERIFY(rig.geometry.reveals.isEmpty());
         QCOMPARE(rig.controller->windowLimit(), 200);
     }
 

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(focus.size(), 1);
         QCOMPARE(search->counter(), QStringLiteral("0 из 0"));
 
-        searchFor(*search, QStringLiteral("  привет "));
+        searchFor(*search, QStringLiteral("  Привет "));
         const QVariantList hits = search->results();
         QCOMPARE(hits.size(), 2);
         // Newest first, as the server answers; the user's own hit is "Вы".
@@ -133,7 +133,7 @@ private slots:
     // Clearing the text to blank empties the hits at once and drops the search on its way.
     void blankTextStopsTheSearch() {
         auto search = searchOf(dialog.id);
-        search->setQuery(QStringLiteral("привет"));
+        search->setQuery(QStringLiteral("Привет"));
         QVERIFY(search->loading());
         search->setQuery(QStringLiteral("  "));
         QVERIFY(!search->loading());
@@ -147,7 +147,7 @@ private slots:
     void arrowsStepWithinTheHits() {
         auto search = searchOf(dialog.id);
         QSignalSpy reveals(search.get(), &MessageSearchScreenState::revealRequested);
-        searchFor(*search, QStringLiteral("привет"));
+        searchFor(*search, QStringLiteral("Привет"));
         const qint64 newest = search->results()[0].toMap().value("seq").toLongLong();
         const qint64 older = search->results()[1].toMap().value("seq").toLongLong();
         window = {newest, older};
@@ -185,7 +185,7 @@ private slots:
         QFETCH(bool, fetchFails);
         auto search = searchOf(dialog.id);
         QSignalSpy reveals(search.get(), &MessageSearchScreenState::revealRequested);
-        searchFor(*search, QStringLiteral("привет"));
+        searchFor(*search, QStringLiteral("Привет"));
         const qint64 older = search->results()[1].toMap().value("seq").toLongLong();
         fetches.waits = true;
         fetches.fail = fetchFails;
@@ -207,7 +207,7 @@ private slots:
     // The screen went while the fetch ran: nothing is moved when it ends.
     void jumpEndingAfterTheScreenWent() {
         auto search = searchOf(dialog.id);
-        searchFor(*search, QStringLiteral("привет"));
+        searchFor(*search, QStringLiteral("Привет"));
         fetches.waits = true;
         bool revealed = false;
         connect(search.get(), &MessageSearchScreenState::revealRequested, this,
@@ -224,11 +224,11 @@ private slots:
     void searchOutlivesTheScreenUntilClosed() {
         {
             auto first = searchOf(dialog.id);
-            searchFor(*first, QStringLiteral("привет"));
+            searchFor(*first, QStringLiteral("Привет"));
         }
         auto again = searchOf(dialog.id);
         QCOMPARE(again->results().size(), 2);
-        QCOMPARE(again->query(), QStringLiteral("привет"));
+        QCOMPARE(again->query(), QStringLiteral("Привет"));
         again->close();
         QVERIFY(searchOf(dialog.id)->results().isEmpty());
     }
