@@ -19,6 +19,8 @@ Item {
                   : mode === "empty" ? empty.implicitHeight
                   : mode === "hits" ? hits.height : 0
     clip: true
+    // Above the message list, whose rows may be laid out past its top edge.
+    z: 1
 
     ProgressBar {
         objectName: "message_search_progress"
