@@ -15,6 +15,11 @@
 
 namespace veltro {
 
+namespace {
+// How long a reveal waits for a message just stored to reach a window that holds the store.
+constexpr int kRevealGiveUpMs = 2000;
+}  // namespace
+
 MessageListController::MessageListController(QObject* parent) : QObject(parent) {}
 
 MessageListController::MessageListController(MessageItemsModel* model,
@@ -32,6 +37,7 @@ MessageListController::~MessageListController() {
     if (m_unreadGiveUpTimer >= 0) m_clock->cancel(m_unreadGiveUpTimer);
     if (m_highlightTimer >= 0) m_clock->cancel(m_highlightTimer);
     if (m_stickyTimer >= 0) m_clock->cancel(m_stickyTimer);
+    if (m_revealGiveUpTimer >= 0) m_clock->cancel(m_revealGiveUpTimer);
 }
 
 void MessageListController::componentComplete() {
@@ -82,6 +88,7 @@ void MessageListController::setFlag(bool& field, bool value) {
 
 void MessageListController::onWindowDelivered() {
     if (!m_model || !m_geometry || !m_clock || m_model->loading()) return;
+    continueReveal();
     const QList<Message>& messages = m_model->messages();
     if (messages.isEmpty()) {
         m_newestKey.clear();
@@ -167,14 +174,9 @@ void MessageListController::maybeLoadOlder() {
 QCoro::Task<> MessageListController::loadOlder() {
     const OwnerGuard guard(this);
     setFlag(m_loadingOlder, true);
-    const auto grow = [this] {
-        m_windowLimit += m_settings.pageSize;
-        emit windowLimitChanged();
-        if (m_model) m_model->setWindowLimit(m_windowLimit);
-    };
     if (m_model->windowFull()) {
         // The store may hold older messages: show more of them before asking the server.
-        grow();
+        growWindow();
         setFlag(m_loadingOlder, false);
         co_return;
     }
@@ -193,9 +195,15 @@ QCoro::Task<> MessageListController::loadOlder() {
     if (guard.gone()) co_return;
     if (!failed) {
         if (!fullPage) setFlag(m_noMoreOlder, true);
-        grow();
+        growWindow();
     }
     setFlag(m_loadingOlder, false);
+}
+
+void MessageListController::growWindow() {
+    m_windowLimit += m_settings.pageSize;
+    emit windowLimitChanged();
+    if (m_model) m_model->setWindowLimit(m_windowLimit);
 }
 
 // --- jumps ---
@@ -304,6 +312,76 @@ void MessageListController::scrollToSeq(qint64 seq) {
         }
     });
     flashHighlight(seq);
+}
+
+void MessageListController::revealSeq(qint64 seq) {
+    if (!m_model || !m_clock || seq <= 0) return;
+    endReveal();
+    m_revealSeq = seq;
+    continueReveal();
+}
+
+void MessageListController::endReveal() {
+    m_revealSeq = 0;
+    m_revealGrownFrom = -1;
+    if (m_revealGiveUpTimer >= 0) m_clock->cancel(m_revealGiveUpTimer);
+    m_revealGiveUpTimer = -1;
+}
+
+void MessageListController::continueReveal() {
+    if (m_revealSeq == 0 || !m_model || m_model->loading() || m_model->growing()) return;
+    const qint64 seq = m_revealSeq;
+    const QList<Message>& messages = m_model->messages();
+    if (m_model->rowOfSeq(seq) >= 0) {
+        endReveal();
+        ++m_jumpGeneration;  // a placing still running for an earlier reveal stops
+        placeRevealed(seq, 4);
+        flashHighlight(seq);
+        return;
+    }
+    qint64 oldest = 0;
+    for (const Message& message : messages) {
+        if (message.seq > 0 && (oldest == 0 || message.seq < oldest)) oldest = message.seq;
+    }
+    // Newer than the oldest shown yet not shown: hidden or gone, no page brings it.
+    if (oldest != 0 && seq > oldest) {
+        endReveal();
+        return;
+    }
+    if (m_model->windowFull()) {
+        // A window delivered again at the size it had is not yet the larger one asked for.
+        if (int(messages.size()) == m_revealGrownFrom) return;
+        m_revealGrownFrom = int(messages.size());
+        growWindow();
+        return;
+    }
+    // The window holds the whole store as last read; a message stored just now may not have
+    // reached it yet, so it is read once more and given a moment before the reveal ends.
+    if (m_revealGiveUpTimer >= 0) return;
+    m_model->reload();
+    m_revealGiveUpTimer = m_clock->start(kRevealGiveUpMs, [this] {
+        m_revealGiveUpTimer = -1;
+        endReveal();
+    });
+}
+
+void MessageListController::placeRevealed(qint64 seq, int attemptsLeft) {
+    const int generation = m_jumpGeneration;
+    m_clock->afterFrame([this, guard = QPointer(this), seq, attemptsLeft, generation] {
+        if (!guard || generation != m_jumpGeneration || !m_model) return;
+        const int row = m_model->rowOfSeq(seq);
+        if (row < 0 || !m_geometry->hasPosition()) return;
+        if (m_geometry->isBuilt(row)) {
+            m_geometry->reveal(row, 0.3, m_settings.revealAnimationMs);
+            return;
+        }
+        // The list builds only the rows near what it shows: move close by the row's share of
+        // the content, then place it exactly once it is built.
+        const int rows = m_model->rowCount();
+        const double share = rows > 1 ? double(row) / double(rows - 1) : 0.0;
+        m_geometry->moveTo(m_geometry->extent() * share, 0);
+        if (attemptsLeft > 1) placeRevealed(seq, attemptsLeft - 1);
+    });
 }
 
 void MessageListController::flashHighlight(qint64 seq) {

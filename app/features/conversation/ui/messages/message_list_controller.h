@@ -76,6 +76,10 @@ public:
     // The reply quote, the pinned banner and the in-chat search: moves to the message when it
     // is in the window and flashes it.
     Q_INVOKABLE void scrollToSeq(qint64 seq);
+    // The in-chat search: grows the window in pages, never shrinking it, until it holds the
+    // stored message, then moves to it and flashes it, also where the list has not built its
+    // row yet. A message the store does not hold ends the growth once the window holds all.
+    Q_INVOKABLE void revealSeq(qint64 seq);
     // The scroll-to-bottom button.
     Q_INVOKABLE void animateToBottom();
 
@@ -116,6 +120,10 @@ private:
     void cancelJumpTimers();
     void markRead(qint64 seq);
     QCoro::Task<> loadOlder();
+    void growWindow();
+    void continueReveal();
+    void endReveal();
+    void placeRevealed(qint64 seq, int attemptsLeft);
     void setFlag(bool& field, bool value);
     QString chatId() const;
     QString me() const;
@@ -143,6 +151,9 @@ private:
     qint64 m_unreadDividerSeq = 0;
     bool m_showFab = false;
     qint64 m_highlightSeq = 0;
+    qint64 m_revealSeq = 0;        // 0 when no reveal waits for the window
+    int m_revealGrownFrom = -1;    // the window's length when the reveal last grew it
+    int m_revealGiveUpTimer = -1;
     int m_highlightTimer = -1;
     QDateTime m_stickyDate;
     bool m_stickyVisible = false;
