@@ -3,6 +3,7 @@
 #include "biometrics_plugin.h"
 #include "desktop_notifications_plugin.h"
 #include "file_dialogs_plugin.h"
+#include "permissions_plugin.h"
 #include "platform/audio_playback.h"
 #include "platform/audio_recording.h"
 #include "platform/emoji_panel.h"
@@ -21,6 +22,7 @@
 #include "secure_storage_plugin.h"
 #include "tray_plugin.h"
 #include "url_opener_plugin.h"
+#include "webrtc_plugin.h"
 #include "window_control_plugin.h"
 
 #include <QDebug>
@@ -46,14 +48,14 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
     registry.registerPlugin<FileDialogs>(std::make_shared<DesktopFileDialogs>());
     registry.registerPlugin<PushCore>(placeholder<PushCore>());
     registry.registerPlugin<SecureStorage>(std::make_shared<KeychainSecureStorage>());
-    registry.registerPlugin<WebRtc>(placeholder<WebRtc>());
+    registry.registerPlugin<WebRtc>(std::make_shared<GstWebRtc>());
     registry.registerPlugin<GallerySaver>(placeholder<GallerySaver>());
     registry.registerPlugin(QString::fromLatin1(Geolocation::registrationName), nullptr);
     registry.registerPlugin<Biometrics>(std::make_shared<UnavailableBiometrics>());
     registry.registerPlugin<DesktopNotifications>(std::make_shared<DbusDesktopNotifications>());
     registry.registerPlugin<MediaPlayer>(placeholder<MediaPlayer>());
     registry.registerPlugin<VideoOutput>(placeholder<VideoOutput>());
-    registry.registerPlugin<Permissions>(placeholder<Permissions>());
+    registry.registerPlugin<Permissions>(std::make_shared<DevicePermissions>());
     registry.registerPlugin<AudioRecording>(placeholder<AudioRecording>());
     registry.registerPlugin<ScreenInfo>(placeholder<ScreenInfo>());
     registry.registerPlugin<TrayControl>(std::make_shared<SystemTray>());

@@ -3,6 +3,8 @@
 #include "accounts/auth_routes.h"
 #include "accounts/profile_routes.h"
 #include "accounts/users.h"
+#include "calls/call_relay.h"
+#include "calls/rtc_config_route.h"
 #include "chats/chat_routes.h"
 #include "chats/chat_service.h"
 #include "chats/folder_routes.h"
@@ -16,7 +18,6 @@
 #include "moderation/moderation_routes.h"
 #include "server_context.h"
 #include "update/manifest_route.h"
-#include "ws/call_relay.h"
 #include "ws/ws_hub.h"
 
 #include <QRandomGenerator>
@@ -109,6 +110,7 @@ bool StandInServer::start(const ServerOptions& options) {
     registerContactRoutes(d->router, ctx);
     registerMessageHandlers(*d->hub, ctx, *d->chats);
     registerCallRelay(*d->hub, ctx, *d->chats);
+    registerRtcConfigRoute(d->router, ctx);
     registerMediaRoutes(d->router, ctx);
     registerModerationRoutes(d->router, ctx, *d->chats);
     registerManifestRoute(d->router, ctx, d->manifest);

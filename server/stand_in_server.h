@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -29,6 +30,9 @@ struct ServerOptions {
     // The demo accounts' passwords (demo@veltro.test, friend@veltro.test), used with seedDemo.
     QString demoPassword = QStringLiteral("demo12345");
     QString friendPassword = QStringLiteral("friend12345");
+    // What GET /rtc/config names ({"urls", "username"?, "credential"?} each); tests keep to
+    // loopback, so none or a STUN server on 127.0.0.1.
+    QJsonArray iceServers;
 };
 
 // Fault switches for the client's tests. Every switch holds until it is changed or reset.

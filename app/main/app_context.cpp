@@ -21,6 +21,7 @@
 #include "core/ws/api_ws_client.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
+#include "features/calls/calls_providers.h"
 #include "features/chats/data/local/guarded_local_store.h"
 #include "features/chats/data/sync_unacked_reads_store.h"
 #include "features/chats/providers/chats_providers.h"
@@ -32,10 +33,12 @@
 #include "platform/desktop_notifications.h"
 #include "platform/file_dialogs.h"
 #include "platform/geolocation.h"
+#include "platform/permissions.h"
 #include "platform/plugin_registry.h"
 #include "platform/secure_storage.h"
 #include "platform/tray_control.h"
 #include "platform/url_opener.h"
+#include "platform/webrtc.h"
 #include "platform/window_control.h"
 
 #include <QNetworkAccessManager>
@@ -88,6 +91,9 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     if (platform.engine) ChatsProviders::install(*platform.engine, *m_chats);
     // Signed addresses are the signed-in user's: none outlives a change of user.
     connect(m_chats, &ChatsProviders::currentUserIdChanged, m_media, &MediaProviders::resetUserData);
+    // One call service per signed-in user, over the plug-ins the registry keeps for the process.
+    CallsProviders::install(*m_chats, {m_plugins ? m_plugins->get<platform::WebRtc>().get() : nullptr,
+                                       m_plugins ? m_plugins->get<platform::Permissions>().get() : nullptr});
     // The cached chat list is read from here on, on the store's thread, while the screens are
     // being made: the chat screen and the tray badge then find it loaded.
     m_chats->chatsList();

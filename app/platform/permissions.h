@@ -1,13 +1,21 @@
 #pragma once
 
+#include <QCoroTask>
+
 namespace veltro::platform {
 
+enum class PermissionKind { Microphone, Camera };
+enum class PermissionStatus { Granted, Denied, PermanentlyDenied, Restricted, Limited };
+
 // Runtime permissions for microphone and camera.
-// Its operations are declared with the feature that first calls them.
 class Permissions {
 public:
     static constexpr const char* registrationName = "permissions";
     virtual ~Permissions() = default;
+
+    virtual QCoro::Task<PermissionStatus> request(PermissionKind kind) = 0;
+    // Shows the system's settings page of the application, where there is one.
+    virtual void openAppSettings() = 0;
 };
 
 }  // namespace veltro::platform

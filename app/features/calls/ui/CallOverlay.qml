@@ -1,6 +1,18 @@
 import QtQuick
+import Veltro.Core
+import Veltro.Calls
 
-// Covers every screen: its child, and above it the screen of a call under way once calls exist.
+// Covers every screen: its child, and above it the screen of a call under way.
 Item {
+    id: overlay
     objectName: "call_overlay"
+
+    CallScreenState { id: callState }
+
+    Loader {
+        anchors.fill: parent
+        z: 1000
+        active: callState.shown
+        sourceComponent: CallScreen { call: callState }
+    }
 }

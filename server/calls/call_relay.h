@@ -1,4 +1,5 @@
-// Call signalling: each call_* request is acknowledged and relayed to the other dialog member.
+// Call signalling: each call_* request is acknowledged and relayed to the other dialog member,
+// and every call that ends leaves its record in the dialog.
 #pragma once
 
 namespace veltro::server {

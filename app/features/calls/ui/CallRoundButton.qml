@@ -1,0 +1,37 @@
+import QtQuick
+import Veltro.Core
+
+// One control of the call screen: a filled circle with a white icon and a short label under it.
+ClickArea {
+    id: button
+    property string iconName
+    property string label
+    property color fill: "#3a3a3c"
+
+    focusRadius: 32
+    implicitWidth: 80
+    implicitHeight: column.implicitHeight
+    contentItem: Column {
+        id: column
+        spacing: 8
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 64
+            height: 64
+            radius: 32
+            color: button.down ? Qt.darker(button.fill, 1.2) : button.hovered ? Qt.lighter(button.fill, 1.15) : button.fill
+            Icon {
+                anchors.centerIn: parent
+                name: button.iconName
+                size: 30
+                color: "white"
+            }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: button.label
+            color: "white"
+            font.pixelSize: 13
+        }
+    }
+}

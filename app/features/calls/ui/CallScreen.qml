@@ -1,0 +1,119 @@
+import QtQuick
+import Veltro.Core
+import Veltro.Calls
+
+// The running call over the whole window: who, how far the call has come, and its controls.
+Rectangle {
+    id: screen
+    required property CallScreenState call
+    readonly property color hangUpRed: "#e53935"
+    readonly property color acceptGreen: "#43a047"
+
+    objectName: "call_screen"
+    color: "#101418"
+
+    // Nothing under the call screen takes the pointer.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Rectangle {
+        objectName: "call_avatar"
+        anchors.centerIn: parent
+        width: 112
+        height: 112
+        radius: 56
+        color: "#2f5f8f"
+        Text {
+            anchors.centerIn: parent
+            text: screen.call.initial
+            color: "white"
+            font.pixelSize: 44
+            font.weight: Font.DemiBold
+        }
+    }
+
+    Column {
+        anchors.top: parent.top
+        anchors.topMargin: Math.max(48, parent.height * 0.1)
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width - 48
+        spacing: 8
+        Text {
+            objectName: "call_peer_name"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: screen.call.peerName
+            color: "white"
+            font.pixelSize: 24
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "call_status"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: screen.call.statusText
+            color: "#d0d4d8"
+            font.pixelSize: 15
+        }
+    }
+
+    Row {
+        id: controls
+        readonly property int count: children.length
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 48
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: Math.min(48, Math.max(8, (screen.width - 80 * 4) / 5))
+
+        CallRoundButton {
+            visible: screen.call.phase === "incoming"
+            objectName: "call_reject"
+            iconName: "call_end"
+            label: "Отклонить"
+            fill: screen.hangUpRed
+            onClicked: screen.call.reject()
+        }
+        CallRoundButton {
+            visible: screen.call.phase === "incoming"
+            objectName: "call_accept"
+            iconName: screen.call.video ? "videocam" : "call"
+            label: "Принять"
+            fill: screen.acceptGreen
+            onClicked: screen.call.accept()
+        }
+        CallRoundButton {
+            visible: screen.call.phase === "active"
+            objectName: "call_mic"
+            iconName: screen.call.micMuted ? "mic_off" : "mic"
+            label: "Микро"
+            onClicked: screen.call.toggleMic()
+        }
+        CallRoundButton {
+            visible: screen.call.phase === "active" && screen.call.video
+            objectName: "call_camera"
+            iconName: screen.call.camOff ? "videocam_off" : "videocam"
+            label: "Камера"
+            onClicked: screen.call.toggleCam()
+        }
+        CallRoundButton {
+            visible: screen.call.phase === "active" && screen.call.video
+            objectName: "call_switch_camera"
+            iconName: "switch_camera"
+            label: "Сменить"
+            onClicked: screen.call.switchCamera()
+        }
+        CallRoundButton {
+            visible: screen.call.phase !== "incoming"
+            objectName: "call_hangup"
+            iconName: "call_end"
+            label: "Завершить"
+            fill: screen.hangUpRed
+            onClicked: screen.call.hangup()
+        }
+    }
+}

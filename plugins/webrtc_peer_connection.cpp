@@ -1,0 +1,394 @@
+// GLib's headers come before Qt's, whose "signals" keyword would break them.
+#define GST_USE_UNSTABLE_API
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+#include <nice/agent.h>
+
+#include "webrtc_peer_connection.h"
+
+#include "webrtc_ice_servers.h"
+#include "webrtc_sdp.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThread>
+
+#include <atomic>
+
+namespace veltro::plugins {
+
+using platform::MediaKind;
+using platform::PeerConnectionState;
+using platform::WebRtcError;
+
+struct GstPeerConnection::Shared {
+    QObject context;  // on the connection's thread: callbacks are queued through it
+    Handlers handlers;
+    QString localSdp;
+    QString speaker;
+    GstElement* pipeline = nullptr;
+    std::atomic<qint64> audioBuffers{0};
+    std::atomic<qint64> videoFrames{0};
+
+    // Runs `work` on the connection's thread, unless the connection has gone by then.
+    template <class Work>
+    void post(Work work) {
+        QMetaObject::invokeMethod(
+            &context, [work = std::move(work)]() mutable { work(); }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+// What a webrtcbin promise answered: a description's text, or why it failed.
+struct Outcome {
+    QString sdp;
+    QString error;
+};
+using OutcomePromise = QPromise<Outcome>;
+
+Outcome outcomeOf(GstPromise* promise, const char* field) {
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
+        return {{}, QStringLiteral("the connection was closed")};
+    const GstStructure* reply = gst_promise_get_reply(promise);
+    if (reply && gst_structure_has_field(reply, "error")) {
+        GError* error = nullptr;
+        gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+        Outcome out{{}, error ? QString::fromUtf8(error->message) : QStringLiteral("failed")};
+        if (error) g_error_free(error);
+        return out;
+    }
+    if (!field) return {};
+    GstWebRTCSessionDescription* description = nullptr;
+    if (!reply || !gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION,
+                                     &description, nullptr) || !description)
+        return {{}, QStringLiteral("no %1 was made").arg(QLatin1String(field))};
+    gchar* text = gst_sdp_message_as_text(description->sdp);
+    Outcome out{QString::fromUtf8(text), {}};
+    g_free(text);
+    gst_webrtc_session_description_free(description);
+    return out;
+}
+
+struct PromiseCall {
+    std::shared_ptr<OutcomePromise> promise;
+    const char* field;
+};
+
+GstPromise* newPromise(const std::shared_ptr<OutcomePromise>& target, const char* field) {
+    auto* call = new PromiseCall{target, field};
+    return gst_promise_new_with_change_func(
+        [](GstPromise* promise, gpointer data) {
+            auto* call = static_cast<PromiseCall*>(data);
+            call->promise->addResult(outcomeOf(promise, call->field));
+            call->promise->finish();
+        },
+        call, [](gpointer data) { delete static_cast<PromiseCall*>(data); });
+}
+
+// Starts a promise that only webrtcbin holds: when it lets go unanswered, the future ends
+// cancelled instead of waiting for ever.
+GstPromise* startPromise(QFuture<Outcome>& future, const char* field) {
+    auto promise = std::make_shared<OutcomePromise>();
+    promise->start();
+    future = promise->future();
+    return newPromise(promise, field);
+}
+
+QCoro::Task<Outcome> awaitOutcome(QFuture<Outcome> future) {
+    co_await future;
+    if (future.isCanceled() || future.resultCount() == 0)
+        co_return Outcome{{}, QStringLiteral("the connection was closed")};
+    co_return future.result();
+}
+
+PeerConnectionState stateOf(GstWebRTCPeerConnectionState state) {
+    switch (state) {
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
+        return PeerConnectionState::Connecting;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
+        return PeerConnectionState::Connected;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
+        return PeerConnectionState::Disconnected;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
+        return PeerConnectionState::Failed;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
+        return PeerConnectionState::Closed;
+    default:
+        return PeerConnectionState::New;
+    }
+}
+
+GstElement* parseBin(const QString& description) {
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
+    if (error) {
+        const QString message = QString::fromUtf8(error->message);
+        g_error_free(error);
+        if (bin) gst_object_unref(bin);
+        throw WebRtcError(("cannot build " + description + ": " + message).toStdString());
+    }
+    return bin;
+}
+
+GstPadProbeReturn countBuffer(GstPad*, GstPadProbeInfo*, gpointer counter) {
+    static_cast<std::atomic<qint64>*>(counter)->fetch_add(1);
+    return GST_PAD_PROBE_OK;
+}
+
+// A decoded remote stream: played (audio) or taken (video), each buffer counted.
+void onDecodedPad(GstElement*, GstPad* pad, gpointer data) {
+    auto* shared = static_cast<GstPeerConnection::Shared*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    const QString name = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
+    gst_caps_unref(caps);
+    const bool audio = name.startsWith(QLatin1String("audio/"));
+    if (!audio && !name.startsWith(QLatin1String("video/"))) return;
+    GstElement* sink = nullptr;
+    try {
+        sink = parseBin(audio ? QStringLiteral("queue ! audioconvert ! audioresample ! ") + shared->speaker
+                              : QStringLiteral("queue ! videoconvert ! fakesink sync=false"));
+    } catch (const WebRtcError&) {
+        return;
+    }
+    gst_bin_add(GST_BIN(shared->pipeline), sink);
+    gst_element_sync_state_with_parent(sink);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, countBuffer,
+                      audio ? &shared->audioBuffers : &shared->videoFrames, nullptr);
+    const MediaKind kind = audio ? MediaKind::Audio : MediaKind::Video;
+    shared->post([shared, kind] {
+        if (shared->handlers.remoteTrack) shared->handlers.remoteTrack(kind);
+    });
+}
+
+void onRemotePad(GstElement*, GstPad* pad, gpointer data) {
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+    auto* shared = static_cast<GstPeerConnection::Shared*>(data);
+    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(onDecodedPad), shared);
+    gst_bin_add(GST_BIN(shared->pipeline), decoder);
+    gst_element_sync_state_with_parent(decoder);
+    GstPad* sinkPad = gst_element_get_static_pad(decoder, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+}
+
+void onIceCandidate(GstElement*, guint mlineIndex, gchar* candidate, gpointer data) {
+    auto* shared = static_cast<GstPeerConnection::Shared*>(data);
+    const QString text = QString::fromUtf8(candidate);
+    if (text.isEmpty()) return;  // the end of gathering
+    shared->post([shared, text, line = int(mlineIndex)] {
+        if (!shared->handlers.localCandidate) return;
+        shared->handlers.localCandidate({text, sdpMidOfLine(shared->localSdp, line), line});
+    });
+}
+
+void onConnectionState(GstElement* webrtc, GParamSpec*, gpointer data) {
+    auto* shared = static_cast<GstPeerConnection::Shared*>(data);
+    GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "connection-state", &state, nullptr);
+    shared->post([shared, mapped = stateOf(state)] {
+        if (shared->handlers.connectionState) shared->handlers.connectionState(mapped);
+    });
+}
+
+// Gathers on the loopback address alone and asks no router for a port mapping.
+void pinToLoopback(GstElement* webrtc) {
+    GObject* ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    if (!ice) throw WebRtcError("webrtcbin has no ICE agent");
+    g_object_set(ice, "ice-tcp", FALSE, nullptr);
+    NiceAgent* agent = nullptr;
+    g_object_get(ice, "agent", &agent, nullptr);
+    g_object_unref(ice);
+    if (!agent) throw WebRtcError("the ICE agent is not libnice's");
+    g_object_set(agent, "upnp", FALSE, "ice-tcp", FALSE, nullptr);
+    NiceAddress loopback;
+    nice_address_init(&loopback);
+    nice_address_set_from_string(&loopback, "127.0.0.1");
+    const bool added = nice_agent_add_local_address(agent, &loopback);
+    g_object_unref(agent);
+    if (!added) throw WebRtcError("cannot restrict ICE to 127.0.0.1");
+}
+
+GstWebRTCSDPType sdpType(const QString& type) {
+    return type == QLatin1String("answer") ? GST_WEBRTC_SDP_TYPE_ANSWER : GST_WEBRTC_SDP_TYPE_OFFER;
+}
+
+}  // namespace
+
+GstPeerConnection::GstPeerConnection(const GstWebRtcSettings& settings,
+                                     const QJsonObject& configuration)
+    : m_settings(settings), m_shared(std::make_shared<Shared>()) {
+    m_pipeline = gst_pipeline_new(nullptr);
+    m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    if (!m_pipeline || !m_webrtc) {
+        if (m_webrtc) gst_object_unref(m_webrtc);
+        if (m_pipeline) gst_object_unref(m_pipeline);
+        m_pipeline = m_webrtc = nullptr;
+        throw WebRtcError("webrtcbin is missing");
+    }
+    gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+    m_shared->pipeline = m_pipeline;
+    m_shared->speaker = settings.speaker;
+    gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
+    const WebRtcBinIceServers servers =
+        webRtcBinIceServers(configuration.value("iceServers").toArray());
+    if (!servers.stunServer.isEmpty())
+        g_object_set(m_webrtc, "stun-server", servers.stunServer.toUtf8().constData(), nullptr);
+    for (const QString& turn : servers.turnServers) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
+    }
+    try {
+        if (settings.loopbackOnly) pinToLoopback(m_webrtc);
+    } catch (...) {
+        close();
+        throw;
+    }
+    Shared* shared = m_shared.get();
+    g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), shared);
+    g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(onRemotePad), shared);
+    g_signal_connect(m_webrtc, "notify::connection-state", G_CALLBACK(onConnectionState), shared);
+}
+
+GstPeerConnection::~GstPeerConnection() { close(); }
+
+void GstPeerConnection::requireOpen() const {
+    if (!m_pipeline) throw WebRtcError("the connection is closed");
+}
+
+void GstPeerConnection::setHandlers(Handlers handlers) { m_shared->handlers = std::move(handlers); }
+
+QCoro::Task<void> GstPeerConnection::addLocalMedia(QJsonObject constraints) {
+    requireOpen();
+    auto addBranch = [this](const QString& description, const char* controlName) {
+        GstElement* branch = parseBin(description);
+        gst_bin_add(GST_BIN(m_pipeline), branch);
+        GstPad* source = gst_element_get_static_pad(branch, "src");
+        GstPad* sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+        const bool linked = source && sink && gst_pad_link(source, sink) == GST_PAD_LINK_OK;
+        if (source) gst_object_unref(source);
+        if (sink) gst_object_unref(sink);
+        if (!linked) throw WebRtcError("cannot send the local stream");
+        return gst_bin_get_by_name(GST_BIN(branch), controlName);
+    };
+    if (constraints.value("audio").toBool()) {
+        m_microphoneVolume = addBranch(
+            m_settings.microphone +
+                " ! audioconvert ! audioresample ! volume name=mic ! queue ! opusenc ! "
+                "rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! queue",
+            "mic");
+    }
+    if (constraints.value("video").isObject() || constraints.value("video").toBool()) {
+        m_cameraValve = addBranch(
+            m_settings.camera +
+                " ! videoconvert ! videoscale ! video/x-raw,width=640,height=480 ! valve name=cam"
+                " ! queue ! vp8enc deadline=1 ! rtpvp8pay pt=96 !"
+                " application/x-rtp,media=video,encoding-name=VP8,payload=96 ! queue",
+            "cam");
+    }
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        throw WebRtcError("the microphone or camera cannot start");
+    co_return;
+}
+
+QCoro::Task<QString> GstPeerConnection::createDescription(const char* signal, const char* field) {
+    requireOpen();
+    QFuture<Outcome> future;
+    GstPromise* promise = startPromise(future, field);
+    g_signal_emit_by_name(m_webrtc, signal, nullptr, promise);
+    gst_promise_unref(promise);
+    QCoro::Task<Outcome> waiting = awaitOutcome(future);
+    const Outcome outcome = co_await std::move(waiting);
+    if (!outcome.error.isEmpty()) throw WebRtcError(outcome.error.toStdString());
+    co_return outcome.sdp;
+}
+
+QCoro::Task<QString> GstPeerConnection::createOffer() { return createDescription("create-offer", "offer"); }
+
+QCoro::Task<QString> GstPeerConnection::createAnswer() {
+    return createDescription("create-answer", "answer");
+}
+
+QCoro::Task<void> GstPeerConnection::applyDescription(const char* signal, QString type, QString sdp) {
+    requireOpen();
+    GstSDPMessage* message = nullptr;
+    gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message);
+    if (!message) throw WebRtcError("the session description cannot be read");
+    GstWebRTCSessionDescription* description =
+        gst_webrtc_session_description_new(sdpType(type), message);
+    QFuture<Outcome> future;
+    GstPromise* promise = startPromise(future, nullptr);
+    g_signal_emit_by_name(m_webrtc, signal, description, promise);
+    gst_promise_unref(promise);
+    gst_webrtc_session_description_free(description);
+    QCoro::Task<Outcome> waiting = awaitOutcome(future);
+    const Outcome outcome = co_await std::move(waiting);
+    if (!outcome.error.isEmpty()) throw WebRtcError(outcome.error.toStdString());
+}
+
+QCoro::Task<void> GstPeerConnection::setLocalDescription(QString type, QString sdp) {
+    // The mids of the local candidates come from this description.
+    m_shared->localSdp = sdp;
+    return applyDescription("set-local-description", std::move(type), std::move(sdp));
+}
+
+QCoro::Task<void> GstPeerConnection::setRemoteDescription(QString type, QString sdp) {
+    return applyDescription("set-remote-description", std::move(type), std::move(sdp));
+}
+
+QCoro::Task<void> GstPeerConnection::addIceCandidate(platform::IceCandidate candidate) {
+    requireOpen();
+    if (candidate.sdpMLineIndex < 0) throw WebRtcError("candidate without a media line");
+    g_signal_emit_by_name(m_webrtc, "add-ice-candidate", guint(candidate.sdpMLineIndex),
+                          candidate.candidate.toUtf8().constData());
+    co_return;
+}
+
+std::optional<bool> GstPeerConnection::localTracksEnabled(MediaKind kind) const {
+    if (kind == MediaKind::Audio) {
+        if (!m_microphoneVolume) return std::nullopt;
+        gboolean muted = FALSE;
+        g_object_get(m_microphoneVolume, "mute", &muted, nullptr);
+        return !muted;
+    }
+    if (!m_cameraValve) return std::nullopt;
+    gboolean dropping = FALSE;
+    g_object_get(m_cameraValve, "drop", &dropping, nullptr);
+    return !dropping;
+}
+
+void GstPeerConnection::setLocalTracksEnabled(MediaKind kind, bool enabled) {
+    if (kind == MediaKind::Audio && m_microphoneVolume)
+        g_object_set(m_microphoneVolume, "mute", !enabled, nullptr);
+    if (kind == MediaKind::Video && m_cameraValve)
+        g_object_set(m_cameraValve, "drop", !enabled, nullptr);
+}
+
+// One camera is all this platform offers.
+void GstPeerConnection::switchCamera() {}
+
+platform::MediaCounters GstPeerConnection::received() const {
+    return {m_shared->audioBuffers.load(), m_shared->videoFrames.load()};
+}
+
+void GstPeerConnection::close() {
+    if (!m_pipeline) return;
+    m_shared->handlers = {};
+    // Stopping joins the streaming threads: no callback runs after this.
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    g_signal_handlers_disconnect_by_data(m_webrtc, m_shared.get());
+    if (m_microphoneVolume) gst_object_unref(m_microphoneVolume);
+    if (m_cameraValve) gst_object_unref(m_cameraValve);
+    gst_object_unref(m_pipeline);
+    m_pipeline = m_webrtc = m_microphoneVolume = m_cameraValve = nullptr;
+}
+
+}  // namespace veltro::plugins

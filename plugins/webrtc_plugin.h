@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/webrtc.h"
+
+#include <QString>
+
+namespace veltro::plugins {
+
+struct GstWebRtcSettings {
+    // Pipeline descriptions (gst-launch syntax) of the capture and the playback.
+    QString microphone = QStringLiteral("autoaudiosrc");
+    QString camera = QStringLiteral("autovideosrc");
+    QString speaker = QStringLiteral("autoaudiosink");
+    // ICE gathers on 127.0.0.1 alone (no other interface, no port mapping): for tests.
+    bool loopbackOnly = false;
+};
+
+// Peer connections over GStreamer's webrtcbin: Opus audio and VP8 video, ICE by libnice.
+class GstWebRtc final : public platform::WebRtc {
+public:
+    explicit GstWebRtc(GstWebRtcSettings settings = {});
+
+    std::unique_ptr<platform::PeerConnection> createPeerConnection(
+        QJsonObject configuration) override;
+
+private:
+    GstWebRtcSettings m_settings;
+};
+
+}  // namespace veltro::plugins
