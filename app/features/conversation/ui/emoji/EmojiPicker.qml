@@ -165,9 +165,9 @@ Item {
                 visible: root.config.skinTones && cell.skinTones.length > 0
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.margins: 4
-                width: 4; height: 4; radius: 2
-                color: Theme.colors.outline
+                anchors.margins: 5
+                width: 3; height: 3; radius: 1.5
+                color: Theme.colors.outlineVariant
             }
             MouseArea {
                 id: cellArea

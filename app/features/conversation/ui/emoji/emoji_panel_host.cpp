@@ -1,15 +1,10 @@
 #include "features/conversation/ui/emoji/emoji_panel_host.h"
 
+#include "core/logging/log_categories.h"
 #include "core/ui/engine_scoped.h"
 #include "features/conversation/ui/emoji/emoji_font_coverage.h"
 
-#include <QLoggingCategory>
-
 namespace veltro {
-
-namespace {
-Q_LOGGING_CATEGORY(lcEmojiPicker, "veltro.emoji")
-}
 
 EmojiPanelHost::EmojiPanelHost(std::shared_ptr<platform::EmojiPanel> panel, DrawCheck draws, QObject* parent)
     : QObject(parent), m_panel(panel ? std::move(panel) : std::make_shared<platform::EmojiPanel>()),
@@ -23,7 +18,7 @@ bool EmojiPanelHost::draws(const QString& emoji) {
         if (font.isValid()) {
             m_draws = [font](const QString& text) { return font.draws(text); };
         } else {
-            qCWarning(lcEmojiPicker).noquote() << "font" << kEmojiFontFamily
+            qCWarning(lcEmoji).noquote() << "font" << kEmojiFontFamily
                                               << "not found: every emoji is offered in the default font";
             m_draws = [](const QString&) { return true; };
         }

@@ -47,7 +47,9 @@ QVariantMap EmojiPickerState::config() const {
         {QStringLiteral("background"), c.background},
         {QStringLiteral("noRecentsText"), c.noRecentsText},
         {QStringLiteral("noRecentsPixelSize"), c.noRecentsPixelSize},
-        {QStringLiteral("noRecentsColor"), c.noRecentsColor},
+        // Black at 26 % cannot be read on a dark surface; there it is white at the same opacity.
+        {QStringLiteral("noRecentsColor"),
+         m_colors.dark ? QColor::fromRgbF(1, 1, 1, c.noRecentsColor.alphaF()) : c.noRecentsColor},
         {QStringLiteral("categoryBarHeight"), c.categoryBarHeight},
         {QStringLiteral("categoryBarBackground"), c.categoryBarBackground},
         {QStringLiteral("indicatorColor"), c.indicatorColor},

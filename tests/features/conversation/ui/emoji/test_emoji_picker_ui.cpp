@@ -91,6 +91,13 @@ class TestEmojiPickerUi : public QObject {
         QTest::mouseClick(window.get(), Qt::RightButton, {}, centre.toPoint());
     }
 
+    // The panel over the shipped data, its recents in the test's settings file.
+    void makePanel() {
+        const QString ini = settingsDir->filePath(QStringLiteral("settings.ini"));
+        host = std::make_unique<EmojiPanelHost>(std::make_shared<plugins::UnicodeEmojiPanel>(
+            plugins::UnicodeEmojiPanel::systemDataFile,
+            [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); }));
+    }
     void show() {
         engine = std::make_unique<QQmlEngine>();
         fx->screens->install(*engine);
@@ -125,10 +132,7 @@ private slots:
         fx = std::make_unique<test::ScreensFixture>();
         QVERIFY(fx->start());
         settingsDir = std::make_unique<QTemporaryDir>();
-        const QString ini = settingsDir->filePath(QStringLiteral("settings.ini"));
-        host = std::make_unique<EmojiPanelHost>(std::make_shared<plugins::UnicodeEmojiPanel>(
-            plugins::UnicodeEmojiPanel::systemDataFile,
-            [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); }));
+        makePanel();
         show();
     }
     void cleanup() {
@@ -158,6 +162,13 @@ private slots:
         QCOMPARE(picked.takeFirst().at(0).toString(), QStringLiteral("🙂"));
 
         test::clickItem(*test::requireItem(*window, QStringLiteral("emoji_search_field")));
+        test::typeText(*window, QStringLiteral("rocket"));
+        QTRY_COMPARE(shownEmoji(), QStringList{QStringLiteral("🚀")});
+        // Sequences of tag characters and of regional indicators are drawn by the colour font.
+        QTest::keySequence(window.get(), QKeySequence::SelectAll);
+        test::typeText(*window, QStringLiteral("flag england"));
+        QTRY_COMPARE(shownEmoji(), QStringList{QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F")});
+        QTest::keySequence(window.get(), QKeySequence::SelectAll);
         test::typeText(*window, QStringLiteral("rocket"));
         QTRY_COMPARE(shownEmoji(), QStringList{QStringLiteral("🚀")});
         test::clickItem(*cellOf(QStringLiteral("🚀")));
@@ -225,10 +236,7 @@ private slots:
         root.reset();
         window.reset();
         engine.reset();
-        const QString ini = settingsDir->filePath(QStringLiteral("settings.ini"));
-        host = std::make_unique<EmojiPanelHost>(std::make_shared<plugins::UnicodeEmojiPanel>(
-            plugins::UnicodeEmojiPanel::systemDataFile,
-            [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); }));
+        makePanel();
         show();
         QTRY_COMPARE(shownEmoji(), QStringList{QStringLiteral("😀")});
     }
@@ -239,6 +247,7 @@ private slots:
             const QString theme = mode == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light");
             clickKey(QStringLiteral("emoji_category_0"));
             QTRY_VERIFY(findItem(*window, QStringLiteral("emoji_no_recents"))->isVisible());
+            QTRY_COMPARE(findItem(*window, QStringLiteral("emoji_category_indicator"))->x(), 6.0);
             shoot(QStringLiteral("emoji_picker_no_recents_") + theme);
             clickKey(QStringLiteral("emoji_category_2"));
             QTRY_VERIFY(cellOf(QStringLiteral("👋")));
