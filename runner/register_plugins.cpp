@@ -2,6 +2,7 @@
 
 #include "biometrics_plugin.h"
 #include "desktop_notifications_plugin.h"
+#include "emoji_panel_plugin.h"
 #include "file_dialogs_plugin.h"
 #include "permissions_plugin.h"
 #include "platform/audio_playback.h"
@@ -44,7 +45,7 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
     using namespace veltro::platform;
     using namespace veltro::plugins;
     registry.registerPlugin<AudioPlayback>(placeholder<AudioPlayback>());
-    registry.registerPlugin<EmojiPanel>(placeholder<EmojiPanel>());
+    registry.registerPlugin<EmojiPanel>(std::make_shared<UnicodeEmojiPanel>());
     registry.registerPlugin<FileDialogs>(std::make_shared<DesktopFileDialogs>());
     registry.registerPlugin<PushCore>(placeholder<PushCore>());
     registry.registerPlugin<SecureStorage>(std::make_shared<KeychainSecureStorage>());

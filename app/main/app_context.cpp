@@ -25,12 +25,14 @@
 #include "features/chats/data/local/guarded_local_store.h"
 #include "features/chats/data/sync_unacked_reads_store.h"
 #include "features/chats/providers/chats_providers.h"
+#include "features/conversation/ui/emoji/emoji_panel_host.h"
 #include "features/media/media_providers.h"
 #include "features/settings/settings_services.h"
 #include "main/screen_composition.h"
 #include "platform/app_version_info.h"
 #include "platform/biometrics.h"
 #include "platform/desktop_notifications.h"
+#include "platform/emoji_panel.h"
 #include "platform/file_dialogs.h"
 #include "platform/geolocation.h"
 #include "platform/permissions.h"
@@ -89,6 +91,8 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     };
     m_chats = new ChatsProviders(chats, {}, this);
     if (platform.engine) ChatsProviders::install(*platform.engine, *m_chats);
+    auto* emoji = new EmojiPanelHost(m_plugins ? m_plugins->get<platform::EmojiPanel>() : nullptr, {}, this);
+    if (platform.engine) EmojiPanelHost::install(*platform.engine, *emoji);
     // Signed addresses are the signed-in user's: none outlives a change of user.
     connect(m_chats, &ChatsProviders::currentUserIdChanged, m_media, &MediaProviders::resetUserData);
     // One call service per signed-in user, over the plug-ins the registry keeps for the process.

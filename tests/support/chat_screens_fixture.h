@@ -3,9 +3,13 @@
 // The demo account signed in against an in-process stand-in server with the demo seed, with
 // every service the chat screens and the settings screens find on their engine.
 #include "await_task.h"
+#include "emoji_panel_plugin.h"
 #include "features/chats/data/local/in_memory_store.h"
 #include "features/chats/providers/chats_providers.h"
+#include "features/conversation/ui/emoji/emoji_panel_host.h"
 #include "settings_fixture.h"
+
+#include <QTemporaryDir>
 
 namespace veltro::test {
 
@@ -13,6 +17,12 @@ struct ChatScreensFixture : SettingsFixture {
     std::unique_ptr<InMemoryStore> store = std::make_unique<InMemoryStore>();
     std::unique_ptr<ChatsProviders> chats;
     ChatsProvidersSettings chatsSettings;  // change before startDemo
+    // The emoji panel over the system's emoji data, its recents in a settings file of its own.
+    QTemporaryDir emojiSettings;
+    EmojiPanelHost emojiPanel{std::make_shared<plugins::UnicodeEmojiPanel>(
+        plugins::UnicodeEmojiPanel::systemDataFile, [path = emojiSettings.filePath(QStringLiteral("settings.ini"))] {
+            return std::make_unique<QSettings>(path, QSettings::IniFormat);
+        })};
 
     static inline const QString kDemoLogin = QStringLiteral("demo@veltro.test");
     static inline const QString kFriendLogin = QStringLiteral("friend@veltro.test");
@@ -37,6 +47,7 @@ struct ChatScreensFixture : SettingsFixture {
     void install(QQmlEngine& engine) {
         SettingsFixture::install(engine);
         ChatsProviders::install(engine, *chats);
+        EmojiPanelHost::install(engine, emojiPanel);
     }
 };
 
