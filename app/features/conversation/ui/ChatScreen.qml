@@ -140,6 +140,7 @@ Item {
                     visible: !footer.visible
                     screenState: state
                     wide: screen.wide
+                    list: messages
                     Layout.fillWidth: true
                     onAttachRequested: attachMenu.open()
                 }

@@ -1,32 +1,84 @@
 import QtQuick
+import QtQuick.Layouts
 import Veltro.Core
 import Veltro.Conversation
 
-// The composer's part of the chat screen: the edit or reply bar, the mention suggestions and
-// the input row. Stand-in until the composer arrives.
-Item {
+// The composer's part of the chat screen, top to bottom: the edit bar, or the reply bar; the
+// mention suggestions; the input row. The emoji panel floats over the screen in the wide
+// layout.
+ColumnLayout {
     id: area
     objectName: "composer_area"
     property var screenState: null      // ChatScreenState
     property bool wide: false
+    property var list: null             // the screen's MessageList
+    readonly property alias composerState: composer
 
     signal attachRequested()
+    // The microphone; recording a voice message is not there yet.
+    signal voiceRequested()
 
     // The message menu's reply and edit.
-    function startReply(message) {}
-    function startEdit(message) {}
-    function focusInput() {}
+    function startReply(message) { composer.startReply(message) }
+    function startEdit(message) { composer.startEdit(message) }
+    function focusInput() { inputRow.focusInput() }
     // Saves the draft at once (the screen is closing).
-    function flushDraft() {}
+    function flushDraft() { composer.flushDraft() }
 
-    implicitHeight: 56
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.colors.surface
-        Rectangle {
-            width: parent.width
-            height: 1
-            color: Theme.colors.outlineVariant
+    spacing: 0
+
+    ComposerState {
+        id: composer
+        chatId: area.screenState ? area.screenState.chatId : ""
+        chat: area.screenState ? area.screenState.chat : null
+        currentUserId: area.screenState ? area.screenState.currentUserId : ""
+        onFocusRequested: inputRow.focusInput()
+        onSentToBottom: if (area.list) area.list.controller.animateToBottom()
+    }
+    Component.onDestruction: composer.flushDraft()
+
+    EditBar {
+        visible: composer.editing
+        original: composer.editPreview
+        Layout.fillWidth: true
+        onCancelled: composer.cancelEdit()
+    }
+    ReplyBar {
+        visible: !composer.editing && composer.replying
+        sender: composer.replySender
+        preview: composer.replyPreview
+        Layout.fillWidth: true
+        onCancelled: composer.cancelReply()
+    }
+    MentionSuggestions {
+        visible: composer.mentionMatches.length > 0
+        users: composer.mentionMatches
+        Layout.fillWidth: true
+        onPicked: row => {
+            const input = inputRow.input
+            composer.applyMention(row, input.text, input.selectionStart, input.selectionEnd,
+                                  input.cursorPosition)
+        }
+    }
+    ChatComposer {
+        id: inputRow
+        composer: composer
+        wide: area.wide
+        emojiOpen: !!area.screenState && area.screenState.emojiOpen
+        Layout.fillWidth: true
+        onAttachRequested: area.attachRequested()
+        onVoiceRequested: area.voiceRequested()
+        onEmojiToggled: {
+            if (!area.screenState) return
+            area.screenState.emojiOpen = !area.screenState.emojiOpen
+            if (!area.screenState.emojiOpen) inputRow.focusInput()
+        }
+    }
+    EmojiPopover {
+        visible: inputRow.emojiOpen && area.wide && !composer.editing
+        onPicked: emoji => {
+            inputRow.insertAtCursor(emoji)
+            inputRow.focusInput()
         }
     }
 }
