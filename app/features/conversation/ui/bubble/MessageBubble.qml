@@ -10,9 +10,10 @@ import Veltro.Conversation
 // reply quote, the body by kind, the edited mark, time and status; the flash of a message jumped
 // to; the selection mark; and the desktop's pointer actions (the "more" button on hover, the menu
 // on a right click, a quick reaction on a double click). Every value is worked out once in
-// `MessageBubbleState`; rarely shown parts are made only when shown, as the list scrolls
-// thousands of bubbles. Photos, videos, files, voice, polls, calls and locations show their kind
-// in a neutral box until their own views arrive.
+// `MessageBubbleState` and the box with all it shows is drawn by `BubbleFace` as one picture;
+// rarely shown parts are made only when shown, as the list scrolls thousands of bubbles. Photos,
+// videos, files, voice, calls and locations show their kind in a neutral box until their own
+// views arrive.
 Item {
     id: bubble
     objectName: "message_bubble"
@@ -64,15 +65,13 @@ Item {
     readonly property real mediaWidth: wide ? Math.min(0.45 * available, 430)
                                             : Math.min(0.7 * available, 320)
     readonly property string shownSenderName: !isMine && st.inGroup && senderName ? senderName : ""
-    readonly property bool hasHeader: shownSenderName.length > 0 || st.hasForward || st.hasReply
-    readonly property color bubbleColor: isMine ? Theme.chat.outgoingBubble : Theme.chat.incomingBubble
     readonly property color textColor: isMine ? Theme.chat.outgoingText : Theme.chat.incomingText
-    readonly property bool hovered: rowHover.hovered || boxHover.hovered
+    readonly property bool hovered: rowHover.hovered || box.hovered
                                     || (more.item !== null && more.item.hovered)
 
     implicitWidth: parent ? parent.width : 360
     readonly property var reactions: message && !st.deleted ? message.reactions : []
-    implicitHeight: box.height + 1 + (badges.active ? 4 + badges.height : 0) + (isLastInRun ? 6 : 2)
+    implicitHeight: box.boxHeight + 1 + (badges.active ? 4 + badges.height : 0) + (isLastInRun ? 6 : 2)
 
     HoverHandler {
         id: rowHover
@@ -98,7 +97,7 @@ Item {
         id: avatar
         active: bubble.avatarColumn && bubble.showAvatar
         x: 12 + bubble.markWidth
-        y: box.y + box.height - 32
+        y: box.y + box.boxHeight - 32
         sourceComponent: UserAvatar {
             objectName: "bubble_avatar"
             radiusPx: 16
@@ -110,162 +109,54 @@ Item {
         }
     }
 
-    Rectangle {
-        // One soft shadow, drawn as a darker copy one pixel below.
-        x: box.x
-        y: box.y + 1
-        width: box.width
-        height: box.height
-        radius: 18
-        color: Theme.dark ? "#33000000" : "#1F000000"
-    }
-
-    Rectangle {
+    // The box and all it shows, drawn as one picture; the poll's body and the link preview are
+    // items of their own in the room it leaves for them.
+    BubbleFace {
         id: box
         objectName: "bubble_box"
         x: bubble.isMine ? bubble.width - 12 - width : 12 + bubble.markWidth + bubble.slotWidth
         y: 1
-        width: st.mediaStyle ? bubble.mediaWidth
-                                 : Math.min(bubble.maxWidth, textColumn.contentWidth + 24)
-        height: st.mediaStyle ? (media.item ? media.item.height : 0) : textColumn.height + 16
-        radius: 18
-        color: bubble.bubbleColor
-
-        // The tail corner of a run's last bubble is the sharper one.
-        Rectangle {
-            visible: bubble.isLastInRun
-            x: bubble.isMine ? parent.width - width : 0
-            anchors.bottom: parent.bottom
-            width: 18
-            height: 18
-            radius: 6
-            color: bubble.bubbleColor
-        }
-
-        HoverHandler {
-            id: boxHover
-            enabled: bubble.desktop && !bubble.avatarColumn
-            onHoveredChanged: if (hovered) more.made = true
-        }
-
-        MouseArea {
-            objectName: "bubble_input"
-            anchors.fill: parent
-            enabled: st.hasMenu && !bubble.selectionMode
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            onPressed: (mouse) => {
-                if (mouse.button === Qt.RightButton) {
-                    const at = mapToItem(null, mouse.x, mouse.y)
-                    bubble.menuRequested(bubble.message, Qt.point(at.x, at.y))
-                }
-            }
-            onDoubleClicked: (mouse) => {
-                if (mouse.button === Qt.LeftButton && st.quickReacts)
-                    bubble.quickReactRequested(bubble.message)
-            }
-        }
-
-        Column {
-            id: textColumn
-            visible: !st.mediaStyle
-            x: 12
-            y: 8
-            width: box.width - 24
-            readonly property real inner: bubble.maxWidth - 24
-            readonly property real contentWidth: Math.max(header.item ? header.item.implicitWidth : 0,
-                                                          body.visible ? body.width : 0,
-                                                          otherBody.item ? otherBody.item.implicitWidth : 0,
-                                                          preview.item ? preview.item.width : 0,
-                                                          meta.width)
-
-            Loader {
-                id: header
-                active: !st.mediaStyle && bubble.hasHeader
-                visible: active
-                sourceComponent: BubbleHeader {
-                    values: st
-                    message: bubble.message
-                    senderName: bubble.shownSenderName
-                    textColor: bubble.textColor
-                    maxWidth: textColumn.inner
-                    onProfileRequested: (userId) => bubble.profileRequested(userId)
-                    onScrollToSeqRequested: (seq) => bubble.scrollToSeqRequested(seq)
-                }
-            }
-            MessageText {
-                id: body
-                visible: st.isText
-                width: Math.min(implicitWidth, textColumn.inner)
-                message: visible ? st.bodyText : ""
-                color: bubble.textColor
-            }
-            Loader {
-                id: otherBody
-                active: !st.isText && !st.mediaStyle
-                visible: active
-                sourceComponent: st.deleted ? deletedText : st.kind === "poll" ? pollBody : placeholder
-            }
-            Loader {
-                id: preview
-                active: st.hasPreview
-                visible: active
-                sourceComponent: LinkPreviewCard {
-                    preview: st.preview
-                    color: bubble.textColor
-                    maxWidth: Math.min(320, textColumn.inner)
-                }
-            }
-            MetaRow {
-                id: meta
-                x: textColumn.width - width
-                topPadding: 2
-                values: st
-                textColor: bubble.textColor
-            }
-        }
+        width: implicitWidth
+        height: implicitHeight
+        bubbleState: st
+        colors: Theme.colors
+        chatTheme: Theme.chat
+        isMine: bubble.isMine
+        isLastInRun: bubble.isLastInRun
+        senderName: bubble.shownSenderName
+        maxWidth: bubble.maxWidth
+        mediaWidth: bubble.mediaWidth
+        slotSize: extras.item ? Qt.size(extras.item.implicitWidth, extras.item.implicitHeight) : Qt.size(0, 0)
+        menuEnabled: st.hasMenu && !bubble.selectionMode
+        onHoveredChanged: if (hovered && bubble.desktop) more.made = true
+        onMenuRequested: position => bubble.menuRequested(bubble.message, Qt.point(position.x, position.y))
+        onQuickReactRequested: bubble.quickReactRequested(bubble.message)
+        onProfileRequested: bubble.profileRequested(bubble.message.senderId)
+        onReplyTapped: bubble.scrollToSeqRequested(st.replySeq)
 
         Loader {
-            id: media
-            active: st.mediaStyle
-            width: box.width
-            sourceComponent: MediaPlaceholder {
-                values: st
-                message: bubble.message
-                senderName: bubble.shownSenderName
-                hasHeader: bubble.hasHeader
-                textColor: bubble.textColor
-                onProfileRequested: (userId) => bubble.profileRequested(userId)
-                onScrollToSeqRequested: (seq) => bubble.scrollToSeqRequested(seq)
+            id: extras
+            readonly property bool poll: st.kind === "poll" && !st.mediaStyle
+            active: poll || st.hasPreview
+            x: box.slotRect.x
+            y: box.slotRect.y
+            sourceComponent: Column {
+                Loader {
+                    active: extras.poll
+                    sourceComponent: PollBubbleContent {
+                        message: bubble.message
+                        textColor: bubble.textColor
+                    }
+                }
+                Loader {
+                    active: st.hasPreview
+                    sourceComponent: LinkPreviewCard {
+                        preview: st.preview
+                        color: bubble.textColor
+                        maxWidth: Math.min(320, box.innerWidth)
+                    }
+                }
             }
-        }
-    }
-
-    Component {
-        id: deletedText
-        Text {
-            objectName: "deleted_text"
-            text: "Сообщение удалено"
-            textFormat: Text.PlainText
-            font.family: Theme.fontFamily
-            font.pixelSize: 15
-            font.italic: true
-            color: Qt.rgba(bubble.textColor.r, bubble.textColor.g, bubble.textColor.b, 0.70)
-        }
-    }
-    Component {
-        id: pollBody
-        PollBubbleContent {
-            message: bubble.message
-            textColor: bubble.textColor
-        }
-    }
-    Component {
-        id: placeholder
-        KindPlaceholder {
-            icon: st.placeholderIcon
-            word: st.placeholder
-            color: bubble.textColor
-            maxWidth: textColumn.inner
         }
     }
 
@@ -274,7 +165,7 @@ Item {
         id: badges
         active: bubble.reactions.length > 0
         x: bubble.isMine ? box.x + box.width - width : box.x
-        y: box.y + box.height + 4
+        y: box.y + box.boxHeight + 4
         width: item ? Math.min(item.implicitWidth, bubble.maxWidth) : 0
         height: item ? item.implicitHeight : 0
         sourceComponent: ReactionBadges {

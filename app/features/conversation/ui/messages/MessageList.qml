@@ -87,10 +87,6 @@ Item {
             readonly property int itemRow: index
 
             width: ListView.view.width
-            // Each row is drawn once into a picture of its own: a scrolling frame moves finished
-            // pictures instead of drawing every bubble's rounded boxes and text again (it
-            // roughly halves the frame time with the software renderer).
-            layer.enabled: true
 
             Loader {
                 width: parent.width
@@ -110,34 +106,32 @@ Item {
                 visible: active
                 sourceComponent: SystemLine { text: row.systemText }
             }
-            Loader {
+            // Nearly every row is a message: its bubble is part of the row, not loaded into it.
+            MessageBubble {
                 width: parent.width
-                active: !row.isSystem
-                visible: active
-                sourceComponent: MessageBubble {
-                    message: row.record
-                    isMine: row.isMine
-                    currentUserId: area.currentUserId
-                    chat: area.chat
-                    isRead: row.isRead
-                    desktop: area.desktop
-                    selectionMode: area.selectionMode
-                    isSelected: area.selectedSeqs.indexOf(row.seq) >= 0
-                    showAvatarColumn: row.showAvatarColumn
-                    showAvatar: row.showAvatar
-                    isLastInRun: row.isLastInRun
-                    senderName: row.senderName
-                    replyTo: row.replyTo
-                    highlightSeq: controller.highlightSeq > 0 ? controller.highlightSeq : null
-                    album: row.album
-                    onMenuRequested: (message, position) => area.menuRequested(message, position)
-                    onReactRequested: (message, emoji) => area.reactRequested(message, emoji)
-                    onReplyRequested: message => area.replyRequested(message)
-                    onQuickReactRequested: message => area.quickReactRequested(message)
-                    onScrollToSeqRequested: seq => controller.scrollToSeq(seq)
-                    onToggleSelectRequested: message => area.toggleSelectRequested(message)
-                    onProfileRequested: userId => area.profileRequested(userId)
-                }
+                visible: !row.isSystem
+                message: row.record
+                isMine: row.isMine
+                currentUserId: area.currentUserId
+                chat: area.chat
+                isRead: row.isRead
+                desktop: area.desktop
+                selectionMode: area.selectionMode
+                isSelected: area.selectedSeqs.indexOf(row.seq) >= 0
+                showAvatarColumn: row.showAvatarColumn
+                showAvatar: row.showAvatar
+                isLastInRun: row.isLastInRun
+                senderName: row.senderName
+                replyTo: row.replyTo
+                highlightSeq: controller.highlightSeq > 0 ? controller.highlightSeq : null
+                album: row.album
+                onMenuRequested: (message, position) => area.menuRequested(message, position)
+                onReactRequested: (message, emoji) => area.reactRequested(message, emoji)
+                onReplyRequested: message => area.replyRequested(message)
+                onQuickReactRequested: message => area.quickReactRequested(message)
+                onScrollToSeqRequested: seq => controller.scrollToSeq(seq)
+                onToggleSelectRequested: message => area.toggleSelectRequested(message)
+                onProfileRequested: userId => area.profileRequested(userId)
             }
         }
     }

@@ -25,16 +25,6 @@ void MessageTextState::setText(const QString& text) {
     emit textChanged();
 }
 
-void MessageTextState::setAccent(const QColor& accent) {
-    if (accent == m_accent) return;
-    m_accent = accent;
-    emit textChanged();
-}
-
-QString MessageTextState::richText() const {
-    return m_hasLinks ? richTextOf(m_tokens, m_accent) : QString();
-}
-
 ScreenServices* MessageTextState::services() const {
     return m_services ? m_services.data() : ScreenServices::forObject(this);
 }

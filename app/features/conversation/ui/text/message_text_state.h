@@ -2,7 +2,6 @@
 
 #include "features/conversation/ui/text/message_tokens.h"
 
-#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -15,16 +14,13 @@ class ChatsProviders;
 class ScreenServices;
 
 // The text of one message (`MessageTextState`): its links and mentions from our own tokenizer,
-// the rich text that shows them with every character escaped, and what a tap on one does. A
-// text without links or mentions is shown as plain text and costs nothing more.
+// and what a tap on one does.
 class MessageTextState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY textChanged)
-    // Whether the text holds a link or a mention (then `richText` is what is shown).
+    // Whether the text holds a link or a mention.
     Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY textChanged)
-    Q_PROPERTY(QString richText READ richText NOTIFY textChanged)
 public:
     // QML finds the services and providers of its engine when a mention is tapped; a test passes them.
     explicit MessageTextState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
@@ -32,14 +28,11 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
-    QColor accent() const { return m_accent; }
-    void setAccent(const QColor& accent);
     bool hasLinks() const { return m_hasLinks; }
-    QString richText() const;
     const QList<TextToken>& tokens() const { return m_tokens; }
 
-    // A tap on the anchor `target` of the rich text: opens the address, or the chat the mention
-    // leads to. `windowWidth` decides how the chat opens.
+    // A tap on the piece whose index in tokens() is `target`: opens the address, or the chat
+    // the mention leads to. `windowWidth` decides how the chat opens.
     Q_INVOKABLE void activate(const QString& target, double windowWidth);
 
 signals:
@@ -53,7 +46,6 @@ private:
     QPointer<ScreenServices> m_services;
     QPointer<ChatsProviders> m_chats;
     QString m_text;
-    QColor m_accent;
     QList<TextToken> m_tokens;
     bool m_hasLinks = false;
 };

@@ -10,6 +10,7 @@
 #include "quick_helpers.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -341,18 +342,50 @@ private slots:
         QVERIFY(child(bubbleOf(13), QStringLiteral("poll_bubble_content")));
     }
 
+    // The text is drawn as written: markup takes the room of its characters, a mention keeps
+    // the rest as it is, and line breaks stay.
     void markupLooksAsWritten() {
-        show(busyGroup(), groupChat(), {420, 1400});
+        show(busyGroup(), groupChat(), {1200, 1400});
+        const QString written = QStringLiteral("<b>не жирный</b> &amp; <i>не курсив</i>");
         QQuickItem* markup = child(bubbleOf(9), QStringLiteral("message_text"));
-        QCOMPARE(markup->property("text").toString(), QStringLiteral("<b>не жирный</b> &amp; <i>не курсив</i>"));
-        QCOMPARE(markup->property("textFormat").toInt(), int(Qt::PlainText));
-        // With a mention the text becomes rich, every other character escaped; line breaks stay.
+        QCOMPARE(markup->property("text").toString(), written);
+        QVERIFY(!markup->property("hasLinks").toBool());
+        QCOMPARE(markup->property("lineCount").toInt(), 1);
+        QFont body(QStringLiteral("Inter"));
+        body.setPixelSize(15);
+        QVERIFY(qAbs(markup->width() - QFontMetricsF(body).horizontalAdvance(written)) <= 1);
+
         Message mixed = message(20, QStringLiteral("anna"), QStringLiteral("<b>x</b> @boris\nвторая\n\nчетвёртая"));
         show({Row{mixed, {}}}, groupChat(), {420, 400});
         QQuickItem* rich = child(bubbleOf(20), QStringLiteral("message_text"));
         QVERIFY(rich->property("hasLinks").toBool());
-        QVERIFY(rich->property("text").toString().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
+        QCOMPARE(rich->property("text").toString(), mixed.text);
         QCOMPARE(rich->property("lineCount").toInt(), 4);
+    }
+
+    // A tap on a link opens its address and the pointer turns into a hand over it; a tap on the
+    // text around it opens nothing.
+    void linksInTheTextOpen() {
+        show(busyGroup(), groupChat(), {1200, 1400});
+        QQuickItem* text = child(bubbleOf(2), QStringLiteral("message_text"));
+        QQuickItem* box = child(bubbleOf(2), QStringLiteral("bubble_box"));
+        QCOMPARE(text->property("lineCount").toInt(), 1);
+        QFont body(QStringLiteral("Inter"));
+        body.setPixelSize(15);
+        const qreal linkStart = QFontMetricsF(body).horizontalAdvance(QStringLiteral("Вот план: "));
+        const QPoint onLink = text->mapToScene(QPointF(linkStart + 30, text->height() / 2)).toPoint();
+        const QPoint onWord = text->mapToScene(QPointF(4, text->height() / 2)).toPoint();
+
+        QTest::mouseMove(window.get(), onWord);
+        QTRY_COMPARE(box->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseMove(window.get(), onLink);
+        QTRY_COMPARE(box->cursor().shape(), Qt::PointingHandCursor);
+
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, onWord);
+        QCOMPARE(fx->urlOpener.opened, QList<QUrl>{});
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, onLink);
+        QTRY_COMPARE(fx->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("https://plan.example.test/sprint-42"))});
+        QCOMPARE(events(), QStringList{});
     }
 
     void pointerActions() {

@@ -1,0 +1,100 @@
+#include "scroll_frames.h"
+
+#include "painted_frames.h"
+#include "ratio_reporter.h"
+#include "sample_stats.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace veltro::bench {
+
+std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double step, int frames,
+                                 int timeoutMs) {
+    if (!paintNextFrame(window, timeoutMs)) throw std::runtime_error("no frame at the start");
+    std::vector<double> seconds;
+    seconds.reserve(std::size_t(frames));
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    int frame = 0;
+    double moved = 0;
+    const auto moveOn = [&] {
+        const double before = list.property("contentY").toDouble();
+        list.setProperty("contentY", before + step);
+        moved += std::abs(list.property("contentY").toDouble() - before);
+    };
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        seconds.push_back(double(now - last) / 1e9);
+        last = now;
+        if (++frame == frames) {
+            loop.quit();
+            return;
+        }
+        moveOn();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    clock.start();
+    moveOn();
+    loop.exec();
+    QObject::disconnect(connection);
+    if (frame < frames) throw std::runtime_error("the list stopped painting while it scrolled");
+    if (moved < std::abs(step) * frames - 1)
+        throw std::runtime_error("the list did not move as far as it was scrolled");
+    return seconds;
+}
+
+void recordFrames(benchmark::State& state, const std::vector<double>& seconds) {
+    if (seconds.empty()) return;
+    double total = 0;
+    for (const double s : seconds) total += s;
+    state.SetIterationTime(total / double(seconds.size()));
+    state.counters["median_ms"] = median(seconds) * 1e3;
+    state.counters["p99_ms"] = percentile(seconds, 0.99) * 1e3;
+}
+
+int runScrollComparison(int argc, char** argv, const ScrollComparison& comparison) {
+    // Frames follow each other as soon as there is work, not after the offscreen platform's
+    // idle timer: the figures are the work done, not a timer shared by both.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::vector<double> measured;
+    std::vector<double> baseline;
+    benchmark::RegisterBenchmark(comparison.measuredName.c_str(),
+                                 [&](benchmark::State& state) { comparison.measured(state, measured); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(comparison.baselineName.c_str(),
+                                 [&](benchmark::State& state) { comparison.baseline(state, baseline); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+        if (comparison.tearDown) comparison.tearDown();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", comparison.measuredName.c_str(), error.what());
+        return 1;
+    }
+    if (!measured.empty() && !baseline.empty()) {
+        printRatio((comparison.ratioLabel + "_median").c_str(), median(measured), median(baseline),
+                   "target <= 2.0");
+        printRatio((comparison.ratioLabel + "_p99").c_str(), percentile(measured, 0.99),
+                   percentile(baseline, 0.99), "target <= 2.0");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace veltro::bench

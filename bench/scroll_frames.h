@@ -1,0 +1,44 @@
+#pragma once
+// What the scrolling benchmarks share: moving a list a fixed distance after every painted frame
+// and keeping the time between frames, and a program that times a screen's list against a bare
+// ListView scrolled the same way and prints the median and 99th-percentile ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace veltro::bench {
+
+// Moves `list` by `step` pixels of contentY after every painted frame, `frames` frames from
+// where it is, and gives the seconds between each frame and the one before. A list that reads
+// an older page keeps what is on screen in place and so may shift contentY by itself between
+// frames: only what each step moved counts towards the distance. Throws when the list stops
+// painting or did not move as far as it was scrolled.
+std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double step, int frames,
+                                 int timeoutMs);
+
+// A screen's list and the bare list it is measured against. Each run fills `seconds` with the
+// frame times of its last timed iteration.
+struct ScrollComparison {
+    std::string measuredName;  // the benchmarks' names
+    std::string baselineName;
+    std::string ratioLabel;    // the RATIO lines add "_median" and "_p99"
+    std::function<void(benchmark::State&, std::vector<double>& seconds)> measured;
+    std::function<void(benchmark::State&, std::vector<double>& seconds)> baseline;
+    // Ends what the runs share before the application goes (their world).
+    std::function<void()> tearDown;
+};
+
+// Sets the iteration time and the median and p99 counters of a run from its frame times.
+void recordFrames(benchmark::State& state, const std::vector<double>& seconds);
+
+// The whole program: the application, both benchmarks once each, and the two ratios (target
+// at most 2.0) when both ran. Returns the exit code.
+int runScrollComparison(int argc, char** argv, const ScrollComparison& comparison);
+
+}  // namespace veltro::bench
