@@ -111,6 +111,13 @@ class TestMessageActionsUi : public QObject {
         });
         return keys;
     }
+    bool deleteDialogOpened() {
+        QQuickItem* actions = findItem(ui.window(), QStringLiteral("message_actions"));
+        if (!actions) return false;
+        for (QObject* popup : actions->findChildren<QObject*>(QStringLiteral("delete_confirm_dialog")))
+            if (popup->property("opened").toBool()) return true;
+        return false;
+    }
     MessageActionsState* actionsState() {
         QQuickItem* actions = findItem(ui.window(), QStringLiteral("message_actions"));
         return actions ? actions->findChild<MessageActionsState*>() : nullptr;
@@ -217,10 +224,19 @@ private slots:
         openMenuOn(text);
         ui.click(QStringLiteral("menu_delete"));
         QVERIFY(ui.waitItem(QStringLiteral("delete_for_me")));
+        // Its buttons are placed once it has opened; a click before lands beside them.
+        QTRY_VERIFY(deleteDialogOpened());
+        const auto sceneRect = [&](const char* key) {
+            QQuickItem* item = findItem(ui.window(), QString::fromLatin1(key));
+            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        QTRY_VERIFY(!sceneRect("delete_for_all").intersects(sceneRect("delete_for_me")));
         ui.click(QStringLiteral("delete_for_all"));
         const QJsonObject deleted = buddy->waitForEvent(QStringLiteral("message_deleted"),
                                                         [&](const QJsonObject& f) { return frameFor(f, dialog, seq); });
-        QVERIFY(!deleted.isEmpty());
+        QStringList seen;
+        for (const QJsonObject& frame : buddy->frames) seen << frame.value(QStringLiteral("type")).toString();
+        QVERIFY2(!deleted.isEmpty(), qPrintable(seen.join(u',')));
         QTRY_VERIFY(descendant(ui.window().contentItem(), [&](QQuickItem* i) {
             return i->objectName() == QLatin1String("message_bubble") &&
                    i->property("message").value<MessageRecord>().seq() == seq && child(i, QStringLiteral("deleted_text"));
@@ -245,7 +261,12 @@ private slots:
                      QStringLiteral("2"));
         QVERIFY(!findItem(ui.window(), QStringLiteral("chat_app_bar"))->isVisible());
 
-        ui.click(QStringLiteral("selection_forward"));  // the stand-in picker answers nothing
+        // A picker dismissed without a choice keeps the selection.
+        ui.click(QStringLiteral("selection_forward"));
+        QVERIFY(ui.waitItem(QStringLiteral("forward_search")));
+        QTest::mouseClick(&ui.window(), Qt::LeftButton, {}, QPoint(ui.window().width() / 2, 8));
+        QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("forward_search")) ||
+                    !findItem(ui.window(), QStringLiteral("forward_search"))->isVisible());
         QCOMPARE(actionsState()->selectedCount(), 2);
 
         QQmlComponent component(qmlEngine(findItem(ui.window(), QStringLiteral("message_actions"))));
