@@ -61,6 +61,8 @@ Item {
         visible: items.messageCount > 0
         verticalLayoutDirection: ListView.BottomToTop
         boundsBehavior: Flickable.StopAtBounds
+        // Rows scrolled past the top would otherwise draw over the header and the banners.
+        clip: true
         model: items
         reuseItems: true
         onContentYChanged: controller.onScroll()
