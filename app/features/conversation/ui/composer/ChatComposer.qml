@@ -40,15 +40,18 @@ Rectangle {
         color: Theme.colors.outlineVariant
     }
 
+    function applyText(text, cursorPosition) {
+        row.applying = true
+        input.text = text
+        input.cursorPosition = Math.min(cursorPosition, input.length)
+        row.applying = false
+    }
     Connections {
         target: row.composer
-        function onTextReplaced(text, cursorPosition) {
-            row.applying = true
-            input.text = text
-            input.cursorPosition = Math.min(cursorPosition, input.length)
-            row.applying = false
-        }
+        function onTextReplaced(text, cursorPosition) { row.applyText(text, cursorPosition) }
     }
+    // A draft the store gave back while the row was still being made.
+    Component.onCompleted: if (composer !== null && composer.text.length > 0) applyText(composer.text, composer.text.length)
 
     RowLayout {
         id: layout
@@ -101,6 +104,8 @@ Rectangle {
                     selectionColor: Theme.colors.primary
                     selectedTextColor: Theme.colors.onPrimary
                     wrapMode: TextEdit.Wrap
+                    // An emoji picked in the panel replaces the selection the field had.
+                    persistentSelection: true
                     topPadding: 11
                     bottomPadding: 11
                     leftPadding: 16

@@ -1,0 +1,304 @@
+// The composer of an open chat offscreen against the stand-in server, with the second demo
+// account watching: a message, a reply and an edit reach the other side; Enter with a modifier
+// stays in the field; typing notices go out; a mention is picked from the suggestions; the
+// emoji panel of the wide layout inserts at the caret; a draft survives leaving the chat and a
+// restart; and screenshots of the reply and edit bars in both layouts and themes.
+#include "chat_screens_fixture.h"
+#include "core/responsive/responsive.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/theme_mode_provider.h"
+#include "features/chats/providers/chat_list_model.h"
+#include "features/chats/providers/qml_records.h"
+#include "features/chats/ui/shell/chat_opening.h"
+#include "friend_client.h"
+#include "quick_helpers.h"
+#include "root_screen_window.h"
+#include "wait_connected.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace veltro;
+using namespace veltro::test;
+
+namespace {
+constexpr int kWide = 1200;
+constexpr int kNarrow = 420;
+const QString kDialog = QStringLiteral("Друг Veltro");
+const QString kGroup = QStringLiteral("Команда Veltro");
+
+QJsonObject payloadOf(const QJsonObject& frame) {
+    return frame.value(QStringLiteral("payload")).toObject();
+}
+QString newMessageText(const QJsonObject& frame) {
+    return payloadOf(frame).value("message").toObject().value("content").toObject().value("text").toString();
+}
+}  // namespace
+
+class TestComposerUi : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChatScreensFixture> fx;
+    RootScreenWindow ui;
+
+    Router& router() { return fx->screens->router(); }
+    QString me() { return fx->chats->currentUserId(); }
+    Chat chatTitled(const QString& title) {
+        for (const Chat& chat : fx->chats->chatsList()->items())
+            if (chat.displayName(me()) == title) return chat;
+        return {};
+    }
+    bool visible(const QString& key) {
+        QQuickItem* item = findItem(ui.window(), key);
+        return item && item->isVisible();
+    }
+    QQuickItem* input() { return ui.waitItem(QStringLiteral("chat_input")); }
+    QString inputText() { return input()->property("text").toString(); }
+    void show(QSize size) {
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
+        router().go(QStringLiteral("/chats"));
+    }
+    void open(const QString& title, int width) {
+        const Chat chat = chatTitled(title);
+        QVERIFY(!chat.id.isEmpty());
+        openChat(router(), isWideLayout(width), chat.id, title);
+        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
+        QVERIFY(ui.waitItem(QStringLiteral("chat_input")));
+    }
+    void showAndOpen(QSize size, const QString& title) {
+        show(size);
+        open(title, size.width());
+    }
+    void focusInput() {
+        clickItem(*input());
+        QTRY_VERIFY(input()->hasActiveFocus());
+    }
+    void pressEnter(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&ui.window(), Qt::Key_Return, modifiers);
+    }
+    // The stored message of `chatId` with `text`, once the server has confirmed it.
+    std::optional<Message> storedMessage(const QString& chatId, const QString& text) {
+        std::optional<Message> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const Message& m : awaitTask(fx->store->getMessages(chatId)))
+                    if (m.text == text && m.seq > 0) found = m;
+                return found.has_value();
+            },
+            5000);
+        return found;
+    }
+    void callArea(const char* function, const Message& message) {
+        QQuickItem* area = ui.waitItem(QStringLiteral("composer_area"));
+        QVERIFY(area);
+        QVERIFY(QMetaObject::invokeMethod(area, function,
+                                          Q_ARG(QVariant, QVariant::fromValue(MessageRecord(message)))));
+    }
+
+private slots:
+    void initTestCase() { loadAppFonts(); }
+    void init() {
+        fx = std::make_unique<ChatScreensFixture>();
+        QVERIFY(fx->startDemo());
+        QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
+    }
+    void cleanup() {
+        ui.reset();
+        fx.reset();
+    }
+
+    // A message, then a reply to the friend's message, then an edit of the first: the friend
+    // sees each one arrive.
+    void writesRepliesAndEdits() {
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        const QString dialog = chatTitled(kDialog).id;
+        showAndOpen({kWide, 800}, kDialog);
+        QVERIFY(visible(QStringLiteral("voice_button")));
+        QVERIFY(!visible(QStringLiteral("send_button")));
+
+        ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("  Привет  "));
+        QTRY_VERIFY(visible(QStringLiteral("send_button")));
+        QVERIFY(!visible(QStringLiteral("voice_button")));
+        QVERIFY(!buddy.waitForEvent(QStringLiteral("typing")).isEmpty());
+        pressEnter();
+        QCOMPARE(inputText(), QString());
+        const QJsonObject sent = buddy.waitForEvent(QStringLiteral("message"), [](const QJsonObject& f) {
+            return newMessageText(f) == QStringLiteral("Привет");
+        });
+        QVERIFY2(!sent.isEmpty(), "the friend never saw the message");
+        QTRY_VERIFY(input()->hasActiveFocus());
+        QTRY_VERIFY(visible(QStringLiteral("voice_button")));
+
+        // The friend asks; the demo answers it.
+        buddy.send(dialog, QStringLiteral("Как дела?"));
+        const std::optional<Message> question = storedMessage(dialog, QStringLiteral("Как дела?"));
+        QVERIFY(question);
+        callArea("startReply", *question);
+        QTRY_VERIFY(visible(QStringLiteral("reply_bar")));
+        QCOMPARE(findItem(ui.window(), QStringLiteral("reply_sender"))->property("text").toString(), kDialog);
+        QCOMPARE(findItem(ui.window(), QStringLiteral("reply_preview"))->property("text").toString(),
+                 QStringLiteral("Как дела?"));
+        QTRY_VERIFY(input()->hasActiveFocus());
+        typeText(ui.window(), QStringLiteral("Хорошо"));
+        pressEnter();
+        const QJsonObject reply = buddy.waitForEvent(QStringLiteral("message"), [](const QJsonObject& f) {
+            return newMessageText(f) == QStringLiteral("Хорошо");
+        });
+        QVERIFY2(!reply.isEmpty(), "the friend never saw the reply");
+        QCOMPARE(payloadOf(reply).value("message").toObject().value("content").toObject().value("replyToSeq").toInteger(), question->seq);
+        QTRY_VERIFY(!visible(QStringLiteral("reply_bar")));
+
+        // The first message edited: its text in the field, no attach or emoji button.
+        const std::optional<Message> first = storedMessage(dialog, QStringLiteral("Привет"));
+        QVERIFY(first);
+        callArea("startEdit", *first);
+        QTRY_VERIFY(visible(QStringLiteral("edit_bar")));
+        QCOMPARE(findItem(ui.window(), QStringLiteral("edit_preview"))->property("text").toString(),
+                 QStringLiteral("Привет"));
+        QCOMPARE(inputText(), QStringLiteral("Привет"));
+        QVERIFY(!visible(QStringLiteral("attach_button")));
+        QVERIFY(!visible(QStringLiteral("emoji_button")));
+        QVERIFY(!visible(QStringLiteral("voice_button")));
+        QTRY_VERIFY(input()->hasActiveFocus());
+        typeText(ui.window(), QStringLiteral(" всем"));
+        pressEnter();
+        const QJsonObject edited = buddy.waitForEvent(QStringLiteral("message_edited"));
+        QVERIFY2(!edited.isEmpty(), "the friend never saw the edit");
+        QCOMPARE(payloadOf(edited).value("seq").toInteger(), first->seq);
+        QCOMPARE(payloadOf(edited).value("content").toObject().value("text").toString(),
+                 QStringLiteral("Привет всем"));
+        QTRY_VERIFY(!visible(QStringLiteral("edit_bar")));
+        QCOMPARE(inputText(), QString());
+        QVERIFY(visible(QStringLiteral("attach_button")));
+    }
+
+    // Enter with a modifier is the field's: a new line, nothing sent.
+    void enterWithAModifierStaysInTheField_data() {
+        QTest::addColumn<int>("modifier");
+        QTest::newRow("shift") << int(Qt::ShiftModifier);
+        QTest::newRow("control") << int(Qt::ControlModifier);
+        QTest::newRow("alt") << int(Qt::AltModifier);
+    }
+    void enterWithAModifierStaysInTheField() {
+        QFETCH(int, modifier);
+        const QString dialog = chatTitled(kDialog).id;
+        showAndOpen({kNarrow, 800}, kDialog);
+        ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("строка"));
+        pressEnter(Qt::KeyboardModifiers(modifier));
+        QTest::qWait(200);
+        QVERIFY(inputText().startsWith(QStringLiteral("строка")));
+        for (const Message& m : awaitTask(fx->store->getMessages(dialog)))
+            QVERIFY(!m.text.startsWith(QStringLiteral("строка")));
+    }
+
+    void mentionPickedFromTheSuggestions() {
+        showAndOpen({kWide, 800}, kGroup);
+        ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("Привет, @"));
+        QTRY_VERIFY(visible(QStringLiteral("mention_suggestions")));
+        // Each keystroke is matched up to the caret after it: nobody's name has a "q".
+        typeText(ui.window(), QStringLiteral("q"));
+        QTRY_VERIFY(!visible(QStringLiteral("mention_suggestions")));
+        QTest::keyClick(&ui.window(), Qt::Key_Backspace);
+        typeText(ui.window(), QStringLiteral("fr"));
+        QTRY_VERIFY(visible(QStringLiteral("mention_suggestions")));
+        QQuickItem* row = ui.waitItem(QStringLiteral("mention_friend"));
+        QVERIFY(row);
+        clickItem(*row);
+        QTRY_COMPARE(inputText(), QStringLiteral("Привет, @friend "));
+        QCOMPARE(input()->property("cursorPosition").toInt(), int(inputText().size()));
+        QVERIFY(!visible(QStringLiteral("mention_suggestions")));
+        QTRY_VERIFY(input()->hasActiveFocus());
+    }
+
+    // The wide layout's panel: it opens over the screen, puts the picked emoji in place of the
+    // selection, stays open, and closes by the button or by the way back.
+    void emojiPanelInsertsAtTheCaret() {
+        showAndOpen({kWide, 800}, kDialog);
+        ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("как мило"));
+        input()->setProperty("cursorPosition", 3);
+        QVERIFY(QMetaObject::invokeMethod(input(), "select", Q_ARG(int, 4), Q_ARG(int, 8)));
+        ui.click(QStringLiteral("emoji_button"));
+        QQuickItem* panel = ui.waitItem(QStringLiteral("emoji_picker_popover"));
+        QVERIFY(panel);
+        QCOMPARE(panel->size(), QSizeF(340, 280));
+        const QPointF corner = panel->mapToScene(QPointF(340, 280));
+        QCOMPARE(corner, QPointF(kWide - 8, 800 - 64));
+        QQuickItem* picker = ui.waitItem(QStringLiteral("emoji_picker"));
+        QVERIFY(QMetaObject::invokeMethod(picker, "picked", Q_ARG(QString, QStringLiteral("😀"))));
+        QTRY_COMPARE(inputText(), QStringLiteral("как 😀"));
+        QVERIFY(QMetaObject::invokeMethod(picker, "picked", Q_ARG(QString, QStringLiteral("👍"))));
+        QTRY_COMPARE(inputText(), QStringLiteral("как 😀👍"));
+        QVERIFY(visible(QStringLiteral("emoji_picker_popover")));
+        ui.click(QStringLiteral("emoji_button"));
+        QTRY_VERIFY(!visible(QStringLiteral("emoji_picker_popover")));
+        QTRY_VERIFY(input()->hasActiveFocus());
+        ui.click(QStringLiteral("emoji_button"));
+        QTRY_VERIFY(visible(QStringLiteral("emoji_picker_popover")));
+        QTest::keyClick(&ui.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!visible(QStringLiteral("emoji_picker_popover")));
+        QCOMPARE(router().location(), QStringLiteral("/chats/") + chatTitled(kDialog).id);
+    }
+
+    void noEmojiButtonWhenNarrow() {
+        showAndOpen({kNarrow, 800}, kDialog);
+        QVERIFY(visible(QStringLiteral("attach_button")));
+        QVERIFY(!visible(QStringLiteral("emoji_button")));
+    }
+
+    // Left right after the last keystroke, the chat keeps the whole text as its draft; the
+    // next screen over the same store, after a restart, puts it back with the caret at its end.
+    void draftSurvivesARestart() {
+        const QString dialog = chatTitled(kDialog).id;
+        showAndOpen({kNarrow, 800}, kDialog);
+        ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("Недописанное"));
+        pressEnter(Qt::ShiftModifier);
+        typeText(ui.window(), QStringLiteral("письмо"));
+        router().go(QStringLiteral("/chats"));
+        QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("chat_screen")));
+        QTRY_COMPARE(awaitTask(fx->store->getDraft(dialog)).value_or(QString()),
+                     QStringLiteral("Недописанное\nписьмо"));
+
+        ui.reset();
+        showAndOpen({kNarrow, 800}, kDialog);
+        QTRY_COMPARE(inputText(), QStringLiteral("Недописанное\nписьмо"));
+        QCOMPARE(input()->property("cursorPosition").toInt(), int(inputText().size()));
+        // Sending it clears the draft.
+        focusInput();
+        pressEnter();
+        QTRY_VERIFY(!awaitTask(fx->store->getDraft(dialog)).has_value());
+    }
+
+    void screenshots_data() {
+        addLayoutThemeRows();
+    }
+    void screenshots() {
+        QFETCH(bool, wide);
+        QFETCH(int, theme);
+        const QString dialog = chatTitled(kDialog).id;
+        fx->screens->themeMode().set(ThemeMode(theme));
+        const int width = wide ? kWide : kNarrow;
+        showAndOpen({width, 800}, kDialog);
+        QList<Message> messages;
+        QTRY_VERIFY(!(messages = awaitTask(fx->store->getMessages(dialog))).isEmpty());
+        const QString tag = QStringLiteral("%1_%2").arg(wide ? "wide" : "narrow",
+                                                        theme == int(ThemeMode::Dark) ? "dark" : "light");
+        callArea("startReply", messages.last());
+        QTRY_VERIFY(visible(QStringLiteral("reply_bar")));
+        typeText(ui.window(), QStringLiteral("Да, в пять у входа"));
+        ui.shoot(QStringLiteral("composer_reply_") + tag);
+
+        Message mine = messages.last();
+        mine.senderId = me();
+        mine.text = QStringLiteral("Встречаемся завтра в пять у главного входа, не опаздывай");
+        callArea("startEdit", mine);
+        QTRY_VERIFY(visible(QStringLiteral("edit_bar")));
+        ui.shoot(QStringLiteral("composer_edit_") + tag);
+    }
+};
+
+QTEST_MAIN(TestComposerUi)
+#include "test_composer_ui.moc"
