@@ -11,6 +11,7 @@
 #include "quick_helpers.h"
 #include "ratio_reporter.h"
 #include "sample_stats.h"
+#include "scroll_frames.h"
 #include "waiting.h"
 
 #include <QElapsedTimer>
@@ -118,14 +119,6 @@ void typeSentence(QQuickWindow& window, QQuickItem& field, std::vector<double>& 
     }
 }
 
-void record(benchmark::State& state, const std::vector<double>& seconds) {
-    double total = 0;
-    for (const double s : seconds) total += s;
-    state.SetIterationTime(total / double(seconds.size()));
-    state.counters["median_ms"] = median(seconds) * 1e3;
-    state.counters["p99_ms"] = percentile(seconds, 0.99) * 1e3;
-}
-
 struct World {
     ConversationWorld conversation;
     QString chatId;
@@ -166,7 +159,7 @@ void composerTyping(benchmark::State& state) {
     for (auto _ : state) typeSentence(window, *field, seconds);
     field->setProperty("text", QString());  // no draft left for a later run
     runFor(kSettleMs);
-    record(state, seconds);
+    recordFrames(state, seconds);
 }
 
 void bareTyping(benchmark::State& state) {
@@ -176,7 +169,7 @@ void bareTyping(benchmark::State& state) {
     typeSentence(bare.window(), *bare.field(), warm);
     std::vector<double>& seconds = secondsOf("bare");
     for (auto _ : state) typeSentence(bare.window(), *bare.field(), seconds);
-    record(state, seconds);
+    recordFrames(state, seconds);
 }
 
 }  // namespace
