@@ -14,6 +14,7 @@
 #include "faults/control_routes.h"
 #include "http/http_front.h"
 #include "http/router.h"
+#include "maps/tile_routes.h"
 #include "media/media_routes.h"
 #include "moderation/moderation_routes.h"
 #include "server_context.h"
@@ -112,6 +113,7 @@ bool StandInServer::start(const ServerOptions& options) {
     registerCallRelay(*d->hub, ctx, *d->chats);
     registerRtcConfigRoute(d->router, ctx);
     registerMediaRoutes(d->router, ctx);
+    registerTileRoutes(d->router);
     registerModerationRoutes(d->router, ctx, *d->chats);
     registerManifestRoute(d->router, ctx, d->manifest);
     if (options.enableControlEndpoint) registerControlRoutes(d->router, ctx);

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/config/api_origin.h"
+#include "core/config/map_sources.h"
 #include "core/desktop/autostart_controller.h"
 #include "core/desktop/close_to_tray_pref.h"
 #include "core/desktop/desktop_notifier.h"
@@ -123,6 +124,7 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     screens.preferences = m_preferences.get();
     screens.themeMode = m_values.themeMode;
     screens.urlOpener = m_plugins ? m_plugins->get<platform::UrlOpener>().get() : nullptr;
+    screens.mapSources = MapSources::resolve(m_preferences.get());
     m_screens = new ScreenComposition(screens, this);
     if (platform.engine) m_screens->install(*platform.engine);
 

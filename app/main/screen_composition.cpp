@@ -47,7 +47,7 @@ ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(paren
     m_registration = new RegistrationController(in.authApi, this);
     m_services = new ScreenServices(
         {m_theme, m_router, m_messages, in.urlOpener, in.siteOrigin.isValid() ? in.siteOrigin : defaultSiteOrigin(),
-         in.auth, in.appLock, in.authApi, m_registration},
+         in.auth, in.appLock, in.authApi, m_registration, in.mapSources},
         this);
 }
 

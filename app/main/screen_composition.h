@@ -43,6 +43,7 @@ public:
         std::optional<ThemeMode> themeMode;  // none: read from the preferences
         platform::UrlOpener* urlOpener = nullptr;
         QUrl siteOrigin;
+        MapSources mapSources;
         bool askDesktopColorScheme = true;
         std::chrono::milliseconds themeAnimation{200};
         std::chrono::milliseconds messageDuration{4000};

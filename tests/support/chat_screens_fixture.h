@@ -4,6 +4,7 @@
 // every service the chat screens and the settings screens find on their engine.
 #include "await_task.h"
 #include "emoji_panel_plugin.h"
+#include "fake_geolocation.h"
 #include "features/chats/data/local/in_memory_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/conversation/ui/emoji/emoji_panel_host.h"
@@ -17,6 +18,7 @@ struct ChatScreensFixture : SettingsFixture {
     std::unique_ptr<InMemoryStore> store = std::make_unique<InMemoryStore>();
     std::unique_ptr<ChatsProviders> chats;
     ChatsProvidersSettings chatsSettings;  // change before startDemo
+    FakeGeolocation geolocation;
     // The emoji panel over the system's emoji data, its recents in a settings file of its own.
     QTemporaryDir emojiSettings;
     EmojiPanelHost emojiPanel{std::make_shared<plugins::UnicodeEmojiPanel>(
@@ -39,6 +41,7 @@ struct ChatScreensFixture : SettingsFixture {
         inputs.apiClient = client;
         inputs.authController = auth.get();
         inputs.uploadService = media->uploadService();
+        inputs.geolocation = &geolocation;
         chats = std::make_unique<ChatsProviders>(inputs, chatsSettings);
         QObject::connect(chats.get(), &ChatsProviders::currentUserIdChanged, media.get(),
                          &MediaProviders::resetUserData);

@@ -35,6 +35,7 @@ struct ScreensFixture {
     bool lockEnabled = false;
     std::unique_ptr<ScreenComposition> screens;
     server::ServerOptions serverOptions;  // change before start (the demo seed, for one)
+    bool mapTilesFromServer = false;      // set before start: the location map draws the server's tiles
 
     // `origin` overrides the server's (an unreachable one, for network failures).
     bool start(QUrl origin = {}) {
@@ -55,6 +56,9 @@ struct ScreensFixture {
         inputs.preferences = preferences.get();
         inputs.urlOpener = &urlOpener;
         inputs.siteOrigin = QUrl(QStringLiteral("https://site.test"));
+        if (mapTilesFromServer)
+            inputs.mapSources.tileTemplate = server.origin().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+        inputs.mapSources.webMapOrigin = QUrl(QStringLiteral("https://maps.test"));
         inputs.askDesktopColorScheme = false;
         inputs.themeAnimation = std::chrono::milliseconds(0);
         screens = std::make_unique<ScreenComposition>(inputs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/map_sources.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -47,6 +49,8 @@ public:
         AppLockController* appLock = nullptr;
         std::shared_ptr<AuthApi> authApi;
         RegistrationController* registration = nullptr;
+        // The location bubble's tile server and web map.
+        MapSources mapSources;
     };
 
     explicit ScreenServices(Members members, QObject* parent = nullptr);
@@ -68,6 +72,7 @@ public:
     AppLockController* appLock() const { return m.appLock; }
     std::shared_ptr<AuthApi> authApi() const { return m.authApi; }
     RegistrationController* registration() const { return m.registration; }
+    const MapSources& mapSources() const { return m.mapSources; }
 
     // Opens an address of the product's site in the browser; a failure is shown in the bottom bar.
     Q_INVOKABLE void openSitePage(const QString& path) const;

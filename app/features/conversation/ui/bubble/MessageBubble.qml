@@ -12,8 +12,7 @@ import Veltro.Conversation
 // on a right click, a quick reaction on a double click). Every value is worked out once in
 // `MessageBubbleState` and the box with all it shows is drawn by `BubbleFace` as one picture;
 // rarely shown parts are made only when shown, as the list scrolls thousands of bubbles. Photos,
-// videos, files, voice, calls and locations show their kind in a neutral box until their own
-// views arrive.
+// videos, files, voice and calls show their kind in a neutral box until their own views arrive.
 Item {
     id: bubble
     objectName: "message_bubble"
@@ -137,7 +136,8 @@ Item {
         Loader {
             id: extras
             readonly property bool poll: st.kind === "poll" && !st.mediaStyle
-            active: poll || st.hasPreview
+            readonly property bool location: st.kind === "location"
+            active: poll || location || st.hasPreview
             x: box.slotRect.x
             y: box.slotRect.y
             sourceComponent: Column {
@@ -146,6 +146,14 @@ Item {
                     sourceComponent: PollBubbleContent {
                         message: bubble.message
                         textColor: bubble.textColor
+                    }
+                }
+                Loader {
+                    active: extras.location
+                    sourceComponent: LocationBubbleContent {
+                        message: bubble.message
+                        isMine: bubble.isMine
+                        bubbleColor: bubble.isMine ? Theme.chat.outgoingBubble : Theme.chat.incomingBubble
                     }
                 }
                 Loader {

@@ -37,7 +37,6 @@ Placeholder placeholderOf(const Message& message, const QString& kind, qsizetype
     }
     if (kind == QLatin1String("voice")) return {QStringLiteral("Голосовое сообщение"), QStringLiteral("mic")};
     if (kind == QLatin1String("videoNote")) return {QStringLiteral("Видеосообщение"), QStringLiteral("videocam")};
-    if (kind == QLatin1String("location")) return {QStringLiteral("Геопозиция"), QStringLiteral("place")};
     if (kind == QLatin1String("call")) {
         return message.call && message.call->video
                    ? Placeholder{QStringLiteral("Видеозвонок"), QStringLiteral("videocam")}
