@@ -121,13 +121,19 @@ private slots:
     void ownLiveShareCountsDownAndStops() {
         start(true);
         openDialog(1200);
+        QVERIFY(bubbleContent());  // the seeded history is in
         const Chat chat = dialog();
         std::shared_ptr<LiveLocationService> live = fx->chats->liveLocationService();
         QVERIFY(awaitTask(live->start(chat.id, std::chrono::minutes(15))));
 
         QQuickItem* stop = ui.waitItem(QStringLiteral("stop_live_location"));
         QVERIFY(stop);
-        QQuickItem* text = ui.waitItem(QStringLiteral("location_live_text"));
+        QQuickItem* liveBubble = stop;
+        while (liveBubble && liveBubble->objectName() != QLatin1String("location_bubble_content"))
+            liveBubble = liveBubble->parentItem();
+        QVERIFY(liveBubble);
+        QQuickItem* text = itemsWithKey(liveBubble, QStringLiteral("location_live_text")).value(0);
+        QVERIFY(text);
         QTRY_COMPARE(text->property("text").toString(), QStringLiteral("В эфире · 14 мин"));
         QVERIFY(findItem(ui.window(), QStringLiteral("location_pin_live")));
         shootBothThemes(QStringLiteral("location_bubble_live_wide"));
