@@ -15,6 +15,7 @@
 #include "features/conversation/ui/messages/message_list_controller.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
+#include "screen_test_helpers.h"
 #include "wait_connected.h"
 
 #include <QQmlEngine>
@@ -33,34 +34,11 @@ constexpr int kNarrow = 420;
 constexpr int kFillers = 130;
 }  // namespace
 
-class TestMessageSearchUi : public QObject {
+class TestMessageSearchUi : public QObject, ChatScreenTestBase {
     Q_OBJECT
 
-    std::unique_ptr<ChatScreensFixture> fx;
-    RootScreenWindow ui;
-
-    Router& router() { return fx->screens->router(); }
-    QString me() { return fx->chats->currentUserId(); }
-    Chat chatTitled(const QString& title) {
-        for (const Chat& chat : fx->chats->chatsList()->items())
-            if (chat.displayName(me()) == title) return chat;
-        return {};
-    }
-    bool visible(const QString& key) {
-        QQuickItem* item = findItem(ui.window(), key);
-        return item && item->isVisible();
-    }
-    QString textOf(const QString& key) {
-        QQuickItem* item = ui.waitItem(key);
-        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(key);
-    }
     void openAt(QSize size, const QString& title) {
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
-        router().go(QStringLiteral("/chats"));
-        const Chat chat = chatTitled(title);
-        QVERIFY(!chat.id.isEmpty());
-        openChat(router(), isWideLayout(size.width()), chat.id, title);
-        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
+        openChatAt(size, title);
         QTRY_COMPARE(textOf(QStringLiteral("chat_title")), title);
         if (!isWideLayout(size.width())) {  // the page has slid in
             QTRY_COMPARE(findItem(ui.window(), QStringLiteral("chat_screen"))->parentItem()->parentItem()->opacity(), 1.0);
