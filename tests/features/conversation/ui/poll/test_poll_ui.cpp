@@ -20,6 +20,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace veltro;
 using namespace veltro::test;
 
@@ -190,15 +192,24 @@ private slots:
         QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")), QStringLiteral("1 голос"));
         QVERIFY2(!buddy->waitForEvent(QStringLiteral("poll_update"), countedOnce(poll.pollId, office)).isEmpty(),
                  "the friend never saw the author's vote");
-        // A double click moves the vote once; a second vote would take it back.
+        // A double click moves the vote once: the server counts one vote, not a second one
+        // that would take it back or repeat it.
+        const auto updatesOfPoll = [&] {
+            return std::count_if(buddy->frames.cbegin(), buddy->frames.cend(), [&](const QJsonObject& f) {
+                return f.value(QStringLiteral("type")).toString() == QLatin1String("poll_update") &&
+                       payloadOf(f).value(QStringLiteral("pollId")).toString() == poll.pollId;
+            });
+        };
+        const auto updatesBefore = updatesOfPoll();
         QQuickItem* cafeRow = childWithKey(current(), QStringLiteral("poll_option_") + cafe);
         QVERIFY(cafeRow);
         QTest::mouseDClick(&ui.window(), Qt::LeftButton, Qt::NoModifier, centreOf(cafeRow));
         QTRY_COMPARE(optionLine(current(), cafe), QStringLiteral("radio_button_checked 100% 1"));
         QCOMPARE(optionLine(current(), office), QStringLiteral("radio_button_unchecked 0% 0"));
 
-        // The friend's vote arrives.
+        // The friend's vote arrives, after every update the double click caused.
         awaitTask(buddy->ws->vote(poll.pollId, {office}));
+        QTRY_COMPARE(updatesOfPoll(), updatesBefore + 2);
         QTRY_COMPARE(optionLine(current(), office), QStringLiteral("radio_button_unchecked 50% 1"));
         QCOMPARE(optionLine(current(), cafe), QStringLiteral("radio_button_checked 50% 1"));
         QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")), QStringLiteral("2 голоса"));
