@@ -9,6 +9,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_mode_provider.h"
+#include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/ui/shell/chat_opening.h"
 #include "features/conversation/ui/messages/message_items_model.h"
@@ -78,6 +79,13 @@ class TestMessageSearchUi : public QObject, ChatScreenTestBase {
         [&] { QTRY_VERIFY_WITH_TIMEOUT(chatTitled(QStringLiteral("Друг Veltro")).lastSeq >= last, 10000); }();
         return before + 1;
     }
+    // The panel has made room for its hits: until its layout follows, the arrows and rows lie
+    // outside it and a click reaches the list under them.
+    void waitForHits() {
+        QVERIFY(ui.waitItem(QStringLiteral("message_search_results")));
+        QTRY_COMPARE(findItem(ui.window(), QStringLiteral("message_search_panel"))->height(),
+                     findItem(ui.window(), QStringLiteral("message_search_results"))->height());
+    }
     QObject* picker() { return findItem(ui.window(), QStringLiteral("forward_picker_host")); }
 
 private slots:
@@ -101,7 +109,6 @@ private slots:
         QTest::newRow("on the server only") << false;
     }
     void jumpToAnOlderHit() {
-        QSKIP("The list pages the unread fillers in before the search, so the hit is already in the window");
         QFETCH(bool, writtenWhileOpen);
         const QString dialog = chatTitled(QStringLiteral("Друг Veltro")).id;
         qint64 needle = 0;
@@ -112,6 +119,10 @@ private slots:
             awaitTask(fx->store->clearConfirmedMessages(dialog));
             awaitTask(fx->store->upsertMessages(all.mid(all.size() - 110)));
             QVERIFY(!awaitTask(fx->store->findBySeq(dialog, needle)));
+            // Read to the newest (as on another device): the list opens at the bottom, not at
+            // the first unread message, which is the needle.
+            awaitTask(fx->chats->syncService()->markRead(dialog, needle + kFillers));
+            QTRY_COMPARE(chatTitled(QStringLiteral("Друг Veltro")).unreadCount, 0);
         }
         openAt({kWide, 800}, QStringLiteral("Друг Veltro"));
         if (writtenWhileOpen) needle = writeNeedleAndFillers(dialog);
@@ -121,7 +132,7 @@ private slots:
 
         openSearch();
         ui.typeInto(QStringLiteral("message_search_field"), QStringLiteral("иголка"));
-        QVERIFY(ui.waitItem(QStringLiteral("message_search_results")));
+        waitForHits();
         QCOMPARE(textOf(QStringLiteral("message_search_counter")), QStringLiteral("1 из 1"));
         QVERIFY(!findItem(ui.window(), QStringLiteral("message_search_prev"))->isEnabled());
         QVERIFY(!findItem(ui.window(), QStringLiteral("message_search_next"))->isEnabled());
@@ -147,11 +158,10 @@ private slots:
     // Many hits: the arrows step and the row of the active hit is shown selected; Escape
     // closes the search.
     void arrowsAndBack() {
-        QSKIP("A click on the down arrow does not step the hits in this offscreen window; not yet understood");
         openAt({kWide, 800}, QStringLiteral("Друг Veltro"));
         openSearch();
         ui.typeInto(QStringLiteral("message_search_field"), QStringLiteral("Привет"));
-        QVERIFY(ui.waitItem(QStringLiteral("message_search_results")));
+        waitForHits();
         QTRY_COMPARE(textOf(QStringLiteral("message_search_counter")), QStringLiteral("1 из 2"));
         QVERIFY(findItem(ui.window(), QStringLiteral("message_search_result_0"))->property("selected").toBool());
         ui.click(QStringLiteral("message_search_next"));
@@ -247,6 +257,7 @@ private slots:
         openSearch();
         ui.typeInto(QStringLiteral("message_search_field"), QStringLiteral("Привет"));
         QVERIFY(ui.waitItem(QStringLiteral("message_search_result_1")));
+        waitForHits();
         ui.click(QStringLiteral("message_search_result_1"));
         QTRY_COMPARE(textOf(QStringLiteral("message_search_counter")), QStringLiteral("2 из 8"));
         QTest::mouseMove(&ui.window(), QPoint(size.width() - 2, size.height() - 150));
