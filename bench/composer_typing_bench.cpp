@@ -7,6 +7,7 @@
 
 #include "chat_screen_window.h"
 #include "conversation_world.h"
+#include "core/theme/app_theme.h"
 #include "painted_frames.h"
 #include "quick_helpers.h"
 #include "ratio_reporter.h"
@@ -46,28 +47,34 @@ const QString kSentence = QStringLiteral(
     "See you at the station after work, we could walk over together and get some dinner on "
     "the way if the weather holds, otherwise we take the tram.");
 
-// A bare TextArea as wide as the composer's field, at the bottom of a plain window.
-constexpr auto kBareQml =
-    "import QtQuick\n"
-    "import QtQuick.Controls.Basic\n"
-    "Rectangle {\n"
-    "    anchors.fill: parent\n"
-    "    color: 'white'\n"
-    "    TextArea {\n"
-    "        objectName: 'bare_input'\n"
-    "        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }\n"
-    "        anchors.leftMargin: 58; anchors.rightMargin: 106; anchors.bottomMargin: 8\n"
-    "        font.pixelSize: 16\n"
-    "        wrapMode: TextEdit.Wrap\n"
-    "        padding: 11\n"
-    "    }\n"
-    "}\n";
+// A bare TextArea as wide as the composer's field, in the composer's font and padding, at the
+// bottom of a plain window.
+QByteArray bareQml() {
+    return QStringLiteral(
+               "import QtQuick\n"
+               "import QtQuick.Controls.Basic\n"
+               "Rectangle {\n"
+               "    anchors.fill: parent\n"
+               "    color: 'white'\n"
+               "    TextArea {\n"
+               "        objectName: 'bare_input'\n"
+               "        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }\n"
+               "        anchors.leftMargin: 58; anchors.rightMargin: 106; anchors.bottomMargin: 8\n"
+               "        font.family: '%1'\n"
+               "        font.pixelSize: 16\n"
+               "        wrapMode: TextEdit.Wrap\n"
+               "        topPadding: 11; bottomPadding: 11; leftPadding: 16; rightPadding: 16\n"
+               "    }\n"
+               "}\n")
+        .arg(AppTheme::kFontFamily)
+        .toUtf8();
+}
 
 class BareTextAreaWindow {
 public:
     explicit BareTextAreaWindow(QSize size) : m_engine(std::make_unique<QQmlEngine>()) {
         QQmlComponent component(m_engine.get());
-        component.setData(QByteArray(kBareQml), QUrl(QStringLiteral("bare_text_area.qml")));
+        component.setData(bareQml(), QUrl(QStringLiteral("bare_text_area.qml")));
         m_root.reset(qobject_cast<QQuickItem*>(component.create()));
         if (!m_root) throw std::runtime_error(component.errorString().toStdString());
         m_window = std::make_unique<QQuickWindow>();

@@ -71,16 +71,23 @@ Rectangle {
             Layout.alignment: Qt.AlignBottom
             onClicked: row.attachRequested()
         }
-        Rectangle {
+        Item {
             id: pill
             objectName: "chat_input_pill"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBottom
             Layout.preferredHeight: scroll.height
-            radius: 24
-            color: Theme.colors.surfaceContainerHigh
-            border.width: input.activeFocus ? 1 : 0
-            border.color: Theme.colors.primary
+
+            // Drawn once into a picture: a keystroke repaints the text over it, not the rounded
+            // outline.
+            Rectangle {
+                anchors.fill: parent
+                radius: 24
+                color: Theme.colors.surfaceContainerHigh
+                border.width: input.activeFocus ? 1 : 0
+                border.color: Theme.colors.primary
+                layer.enabled: true
+            }
 
             // A Flickable rather than a ScrollView, which would take the arrow keys for itself.
             Flickable {
@@ -106,8 +113,10 @@ Rectangle {
                     wrapMode: TextEdit.Wrap
                     // An emoji picked in the panel replaces the selection the field had.
                     persistentSelection: true
-                    topPadding: 11
-                    bottomPadding: 11
+                    // One line fills the 44 pixels of the pill exactly: content shorter than
+                    // the Flickable would be shifted down by the field's caret tracking.
+                    topPadding: Math.max(11, (44 - scroll.lineHeight) / 2)
+                    bottomPadding: topPadding
                     leftPadding: 16
                     rightPadding: 16
                     background: null
@@ -119,14 +128,18 @@ Rectangle {
                             row.composer.userEdited(text, selectionStart, selectionEnd, cursorPosition)
                     }
                     // Enter alone sends, also while held down; with a modifier, or while an input
-                    // method is composing, it is the field's.
-                    Keys.onPressed: event => {
-                        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter) return
+                    // method is composing, it is the field's. Only these two keys reach a handler:
+                    // the others type without running any script.
+                    function sendOnPlainEnter(event) {
                         const modifiers = Qt.ControlModifier | Qt.ShiftModifier | Qt.AltModifier | Qt.MetaModifier
-                        if ((event.modifiers & modifiers) !== 0 || input.preeditText.length > 0) return
-                        event.accepted = true
+                        if ((event.modifiers & modifiers) !== 0 || input.preeditText.length > 0) {
+                            event.accepted = false
+                            return
+                        }
                         row.composer.send()
                     }
+                    Keys.onReturnPressed: event => sendOnPlainEnter(event)
+                    Keys.onEnterPressed: event => sendOnPlainEnter(event)
                 }
             }
         }

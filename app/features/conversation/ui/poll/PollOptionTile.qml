@@ -21,6 +21,9 @@ ClickArea {
     bottomPadding: 4
     focusRadius: 8
     focusMargin: 0
+    // A double click is one tap: with this handler connected the button does not click again
+    // on the second press, which would vote a second time (and take a single choice back).
+    onDoubleClicked: {}
 
     background: Rectangle {
         radius: 8

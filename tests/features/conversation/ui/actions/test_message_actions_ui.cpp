@@ -15,6 +15,7 @@
 #include "friend_client.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
+#include "screen_test_helpers.h"
 #include "wait_connected.h"
 
 #include <QQmlComponent>
@@ -44,45 +45,20 @@ Item {
 
 }  // namespace
 
-class TestMessageActionsUi : public QObject {
+class TestMessageActionsUi : public QObject, ChatScreenTestBase {
     Q_OBJECT
 
-    std::unique_ptr<ChatScreensFixture> fx;
     std::unique_ptr<FriendClient> buddy;
-    RootScreenWindow ui;
     std::unique_ptr<QObject> picker;
 
-    Router& router() { return fx->screens->router(); }
-    QString me() { return fx->chats->currentUserId(); }
-    Chat chatTitled(const QString& title) {
-        for (const Chat& chat : fx->chats->chatsList()->items())
-            if (chat.displayName(me()) == title) return chat;
-        return {};
-    }
     void openAt(QSize size, const QString& title) {
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
-        router().go(QStringLiteral("/chats"));
-        const Chat chat = chatTitled(title);
-        QVERIFY(!chat.id.isEmpty());
-        openChat(router(), isWideLayout(size.width()), chat.id, title);
-        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
+        openChatAt(size, title);
         QVERIFY(ui.waitItem(QStringLiteral("message_bubble")));
-    }
-
-    static QQuickItem* descendant(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-        if (!item) return nullptr;
-        if (match(item)) return item;
-        for (QQuickItem* c : item->childItems())
-            if (QQuickItem* found = descendant(c, match)) return found;
-        return nullptr;
-    }
-    static QQuickItem* child(QQuickItem* item, const QString& key) {
-        return descendant(item, [&](QQuickItem* i) { return i->objectName() == key && i->isVisible(); });
     }
     QQuickItem* bubbleWith(const QString& text) {
         QQuickItem* found = nullptr;
         (void)QTest::qWaitFor([&] {
-            found = descendant(ui.window().contentItem(), [&](QQuickItem* i) {
+            found = descendantWhere(ui.window().contentItem(), [&](QQuickItem* i) {
                 return i->objectName() == QLatin1String("message_bubble") && i->isVisible() &&
                        i->property("message").value<MessageRecord>().text() == text;
             });
@@ -90,13 +66,10 @@ class TestMessageActionsUi : public QObject {
         }, 5000);
         return found;
     }
-    static QPoint centreOf(QQuickItem* item) {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
     void openMenuOn(const QString& text) {
         QQuickItem* bubble = bubbleWith(text);
         QVERIFY2(bubble, qPrintable(text));
-        QQuickItem* box = child(bubble, QStringLiteral("bubble_box"));
+        QQuickItem* box = shownChildWithKey(bubble, QStringLiteral("bubble_box"));
         QVERIFY(box);
         QTest::mouseClick(&ui.window(), Qt::RightButton, {}, centreOf(box));
         QVERIFY(ui.waitItem(QStringLiteral("message_menu")));
@@ -105,7 +78,7 @@ class TestMessageActionsUi : public QObject {
         QStringList keys;
         QQuickItem* menu = findItem(ui.window(), QStringLiteral("message_menu"));
         if (!menu) menu = findItem(ui.window(), QStringLiteral("message_menu_sheet"));
-        descendant(menu, [&](QQuickItem* i) {
+        descendantWhere(menu, [&](QQuickItem* i) {
             if (i->objectName().startsWith(QLatin1String("menu_")) && i->isVisible()) keys << i->objectName();
             return false;
         });
@@ -125,9 +98,6 @@ class TestMessageActionsUi : public QObject {
     qint64 seqOf(const QString& text) {
         QQuickItem* bubble = bubbleWith(text);
         return bubble ? bubble->property("message").value<MessageRecord>().seq() : 0;
-    }
-    static QJsonObject payloadOf(const QJsonObject& frame) {
-        return frame.value(QStringLiteral("payload")).toObject();
     }
     static bool frameFor(const QJsonObject& frame, const Chat& chat, qint64 seq) {
         return payloadOf(frame).value(QStringLiteral("chatId")).toString() == chat.id &&
@@ -171,8 +141,8 @@ private slots:
         QVERIFY(!added.isEmpty());
         QCOMPARE(payloadOf(added).value(QStringLiteral("reactions")).toArray().first().toObject().value(QStringLiteral("emoji")).toString(),
                  QStringLiteral("🔥"));
-        QTRY_VERIFY(child(bubbleWith(text), QStringLiteral("reaction_badge_🔥")));
-        QQuickItem* chip = child(bubbleWith(text), QStringLiteral("reaction_badge_🔥"));
+        QTRY_VERIFY(shownChildWithKey(bubbleWith(text), QStringLiteral("reaction_badge_🔥")));
+        QQuickItem* chip = shownChildWithKey(bubbleWith(text), QStringLiteral("reaction_badge_🔥"));
         QCOMPARE(chip->property("mine").toBool(), true);
         QCOMPARE(actionsState()->lastReaction(), QStringLiteral("🔥"));
 
@@ -182,7 +152,7 @@ private slots:
             return frameFor(f, dialog, seq) && payloadOf(f).value(QStringLiteral("reactions")).toArray().isEmpty();
         });
         QVERIFY(!removed.isEmpty());
-        QTRY_VERIFY(!child(bubbleWith(text), QStringLiteral("reaction_badges")));
+        QTRY_VERIFY(!shownChildWithKey(bubbleWith(text), QStringLiteral("reaction_badges")));
     }
 
     // The group's administrator pins a message from the menu: the other member hears of it and
@@ -237,9 +207,9 @@ private slots:
         QStringList seen;
         for (const QJsonObject& frame : buddy->frames) seen << frame.value(QStringLiteral("type")).toString();
         QVERIFY2(!deleted.isEmpty(), qPrintable(seen.join(u',')));
-        QTRY_VERIFY(descendant(ui.window().contentItem(), [&](QQuickItem* i) {
+        QTRY_VERIFY(descendantWhere(ui.window().contentItem(), [&](QQuickItem* i) {
             return i->objectName() == QLatin1String("message_bubble") &&
-                   i->property("message").value<MessageRecord>().seq() == seq && child(i, QStringLiteral("deleted_text"));
+                   i->property("message").value<MessageRecord>().seq() == seq && shownChildWithKey(i, QStringLiteral("deleted_text"));
         }));
     }
 
@@ -255,8 +225,8 @@ private slots:
         openMenuOn(second);
         ui.click(QStringLiteral("menu_select"));
         QVERIFY(ui.waitItem(QStringLiteral("selection_app_bar")));
-        QTRY_VERIFY(child(bubbleWith(first), QStringLiteral("bubble_select")));
-        clickItem(*child(bubbleWith(first), QStringLiteral("bubble_select")));
+        QTRY_VERIFY(shownChildWithKey(bubbleWith(first), QStringLiteral("bubble_select")));
+        clickItem(*shownChildWithKey(bubbleWith(first), QStringLiteral("bubble_select")));
         QTRY_COMPARE(findItem(ui.window(), QStringLiteral("selection_count"))->property("text").toString(),
                      QStringLiteral("2"));
         QVERIFY(!findItem(ui.window(), QStringLiteral("chat_app_bar"))->isVisible());
@@ -329,8 +299,8 @@ private slots:
         const QRectF box(menu->mapToScene(QPointF(0, 0)), menu->size());
         QVERIFY2(QRectF(0, 0, kNarrow, 800).contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
         QVERIFY(box.width() >= 180 && box.width() <= 240);
-        QCOMPARE(child(menu, QStringLiteral("menu_reactions"))->height(), 48.0);
-        QCOMPARE(child(menu, QStringLiteral("menu_reply"))->height(), 40.0);
+        QCOMPARE(shownChildWithKey(menu, QStringLiteral("menu_reactions"))->height(), 48.0);
+        QCOMPARE(shownChildWithKey(menu, QStringLiteral("menu_reply"))->height(), 40.0);
     }
 
     void screenshots_data() {
@@ -387,17 +357,17 @@ private slots:
                                            {"chips", "Встречаемся здесь в семь?"}};
         if (kind == QLatin1String("photo")) {
             QQuickItem* bubble = nullptr;
-            QTRY_VERIFY((bubble = descendant(ui.window().contentItem(), [](QQuickItem* i) {
+            QTRY_VERIFY((bubble = descendantWhere(ui.window().contentItem(), [](QQuickItem* i) {
                 return i->objectName() == QLatin1String("message_bubble") &&
                        i->property("message").value<MessageRecord>().seq() == 900;
             })));
-            QTest::mouseClick(&ui.window(), Qt::RightButton, {}, centreOf(child(bubble, QStringLiteral("bubble_box"))));
+            QTest::mouseClick(&ui.window(), Qt::RightButton, {}, centreOf(shownChildWithKey(bubble, QStringLiteral("bubble_box"))));
             QVERIFY(ui.waitItem(QStringLiteral("message_menu")));
             QCOMPARE(menuKeys(), QStringList({"menu_reactions", "menu_reply", "menu_forward", "menu_select",
                                               "menu_pin", "menu_save", "menu_delete", "menu_report"}));
         } else if (kind == QLatin1String("chips")) {
-            QTRY_VERIFY(child(bubbleWith(texts[kind]), QStringLiteral("reaction_badge_❤️")));
-            QVERIFY(child(bubbleWith(texts[kind]), QStringLiteral("reaction_badge_😂")));
+            QTRY_VERIFY(shownChildWithKey(bubbleWith(texts[kind]), QStringLiteral("reaction_badge_❤️")));
+            QVERIFY(shownChildWithKey(bubbleWith(texts[kind]), QStringLiteral("reaction_badge_😂")));
             openMenuOn(texts[kind]);
         } else {
             openMenuOn(texts[kind]);

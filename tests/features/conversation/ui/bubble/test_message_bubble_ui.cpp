@@ -8,6 +8,7 @@
 #include "core/theme/theme_mode_provider.h"
 #include "features/chats/providers/qml_records.h"
 #include "quick_helpers.h"
+#include "screen_test_helpers.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -19,7 +20,7 @@
 #include <QTest>
 
 using namespace veltro;
-using test::findItem;
+using namespace veltro::test;
 
 namespace {
 
@@ -241,34 +242,17 @@ class TestMessageBubbleUi : public QObject {
     QQuickItem* bubbleOf(qint64 seq) {
         QQuickItem* found = nullptr;
         (void)QTest::qWaitFor([&] {
-            found = findBubble(window->contentItem(), seq);
+            found = descendantWhere(window->contentItem(), [seq](QQuickItem* item) {
+                return item->objectName() == QLatin1String("message_bubble") &&
+                       item->property("message").value<MessageRecord>().seq() == seq;
+            });
             return found != nullptr;
         }, 5000);
         return found;
     }
-    static QQuickItem* findBubble(QQuickItem* item, qint64 seq) {
-        if (item->objectName() == QLatin1String("message_bubble") &&
-            item->property("message").value<MessageRecord>().seq() == seq)
-            return item;
-        for (QQuickItem* c : item->childItems()) {
-            if (auto* found = findBubble(c, seq)) return found;
-        }
-        return nullptr;
-    }
-    static QQuickItem* child(QQuickItem* item, const QString& key) {
-        if (!item) return nullptr;
-        if (item->objectName() == key && item->isVisible()) return item;
-        for (QQuickItem* c : item->childItems()) {
-            if (auto* found = child(c, key)) return found;
-        }
-        return nullptr;
-    }
     QString textOf(qint64 seq, const QString& key) {
-        QQuickItem* item = child(bubbleOf(seq), key);
+        QQuickItem* item = shownChildWithKey(bubbleOf(seq), key);
         return item ? item->property("text").toString() : QStringLiteral("<none>");
-    }
-    static QPoint centreOf(QQuickItem* item) {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
     QStringList events() const { return root->property("events").toStringList(); }
     void clearEvents() { root->setProperty("events", QVariantList()); }
@@ -299,47 +283,47 @@ private slots:
         show(busyGroup(), groupChat(), {420, 1400});
         // A run of three: the name on the first, the avatar on the last only.
         QCOMPARE(textOf(1, QStringLiteral("sender_name")), QStringLiteral("Анна Смирнова"));
-        QVERIFY(!child(bubbleOf(2), QStringLiteral("sender_name")));
-        QVERIFY(!child(bubbleOf(1), QStringLiteral("bubble_avatar")));
-        QVERIFY(child(bubbleOf(3), QStringLiteral("bubble_avatar")));
+        QVERIFY(!shownChildWithKey(bubbleOf(2), QStringLiteral("sender_name")));
+        QVERIFY(!shownChildWithKey(bubbleOf(1), QStringLiteral("bubble_avatar")));
+        QVERIFY(shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_avatar")));
         // Bubbles of a run line up behind the avatar slot.
-        QCOMPARE(child(bubbleOf(1), QStringLiteral("bubble_box"))->x(),
-                 child(bubbleOf(3), QStringLiteral("bubble_box"))->x());
+        QCOMPARE(shownChildWithKey(bubbleOf(1), QStringLiteral("bubble_box"))->x(),
+                 shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_box"))->x());
         // Own messages show neither name nor avatar, on the right.
-        QVERIFY(!child(bubbleOf(4), QStringLiteral("sender_name")));
-        QVERIFY(!child(bubbleOf(4), QStringLiteral("bubble_avatar")));
-        QQuickItem* ownBox = child(bubbleOf(4), QStringLiteral("bubble_box"));
+        QVERIFY(!shownChildWithKey(bubbleOf(4), QStringLiteral("sender_name")));
+        QVERIFY(!shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_avatar")));
+        QQuickItem* ownBox = shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_box"));
         QCOMPARE(ownBox->x() + ownBox->width(), bubbleOf(4)->width() - 12);
         // Marks: readers in a group, a grey double tick without, clock, error.
-        QVERIFY(child(bubbleOf(4), QStringLiteral("read")));
+        QVERIFY(shownChildWithKey(bubbleOf(4), QStringLiteral("read")));
         QCOMPARE(textOf(4, QStringLiteral("bubble_count")), QStringLiteral("2"));
-        QCOMPARE(child(bubbleOf(5), QStringLiteral("sent"))->property("text").toString(),
+        QCOMPARE(shownChildWithKey(bubbleOf(5), QStringLiteral("sent"))->property("text").toString(),
                  QStringLiteral("done_all"));
-        QVERIFY(!child(bubbleOf(5), QStringLiteral("bubble_count")));
-        QVERIFY(child(bubbleOf(-1700000000000000), QStringLiteral("pending")));
-        QVERIFY(child(bubbleOf(-1700000000000001), QStringLiteral("failed")));
-        QVERIFY(!child(bubbleOf(1), QStringLiteral("sent")));  // others' messages carry none
+        QVERIFY(!shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_count")));
+        QVERIFY(shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("pending")));
+        QVERIFY(shownChildWithKey(bubbleOf(-1700000000000001), QStringLiteral("failed")));
+        QVERIFY(!shownChildWithKey(bubbleOf(1), QStringLiteral("sent")));  // others' messages carry none
         QCOMPARE(textOf(1, QStringLiteral("bubble_time")), QStringLiteral("10:00"));
-        QVERIFY(child(bubbleOf(3), QStringLiteral("edited_label")));
-        QVERIFY(!child(bubbleOf(1), QStringLiteral("edited_label")));
+        QVERIFY(shownChildWithKey(bubbleOf(3), QStringLiteral("edited_label")));
+        QVERIFY(!shownChildWithKey(bubbleOf(1), QStringLiteral("edited_label")));
         // The reply quote names the loaded message's author; an unloaded one is "Сообщение".
         QCOMPARE(textOf(4, QStringLiteral("reply_author")), QStringLiteral("Анна Смирнова"));
         QCOMPARE(textOf(4, QStringLiteral("reply_line")), QStringLiteral("Всем привет! Собираемся в пятницу?"));
-        QVERIFY(!child(bubbleOf(9), QStringLiteral("reply_author")));
+        QVERIFY(!shownChildWithKey(bubbleOf(9), QStringLiteral("reply_author")));
         QCOMPARE(textOf(9, QStringLiteral("reply_line")), QStringLiteral("Сообщение"));
         QCOMPARE(textOf(8, QStringLiteral("forward_sender")), QStringLiteral("Новости Veltro"));
-        QVERIFY(child(bubbleOf(2), QStringLiteral("link_preview")));
-        QVERIFY(!child(bubbleOf(2), QStringLiteral("link_preview_image")));
+        QVERIFY(shownChildWithKey(bubbleOf(2), QStringLiteral("link_preview")));
+        QVERIFY(!shownChildWithKey(bubbleOf(2), QStringLiteral("link_preview_image")));
         // A deleted message: its text and time, nothing else.
         QQuickItem* deleted = bubbleOf(10);
-        QVERIFY(child(deleted, QStringLiteral("deleted_text")));
-        QVERIFY(child(deleted, QStringLiteral("bubble_time")));
-        QVERIFY(!child(deleted, QStringLiteral("edited_label")));
+        QVERIFY(shownChildWithKey(deleted, QStringLiteral("deleted_text")));
+        QVERIFY(shownChildWithKey(deleted, QStringLiteral("bubble_time")));
+        QVERIFY(!shownChildWithKey(deleted, QStringLiteral("edited_label")));
         // Kinds drawn later show their kind; someone who left the group is named by the id.
-        QVERIFY(child(bubbleOf(11), QStringLiteral("media_time_pill")));
-        QVERIFY(child(bubbleOf(12), QStringLiteral("kind_placeholder")));
+        QVERIFY(shownChildWithKey(bubbleOf(11), QStringLiteral("media_time_pill")));
+        QVERIFY(shownChildWithKey(bubbleOf(12), QStringLiteral("kind_placeholder")));
         QCOMPARE(textOf(12, QStringLiteral("sender_name")), QStringLiteral("left-user"));
-        QVERIFY(child(bubbleOf(13), QStringLiteral("poll_bubble_content")));
+        QVERIFY(shownChildWithKey(bubbleOf(13), QStringLiteral("poll_bubble_content")));
     }
 
     // The text is drawn as written: markup takes the room of its characters, a mention keeps
@@ -347,7 +331,7 @@ private slots:
     void markupLooksAsWritten() {
         show(busyGroup(), groupChat(), {1200, 1400});
         const QString written = QStringLiteral("<b>не жирный</b> &amp; <i>не курсив</i>");
-        QQuickItem* markup = child(bubbleOf(9), QStringLiteral("message_text"));
+        QQuickItem* markup = shownChildWithKey(bubbleOf(9), QStringLiteral("message_text"));
         QCOMPARE(markup->property("text").toString(), written);
         QVERIFY(!markup->property("hasLinks").toBool());
         QCOMPARE(markup->property("lineCount").toInt(), 1);
@@ -357,7 +341,7 @@ private slots:
 
         Message mixed = message(20, QStringLiteral("anna"), QStringLiteral("<b>x</b> @boris\nвторая\n\nчетвёртая"));
         show({Row{mixed, {}}}, groupChat(), {420, 400});
-        QQuickItem* rich = child(bubbleOf(20), QStringLiteral("message_text"));
+        QQuickItem* rich = shownChildWithKey(bubbleOf(20), QStringLiteral("message_text"));
         QVERIFY(rich->property("hasLinks").toBool());
         QCOMPARE(rich->property("text").toString(), mixed.text);
         QCOMPARE(rich->property("lineCount").toInt(), 4);
@@ -367,8 +351,8 @@ private slots:
     // text around it opens nothing.
     void linksInTheTextOpen() {
         show(busyGroup(), groupChat(), {1200, 1400});
-        QQuickItem* text = child(bubbleOf(2), QStringLiteral("message_text"));
-        QQuickItem* box = child(bubbleOf(2), QStringLiteral("bubble_box"));
+        QQuickItem* text = shownChildWithKey(bubbleOf(2), QStringLiteral("message_text"));
+        QQuickItem* box = shownChildWithKey(bubbleOf(2), QStringLiteral("bubble_box"));
         QCOMPARE(text->property("lineCount").toInt(), 1);
         QFont body(QStringLiteral("Inter"));
         body.setPixelSize(15);
@@ -391,7 +375,7 @@ private slots:
     void pointerActions() {
         show(busyGroup(), groupChat(), {1200, 1400});
         // Right click: the menu at the pointer, in window coordinates.
-        QQuickItem* box = child(bubbleOf(5), QStringLiteral("bubble_box"));
+        QQuickItem* box = shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_box"));
         const QPoint at = centreOf(box);
         QTest::mouseClick(window.get(), Qt::RightButton, {}, at);
         QTRY_COMPARE(events(), QStringList{QStringLiteral("menu 5 %1,%2").arg(at.x()).arg(at.y())});
@@ -403,17 +387,17 @@ private slots:
         clearEvents();
         for (qint64 seq : {qint64(-1700000000000000), qint64(11), qint64(12), qint64(13), qint64(10)}) {
             QTest::mouseDClick(window.get(), Qt::LeftButton, {},
-                               centreOf(child(bubbleOf(seq), QStringLiteral("bubble_box"))));
+                               centreOf(shownChildWithKey(bubbleOf(seq), QStringLiteral("bubble_box"))));
         }
         QTest::mouseClick(window.get(), Qt::RightButton, {},
-                          centreOf(child(bubbleOf(10), QStringLiteral("bubble_box"))));
+                          centreOf(shownChildWithKey(bubbleOf(10), QStringLiteral("bubble_box"))));
         QCOMPARE(events(), QStringList{});  // deleted: no menu either
 
         // Hover shows the "more" button; pending messages have none.
         QTest::mouseMove(window.get(), at + QPoint(0, 2));
         QTest::mouseMove(window.get(), at);
         QQuickItem* moreButton = nullptr;
-        QTRY_VERIFY((moreButton = child(bubbleOf(5), QStringLiteral("bubble_more"))) &&
+        QTRY_VERIFY((moreButton = shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more"))) &&
                     moreButton->opacity() == 1.0);
         QVERIFY(moreButton->x() + moreButton->width() <= box->x());  // on the middle side
         // The button stands outside the bubble; reaching it keeps it shown.
@@ -425,39 +409,39 @@ private slots:
         test::clickItem(*moreButton);
         QTRY_COMPARE(events(), QStringList{QStringLiteral("menu 5 %1,%2").arg(qRound(corner.x())).arg(qRound(corner.y()))});
         clearEvents();
-        const QPoint pendingAt = centreOf(child(bubbleOf(-1700000000000000), QStringLiteral("bubble_box")));
+        const QPoint pendingAt = centreOf(shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("bubble_box")));
         QTest::mouseMove(window.get(), pendingAt);
-        QTRY_VERIFY(!child(bubbleOf(5), QStringLiteral("bubble_more")));
-        QVERIFY(!child(bubbleOf(-1700000000000000), QStringLiteral("bubble_more")));
+        QTRY_VERIFY(!shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
+        QVERIFY(!shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("bubble_more")));
 
         // The reply quote asks to scroll to the quoted message, loaded or not.
-        test::clickItem(*child(bubbleOf(4), QStringLiteral("reply_quote")));
-        test::clickItem(*child(bubbleOf(9), QStringLiteral("reply_quote")));
+        test::clickItem(*shownChildWithKey(bubbleOf(4), QStringLiteral("reply_quote")));
+        test::clickItem(*shownChildWithKey(bubbleOf(9), QStringLiteral("reply_quote")));
         QTRY_COMPARE(events(), (QStringList{QStringLiteral("scroll 1"), QStringLiteral("scroll 120")}));
         clearEvents();
         // The sender's name and avatar open the profile.
-        test::clickItem(*child(bubbleOf(1), QStringLiteral("sender_name")));
-        test::clickItem(*child(bubbleOf(3), QStringLiteral("bubble_avatar")));
+        test::clickItem(*shownChildWithKey(bubbleOf(1), QStringLiteral("sender_name")));
+        test::clickItem(*shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_avatar")));
         QTRY_COMPARE(events(), (QStringList{QStringLiteral("profile anna"), QStringLiteral("profile anna")}));
         clearEvents();
 
         // The flash fades in on the highlighted message only.
         root->setProperty("highlightSeq", 3);
-        QTRY_VERIFY(child(bubbleOf(3), QStringLiteral("bubble_highlight")));
-        QTRY_COMPARE(child(bubbleOf(3), QStringLiteral("bubble_highlight"))->opacity(), 1.0);
-        QVERIFY(!child(bubbleOf(2), QStringLiteral("bubble_highlight")));
+        QTRY_VERIFY(shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight")));
+        QTRY_COMPARE(shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight"))->opacity(), 1.0);
+        QVERIFY(!shownChildWithKey(bubbleOf(2), QStringLiteral("bubble_highlight")));
         root->setProperty("highlightSeq", QVariant());
-        QTRY_VERIFY(!child(bubbleOf(3), QStringLiteral("bubble_highlight")));
+        QTRY_VERIFY(!shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight")));
 
         // Selection: a tap toggles; deleted and pending messages take no mark.
         root->setProperty("selectionMode", true);
         root->setProperty("selectedSeqs", QVariantList{5});
-        QTRY_VERIFY(child(bubbleOf(5), QStringLiteral("selection_checked")));
-        QVERIFY(child(bubbleOf(4), QStringLiteral("selection_unchecked")));
-        QVERIFY(!child(bubbleOf(10), QStringLiteral("selection_unchecked")));
-        QVERIFY(!child(bubbleOf(-1700000000000000), QStringLiteral("selection_unchecked")));
-        test::clickItem(*child(bubbleOf(4), QStringLiteral("bubble_select")));
-        QTest::mouseClick(window.get(), Qt::RightButton, {}, centreOf(child(bubbleOf(4), QStringLiteral("bubble_box"))));
+        QTRY_VERIFY(shownChildWithKey(bubbleOf(5), QStringLiteral("selection_checked")));
+        QVERIFY(shownChildWithKey(bubbleOf(4), QStringLiteral("selection_unchecked")));
+        QVERIFY(!shownChildWithKey(bubbleOf(10), QStringLiteral("selection_unchecked")));
+        QVERIFY(!shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("selection_unchecked")));
+        test::clickItem(*shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_select")));
+        QTest::mouseClick(window.get(), Qt::RightButton, {}, centreOf(shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_box"))));
         QTRY_COMPARE(events(), QStringList{QStringLiteral("select 4")});
     }
 
@@ -472,11 +456,11 @@ private slots:
                 show(busyGroup(), groupChat(), size);
                 QVERIFY(bubbleOf(13));
                 // The pointer over an own bubble shows its "more" button.
-                const QPoint over = centreOf(child(bubbleOf(5), QStringLiteral("bubble_box")));
+                const QPoint over = centreOf(shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_box")));
                 QTest::mouseMove(window.get(), over + QPoint(0, 2));
                 QTest::mouseMove(window.get(), over);
-                QTRY_VERIFY(child(bubbleOf(5), QStringLiteral("bubble_more")) &&
-                            child(bubbleOf(5), QStringLiteral("bubble_more"))->opacity() == 1.0);
+                QTRY_VERIFY(shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")) &&
+                            shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more"))->opacity() == 1.0);
                 shoot(QStringLiteral("bubbles_group") + suffix);
                 auto* flick = findItem(*window, QStringLiteral("bubble_flick"));
                 flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - size.height()));
@@ -486,7 +470,7 @@ private slots:
                 QCOMPARE(textOf(1, QStringLiteral("bubble_count")), QStringLiteral("1,5K"));
                 QCOMPARE(textOf(2, QStringLiteral("bubble_count")), QStringLiteral("12K"));
                 QCOMPARE(textOf(3, QStringLiteral("bubble_count")), QStringLiteral("0"));
-                QVERIFY(child(bubbleOf(3), QStringLiteral("views")));
+                QVERIFY(shownChildWithKey(bubbleOf(3), QStringLiteral("views")));
                 shoot(QStringLiteral("bubbles_channel") + suffix);
             }
         }

@@ -14,6 +14,7 @@
 #include "friend_client.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
+#include "screen_test_helpers.h"
 #include "wait_connected.h"
 
 #include <QQmlEngine>
@@ -30,47 +31,19 @@ constexpr int kNarrow = 420;
 const QString kDialog = QStringLiteral("Друг Veltro");
 const QString kGroup = QStringLiteral("Команда Veltro");
 
-QJsonObject payloadOf(const QJsonObject& frame) {
-    return frame.value(QStringLiteral("payload")).toObject();
-}
 QString newMessageText(const QJsonObject& frame) {
     return payloadOf(frame).value("message").toObject().value("content").toObject().value("text").toString();
 }
 }  // namespace
 
-class TestComposerUi : public QObject {
+class TestComposerUi : public QObject, ChatScreenTestBase {
     Q_OBJECT
 
-    std::unique_ptr<ChatScreensFixture> fx;
-    RootScreenWindow ui;
-
-    Router& router() { return fx->screens->router(); }
-    QString me() { return fx->chats->currentUserId(); }
-    Chat chatTitled(const QString& title) {
-        for (const Chat& chat : fx->chats->chatsList()->items())
-            if (chat.displayName(me()) == title) return chat;
-        return {};
-    }
-    bool visible(const QString& key) {
-        QQuickItem* item = findItem(ui.window(), key);
-        return item && item->isVisible();
-    }
     QQuickItem* input() { return ui.waitItem(QStringLiteral("chat_input")); }
     QString inputText() { return input()->property("text").toString(); }
-    void show(QSize size) {
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
-        router().go(QStringLiteral("/chats"));
-    }
-    void open(const QString& title, int width) {
-        const Chat chat = chatTitled(title);
-        QVERIFY(!chat.id.isEmpty());
-        openChat(router(), isWideLayout(width), chat.id, title);
-        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
-        QVERIFY(ui.waitItem(QStringLiteral("chat_input")));
-    }
     void showAndOpen(QSize size, const QString& title) {
-        show(size);
-        open(title, size.width());
+        openChatAt(size, title);
+        QVERIFY(ui.waitItem(QStringLiteral("chat_input")));
     }
     void focusInput() {
         clickItem(*input());
@@ -270,6 +243,54 @@ private slots:
         focusInput();
         pressEnter();
         QTRY_VERIFY(!awaitTask(fx->store->getDraft(dialog)).has_value());
+    }
+
+    // From one line to five the pill grows with the text and shows every line whole, a single
+    // one centred; beyond five it stops growing and the caret's line stays in sight.
+    void theFieldFitsItsLines_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("width");
+        QTest::newRow("one, wide") << 1 << kWide;
+        QTest::newRow("one, narrow") << 1 << kNarrow;
+        QTest::newRow("two") << 2 << kWide;
+        QTest::newRow("five") << 5 << kWide;
+        QTest::newRow("eight") << 8 << kWide;
+    }
+    void theFieldFitsItsLines() {
+        QFETCH(int, lines);
+        QFETCH(int, width);
+        showAndOpen({width, 800}, kDialog);
+        focusInput();
+        QQuickItem* pill = ui.waitItem(QStringLiteral("chat_input_pill"));
+        QVERIFY(pill);
+        const qreal emptyHeight = pill->height();
+        for (int i = 1; i <= lines; ++i) {
+            if (i > 1) pressEnter(Qt::ShiftModifier);
+            typeText(ui.window(), QStringLiteral("Строка %1").arg(i));
+        }
+        QTRY_COMPARE(input()->property("lineCount").toInt(), lines);
+        const auto lineBox = [&](int position) {
+            QRectF box;
+            QMetaObject::invokeMethod(input(), "positionToRectangle", Q_RETURN_ARG(QRectF, box),
+                                      Q_ARG(int, position));
+            return input()->mapRectToItem(pill, box);
+        };
+        const int length = int(inputText().size());
+        QTRY_VERIFY2(lineBox(length).top() >= 0 && lineBox(length).bottom() <= pill->height(),
+                     qPrintable(QStringLiteral("the last line at %1..%2 of %3")
+                                    .arg(lineBox(length).top()).arg(lineBox(length).bottom()).arg(pill->height())));
+        if (lines == 1) {
+            QCOMPARE(pill->height(), emptyHeight);
+            QVERIFY2(qAbs(lineBox(0).center().y() - pill->height() / 2) <= 2,
+                     qPrintable(QStringLiteral("the line's centre at %1 of %2").arg(lineBox(0).center().y()).arg(pill->height())));
+        }
+        if (lines <= 5) {
+            QVERIFY(lineBox(0).top() >= 0);  // the first line is whole too
+        } else {
+            QVERIFY(lineBox(0).top() < 0);  // scrolled up
+            QVERIFY(pill->height() < (lineBox(length).bottom() - lineBox(0).top()));
+        }
+        ui.shoot(QStringLiteral("composer_lines_%1_%2").arg(lines).arg(width == kWide ? "wide" : "narrow"));
     }
 
     void screenshots_data() {

@@ -6,6 +6,7 @@
 #include "emoji_panel_plugin.h"
 #include "features/conversation/ui/emoji/emoji_panel_host.h"
 #include "quick_helpers.h"
+#include "screen_test_helpers.h"
 #include "screens_fixture.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 
 using namespace veltro;
 using test::findItem;
+using test::shownChildWithKey;
 
 namespace {
 
@@ -31,15 +33,6 @@ const QByteArray kHost =
     "    property alias picker: picker\n"
     "    EmojiPicker { id: picker; x: 10; y: 10; width: 340; height: implicitHeight }\n"
     "}\n";
-
-QQuickItem* childWithKey(QQuickItem* item, const QString& key) {
-    if (!item) return nullptr;
-    if (item->objectName() == key && item->isVisible()) return item;
-    for (QQuickItem* c : item->childItems()) {
-        if (auto* found = childWithKey(c, key)) return found;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -190,7 +183,7 @@ private slots:
         QQuickItem* tones = nullptr;
         QTRY_VERIFY((tones = findItem(*window, QStringLiteral("emoji_skin_tones"))) && tones->isVisible());
         shoot(QStringLiteral("emoji_picker_skin_tones_light"));
-        QQuickItem* medium = childWithKey(tones, QStringLiteral("emoji_skin_tone_3"));
+        QQuickItem* medium = shownChildWithKey(tones, QStringLiteral("emoji_skin_tone_3"));
         QVERIFY(medium);
         test::clickItem(*medium);
         QCOMPARE(picked.size(), 1);

@@ -13,11 +13,14 @@
 #include "friend_client.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
+#include "screen_test_helpers.h"
 
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace veltro;
 using namespace veltro::test;
@@ -28,23 +31,6 @@ constexpr int kWide = 1200;
 constexpr int kNarrow = 420;
 const QString kGroup = QStringLiteral("Команда Veltro");
 
-// The item with `key` under `root` (itself included); null when none.
-QQuickItem* childWithKey(QQuickItem* root, const QString& key) {
-    if (!root) return nullptr;
-    if (root->objectName() == key) return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = childWithKey(child, key)) return found;
-    }
-    return nullptr;
-}
-
-QQuickItem* ancestorWithKey(QQuickItem* item, const QString& key) {
-    for (; item; item = item->parentItem()) {
-        if (item->objectName() == key) return item;
-    }
-    return nullptr;
-}
-
 struct SentPoll {
     QString pollId;
     QStringList optionIds;
@@ -52,8 +38,7 @@ struct SentPoll {
 
 // The poll of a "message" event frame whose question is `question`.
 SentPoll pollOfFrame(const QJsonObject& frame) {
-    const QJsonObject content = frame.value(QStringLiteral("payload")).toObject()
-                                    .value(QStringLiteral("message")).toObject()
+    const QJsonObject content = payloadOf(frame).value(QStringLiteral("message")).toObject()
                                     .value(QStringLiteral("content")).toObject();
     SentPoll poll{content.value(QStringLiteral("pollId")).toString(), {}};
     for (const QJsonValue& option : content.value(QStringLiteral("options")).toArray())
@@ -63,42 +48,36 @@ SentPoll pollOfFrame(const QJsonObject& frame) {
 
 std::function<bool(const QJsonObject&)> pollAsking(const QString& question) {
     return [question](const QJsonObject& frame) {
-        const QJsonObject message = frame.value(QStringLiteral("payload")).toObject()
-                                        .value(QStringLiteral("message")).toObject();
+        const QJsonObject message = payloadOf(frame).value(QStringLiteral("message")).toObject();
         return message.value(QStringLiteral("kind")).toString() == QLatin1String("poll") &&
                message.value(QStringLiteral("content")).toObject()
                        .value(QStringLiteral("question")).toString() == question;
     };
 }
 
+// A "poll_update" frame of `pollId` in which `optionId` has exactly one vote.
+std::function<bool(const QJsonObject&)> countedOnce(const QString& pollId, const QString& optionId) {
+    return [pollId, optionId](const QJsonObject& frame) {
+        const QJsonObject payload = payloadOf(frame);
+        if (payload.value(QStringLiteral("pollId")).toString() != pollId) return false;
+        for (const QJsonValue& option : payload.value(QStringLiteral("options")).toArray()) {
+            const QJsonObject entry = option.toObject();
+            if (entry.value(QStringLiteral("id")).toString() == optionId)
+                return entry.value(QStringLiteral("count")).toInt() == 1;
+        }
+        return false;
+    };
+}
+
 }  // namespace
 
-class TestPollUi : public QObject {
+class TestPollUi : public QObject, ChatScreenTestBase {
     Q_OBJECT
 
-    std::unique_ptr<ChatScreensFixture> fx;
     std::unique_ptr<FriendClient> buddy;
-    RootScreenWindow ui;
 
-    Router& router() { return fx->screens->router(); }
-    QString me() { return fx->chats->currentUserId(); }
-    Chat group() {
-        for (const Chat& chat : fx->chats->chatsList()->items())
-            if (chat.displayName(me()) == kGroup) return chat;
-        return {};
-    }
-    bool visible(const QString& key) {
-        QQuickItem* item = findItem(ui.window(), key);
-        return item && item->isVisible();
-    }
-    void openGroup(QSize size) {
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
-        router().go(QStringLiteral("/chats"));
-        const Chat chat = group();
-        QVERIFY(!chat.id.isEmpty());
-        openChat(router(), isWideLayout(size.width()), chat.id, kGroup);
-        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
-    }
+    Chat group() { return chatTitled(kGroup); }
+    void openGroup(QSize size) { openChatAt(size, kGroup); }
     // The composer's attach button asks the screen for the sheet.
     void openAttachSheet() {
         QQuickItem* composer = ui.waitItem(QStringLiteral("composer_area"));
@@ -207,17 +186,40 @@ private slots:
         QVERIFY(!visibleIn(current(), QStringLiteral("poll_anon_badge")));
         shootBothThemes(QStringLiteral("poll_before_vote_") + layout);
 
-        // The friend's vote arrives.
-        awaitTask(buddy->ws->vote(poll.pollId, {cafe}));
-        QTRY_COMPARE(optionLine(current(), cafe), QStringLiteral("radio_button_unchecked 100% 1"));
+        // The author votes on the poll just sent: the choice shows, and the server counts it.
+        tapIn(current(), QStringLiteral("poll_option_") + office);
+        QTRY_COMPARE(optionLine(current(), office), QStringLiteral("radio_button_checked 100% 1"));
         QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")), QStringLiteral("1 голос"));
+        QVERIFY2(!buddy->waitForEvent(QStringLiteral("poll_update"), countedOnce(poll.pollId, office)).isEmpty(),
+                 "the friend never saw the author's vote");
+        // A double click moves the vote once: the server counts one vote, not a second one
+        // that would take it back or repeat it.
+        const auto updatesOfPoll = [&] {
+            return std::count_if(buddy->frames.cbegin(), buddy->frames.cend(), [&](const QJsonObject& f) {
+                return f.value(QStringLiteral("type")).toString() == QLatin1String("poll_update") &&
+                       payloadOf(f).value(QStringLiteral("pollId")).toString() == poll.pollId;
+            });
+        };
+        const auto updatesBefore = updatesOfPoll();
+        QQuickItem* cafeRow = childWithKey(current(), QStringLiteral("poll_option_") + cafe);
+        QVERIFY(cafeRow);
+        QTest::mouseDClick(&ui.window(), Qt::LeftButton, Qt::NoModifier, centreOf(cafeRow));
+        QTRY_COMPARE(optionLine(current(), cafe), QStringLiteral("radio_button_checked 100% 1"));
+        QCOMPARE(optionLine(current(), office), QStringLiteral("radio_button_unchecked 0% 0"));
+
+        // The friend's vote arrives, after every update the double click caused.
+        awaitTask(buddy->ws->vote(poll.pollId, {office}));
+        QTRY_COMPARE(updatesOfPoll(), updatesBefore + 2);
+        QTRY_COMPARE(optionLine(current(), office), QStringLiteral("radio_button_unchecked 50% 1"));
+        QCOMPARE(optionLine(current(), cafe), QStringLiteral("radio_button_checked 50% 1"));
+        QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")), QStringLiteral("2 голоса"));
 
         shootBothThemes(QStringLiteral("poll_after_vote_") + layout);
 
         // The author closes it: the friend is told, the rows stop reacting, the button goes.
         tapIn(current(), QStringLiteral("poll_close_button"));
         const QJsonObject closed = buddy->waitForEvent(QStringLiteral("poll_update"), [&](const QJsonObject& f) {
-            const QJsonObject payload = f.value(QStringLiteral("payload")).toObject();
+            const QJsonObject payload = payloadOf(f);
             return payload.value(QStringLiteral("pollId")).toString() == poll.pollId &&
                    payload.contains(QStringLiteral("closedAt"));
         });
@@ -263,7 +265,7 @@ private slots:
         QTRY_COMPARE(optionLine(current(), poll.optionIds[0]), QStringLiteral("check_box_outline_blank 0% 0"));
         QCOMPARE(optionLine(current(), poll.optionIds[2]), QStringLiteral("check_box 100% 1"));
         const QJsonObject seen = buddy->waitForEvent(QStringLiteral("poll_update"), [&](const QJsonObject& f) {
-            const QJsonObject payload = f.value(QStringLiteral("payload")).toObject();
+            const QJsonObject payload = payloadOf(f);
             const QJsonArray options = payload.value(QStringLiteral("options")).toArray();
             return payload.value(QStringLiteral("pollId")).toString() == poll.pollId && options.size() == 3 &&
                    options[0].toObject().value(QStringLiteral("count")).toInt() == 0 &&

@@ -10,6 +10,7 @@
 #include "features/chats/ui/shell/chat_opening.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
+#include "screen_test_helpers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,34 +29,11 @@ constexpr int kWide = 1200;
 constexpr int kNarrow = 420;
 }  // namespace
 
-class TestChatScreenUi : public QObject {
+class TestChatScreenUi : public QObject, ChatScreenTestBase {
     Q_OBJECT
 
-    std::unique_ptr<ChatScreensFixture> fx;
-    RootScreenWindow ui;
-
-    Router& router() { return fx->screens->router(); }
-    QString me() { return fx->chats->currentUserId(); }
-    Chat chatTitled(const QString& title) {
-        for (const Chat& chat : fx->chats->chatsList()->items())
-            if (chat.displayName(me()) == title) return chat;
-        return {};
-    }
-    bool visible(const QString& key) {
-        QQuickItem* item = findItem(ui.window(), key);
-        return item && item->isVisible();
-    }
-    QString textOf(const QString& key) {
-        QQuickItem* item = ui.waitItem(key);
-        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(key);
-    }
     void openAt(QSize size, const QString& title) {
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
-        router().go(QStringLiteral("/chats"));
-        const Chat chat = chatTitled(title);
-        QVERIFY(!chat.id.isEmpty());
-        openChat(router(), isWideLayout(size.width()), chat.id, title);
-        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
+        openChatAt(size, title);
         QTRY_COMPARE(textOf(QStringLiteral("chat_title")), title);
     }
     int unreadOutside(const QString& chatId) {

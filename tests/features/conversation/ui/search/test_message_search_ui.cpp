@@ -9,12 +9,14 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_mode_provider.h"
+#include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/ui/shell/chat_opening.h"
 #include "features/conversation/ui/messages/message_items_model.h"
 #include "features/conversation/ui/messages/message_list_controller.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
+#include "screen_test_helpers.h"
 #include "wait_connected.h"
 
 #include <QQmlEngine>
@@ -33,34 +35,11 @@ constexpr int kNarrow = 420;
 constexpr int kFillers = 130;
 }  // namespace
 
-class TestMessageSearchUi : public QObject {
+class TestMessageSearchUi : public QObject, ChatScreenTestBase {
     Q_OBJECT
 
-    std::unique_ptr<ChatScreensFixture> fx;
-    RootScreenWindow ui;
-
-    Router& router() { return fx->screens->router(); }
-    QString me() { return fx->chats->currentUserId(); }
-    Chat chatTitled(const QString& title) {
-        for (const Chat& chat : fx->chats->chatsList()->items())
-            if (chat.displayName(me()) == title) return chat;
-        return {};
-    }
-    bool visible(const QString& key) {
-        QQuickItem* item = findItem(ui.window(), key);
-        return item && item->isVisible();
-    }
-    QString textOf(const QString& key) {
-        QQuickItem* item = ui.waitItem(key);
-        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(key);
-    }
     void openAt(QSize size, const QString& title) {
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size);
-        router().go(QStringLiteral("/chats"));
-        const Chat chat = chatTitled(title);
-        QVERIFY(!chat.id.isEmpty());
-        openChat(router(), isWideLayout(size.width()), chat.id, title);
-        QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
+        openChatAt(size, title);
         QTRY_COMPARE(textOf(QStringLiteral("chat_title")), title);
         if (!isWideLayout(size.width())) {  // the page has slid in
             QTRY_COMPARE(findItem(ui.window(), QStringLiteral("chat_screen"))->parentItem()->parentItem()->opacity(), 1.0);
@@ -100,6 +79,13 @@ class TestMessageSearchUi : public QObject {
         [&] { QTRY_VERIFY_WITH_TIMEOUT(chatTitled(QStringLiteral("Друг Veltro")).lastSeq >= last, 10000); }();
         return before + 1;
     }
+    // The panel has made room for its hits: until its layout follows, the arrows and rows lie
+    // outside it and a click reaches the list under them.
+    void waitForHits() {
+        QVERIFY(ui.waitItem(QStringLiteral("message_search_results")));
+        QTRY_COMPARE(findItem(ui.window(), QStringLiteral("message_search_panel"))->height(),
+                     findItem(ui.window(), QStringLiteral("message_search_results"))->height());
+    }
     QObject* picker() { return findItem(ui.window(), QStringLiteral("forward_picker_host")); }
 
 private slots:
@@ -123,7 +109,6 @@ private slots:
         QTest::newRow("on the server only") << false;
     }
     void jumpToAnOlderHit() {
-        QSKIP("The list pages the unread fillers in before the search, so the hit is already in the window");
         QFETCH(bool, writtenWhileOpen);
         const QString dialog = chatTitled(QStringLiteral("Друг Veltro")).id;
         qint64 needle = 0;
@@ -134,6 +119,10 @@ private slots:
             awaitTask(fx->store->clearConfirmedMessages(dialog));
             awaitTask(fx->store->upsertMessages(all.mid(all.size() - 110)));
             QVERIFY(!awaitTask(fx->store->findBySeq(dialog, needle)));
+            // Read to the newest (as on another device): the list opens at the bottom, not at
+            // the first unread message, which is the needle.
+            awaitTask(fx->chats->syncService()->markRead(dialog, needle + kFillers));
+            QTRY_COMPARE(chatTitled(QStringLiteral("Друг Veltro")).unreadCount, 0);
         }
         openAt({kWide, 800}, QStringLiteral("Друг Veltro"));
         if (writtenWhileOpen) needle = writeNeedleAndFillers(dialog);
@@ -143,7 +132,7 @@ private slots:
 
         openSearch();
         ui.typeInto(QStringLiteral("message_search_field"), QStringLiteral("иголка"));
-        QVERIFY(ui.waitItem(QStringLiteral("message_search_results")));
+        waitForHits();
         QCOMPARE(textOf(QStringLiteral("message_search_counter")), QStringLiteral("1 из 1"));
         QVERIFY(!findItem(ui.window(), QStringLiteral("message_search_prev"))->isEnabled());
         QVERIFY(!findItem(ui.window(), QStringLiteral("message_search_next"))->isEnabled());
@@ -169,11 +158,10 @@ private slots:
     // Many hits: the arrows step and the row of the active hit is shown selected; Escape
     // closes the search.
     void arrowsAndBack() {
-        QSKIP("A click on the down arrow does not step the hits in this offscreen window; not yet understood");
         openAt({kWide, 800}, QStringLiteral("Друг Veltro"));
         openSearch();
         ui.typeInto(QStringLiteral("message_search_field"), QStringLiteral("Привет"));
-        QVERIFY(ui.waitItem(QStringLiteral("message_search_results")));
+        waitForHits();
         QTRY_COMPARE(textOf(QStringLiteral("message_search_counter")), QStringLiteral("1 из 2"));
         QVERIFY(findItem(ui.window(), QStringLiteral("message_search_result_0"))->property("selected").toBool());
         ui.click(QStringLiteral("message_search_next"));
@@ -269,6 +257,7 @@ private slots:
         openSearch();
         ui.typeInto(QStringLiteral("message_search_field"), QStringLiteral("Привет"));
         QVERIFY(ui.waitItem(QStringLiteral("message_search_result_1")));
+        waitForHits();
         ui.click(QStringLiteral("message_search_result_1"));
         QTRY_COMPARE(textOf(QStringLiteral("message_search_counter")), QStringLiteral("2 из 8"));
         QTest::mouseMove(&ui.window(), QPoint(size.width() - 2, size.height() - 150));
