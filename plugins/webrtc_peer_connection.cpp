@@ -1,20 +1,25 @@
 // GLib's headers come before Qt's, whose "signals" keyword would break them.
 #define GST_USE_UNSTABLE_API
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
 
 #include "webrtc_peer_connection.h"
 
+#include "platform/video_output.h"
 #include "webrtc_ice_servers.h"
 #include "webrtc_sdp.h"
 
 #include <QCoroFuture>
 #include <QFuture>
+#include <QImage>
 #include <QPromise>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace veltro::plugins {
@@ -29,6 +34,8 @@ struct GstPeerConnection::Shared {
     QString localSdp;
     QString speaker;
     GstElement* pipeline = nullptr;
+    platform::VideoFrameSink* localView = nullptr;
+    platform::VideoFrameSink* remoteView = nullptr;
     std::atomic<qint64> audioBuffers{0};
     std::atomic<qint64> videoFrames{0};
 
@@ -133,6 +140,65 @@ GstElement* parseBin(const QString& description) {
     return bin;
 }
 
+// The end of a pipeline branch that feeds a view: frames scaled to the width the view shows
+// them at, then handed over as QImage::Format_RGB32 (BGRx in memory).
+constexpr const char* kViewCaps = "video/x-raw,format=BGRx,pixel-aspect-ratio=1/1";
+const QString kViewTail = QStringLiteral(
+    "videoscale ! videoconvert ! capsfilter name=viewsize caps=\"%1\" ! "
+    "appsink name=view sync=false max-buffers=1 drop=true").arg(QLatin1String(kViewCaps));
+
+struct ViewFeed {
+    platform::VideoFrameSink* sink = nullptr;
+    GstElement* size = nullptr;  // the capsfilter before the appsink
+    int width = 0;               // what the filter asks for now
+
+    ~ViewFeed() {
+        if (size) gst_object_unref(size);
+    }
+
+    // A view that grew or shrank gets its frames at its new width from the next one on.
+    void followShownWidth() {
+        const int wanted = std::clamp(sink->shownWidth(), 0, 3840);  // no wider than a 4K screen
+        if (wanted == width) return;
+        width = wanted;
+        GstCaps* caps = gst_caps_from_string(kViewCaps);
+        if (wanted > 0) gst_caps_set_simple(caps, "width", G_TYPE_INT, wanted, nullptr);
+        g_object_set(size, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
+};
+
+GstFlowReturn onViewSample(GstAppSink* appsink, gpointer data) {
+    auto* feed = static_cast<ViewFeed*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(appsink);
+    if (!sample) return GST_FLOW_EOS;
+    GstVideoInfo info;
+    GstVideoFrame frame;
+    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
+        gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+        const QImage image(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                           GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
+                           GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
+        feed->sink->present(image.copy());
+        gst_video_frame_unmap(&frame);
+    }
+    gst_sample_unref(sample);
+    feed->followShownWidth();
+    return GST_FLOW_OK;
+}
+
+// Connects the view tail inside `bin` to `sink`.
+void feedView(GstElement* bin, platform::VideoFrameSink* sink) {
+    GstElement* appsink = gst_bin_get_by_name(GST_BIN(bin), "view");
+    auto* feed = new ViewFeed{sink, gst_bin_get_by_name(GST_BIN(bin), "viewsize")};
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = onViewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, feed,
+                               [](gpointer data) { delete static_cast<ViewFeed*>(data); });
+    gst_object_unref(appsink);
+    feed->followShownWidth();
+}
+
 GstPadProbeReturn countBuffer(GstPad*, GstPadProbeInfo*, gpointer counter) {
     static_cast<std::atomic<qint64>*>(counter)->fetch_add(1);
     return GST_PAD_PROBE_OK;
@@ -149,11 +215,13 @@ void onDecodedPad(GstElement*, GstPad* pad, gpointer data) {
     if (!audio && !name.startsWith(QLatin1String("video/"))) return;
     GstElement* sink = nullptr;
     try {
-        sink = parseBin(audio ? QStringLiteral("queue ! audioconvert ! audioresample ! ") + shared->speaker
-                              : QStringLiteral("queue ! videoconvert ! fakesink sync=false"));
+        sink = parseBin(audio      ? QStringLiteral("queue ! audioconvert ! audioresample ! ") + shared->speaker
+                        : shared->remoteView ? QStringLiteral("queue ! ") + kViewTail
+                                             : QStringLiteral("queue ! fakesink sync=false"));
     } catch (const WebRtcError&) {
         return;
     }
+    if (!audio && shared->remoteView) feedView(sink, shared->remoteView);
     gst_bin_add(GST_BIN(shared->pipeline), sink);
     gst_element_sync_state_with_parent(sink);
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
@@ -266,9 +334,16 @@ void GstPeerConnection::requireOpen() const {
 
 void GstPeerConnection::setHandlers(Handlers handlers) { m_shared->handlers = std::move(handlers); }
 
+void GstPeerConnection::setVideoSinks(platform::VideoFrameSink* local,
+                                      platform::VideoFrameSink* remote) {
+    m_shared->localView = local;
+    m_shared->remoteView = remote;
+}
+
 QCoro::Task<void> GstPeerConnection::addLocalMedia(QJsonObject constraints) {
     requireOpen();
-    auto addBranch = [this](const QString& description, const char* controlName) {
+    // A bin whose one unlinked source pad sends into webrtcbin.
+    auto addBranch = [this](const QString& description) {
         GstElement* branch = parseBin(description);
         gst_bin_add(GST_BIN(m_pipeline), branch);
         GstPad* source = gst_element_get_static_pad(branch, "src");
@@ -277,22 +352,28 @@ QCoro::Task<void> GstPeerConnection::addLocalMedia(QJsonObject constraints) {
         if (source) gst_object_unref(source);
         if (sink) gst_object_unref(sink);
         if (!linked) throw WebRtcError("cannot send the local stream");
-        return gst_bin_get_by_name(GST_BIN(branch), controlName);
+        return branch;
     };
     if (constraints.value("audio").toBool()) {
-        m_microphoneVolume = addBranch(
+        GstElement* branch = addBranch(
             m_settings.microphone +
-                " ! audioconvert ! audioresample ! volume name=mic ! queue ! opusenc ! "
-                "rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! queue",
-            "mic");
+            " ! audioconvert ! audioresample ! volume name=mic ! queue ! opusenc ! "
+            "rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! queue");
+        m_microphoneVolume = gst_bin_get_by_name(GST_BIN(branch), "mic");
     }
     if (constraints.value("video").isObject() || constraints.value("video").toBool()) {
-        m_cameraValve = addBranch(
+        // The own preview branches off before the valve: it goes on while the camera is off
+        // for the peer.
+        const QString preview = m_shared->localView
+                                    ? QStringLiteral(" camera. ! queue leaky=downstream max-size-buffers=1 ! ") + kViewTail
+                                    : QString();
+        GstElement* branch = addBranch(
             m_settings.camera +
-                " ! videoconvert ! videoscale ! video/x-raw,width=640,height=480 ! valve name=cam"
-                " ! queue ! vp8enc deadline=1 ! rtpvp8pay pt=96 !"
-                " application/x-rtp,media=video,encoding-name=VP8,payload=96 ! queue",
-            "cam");
+            " ! videoconvert ! videoscale ! video/x-raw,width=640,height=480 ! tee name=camera"
+            " ! queue ! valve name=cam ! queue ! vp8enc deadline=1 ! rtpvp8pay pt=96 !"
+            " application/x-rtp,media=video,encoding-name=VP8,payload=96 ! queue" + preview);
+        m_cameraValve = gst_bin_get_by_name(GST_BIN(branch), "cam");
+        if (m_shared->localView) feedView(branch, m_shared->localView);
     }
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw WebRtcError("the microphone or camera cannot start");

@@ -20,6 +20,7 @@ public:
     ~GstPeerConnection() override;
 
     void setHandlers(Handlers handlers) override;
+    void setVideoSinks(platform::VideoFrameSink* local, platform::VideoFrameSink* remote) override;
     QCoro::Task<void> addLocalMedia(QJsonObject constraints) override;
     QCoro::Task<QString> createOffer() override;
     QCoro::Task<QString> createAnswer() override;

@@ -11,6 +11,8 @@
 
 namespace veltro::platform {
 
+class VideoFrameSink;
+
 // One ICE candidate as the signalling carries it.
 struct IceCandidate {
     QString candidate;
@@ -46,6 +48,9 @@ public:
     virtual ~PeerConnection() = default;
 
     virtual void setHandlers(Handlers handlers) = 0;
+    // Where the own camera's frames and the peer's decoded video go; set before addLocalMedia.
+    // Either may be null. Both outlive the connection, or at least its close().
+    virtual void setVideoSinks(VideoFrameSink* local, VideoFrameSink* remote) = 0;
     // Captures the local stream for constraints such as {"audio": true, "video": false} or
     // {"audio": true, "video": {"facingMode": "user"}} and adds all of its tracks.
     virtual QCoro::Task<void> addLocalMedia(QJsonObject constraints) = 0;

@@ -373,6 +373,7 @@ QCoro::Task<CallService::PeerPtr> CallService::setupPeer(quint64 generation, boo
     const QJsonObject configuration{{"iceServers", iceServers}, {"sdpSemantics", "unified-plan"}};
     PeerPtr peer(m_inputs.webRtc->createPeerConnection(configuration));
     if (!peer) throw platform::WebRtcError("no peer connection");
+    peer->setVideoSinks(&m_localRenderer, &m_remoteRenderer);
     try {
         QCoro::Task<void> capturing = peer->addLocalMedia(mediaConstraints(video));
         co_await std::move(capturing);
@@ -384,6 +385,7 @@ QCoro::Task<CallService::PeerPtr> CallService::setupPeer(quint64 generation, boo
         peer->close();
         co_return PeerPtr{};
     }
+    if (video) m_localRenderer.attach();
     QPointer<CallService> service(this);
     platform::PeerConnection::Handlers handlers;
     handlers.localCandidate = [service, generation](const platform::IceCandidate& candidate) {
@@ -392,7 +394,10 @@ QCoro::Task<CallService::PeerPtr> CallService::setupPeer(quint64 generation, boo
         if (state.callId && state.chatId)
             service->m_inputs.signalling->ice(*state.callId, *state.chatId, candidate);
     };
-    handlers.remoteTrack = [](MediaKind) {};
+    handlers.remoteTrack = [service, generation](MediaKind kind) {
+        if (service && service->isCurrent(generation) && kind == MediaKind::Video)
+            service->m_remoteRenderer.attach();
+    };
     handlers.connectionState = [service, generation](PeerConnectionState state) {
         if (service) service->onConnectionState(generation, state);
     };
@@ -439,6 +444,9 @@ void CallService::teardown() {
         } catch (...) {
         }
     }
+    // After the close: no frame comes in any more.
+    m_localRenderer.detach();
+    m_remoteRenderer.detach();
 }
 
 void CallService::end(const QString& reason) {

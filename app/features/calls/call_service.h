@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calls/data/call_state.h"
+#include "features/calls/media/video_renderer.h"
 #include "platform/webrtc.h"
 
 #include <QCoroTask>
@@ -81,6 +82,10 @@ public:
     // What the current call's peer connection has received; zero without one.
     platform::MediaCounters received() const;
 
+    // The own camera and the peer's video of the current call; without a stream otherwise.
+    VideoRenderer& localRenderer() { return m_localRenderer; }
+    VideoRenderer& remoteRenderer() { return m_remoteRenderer; }
+
 signals:
     void stateChanged(const veltro::CallState& state);
 
@@ -121,6 +126,8 @@ private:
     QTimer m_ringTimer;
     QTimer m_tickTimer;
     QElapsedTimer m_connectedClock;  // valid once the connection came up
+    VideoRenderer m_localRenderer;
+    VideoRenderer m_remoteRenderer;
 };
 
 }  // namespace veltro

@@ -1,7 +1,9 @@
 #include "features/calls/calls_providers.h"
 
 #include "features/calls/data/ws_call_signalling.h"
+#include "features/calls/ui/call_permission_dialog_state.h"
 #include "features/chats/providers/chats_providers.h"
+#include "platform/permissions.h"
 
 namespace veltro {
 
@@ -33,6 +35,16 @@ CallsProviders* CallsProviders::forObject(const QObject* context) {
 CallService* CallsProviders::serviceFor(const QObject* context) {
     CallsProviders* providers = context ? forObject(context) : nullptr;
     return providers ? providers->service() : nullptr;
+}
+
+CallPermissionDialogState* CallsProviders::permissionDialog() const { return m_permissionDialog; }
+
+void CallsProviders::setPermissionDialog(CallPermissionDialogState* dialog) {
+    m_permissionDialog = dialog;
+}
+
+void CallsProviders::openAppSettings() {
+    if (m_platform.permissions) m_platform.permissions->openAppSettings();
 }
 
 void CallsProviders::onUser(const QString& userId) {

@@ -4,12 +4,14 @@
 #include "features/calls/data/rtc_api.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
 namespace veltro {
 
 class ChatsProviders;
+class CallPermissionDialogState;
 
 // The call service of one set of chat providers (so of the session their engine shows): one
 // service per signed-in user, built when the user signs in and disposed, without a word to a
@@ -35,6 +37,12 @@ public:
     // The signed-in user's; null while nobody is signed in.
     CallService* service() const { return m_service.get(); }
 
+    // The dialog of the call overlay that explains a refused access; null without an overlay.
+    CallPermissionDialogState* permissionDialog() const;
+    void setPermissionDialog(CallPermissionDialogState* dialog);
+    // The system's settings page of the application, where the platform has one.
+    void openAppSettings();
+
 signals:
     // Another user's service took over, or none after a sign-out.
     void serviceChanged();
@@ -47,6 +55,7 @@ private:
     CallSettings m_settings;
     RtcApi m_rtcApi;
     std::unique_ptr<CallService> m_service;
+    QPointer<CallPermissionDialogState> m_permissionDialog;
 };
 
 }  // namespace veltro

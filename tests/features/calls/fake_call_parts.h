@@ -4,6 +4,7 @@
 
 #include "features/calls/data/call_signalling.h"
 #include "platform/permissions.h"
+#include "platform/video_output.h"
 #include "platform/webrtc.h"
 
 #include <QCoroSignal>
@@ -47,9 +48,14 @@ struct FakePeerRecord {
     bool closed = false;
     bool failAddIce = false;
     Gate remoteDescriptionGate;
+    platform::VideoFrameSink* localView = nullptr;
+    platform::VideoFrameSink* remoteView = nullptr;
 
     void connect(platform::PeerConnectionState state) {
         if (handlers.connectionState) handlers.connectionState(state);
+    }
+    void remoteTrack(platform::MediaKind kind) {
+        if (handlers.remoteTrack) handlers.remoteTrack(kind);
     }
     void gather(const QString& candidate, const QString& mid, int line) {
         if (handlers.localCandidate) handlers.localCandidate({candidate, mid, line});
@@ -63,6 +69,10 @@ public:
     void setHandlers(Handlers handlers) override {
         if (!m->attached.connectionState) m->attached = handlers;
         m->handlers = std::move(handlers);
+    }
+    void setVideoSinks(platform::VideoFrameSink* local, platform::VideoFrameSink* remote) override {
+        m->localView = local;
+        m->remoteView = remote;
     }
     QCoro::Task<void> addLocalMedia(QJsonObject constraints) override {
         m->constraints = constraints;
@@ -135,13 +145,14 @@ public:
     platform::PermissionStatus camera = platform::PermissionStatus::Granted;
     Gate gate;
     QStringList asked;
+    int settingsOpened = 0;
 
     QCoro::Task<platform::PermissionStatus> request(platform::PermissionKind kind) override {
         asked << (kind == platform::PermissionKind::Camera ? "camera" : "microphone");
         co_await gate.pass();
         co_return kind == platform::PermissionKind::Camera ? camera : microphone;
     }
-    void openAppSettings() override {}
+    void openAppSettings() override { ++settingsOpened; }
 };
 
 // Records every message as {"type", "callId", "chatId", ...}. A linked peer receives what the

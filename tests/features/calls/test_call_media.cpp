@@ -8,6 +8,8 @@
 #include "features/calls/call_service.h"
 #include "features/calls/data/rtc_api.h"
 #include "features/calls/data/ws_call_signalling.h"
+#include "features/calls/ui/call_record_state.h"
+#include "features/calls/ui/call_video_view.h"
 #include "permissions_plugin.h"
 #include "stand_in_server.h"
 #include "wait_connected.h"
@@ -134,6 +136,24 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(side->service->received().audioBuffers > 10, 20000);
         }
 
+        // Each side's views show the peer's video and the own camera, each decoded at the
+        // width it is shown at: the peer's at the screen's, the preview at its own.
+        for (CallClient* side : {&demo, &buddy}) {
+            QVERIFY(side->service->remoteRenderer().hasStream());
+            QVERIFY(side->service->localRenderer().hasStream());
+            CallVideoView remote;
+            remote.setSize(QSizeF(320, 240));
+            remote.setRenderer(&side->service->remoteRenderer());
+            CallVideoView preview;
+            preview.setSize(QSizeF(110, 150));
+            preview.setRenderer(&side->service->localRenderer());
+            QTRY_VERIFY_WITH_TIMEOUT(remote.framesShown() > 10, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(preview.framesShown() > 10, 20000);
+            QTRY_COMPARE(side->service->remoteRenderer().frame().size(), QSize(320, 240));
+            // 4:3 frames as high as the preview: 200 wide, cropped to its 110.
+            QTRY_COMPARE(side->service->localRenderer().frame().size(), QSize(200, 150));
+        }
+
         // Every candidate either side offered names the loopback address alone.
         for (CallClient* side : {&demo, &buddy}) {
             const QList<QJsonObject> candidates = side->framesOf("call_ice");
@@ -152,6 +172,11 @@ private slots:
         QCOMPARE(demo.service->state().reason, QString("normal"));
         QTRY_COMPARE(buddy.phase(), CallPhase::Ended);
         QCOMPARE(buddy.service->state().reason, QString("ended"));
+        for (CallClient* side : {&demo, &buddy}) {
+            QVERIFY(!side->service->remoteRenderer().hasStream());
+            QVERIFY(!side->service->localRenderer().hasStream());
+            QVERIFY(side->service->remoteRenderer().frame().isNull());
+        }
 
         for (CallClient* side : {&demo, &buddy}) {
             QTRY_VERIFY(!side->framesOf("message").isEmpty() &&
@@ -167,9 +192,15 @@ private slots:
             QCOMPARE(content.value("status").toString(), QString("ended"));
             QCOMPARE(content.value("video").toBool(), true);
             QVERIFY(content.value("durationMs").toInteger() >= 1000);
+            // What the record's bubble says in this side's chat.
+            const bool own = record.value("senderId").toString() == side->userId;
+            const QString line = CallRecordState::textFor(content.value("status").toString(),
+                                                          content.value("durationMs").toInteger(), own);
+            QVERIFY2(line.startsWith(side == &demo ? "Исходящий звонок · 00:0" : "Входящий звонок · 00:0"),
+                     qPrintable(line));
         }
     }
 };
 
-QTEST_GUILESS_MAIN(TestCallMedia)
+QTEST_MAIN(TestCallMedia)
 #include "test_call_media.moc"

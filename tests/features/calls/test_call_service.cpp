@@ -442,6 +442,46 @@ private slots:
         QCOMPARE(a.peer().steps.last(), QString("switchCamera"));
     }
 
+    // The own camera shows from the set-up of a video call, the peer's video from its first
+    // video track; the end of the call takes both, with their last frames.
+    void theRenderersFollowTheCallsStreams_data() {
+        QTest::addColumn<bool>("video");
+        QTest::newRow("video call") << true;
+        QTest::newRow("audio call") << false;
+    }
+    void theRenderersFollowTheCallsStreams() {
+        QFETCH(bool, video);
+        Side a("u1");
+        VideoRenderer& local = a.service->localRenderer();
+        VideoRenderer& remote = a.service->remoteRenderer();
+        QVERIFY(a.call(video));
+        QCOMPARE(a.peer().localView, &local);
+        QCOMPARE(a.peer().remoteView, &remote);
+        QCOMPARE(local.hasStream(), video);
+        a.pushSameCall("call_accepted");
+        a.peer().remoteTrack(platform::MediaKind::Audio);
+        QVERIFY2(!remote.hasStream(), "sound alone is no video");
+        if (video) {
+            a.peer().remoteTrack(platform::MediaKind::Video);
+            QVERIFY(remote.hasStream());
+            QImage frame(4, 3, QImage::Format_RGB32);
+            frame.fill(Qt::red);
+            QSignalSpy frames(&remote, &VideoRenderer::frameChanged);
+            remote.present(frame);
+            remote.present(frame);
+            QTRY_COMPARE(frames.count(), 1);
+            QCOMPARE(remote.frame(), frame);
+        }
+        awaitTask(a.service->hangup());
+        QVERIFY(!local.hasStream());
+        QVERIFY(!remote.hasStream());
+        QVERIFY(remote.frame().isNull());
+
+        // A track of a call already over shows nothing.
+        a.peer().attached.remoteTrack(platform::MediaKind::Video);
+        QVERIFY(!remote.hasStream());
+    }
+
     void disposingDropsTheCallSilently() {
         Side a("u1");
         QVERIFY(a.call());

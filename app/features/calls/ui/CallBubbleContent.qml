@@ -28,9 +28,11 @@ Row {
         color: content.shownColor
     }
     Text {
+        objectName: "call_record_text"
         anchors.verticalCenter: parent.verticalCenter
         text: record.text
         color: content.shownColor
+        font.family: Theme.fontFamily
         font.pixelSize: 15
     }
 }

@@ -2,12 +2,14 @@ import QtQuick
 import Veltro.Core
 import Veltro.Calls
 
-// Covers every screen: its child, and above it the screen of a call under way.
+// Covers every screen: its child, and above it the screen of a call under way and the dialog
+// of a microphone or camera refused for good.
 Item {
     id: overlay
     objectName: "call_overlay"
 
     CallScreenState { id: callState }
+    CallPermissionDialogState { id: permissionState }
 
     Loader {
         anchors.fill: parent
@@ -15,4 +17,5 @@ Item {
         active: callState.shown
         sourceComponent: CallScreen { call: callState }
     }
+    CallPermissionDialog { permission: permissionState }
 }

@@ -9,6 +9,9 @@ ClickArea {
     property color fill: "#3a3a3c"
 
     focusRadius: 32
+    // The row of controls places a button the moment it shows: until its next frame it would
+    // leave the button where another lies, and a click there would reach the other one.
+    onVisibleChanged: if (parent && parent.forceLayout) parent.forceLayout()
     implicitWidth: 80
     implicitHeight: column.implicitHeight
     contentItem: Column {
@@ -31,6 +34,7 @@ ClickArea {
             anchors.horizontalCenter: parent.horizontalCenter
             text: button.label
             color: "white"
+            font.family: Theme.fontFamily
             font.pixelSize: 13
         }
     }

@@ -20,8 +20,53 @@ Rectangle {
         onWheel: wheel => wheel.accepted = true
     }
 
+    // The peer's video covers the screen once it comes; the avatar stands in until then.
+    CallVideoView {
+        objectName: "call_remote_video"
+        anchors.fill: parent
+        visible: screen.call.showsRemoteVideo
+        renderer: visible ? screen.call.remoteVideo : null
+    }
+
+    // Shades over the peer's video keep the name and the controls readable.
+    Rectangle {
+        visible: screen.call.showsRemoteVideo
+        anchors.top: parent.top
+        width: parent.width
+        height: 200
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#99000000" }
+            GradientStop { position: 1; color: "#00000000" }
+        }
+    }
+    Rectangle {
+        visible: screen.call.showsRemoteVideo
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 240
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#00000000" }
+            GradientStop { position: 1; color: "#99000000" }
+        }
+    }
+
+    CallVideoView {
+        objectName: "call_local_video"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 16
+        width: 110
+        height: 150
+        radius: 12
+        mirrored: true
+        visible: screen.call.showsLocalVideo
+        renderer: visible ? screen.call.localVideo : null
+        z: 1
+    }
+
     Rectangle {
         objectName: "call_avatar"
+        visible: !screen.call.showsRemoteVideo
         anchors.centerIn: parent
         width: 112
         height: 112
@@ -31,6 +76,7 @@ Rectangle {
             anchors.centerIn: parent
             text: screen.call.initial
             color: "white"
+            font.family: Theme.fontFamily
             font.pixelSize: 44
             font.weight: Font.DemiBold
         }
@@ -40,7 +86,8 @@ Rectangle {
         anchors.top: parent.top
         anchors.topMargin: Math.max(48, parent.height * 0.1)
         anchors.horizontalCenter: parent.horizontalCenter
-        width: parent.width - 48
+        // Clear of the own preview in the corner.
+        width: parent.width - (screen.call.showsLocalVideo ? 2 * (16 + 110 + 8) : 48)
         spacing: 8
         Text {
             objectName: "call_peer_name"
@@ -48,6 +95,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: screen.call.peerName
             color: "white"
+            font.family: Theme.fontFamily
             font.pixelSize: 24
             font.weight: Font.DemiBold
             elide: Text.ElideRight
@@ -58,6 +106,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: screen.call.statusText
             color: "#d0d4d8"
+            font.family: Theme.fontFamily
             font.pixelSize: 15
         }
     }

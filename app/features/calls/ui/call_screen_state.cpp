@@ -21,18 +21,24 @@ void CallScreenState::classBegin() {
 }
 
 void CallScreenState::follow() {
-    connect(m_providers, &CallsProviders::serviceChanged, this, [this] {
-        disconnect(m_serviceConnection);
-        m_service = m_providers->service();
-        if (m_service)
-            m_serviceConnection =
-                connect(m_service, &CallService::stateChanged, this, &CallScreenState::onState);
-        onState(m_service ? m_service->state() : CallState{});
-    });
-    m_service = m_providers->service();
-    if (m_service)
-        m_serviceConnection =
-            connect(m_service, &CallService::stateChanged, this, &CallScreenState::onState);
+    connect(m_providers, &CallsProviders::serviceChanged, this,
+            [this] { useService(m_providers->service()); });
+    useService(m_providers->service());
+}
+
+void CallScreenState::useService(CallService* service) {
+    for (const QMetaObject::Connection& connection : std::as_const(m_serviceConnections))
+        disconnect(connection);
+    m_serviceConnections.clear();
+    m_service = service;
+    if (m_service) {
+        m_serviceConnections << connect(m_service, &CallService::stateChanged, this,
+                                        &CallScreenState::onState)
+                             << connect(&m_service->localRenderer(), &VideoRenderer::streamChanged,
+                                        this, &CallScreenState::changed)
+                             << connect(&m_service->remoteRenderer(), &VideoRenderer::streamChanged,
+                                        this, &CallScreenState::changed);
+    }
     onState(m_service ? m_service->state() : CallState{});
 }
 
@@ -90,6 +96,22 @@ QString CallScreenState::peerName() const {
         }
     }
     return QStringLiteral("Собеседник");
+}
+
+VideoRenderer* CallScreenState::localVideo() const {
+    return m_service ? &m_service->localRenderer() : nullptr;
+}
+
+VideoRenderer* CallScreenState::remoteVideo() const {
+    return m_service ? &m_service->remoteRenderer() : nullptr;
+}
+
+bool CallScreenState::showsLocalVideo() const {
+    return m_state.video && m_service && m_service->localRenderer().hasStream();
+}
+
+bool CallScreenState::showsRemoteVideo() const {
+    return m_state.video && m_service && m_service->remoteRenderer().hasStream();
 }
 
 QString CallScreenState::initial() const { return peerName().left(1).toUpper(); }

@@ -4,6 +4,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -16,6 +17,7 @@ namespace veltro {
 
 class CallService;
 class CallsProviders;
+class VideoRenderer;
 struct Chat;
 template <class T>
 class AsyncValue;
@@ -26,6 +28,7 @@ class CallScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    Q_MOC_INCLUDE("features/calls/media/video_renderer.h")
     // The call screen covers the window: outgoing, incoming, connecting or active.
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     // "outgoing", "incoming", "connecting", "active" or "" otherwise.
@@ -36,6 +39,12 @@ class CallScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool video READ video NOTIFY changed)
     Q_PROPERTY(bool micMuted READ micMuted NOTIFY changed)
     Q_PROPERTY(bool camOff READ camOff NOTIFY changed)
+    // The own camera and the peer's video; each is shown only while it has a stream, and only
+    // in a video call.
+    Q_PROPERTY(veltro::VideoRenderer* localVideo READ localVideo NOTIFY changed)
+    Q_PROPERTY(veltro::VideoRenderer* remoteVideo READ remoteVideo NOTIFY changed)
+    Q_PROPERTY(bool showsLocalVideo READ showsLocalVideo NOTIFY changed)
+    Q_PROPERTY(bool showsRemoteVideo READ showsRemoteVideo NOTIFY changed)
 public:
     // QML finds the providers of its engine; a test passes them.
     explicit CallScreenState(CallsProviders* providers = nullptr, QObject* parent = nullptr);
@@ -52,6 +61,10 @@ public:
     bool video() const { return m_state.video; }
     bool micMuted() const { return m_state.micMuted; }
     bool camOff() const { return m_state.camOff; }
+    VideoRenderer* localVideo() const;
+    VideoRenderer* remoteVideo() const;
+    bool showsLocalVideo() const;
+    bool showsRemoteVideo() const;
 
     // "mm:ss", minutes with at least two digits.
     static QString elapsedText(std::chrono::milliseconds elapsed);
@@ -68,12 +81,13 @@ signals:
 
 private:
     void follow();
+    void useService(CallService* service);
     void onState(const CallState& state);
     void watchChat();
 
     QPointer<CallsProviders> m_providers;
     QPointer<CallService> m_service;
-    QMetaObject::Connection m_serviceConnection;
+    QList<QMetaObject::Connection> m_serviceConnections;
     CallState m_state;
     std::shared_ptr<AsyncValue<std::optional<Chat>>> m_chat;
     QString m_chatId;

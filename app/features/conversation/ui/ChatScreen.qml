@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veltro.Core
 import Veltro.Chats
+import Veltro.Calls
 import Veltro.Moderation
 import Veltro.People
 import Veltro.Conversation
@@ -49,8 +50,10 @@ Item {
         onSearchRequested: searchBar.open()
         onCloseSearchRequested: searchBar.close()
         onClearSelectionRequested: actions.clearSelection()
+        onCallPermissionRefused: (permanently, video) => callPermission.refused(permanently, video)
         selectionActive: actions.selectionMode
     }
+    CallPermissionFeedback { id: callPermission }
 
     Keys.onPressed: event => {
         const altLeft = event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Veltro.Core
 import Veltro.Media
 import Veltro.Chats
+import Veltro.Calls
 import Veltro.Conversation
 
 // One message, or one album of photo and video messages, as a bubble: own messages on the
@@ -137,7 +138,8 @@ Item {
             id: extras
             readonly property bool poll: st.kind === "poll" && !st.mediaStyle
             readonly property bool location: st.kind === "location"
-            active: poll || location || st.hasPreview
+            readonly property bool call: st.kind === "call" && !!bubble.message.call
+            active: poll || location || call || st.hasPreview
             x: box.slotRect.x
             y: box.slotRect.y
             sourceComponent: Column {
@@ -154,6 +156,16 @@ Item {
                         message: bubble.message
                         isMine: bubble.isMine
                         bubbleColor: bubble.isMine ? Theme.chat.outgoingBubble : Theme.chat.incomingBubble
+                    }
+                }
+                Loader {
+                    active: extras.call
+                    sourceComponent: CallBubbleContent {
+                        video: bubble.message.call.video === true
+                        status: bubble.message.call.status ?? "ended"
+                        durationMs: bubble.message.call.durationMs ?? 0
+                        own: bubble.isMine
+                        textColor: bubble.textColor
                     }
                 }
                 Loader {

@@ -151,7 +151,7 @@ BubbleLayout layOutText(const BubbleLayoutInputs& in) {
         l.textRect = QRectF(QPointF(kPadX, y), l.text->size());
         widest = std::max(widest, l.textRect.width());
         y = l.textRect.bottom();
-    } else if (v.kind != QLatin1String("poll")) {
+    } else if (v.kind != QLatin1String("poll") && v.kind != QLatin1String("call")) {
         layOutPlaceholder(l, v, {kPadX, y}, inner);
         widest = std::max(widest, l.placeholderWord.rect.right() - kPadX);
         y += std::max<qreal>(20, l.placeholderWord.rect.height());

@@ -8,6 +8,7 @@
 #include "features/chats/data/chats_api.h"
 #include "features/chats/format/chat_format.h"
 #include "features/chats/providers/chats_providers.h"
+#include "features/calls/ui/call_permission_feedback.h"
 #include "features/chats/providers/presence_state.h"
 
 #include <QClipboard>
@@ -32,10 +33,6 @@ std::optional<User> userFrom(QVariant value) {
     }
 }
 
-QString callRefusalText(bool video) {
-    return video ? QStringLiteral("Для звонка нужен доступ к камере и микрофону")
-                 : QStringLiteral("Для звонка нужен доступ к микрофону");
-}
 }  // namespace
 
 UserProfileState::UserProfileState(ScreenServices* services, ChatsProviders* chats,
@@ -249,7 +246,8 @@ QCoro::Task<void> UserProfileState::runCall(bool video) {
     const CallPermissionResult permission = co_await std::move(check);
     if (sheet.gone()) co_return;
     if (permission != CallPermissionResult::Granted) {
-        if (messages) messages->show(callRefusalText(video));
+        QCoro::Task<void> explaining = handleCallPermissionResult(this, permission, video, messages);
+        co_await std::move(explaining);
         co_return;
     }
     emit closeRequested();
