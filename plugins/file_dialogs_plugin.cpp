@@ -38,40 +38,48 @@ QString DesktopFileDialogs::startFolder() {
 }
 
 QCoro::Task<std::optional<QString>> DesktopFileDialogs::openFile(platform::FileTypeGroup group) {
+    const QStringList chosen = co_await choose(std::move(group), false);
+    if (chosen.isEmpty()) co_return std::nullopt;
+    co_return chosen.constFirst();
+}
+
+QCoro::Task<QStringList> DesktopFileDialogs::openFiles(platform::FileTypeGroup group) {
+    return choose(std::move(group), true);
+}
+
+QCoro::Task<QStringList> DesktopFileDialogs::choose(platform::FileTypeGroup group, bool multiple) {
     PortalFileChooser portal(QDBusConnection::sessionBus());
     const QString folder = startFolder();
     const QString parent = portalParentWindow();
-    const PortalFileChooser::Answer answer = co_await portal.openFile(group, folder, parent);
+    const PortalFileChooser::Answer answer = co_await portal.openFile(group, folder, parent, multiple);
     switch (answer.outcome) {
         case PortalFileChooser::Outcome::chosen:
-            co_return answer.path;
+            co_return answer.paths;
         case PortalFileChooser::Outcome::cancelled:
-            co_return std::nullopt;
+            co_return QStringList{};
         case PortalFileChooser::Outcome::unavailable:
             break;
     }
-    co_return co_await openToolkitDialog(std::move(group));
+    co_return co_await openToolkitDialog(std::move(group), multiple);
 }
 
-QCoro::Task<std::optional<QString>> DesktopFileDialogs::openToolkitDialog(platform::FileTypeGroup group) {
+QCoro::Task<QStringList> DesktopFileDialogs::openToolkitDialog(platform::FileTypeGroup group, bool multiple) {
     auto* dialog = new QFileDialog(nullptr, QString(), startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (!group.extensions.isEmpty()) dialog->setNameFilter(nameFilter(group));
     // The answer is taken when the dialog closes (it deletes itself afterwards) and kept in a
     // promise, so it is not lost whether it comes before or after the wait begins.
-    auto answer = std::make_shared<QPromise<QString>>();
+    auto answer = std::make_shared<QPromise<QStringList>>();
     answer->start();
-    QFuture<QString> answered = answer->future();
+    QFuture<QStringList> answered = answer->future();
     QObject::connect(dialog, &QDialog::finished, dialog, [answer, dialog](int code) {
-        const QStringList files = dialog->selectedFiles();
-        answer->addResult(code == QDialog::Accepted && !files.isEmpty() ? files.constFirst() : QString());
+        answer->addResult(code == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
         answer->finish();
     });
     dialog->open();
-    const QString chosen = co_await answered;
-    if (chosen.isEmpty()) co_return std::nullopt;
+    const QStringList chosen = co_await answered;
     co_return chosen;
 }
 

@@ -10,6 +10,7 @@ namespace veltro::plugins {
 class DesktopFileDialogs final : public platform::FileDialogs {
 public:
     QCoro::Task<std::optional<QString>> openFile(platform::FileTypeGroup group) override;
+    QCoro::Task<QStringList> openFiles(platform::FileTypeGroup group) override;
 
     // "Label (*.a *.b)", the filter text the toolkit's chooser shows.
     static QString nameFilter(const platform::FileTypeGroup& group);
@@ -17,7 +18,9 @@ public:
     static QString startFolder();
 
 private:
-    static QCoro::Task<std::optional<QString>> openToolkitDialog(platform::FileTypeGroup group);
+    // The chosen files (at most one unless `multiple`), empty when cancelled.
+    static QCoro::Task<QStringList> choose(platform::FileTypeGroup group, bool multiple);
+    static QCoro::Task<QStringList> openToolkitDialog(platform::FileTypeGroup group, bool multiple);
 };
 
 }  // namespace veltro::plugins

@@ -119,7 +119,8 @@ QVariant PortalFileChooser::filters(const platform::FileTypeGroup& group) {
 
 QCoro::Task<PortalFileChooser::Answer> PortalFileChooser::openFile(platform::FileTypeGroup group,
                                                                   QString folder,
-                                                                  QString parentWindow) {
+                                                                  QString parentWindow,
+                                                                  bool multiple) {
     if (!m_bus.isConnected()) co_return Answer{};
     registerTypes();
     const QString token =
@@ -130,7 +131,7 @@ QCoro::Task<PortalFileChooser::Answer> PortalFileChooser::openFile(platform::Fil
 
     QVariantMap options{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("modal"), true},
-                        {QStringLiteral("multiple"), false}};
+                        {QStringLiteral("multiple"), multiple}};
     if (!group.extensions.isEmpty()) options.insert(QStringLiteral("filters"), filters(group));
     if (!folder.isEmpty()) {
         options.insert(QStringLiteral("current_folder"), QFile::encodeName(folder).append('\0'));
@@ -156,9 +157,13 @@ QCoro::Task<PortalFileChooser::Answer> PortalFileChooser::openFile(platform::Fil
     m_bus.disconnect(kService, path, kRequestInterface, kResponse, request.get(), kResponseSlot);
 
     const QStringList uris = request->results.value(QStringLiteral("uris")).toStringList();
-    const QUrl chosen = uris.isEmpty() ? QUrl() : QUrl(uris.constFirst());
-    if (request->response != 0 || !chosen.isLocalFile()) co_return Answer{Outcome::cancelled, {}};
-    co_return Answer{Outcome::chosen, chosen.toLocalFile()};
+    QStringList chosen;
+    for (const QString& uri : uris) {
+        const QUrl url(uri);
+        if (url.isLocalFile()) chosen.append(url.toLocalFile());  // only files on this computer
+    }
+    if (request->response != 0 || chosen.isEmpty()) co_return Answer{Outcome::cancelled, {}, {}};
+    co_return Answer{Outcome::chosen, chosen.constFirst(), chosen};
 }
 
 }  // namespace veltro::plugins

@@ -4,6 +4,7 @@
 #include "desktop_notifications_plugin.h"
 #include "emoji_panel_plugin.h"
 #include "file_dialogs_plugin.h"
+#include "mpv_media_player.h"
 #include "permissions_plugin.h"
 #include "platform/audio_playback.h"
 #include "platform/audio_recording.h"
@@ -54,7 +55,7 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
     registry.registerPlugin(QString::fromLatin1(Geolocation::registrationName), nullptr);
     registry.registerPlugin<Biometrics>(std::make_shared<UnavailableBiometrics>());
     registry.registerPlugin<DesktopNotifications>(std::make_shared<DbusDesktopNotifications>());
-    registry.registerPlugin<MediaPlayer>(placeholder<MediaPlayer>());
+    registry.registerPlugin<MediaPlayer>(std::make_shared<MpvMediaPlayer>());
     registry.registerPlugin<VideoOutput>(placeholder<VideoOutput>());
     registry.registerPlugin<Permissions>(std::make_shared<DevicePermissions>());
     registry.registerPlugin<AudioRecording>(placeholder<AudioRecording>());

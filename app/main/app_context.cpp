@@ -35,6 +35,7 @@
 #include "platform/desktop_notifications.h"
 #include "platform/emoji_panel.h"
 #include "platform/file_dialogs.h"
+#include "platform/media_player.h"
 #include "platform/geolocation.h"
 #include "platform/permissions.h"
 #include "platform/plugin_registry.h"
@@ -75,6 +76,8 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     media.apiClient = m_apiClient;
     auto dialogs = m_plugins ? m_plugins->get<platform::FileDialogs>() : nullptr;
     media.fileDialogs = dialogs.get();
+    auto player = m_plugins ? m_plugins->get<platform::MediaPlayer>() : nullptr;
+    media.mediaPlayer = player.get();
     m_media = new MediaProviders(media, {}, this);
     if (platform.engine) MediaProviders::install(*platform.engine, *m_media);
 

@@ -8,7 +8,8 @@
 
 namespace veltro::platform {
 
-// One named filter of a file dialog: its label and its extensions, without dots.
+// One named filter of a file dialog: its label and its extensions, without dots. No extensions:
+// every file.
 struct FileTypeGroup {
     QString label;
     QStringList extensions;
@@ -26,6 +27,13 @@ public:
     virtual QCoro::Task<std::optional<QString>> openFile(FileTypeGroup group) {
         (void)group;
         co_return std::nullopt;
+    }
+
+    // Lets the user choose several existing files of the group; their absolute paths in the
+    // dialog's order, empty when the dialog was cancelled.
+    virtual QCoro::Task<QStringList> openFiles(FileTypeGroup group) {
+        (void)group;
+        co_return QStringList{};
     }
 };
 

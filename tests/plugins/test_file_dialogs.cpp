@@ -64,6 +64,9 @@ public:
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-portal");
     uint response = 0;
     QString uri;
+    QStringList moreUris;  // chosen after `uri`, when several may be
+    bool multiple = false;
+    bool hasFilters = false;
     bool refuse = false;
     QString title;
     QByteArray folder;  // NUL-terminated on the wire
@@ -91,6 +94,8 @@ public slots:
         }
         title = dialogTitle;
         folder = options.value("current_folder").toByteArray();
+        multiple = options.value("multiple").toBool();
+        hasFilters = options.contains("filters");
         patterns = patternsOf(options.value("filters"), &filterLabel);
         QString sender = message.service().mid(1).replace('.', '_');
         const QString path = kPortalPath + "/request/" + sender + "/" +
@@ -99,7 +104,7 @@ public slots:
         QTimer::singleShot(20, this, [this, path] {
             auto signal = QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
             QVariantMap results;
-            if (!uri.isEmpty()) results.insert("uris", QStringList{uri});
+            if (!uri.isEmpty()) results.insert("uris", QStringList{uri} + moreUris);
             signal << response << results;
             bus.send(signal);
         });
@@ -149,6 +154,24 @@ private slots:
             QCOMPARE(answer.value_or(QStringLiteral("nothing")), photo);
         else
             QVERIFY(!answer);
+    }
+
+    // Several files: all of them in the chooser's order, files elsewhere than on this computer
+    // left out; a single pick asks for one.
+    void severalThroughThePortal() {
+        const QString first = m_home.path() + "/a.jpg";
+        const QString second = m_home.path() + "/b c.mp4";
+        FakePortal portal;
+        portal.uri = QUrl::fromLocalFile(first).toString();
+        portal.moreUris = {QStringLiteral("https://example.test/remote.jpg"), QUrl::fromLocalFile(second).toString()};
+        plugins::DesktopFileDialogs dialogs;
+        const QStringList chosen =
+            test::awaitTask(dialogs.openFiles({QStringLiteral("Фото и видео"), {"jpg", "mp4"}}));
+        QVERIFY(portal.multiple);
+        QCOMPARE(chosen, (QStringList{first, second}));
+        QCOMPARE(test::awaitTask(dialogs.openFile({QStringLiteral("Файл"), {}})), std::optional<QString>(first));
+        QVERIFY(!portal.multiple);
+        QVERIFY(!portal.hasFilters);  // no type group: every file
     }
 
     // No portal on the bus, or one that refuses: the toolkit's chooser, in the pictures folder

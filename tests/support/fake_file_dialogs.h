@@ -14,7 +14,19 @@ public:
     QCoro::Task<std::optional<QString>> openFile(platform::FileTypeGroup group) override {
         ++calls;
         lastGroup = group;
-        co_return answer;
+        // A copy: the coroutine library moves a returned member, and the next dialog would
+        // answer nothing.
+        const std::optional<QString> chosen = answer;
+        co_return chosen;
+    }
+
+    // The several-files dialog answers `answers` (empty: cancelled).
+    QStringList answers;
+    QCoro::Task<QStringList> openFiles(platform::FileTypeGroup group) override {
+        ++calls;
+        lastGroup = group;
+        const QStringList chosen = answers;
+        co_return chosen;
     }
 };
 

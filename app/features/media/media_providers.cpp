@@ -2,6 +2,7 @@
 
 #include "core/async/async_fill.h"
 #include "core/ui/engine_scoped.h"
+#include "features/media/drafts/media_draft_controller.h"
 #include "features/media/media_picker.h"
 #include "features/media/media_storage.h"
 #include "features/media/media_url_cache.h"
@@ -16,9 +17,9 @@ MediaProviders::MediaProviders(Inputs inputs, MediaProvidersSettings settings, Q
     : QObject(parent),
       m_api(std::make_shared<MediaApi>(std::move(inputs.apiClient), settings.api)),
       m_uploads(std::make_shared<MediaUploadService>(m_api)),
-      m_picker(std::make_shared<MediaPicker>(inputs.fileDialogs, inputs.storage
-                                                                     ? std::move(inputs.storage)
-                                                                     : createMediaStorageImpl())),
+      m_picker(std::make_shared<MediaPicker>(
+          inputs.fileDialogs, inputs.storage ? std::move(inputs.storage) : createMediaStorageImpl(),
+          MediaPickerSettings{}, inputs.mediaPlayer)),
       m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)) {}
 
 MediaProviders::~MediaProviders() = default;
@@ -31,6 +32,12 @@ std::shared_ptr<MediaProviders::UrlsValue> MediaProviders::mediaUrls(const QStri
         fetch(value, attachmentId);
     }
     return value;
+}
+
+std::shared_ptr<MediaDraftController> MediaProviders::mediaDraft(const QString& chatId) {
+    std::shared_ptr<MediaDraftController>& tray = m_drafts[chatId];
+    if (!tray) tray = std::make_shared<MediaDraftController>(m_uploads);
+    return tray;
 }
 
 void MediaProviders::invalidateMediaUrls(const QString& attachmentId) {
@@ -49,6 +56,8 @@ void MediaProviders::resetUserData() {
     m_urlCache->clear();
     // Answers still on their way land in values nobody is handed any more.
     m_urls.clear();
+    // The next account starts with empty trays; the old trays' uploads end unseen.
+    m_drafts.clear();
     emit userDataReset();
 }
 

@@ -17,12 +17,14 @@ class QQmlEngine;
 namespace veltro {
 
 class ApiClient;
+class MediaDraftController;
 class MediaPicker;
 class MediaStorage;
 class UploadService;
 
 namespace platform {
 class FileDialogs;
+class MediaPlayer;
 }
 
 struct MediaProvidersSettings {
@@ -44,6 +46,7 @@ public:
         std::shared_ptr<ApiClient> apiClient;
         platform::FileDialogs* fileDialogs = nullptr;  // null: the picker picks nothing
         std::shared_ptr<MediaStorage> storage;         // null: the application's media folder
+        platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed
     };
     using UrlsValue = AsyncValue<MediaUrls>;
 
@@ -57,13 +60,17 @@ public:
     // The one cache of signed addresses (for readers that ask it directly, e.g. a player).
     std::shared_ptr<MediaUrlCache> mediaUrlCache() const { return m_urlCache; }
 
+    // The attachment tray of a chat, made on first use and kept for the process while the same
+    // user is signed in (leaving the chat keeps it, uploads and all).
+    std::shared_ptr<MediaDraftController> mediaDraft(const QString& chatId);
+
     // The signed addresses of an attachment, asked of the cache on first use and then kept,
     // also after the last holder lets go, until invalidated or the user changes.
     std::shared_ptr<UrlsValue> mediaUrls(const QString& attachmentId);
     // Forgets the id's cached addresses and asks again; holders of the value see it load anew.
     void invalidateMediaUrls(const QString& attachmentId);
-    // Empties the cache; every value handed out so far is dropped (holders ask again after
-    // userDataReset).
+    // Empties the cache and drops every chat's tray; every value handed out so far is dropped
+    // (holders ask again after userDataReset).
     void resetUserData();
 
     // Also gives the engine the provider of round pictures (`RoundPictureProvider`).
@@ -82,6 +89,7 @@ private:
     std::shared_ptr<MediaPicker> m_picker;
     std::shared_ptr<MediaUrlCache> m_urlCache;
     QHash<QString, std::shared_ptr<UrlsValue>> m_urls;
+    QHash<QString, std::shared_ptr<MediaDraftController>> m_drafts;
 };
 
 }  // namespace veltro

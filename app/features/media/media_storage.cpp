@@ -1,5 +1,7 @@
 #include "features/media/media_storage.h"
 
+#include "core/async/run_on_worker.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,13 +22,17 @@ QString IoMediaStorage::mediaDir() {
     return m_dir;
 }
 
-QCoro::Task<QString> IoMediaStorage::write(QString name, QByteArray bytes) {
+QString IoMediaStorage::pathOf(const QString& name) {
     // A bare file name only: the media folder is the one place this writes to.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name == QLatin1String(".") || name == QLatin1String("..")) {
         throw std::invalid_argument(("not a media file name: " + name).toStdString());
     }
-    const QString path = QDir(mediaDir()).absoluteFilePath(name);
+    return QDir(mediaDir()).absoluteFilePath(name);
+}
+
+QCoro::Task<QString> IoMediaStorage::write(QString name, QByteArray bytes) {
+    const QString path = pathOf(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
@@ -41,6 +47,40 @@ QCoro::Task<QByteArray> IoMediaStorage::read(QString path) {
     }
     QByteArray bytes = file.readAll();
     co_return bytes;
+}
+
+namespace {
+// Blocking: run off the UI thread.
+void copyFile(const QString& sourcePath, const QString& path) {
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(("cannot read " + sourcePath + ": " + source.errorString()).toStdString());
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+    }
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(piece.data(), kPiece);
+        if (got < 0) {
+            throw std::runtime_error(("cannot read " + sourcePath + ": " + source.errorString()).toStdString());
+        }
+        if (got == 0) break;
+        if (file.write(piece.constData(), got) != got) {
+            throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+        }
+    }
+    if (!file.commit()) throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+}
+}  // namespace
+
+QCoro::Task<QString> IoMediaStorage::copyIn(QString name, QString sourcePath) {
+    const QString path = pathOf(name);
+    auto copy = [sourcePath, path] { copyFile(sourcePath, path); };
+    co_await runOnWorker(std::move(copy));
+    co_return path;
 }
 
 std::shared_ptr<MediaStorage> createMediaStorageImpl() { return std::make_shared<IoMediaStorage>(); }

@@ -17,6 +17,9 @@ public:
     virtual QCoro::Task<QString> write(QString name, QByteArray bytes) = 0;
     // The whole content of the file at any path. Failures throw std::runtime_error.
     virtual QCoro::Task<QByteArray> read(QString path) = 0;
+    // Copies the file at `sourcePath` into the media folder as `name`, piece by piece (never
+    // whole in memory), flushed and replacing one of the same name; answers the copy's path.
+    virtual QCoro::Task<QString> copyIn(QString name, QString sourcePath) = 0;
 };
 
 // The media folder on disk: "media" under the application's data folder unless `folder` is
@@ -26,9 +29,12 @@ public:
     explicit IoMediaStorage(QString folder = {});
     QCoro::Task<QString> write(QString name, QByteArray bytes) override;
     QCoro::Task<QByteArray> read(QString path) override;
+    QCoro::Task<QString> copyIn(QString name, QString sourcePath) override;
 
 private:
     QString mediaDir();
+    // The full path of `name` in the media folder; refuses anything but a bare file name.
+    QString pathOf(const QString& name);
 
     QString m_dir;
 };

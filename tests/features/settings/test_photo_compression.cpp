@@ -54,6 +54,11 @@ public:
         QByteArray bytes = co_await inner.read(path);
         co_return bytes;
     }
+    QCoro::Task<QString> copyIn(QString name, QString sourcePath) override {
+        ++writes;
+        QString path = co_await inner.copyIn(name, sourcePath);
+        co_return path;
+    }
 };
 }  // namespace
 

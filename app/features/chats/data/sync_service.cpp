@@ -145,6 +145,12 @@ QCoro::Task<> SyncService::sendFile(QString chatId, PickedMedia media,
     return m_parts->outbox.sendFile(std::move(chatId), std::move(media), std::move(caption),
                                     replyToSeq);
 }
+QCoro::Task<> SyncService::sendAlbum(QString chatId, QList<AlbumItem> items,
+                                     std::optional<QString> caption,
+                                     std::optional<qint64> replyToSeq) {
+    return m_parts->outbox.sendAlbum(std::move(chatId), std::move(items), std::move(caption),
+                                     replyToSeq);
+}
 QCoro::Task<> SyncService::sendVoice(QString chatId, QString path, qint64 durationMs,
                                      qint64 sizeBytes, std::optional<qint64> replyToSeq) {
     return m_parts->outbox.sendVoice(std::move(chatId), std::move(path), durationMs, sizeBytes,

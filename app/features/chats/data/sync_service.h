@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chats/data/album_item.h"
 #include "features/chats/data/chat.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/message.h"
@@ -74,6 +75,10 @@ public:
                             std::optional<QString> mediaGroupId = {});
     QCoro::Task<> sendFile(QString chatId, PickedMedia media, std::optional<QString> caption = {},
                            std::optional<qint64> replyToSeq = {});
+    // Photos and videos as one album (a shared group id from two items on), stored together
+    // before any upload; the caption and the reply go with the first.
+    QCoro::Task<> sendAlbum(QString chatId, QList<AlbumItem> items, std::optional<QString> caption = {},
+                            std::optional<qint64> replyToSeq = {});
     QCoro::Task<> sendVoice(QString chatId, QString path, qint64 durationMs, qint64 sizeBytes,
                             std::optional<qint64> replyToSeq = {});
     QCoro::Task<> sendVideoNote(QString chatId, PickedMedia media,

@@ -125,6 +125,8 @@ public:
     ChatsApi& chatsApi();
     // The one REST client, for the feature APIs built over it (moderation, contacts).
     std::shared_ptr<ApiClient> apiClient() const { return m_inputs.apiClient; }
+    // The position source (null without one), for sharing the current location.
+    platform::Geolocation* geolocation() const { return m_inputs.geolocation; }
     FoldersApi& foldersApi();
     WsClient& wsClient();
     // The current user's; a change of user gives a new one.

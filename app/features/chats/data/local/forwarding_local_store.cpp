@@ -98,8 +98,8 @@ QCoro::Task<QList<IncomingStored>> ForwardingLocalStore::storeIncomingMessages(Q
     if (!acceptsWrites()) return droppedWith(QList<IncomingStored>(messages.size(), IncomingStored{true, {}}));
     return target().storeIncomingMessages(std::move(messages), std::move(change));
 }
-QCoro::Task<> ForwardingLocalStore::queueMessage(Message message, OutboxItem item) {
-    return !acceptsWrites() ? dropped() : target().queueMessage(std::move(message), std::move(item));
+QCoro::Task<> ForwardingLocalStore::queueMessages(QList<QueuedMessage> messages) {
+    return !acceptsWrites() ? dropped() : target().queueMessages(std::move(messages));
 }
 QCoro::Task<int> ForwardingLocalStore::failOrphanedPendingMessages(DateTime before) {
     if (!acceptsWrites()) return droppedWith(0);

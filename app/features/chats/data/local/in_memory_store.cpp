@@ -396,13 +396,15 @@ QCoro::Task<> InMemoryStore::enqueueOutbox(OutboxItem item) {
     co_return;
 }
 
-QCoro::Task<> InMemoryStore::queueMessage(Message message, OutboxItem item) {
-    const QString chatId = message.chatId;
-    ChangedMessages changed;
-    storeMessage(std::move(message), changed);
-    const QString id = item.clientMsgId;
-    m_outbox.insert(id, std::move(item));
-    emit messagesChanged(chatId, changed);
+QCoro::Task<> InMemoryStore::queueMessages(QList<QueuedMessage> messages) {
+    QMap<QString, ChangedMessages> changed;  // by chat
+    for (QueuedMessage& queued : messages) {
+        const QString chatId = queued.message.chatId;
+        storeMessage(std::move(queued.message), changed[chatId]);
+        const QString id = queued.item.clientMsgId;
+        m_outbox.insert(id, std::move(queued.item));
+    }
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) emit messagesChanged(it.key(), it.value());
     co_return;
 }
 

@@ -76,6 +76,12 @@ struct IncomingStored {
 // thrown from the awaited task. A missing item is not an error (none, 0 or no change).
 // Each operation's change appears to watchers as one step: the change signals below are emitted
 // once the whole operation's change is in place (never between its parts), on the UI thread.
+// A pending message and its queued item, written together.
+struct QueuedMessage {
+    Message message;
+    OutboxItem item;
+};
+
 class LocalStore : public QObject {
     Q_OBJECT
 public:
@@ -163,7 +169,11 @@ public:
     virtual QCoro::Task<> enqueueOutbox(OutboxItem item) = 0;
     // upsertMessage of a pending message and enqueueOutbox of its item as one write: after a
     // crash both are stored or neither is.
-    virtual QCoro::Task<> queueMessage(Message message, OutboxItem item) = 0;
+    QCoro::Task<> queueMessage(Message message, OutboxItem item) {
+        return queueMessages({QueuedMessage{std::move(message), std::move(item)}});
+    }
+    // The same for several messages (an album) in one write: all of them or none.
+    virtual QCoro::Task<> queueMessages(QList<QueuedMessage> messages) = 0;
     // Marks failed every pending message created before `before` that has no outbox item (its
     // sending was cut short by the end of the process), so that it can be retried; the count.
     virtual QCoro::Task<int> failOrphanedPendingMessages(DateTime before) = 0;

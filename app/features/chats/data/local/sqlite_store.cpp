@@ -725,11 +725,14 @@ QCoro::Task<> SqliteStore::enqueueOutbox(OutboxItem item) {
     co_await write(std::move(job));
 }
 
-QCoro::Task<> SqliteStore::queueMessage(Message message, OutboxItem item) {
-    const OutboxCompanion row = outboxCompanion(item);
-    auto job = [message, row](SqliteSession& s, Written& w) {
-        upsertOne(s, message, w);
-        upsert(s, row);
+QCoro::Task<> SqliteStore::queueMessages(QList<QueuedMessage> messages) {
+    QList<std::pair<Message, OutboxCompanion>> rows;
+    for (const QueuedMessage& queued : messages) rows.append({queued.message, outboxCompanion(queued.item)});
+    auto job = [rows](SqliteSession& s, Written& w) {
+        for (const auto& [message, row] : rows) {
+            upsertOne(s, message, w);
+            upsert(s, row);
+        }
     };
     co_await write(std::move(job));
 }

@@ -55,7 +55,7 @@ public:
     QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) override;
 
     QCoro::Task<> enqueueOutbox(OutboxItem item) override;
-    QCoro::Task<> queueMessage(Message message, OutboxItem item) override;
+    QCoro::Task<> queueMessages(QList<QueuedMessage> messages) override;
     QCoro::Task<int> failOrphanedPendingMessages(DateTime before) override;
     QCoro::Task<QList<OutboxItem>> pendingOutbox() override;
     QCoro::Task<> setOutboxStatus(QString clientMsgId, QString status) override;

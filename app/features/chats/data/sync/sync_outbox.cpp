@@ -6,6 +6,8 @@
 #include "features/chats/data/sync/sync_outbox_sender.h"
 #include "features/chats/data/sync/sync_sender.h"
 
+#include <QUuid>
+
 #include <algorithm>
 
 namespace veltro {
@@ -44,14 +46,12 @@ QCoro::Task<> SyncOutbox::sendText(QString chatId, QString text,
     co_await queueAndSend(m, item);
 }
 
-QCoro::Task<> SyncOutbox::sendMedia(QString chatId, PickedMedia media,
-                                    std::optional<QString> caption,
-                                    std::optional<qint64> replyToSeq,
-                                    std::optional<QString> attachmentId,
-                                    std::optional<QString> mediaGroupId) {
+QCoro::Task<QueuedMessage> SyncOutbox::visualMessage(Message m, PickedMedia media,
+                                                     std::optional<QString> attachmentId,
+                                                     std::optional<QString> mediaGroupId) {
     const bool video = media.kind == QLatin1String("video");
-    Message m = m_sender.pendingMessage(chatId, video ? MessageKind::video : MessageKind::photo,
-                                        caption.value_or(QString()), replyToSeq);
+    const std::optional<QString> caption =
+        m.text.isEmpty() ? std::nullopt : std::optional<QString>(m.text);
     MessageMedia mm;
     mm.attachmentId = attachmentId;
     mm.caption = caption;
@@ -68,8 +68,7 @@ QCoro::Task<> SyncOutbox::sendMedia(QString chatId, PickedMedia media,
     if (attachmentId && !attachmentId->isEmpty()) {
         co_await m_ctx.store.putMediaLocal(*attachmentId, paths);
     }
-    OutboxItem item = itemFor(m, caption.value_or(QString()),
-                              video ? QStringLiteral("video") : QStringLiteral("photo"));
+    OutboxItem item = itemFor(m, m.text, video ? QStringLiteral("video") : QStringLiteral("photo"));
     item.localPath = media.localPath;
     item.thumbPath = media.thumbPath;
     item.mime = media.mime;
@@ -80,7 +79,52 @@ QCoro::Task<> SyncOutbox::sendMedia(QString chatId, PickedMedia media,
     item.thumbSize = media.thumbSize;
     item.attachmentId = attachmentId;
     item.mediaGroupId = mediaGroupId;
-    co_await queueAndSend(m, item, attachmentId ? 1.0 : 0.0);
+    co_return QueuedMessage{std::move(m), std::move(item)};
+}
+
+QCoro::Task<> SyncOutbox::sendMedia(QString chatId, PickedMedia media,
+                                    std::optional<QString> caption,
+                                    std::optional<qint64> replyToSeq,
+                                    std::optional<QString> attachmentId,
+                                    std::optional<QString> mediaGroupId) {
+    const bool video = media.kind == QLatin1String("video");
+    const Message m = m_sender.pendingMessage(chatId, video ? MessageKind::video : MessageKind::photo,
+                                              caption.value_or(QString()), replyToSeq);
+    QueuedMessage queued = co_await visualMessage(m, std::move(media), attachmentId, std::move(mediaGroupId));
+    co_await queueAndSend(std::move(queued.message), std::move(queued.item), attachmentId ? 1.0 : 0.0);
+}
+
+QCoro::Task<> SyncOutbox::sendAlbum(QString chatId, QList<AlbumItem> items,
+                                    std::optional<QString> caption,
+                                    std::optional<qint64> replyToSeq) {
+    if (items.isEmpty()) co_return;
+    const std::optional<QString> groupId =
+        items.size() >= 2 ? std::optional<QString>(QUuid::createUuid().toString(QUuid::WithoutBraces))
+                          : std::nullopt;
+    QList<QueuedMessage> album;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const bool first = i == 0;
+        const bool video = items[i].media.kind == QLatin1String("video");
+        Message m = m_sender.pendingMessage(chatId, video ? MessageKind::video : MessageKind::photo,
+                                            first ? caption.value_or(QString()) : QString(),
+                                            first ? replyToSeq : std::nullopt);
+        // One millisecond apart: the outbox sends by creation time, so the album keeps its order.
+        if (!album.isEmpty()) {
+            const DateTime previous = album.constLast().message.createdAt;
+            m.createdAt = std::max(m.createdAt, DateTime::fromMicros(previous.micros() + 1000));
+            m.seq = -m.createdAt.micros();
+        }
+        QueuedMessage queued = co_await visualMessage(m, items[i].media, items[i].attachmentId, groupId);
+        album.append(std::move(queued));
+    }
+    // Every message with its item in one write before any upload starts: a program that ends
+    // mid-send keeps the whole album queued, and the next start sends it.
+    co_await m_ctx.store.queueMessages(album);
+    for (const QueuedMessage& queued : album) {
+        co_await m_sender.showInChat(chatId, queued.message);
+        m_ctx.publishUploadProgress(queued.item.clientMsgId, queued.item.attachmentId ? 1.0 : 0.0);
+    }
+    if (m_ctx.connected()) m_outboxSender.kickSender(chatId);
 }
 
 QCoro::Task<> SyncOutbox::sendFile(QString chatId, PickedMedia media,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/chats/data/album_item.h"
+#include "features/chats/data/local/local_store.h"
 #include "features/chats/data/local/outbox_item.h"
 #include "features/chats/data/message.h"
 #include "features/media/picked_media.h"
@@ -30,6 +32,8 @@ public:
                             std::optional<QString> mediaGroupId);
     QCoro::Task<> sendFile(QString chatId, PickedMedia media, std::optional<QString> caption,
                            std::optional<qint64> replyToSeq);
+    QCoro::Task<> sendAlbum(QString chatId, QList<AlbumItem> items, std::optional<QString> caption,
+                            std::optional<qint64> replyToSeq);
     QCoro::Task<> sendVoice(QString chatId, QString path, qint64 durationMs, qint64 sizeBytes,
                             std::optional<qint64> replyToSeq);
     QCoro::Task<> sendVideoNote(QString chatId, PickedMedia media,
@@ -41,6 +45,11 @@ public:
 private:
     // The item of a pending message with what every kind carries.
     static OutboxItem itemFor(const Message& message, const QString& content, const QString& kind);
+    // A photo or video message and its item, its local paths stored under the pending key (and
+    // under the attachment id when it has one).
+    QCoro::Task<QueuedMessage> visualMessage(Message message, PickedMedia media,
+                                             std::optional<QString> attachmentId,
+                                             std::optional<QString> mediaGroupId);
     QCoro::Task<> queueAndSend(Message message, OutboxItem item,
                                std::optional<double> firstProgress = {});
     // The outbox item a queued send of the message had, or none when it cannot be rebuilt.

@@ -13,7 +13,7 @@ import Veltro.Conversation
 // on a right click, a quick reaction on a double click). Every value is worked out once in
 // `MessageBubbleState` and the box with all it shows is drawn by `BubbleFace` as one picture;
 // rarely shown parts are made only when shown, as the list scrolls thousands of bubbles. Photos,
-// videos, files, voice and calls show their kind in a neutral box until their own views arrive.
+// videos, files and voice show their kind in a neutral box until their own views arrive.
 Item {
     id: bubble
     objectName: "message_bubble"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QSize>
+
+namespace veltro::test {
+
+// A test video made by ffmpeg's test source at `path` (the container follows the suffix:
+// .mp4, .webm, .mov...); false when ffmpeg failed.
+bool makeVideo(const QString& path, QSize size, double seconds);
+
+// A photo of `size` with a colour gradient (compresses like a real one, not to nothing) written
+// as JPEG or PNG after the suffix; false on failure.
+bool makePicture(const QString& path, QSize size);
+
+}  // namespace veltro::test
