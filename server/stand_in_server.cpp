@@ -1,6 +1,7 @@
 #include "stand_in_server.h"
 
 #include "accounts/auth_routes.h"
+#include "admin/admin_routes.h"
 #include "accounts/profile_routes.h"
 #include "accounts/users.h"
 #include "calls/call_relay.h"
@@ -115,6 +116,7 @@ bool StandInServer::start(const ServerOptions& options) {
     registerMediaRoutes(d->router, ctx);
     registerTileRoutes(d->router);
     registerModerationRoutes(d->router, ctx, *d->chats);
+    registerAdminRoutes(d->router, ctx, *d->chats);
     registerManifestRoute(d->router, ctx, d->manifest);
     if (options.enableControlEndpoint) registerControlRoutes(d->router, ctx);
     ctx.openSocketCount = [hub = d->hub.get()] { return hub->openCount(); };

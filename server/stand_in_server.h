@@ -30,6 +30,9 @@ struct ServerOptions {
     // The demo accounts' passwords (demo@veltro.test, friend@veltro.test), used with seedDemo.
     QString demoPassword = QStringLiteral("demo12345");
     QString friendPassword = QStringLiteral("friend12345");
+    // Whether the demo seed makes the demo account the server's administrator (the friend
+    // account never is).
+    bool demoIsAdministrator = true;
     // What GET /rtc/config names ({"urls", "username"?, "credential"?} each); tests keep to
     // loopback, so none or a STUN server on 127.0.0.1.
     QJsonArray iceServers;

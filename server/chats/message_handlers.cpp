@@ -4,6 +4,7 @@
 #include "chats/message_content.h"
 #include "http/api_error.h"
 #include "http/json_fields.h"
+#include "moderation/moderation_routes.h"
 #include "server_context.h"
 #include "ws/ws_hub.h"
 
@@ -57,6 +58,7 @@ void registerMessageHandlers(WsHub& hub, ServerContext& ctx, ChatService& chats)
             if (!earlier.isEmpty()) return WsReply{"message_ack", ackPayload(earlier.first())};
 
             chats.requireCanPost(chatId, userId);
+            refuseUnwelcomeSender(ctx, chats, chatId, userId);
             Transaction tx(ctx.db);
             QJsonObject content =
                 checkedContent(ctx, chatId, userId, kind, given, ctx.clock.nowMs());

@@ -34,6 +34,8 @@ void seedDemo(ServerContext& ctx, ChatService& chats) {
     const qint64 buddy =
         insertUser(ctx, "friend@veltro.test", "friend", ctx.options.friendPassword, "Друг Veltro");
     ctx.db.exec("UPDATE users SET bio = ? WHERE id = ?", {QStringLiteral("Пробую Lumora"), demo});
+    if (ctx.options.demoIsAdministrator)
+        ctx.db.exec("UPDATE users SET is_admin = 1 WHERE id = ?", {demo});
     ctx.db.exec("INSERT INTO contacts (user_id, contact_id) VALUES (?, ?), (?, ?)",
                 {demo, buddy, buddy, demo});
 

@@ -35,6 +35,14 @@ CREATE TABLE IF NOT EXISTS reports (
 )
 )sql";
 
+// The users an administrator banned; they may no longer write.
+constexpr const char* kBansTable = R"sql(
+CREATE TABLE IF NOT EXISTS bans (
+    user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL
+)
+)sql";
+
 constexpr int kMaxCommentLength = 1000;
 
 const QStringList& targetTypes() {
@@ -100,6 +108,7 @@ QVariant nullable(const std::optional<qint64>& id) {
 void registerModerationRoutes(Router& router, ServerContext& ctx, ChatService& chats) {
     ctx.db.exec(kBlocksTable);
     ctx.db.exec(kReportsTable);
+    ctx.db.exec(kBansTable);
 
     router.add("POST", "/api/v1/blocks", [&](HttpRequest& req) {
         const qint64 blockedId = requireOtherUser(ctx, requireId(req.jsonObject(), "userId"), req.userId);
@@ -154,6 +163,18 @@ void registerModerationRoutes(Router& router, ServerContext& ctx, ChatService& c
              comment.isEmpty() ? QVariant() : QVariant(comment), ctx.clock.nowMs()});
         return HttpResponse::json(QJsonObject{{"id", idText(ctx.db.lastInsertId())}}, 201);
     });
+}
+
+void refuseUnwelcomeSender(ServerContext& ctx, ChatService& chats, qint64 chatId, qint64 senderId) {
+    if (ctx.db.scalar("SELECT 1 FROM bans WHERE user_id = ?", {senderId}))
+        throw ApiError(403, QStringLiteral("banned"), QStringLiteral("this account is banned"));
+    if (chats.chatType(chatId) != QLatin1String("dialog")) return;
+    const qint64 peer = chats.dialogPeer(chatId, senderId);
+    if (peer && ctx.db.scalar("SELECT 1 FROM blocks WHERE user_id = ? AND blocked_id = ?",
+                              {peer, senderId})) {
+        throw ApiError(403, QStringLiteral("blocked"),
+                       QStringLiteral("this user does not accept your messages"));
+    }
 }
 
 }  // namespace veltro::server

@@ -16,15 +16,17 @@ namespace veltro::test {
 RootScreenWindow::RootScreenWindow() = default;
 RootScreenWindow::~RootScreenWindow() { reset(); }
 
-void RootScreenWindow::show(const std::function<void(QQmlEngine&)>& install, QSize size) {
+void RootScreenWindow::show(const std::function<void(QQmlEngine&)>& install, QSize size,
+                            const QUrl& screen) {
     m_engine = std::make_unique<QQmlEngine>();
     install(*m_engine);
-    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Veltro/Main/Root.qml")));
+    QQmlComponent component(m_engine.get(), screen);
     m_root.reset(qobject_cast<QQuickItem*>(component.create()));
     QVERIFY2(m_root, qPrintable(component.errorString()));
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(size);
     m_root->setParentItem(m_window->contentItem());
+    m_root->setSize(size);  // a screen of its own fills the window as the router would
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }

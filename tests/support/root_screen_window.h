@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -19,8 +20,10 @@ public:
     RootScreenWindow();
     ~RootScreenWindow();
 
-    // Makes the root screen in a fresh engine that `install` prepared, and shows it at `size`.
-    void show(const std::function<void(QQmlEngine&)>& install, QSize size);
+    // Makes the root screen (or the screen at `screen`, for a screen no route shows) in a fresh
+    // engine that `install` prepared, and shows it at `size`.
+    void show(const std::function<void(QQmlEngine&)>& install, QSize size,
+              const QUrl& screen = QUrl(QStringLiteral("qrc:/Veltro/Main/Root.qml")));
     // Tears down the screen, the window and the engine, in that order.
     void reset();
 

@@ -13,6 +13,7 @@ ColumnLayout {
     property string label
     property bool outlined: false
     property int maximumLines: 3
+    property int minimumLines: 1
     property int maximumLength: -1
 
     spacing: 4
@@ -32,8 +33,9 @@ ColumnLayout {
         Layout.fillWidth: true
         // Lines as the text lays them out, so that exactly `maximumLines` fit.
         readonly property real lineHeight: area.contentHeight / Math.max(1, area.lineCount)
-        Layout.preferredHeight: Math.min(area.implicitHeight,
-                                         area.topPadding + area.bottomPadding + lineHeight * root.maximumLines)
+        Layout.preferredHeight: Math.max(area.topPadding + area.bottomPadding + lineHeight * root.minimumLines,
+                                         Math.min(area.implicitHeight,
+                                                  area.topPadding + area.bottomPadding + lineHeight * root.maximumLines))
         contentHeight: area.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
