@@ -138,7 +138,7 @@ Item {
             id: extras
             readonly property bool poll: st.kind === "poll" && !st.mediaStyle
             readonly property bool location: st.kind === "location"
-            readonly property bool call: st.kind === "call" && !!bubble.message.call
+            readonly property bool call: st.kind === "call"
             active: poll || location || call || st.hasPreview
             x: box.slotRect.x
             y: box.slotRect.y
@@ -161,9 +161,10 @@ Item {
                 Loader {
                     active: extras.call
                     sourceComponent: CallBubbleContent {
-                        video: bubble.message.call.video === true
-                        status: bubble.message.call.status ?? "ended"
-                        durationMs: bubble.message.call.durationMs ?? 0
+                        readonly property var record: bubble.message.call || ({})
+                        video: record.video === true
+                        status: record.status ?? "ended"
+                        durationMs: record.durationMs ?? 0
                         own: bubble.isMine
                         textColor: bubble.textColor
                     }

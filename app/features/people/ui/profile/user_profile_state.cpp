@@ -5,10 +5,10 @@
 #include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/ui/transient_messages.h"
+#include "features/calls/ui/call_permission_feedback.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/format/chat_format.h"
 #include "features/chats/providers/chats_providers.h"
-#include "features/calls/ui/call_permission_feedback.h"
 #include "features/chats/providers/presence_state.h"
 
 #include <QClipboard>
