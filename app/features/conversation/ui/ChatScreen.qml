@@ -196,6 +196,7 @@ Item {
         id: attachMenu
         screenState: state
         list: messages
+        composer: composer.composerState
     }
     UserProfileSheet {
         id: profileSheet

@@ -1,34 +1,74 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
-import QtQuick.Templates as T
 import Veltro.Core
 import Veltro.Conversation
 
 // The attach button's sheet: a modal sheet from the bottom of the window whose rows each close
-// it with their word and then run their operation. A poll: the poll dialog, then the send, then
-// the list moves to its newest message. Dismissing the sheet or the dialog does nothing.
+// it with their word and then run their operation: photos and videos into the tray, a round
+// video, a file, a location (a second sheet: once or live), a poll (the poll dialog, then the
+// send). Whatever goes out moves the list to its newest message. Dismissing a sheet or a dialog
+// does nothing.
 Item {
     id: menu
     property var screenState: null      // ChatScreenState
     property var list: null             // MessageList
+    property ComposerState composer: null
 
     width: 0
     height: 0
 
+    readonly property var attachRows: [
+        { key: "attach_photo", icon: "photo_library", title: "Фото или видео", subtitle: "можно выбрать несколько", word: "media" },
+        { key: "attach_video_note", icon: "videocam", title: "Видео-сообщение", subtitle: "кружок с камеры, до 60с", word: "video_note" },
+        { key: "attach_file", icon: "description", title: "Файл", subtitle: "документ, до 100 МБ", word: "file" },
+        { key: "attach_location", icon: "location_on", title: "Геопозиция", word: "location" },
+        { key: "attach_poll", icon: "poll", title: "Голосование", word: "poll" }
+    ]
+    readonly property var locationRows: [
+        { key: "loc_once", icon: "my_location", title: "Отправить геопозицию", word: "once" },
+        { divider: true },
+        { key: "loc_live_15", icon: "share_location", title: "Транслировать 15 минут", word: "live15" },
+        { icon: "share_location", title: "Транслировать 1 час", word: "live60" },
+        { icon: "share_location", title: "Транслировать 8 часов", word: "live480" }
+    ]
+    readonly property var liveMinutes: ({ live15: 15, live60: 60, live480: 480 })
+
     // One choice at a time: a poll still being sent finishes before the sheet opens again. The
-    // sheet and the dialog belong to the screen, so that they go when it does.
+    // sheets and the dialog belong to the screen, so that they go when it does.
     function open() {
         if (attaching.busy)
             return null
-        const shown = sheetComponent.createObject(menu)
+        return openSheet("attach_sheet", attachRows, run)
+    }
+
+    function openSheet(key, rows, onWord) {
+        const shown = sheetComponent.createObject(menu, { objectName: key, rows: rows })
+        shown.closed.connect(() => {
+            const word = shown.picked
+            shown.destroy()
+            onWord(word)
+        })
         shown.open()
         return shown
     }
 
     function run(word) {
-        if (word === "poll")
+        if (word === "media")
+            attaching.pickIntoDraft()
+        else if (word === "video_note")
+            attaching.recordVideoNote()
+        else if (word === "file")
+            attaching.pickAndSendFile()
+        else if (word === "location")
+            openSheet("location_sheet", locationRows, runLocation)
+        else if (word === "poll")
             createPoll()
+    }
+
+    function runLocation(word) {
+        if (word === "once")
+            attaching.shareLocation()
+        else if (word in liveMinutes)
+            attaching.startLiveLocation(liveMinutes[word])
     }
 
     function createPoll() {
@@ -39,7 +79,9 @@ Item {
     AttachMenuState {
         id: attaching
         chatId: menu.screenState ? menu.screenState.chatId : ""
+        composer: menu.composer
         onPollSent: if (menu.list) menu.list.controller.animateToBottom()
+        onSentToBottom: if (menu.list) menu.list.controller.animateToBottom()
     }
 
     Component {
@@ -52,72 +94,6 @@ Item {
 
     Component {
         id: sheetComponent
-        Popup {
-            id: sheet
-            objectName: "attach_sheet"
-            property string picked
-            readonly property Item area: T.Overlay.overlay
-
-            modal: true
-            focus: true
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            parent: area
-            width: area ? Math.min(area.width, 640) : 400
-            x: area ? (area.width - width) / 2 : 0
-            y: area ? area.height - height : 0
-            height: Math.min(body.implicitHeight + topPadding + bottomPadding,
-                             area ? area.height : 800)
-            padding: 0
-            topPadding: 8
-            bottomPadding: 8
-
-            onClosed: {
-                const word = picked
-                sheet.destroy()
-                menu.run(word)
-            }
-
-            T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
-            enter: Transition { NumberAnimation { property: "y"; from: sheet.area ? sheet.area.height : 0; duration: 180; easing.type: Easing.OutCubic } }
-            background: Rectangle {
-                color: Theme.colors.surfaceContainer
-                radius: 28
-                Rectangle {  // square lower corners: the sheet stands on the window's edge
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: 28
-                    color: parent.color
-                }
-            }
-
-            contentItem: ColumnLayout {
-                id: body
-                spacing: 0
-
-                Rectangle {  // the drag handle: a downward drag closes the sheet
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 4
-                    Layout.bottomMargin: 8
-                    width: 32; height: 4; radius: 2
-                    color: Theme.colors.onSurfaceVariant
-                    opacity: 0.4
-                    DragHandler {
-                        target: null
-                        xAxis.enabled: false
-                        onActiveChanged: if (!active && translation.y > 48) sheet.close()
-                    }
-                }
-                AttachRow {
-                    objectName: "attach_poll"
-                    iconName: "poll"
-                    title: "Голосование"
-                    onClicked: {
-                        sheet.picked = "poll"
-                        sheet.close()
-                    }
-                }
-            }
-        }
+        AttachSheet {}
     }
 }

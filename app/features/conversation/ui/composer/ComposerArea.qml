@@ -34,6 +34,8 @@ ColumnLayout {
         currentUserId: area.screenState ? area.screenState.currentUserId : ""
         onFocusRequested: inputRow.focusInput()
         onSentToBottom: if (area.list) area.list.controller.animateToBottom()
+        attachmentCount: tray.count
+        onAlbumRequested: (caption, replyToSeq) => tray.trayState.sendAlbum(caption, replyToSeq)
     }
     Component.onDestruction: composer.flushDraft()
 
@@ -58,6 +60,16 @@ ColumnLayout {
             const input = inputRow.input
             composer.applyMention(row, input.text, input.selectionStart, input.selectionEnd,
                                   input.cursorPosition)
+        }
+    }
+    MediaDraftTray {
+        id: tray
+        chatId: area.screenState ? area.screenState.chatId : ""
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        onAlbumSent: {
+            inputRow.focusInput()
+            if (area.list) area.list.controller.animateToBottom()
         }
     }
     ChatComposer {

@@ -140,8 +140,13 @@ void ComposerState::userEdited(const ComposerText& value) {
 
 void ComposerState::send() {
     const QString trimmed = m_value.text.trimmed();
-    // With attachments in the tray the tray's album goes out instead; there is no tray yet.
-    if (!m_editing && !attachmentTrayEmpty()) return;
+    // With attachments in the tray the tray's album goes out instead, the text its caption.
+    if (!m_editing && !attachmentTrayEmpty()) {
+        const QString caption = takeCaption();
+        const std::optional<qint64> replyToSeq = takeReplyTarget();
+        emit albumRequested(caption, replyToSeq ? QVariant(*replyToSeq) : QVariant());
+        return;
+    }
     if (trimmed.isEmpty()) return;
     if (!m_editing) {
         const std::optional<qint64> replyToSeq =
@@ -183,6 +188,30 @@ QCoro::Task<> ComposerState::runEdit(qint64 seq, QString text) {
     if (editMessage) co_await editMessage(m_chatId, seq, std::move(text));
     if (screen.gone()) co_return;
     emit focusRequested();
+}
+
+void ComposerState::setAttachmentCount(int count) {
+    if (count == m_attachmentCount) return;
+    m_attachmentCount = count;
+    emit attachmentCountChanged();
+    setText(m_value);  // the microphone gives way to the send button, or comes back
+}
+
+QString ComposerState::takeCaption() {
+    const QString caption = m_value.text.trimmed();
+    replaceText({});
+    clearDraft();
+    setMentionMatches({});
+    return caption;
+}
+
+std::optional<qint64> ComposerState::takeReplyTarget() {
+    if (!m_replyTo) return std::nullopt;
+    const qint64 seq = m_replyTo->seq;
+    m_replyTo.reset();
+    emit targetChanged();
+    emit replyBarChanged();
+    return seq;
 }
 
 void ComposerState::startReply(const QVariant& message) {

@@ -60,6 +60,10 @@ class ComposerState : public ChatsStateBase {
     // The edited message's text as it was when the edit started.
     Q_PROPERTY(QString editPreview READ editPreview NOTIFY targetChanged)
 
+    // How many items the chat's attachment tray holds (the tray tells): with any, a send sends
+    // the tray as an album with the text as its caption.
+    Q_PROPERTY(int attachmentCount READ attachmentCount WRITE setAttachmentCount NOTIFY attachmentCountChanged)
+
     // Each entry: id, username, displayName, avatarKey ("" when none); at most six.
     Q_PROPERTY(QVariantList mentionMatches READ mentionMatches NOTIFY mentionMatchesChanged)
 public:
@@ -81,6 +85,12 @@ public:
     void setCurrentUserId(const QString& userId);
 
     QString text() const { return m_value.text; }
+    int attachmentCount() const { return m_attachmentCount; }
+    void setAttachmentCount(int count);
+    // For the sends of the attach menu: the trimmed text as a caption (the field and the stored
+    // draft are cleared), and the reply target's seq (the target is cleared; none without one).
+    QString takeCaption();
+    std::optional<qint64> takeReplyTarget();
     bool offersVoice() const;
     bool replying() const { return m_replyTo.has_value(); }
     QString replySender() const;
@@ -128,6 +138,10 @@ signals:
     void focusRequested();
     // A text went out: the list scrolls to the newest message.
     void sentToBottom();
+    void attachmentCountChanged();
+    // A send with a non-empty tray: the tray goes out as an album. `replyToSeq` is the reply
+    // target's seq, or undefined.
+    void albumRequested(const QString& caption, const QVariant& replyToSeq);
 
 private:
     void attach() override;
@@ -145,8 +159,7 @@ private:
     void setText(const ComposerText& value);
     void updateMentionMatches();
     void setMentionMatches(QList<User> matches);
-    // The attachment tray of the chat; none exists yet, so it is always empty.
-    bool attachmentTrayEmpty() const { return true; }
+    bool attachmentTrayEmpty() const { return m_attachmentCount == 0; }
 
     ComposerServices m_services;
     ComposerSettings m_settings;
@@ -158,6 +171,7 @@ private:
     // The field holds text of the user's that the draft does not have yet.
     bool m_draftUnsaved = false;
     bool m_offersVoice = true;
+    int m_attachmentCount = 0;
     std::optional<Message> m_replyTo;
     std::optional<Message> m_editing;
     QList<User> m_mentionMatches;
