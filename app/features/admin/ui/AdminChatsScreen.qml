@@ -93,6 +93,7 @@ Item {
                             height: 40
                             focusRadius: 20
                             ToolTip.visible: hovered
+                            ToolTip.delay: 600
                             ToolTip.text: "Участники"
                             onClicked: members.show(row.modelData)
                             contentItem: Icon { name: "people" }
@@ -103,6 +104,7 @@ Item {
                             height: 40
                             focusRadius: 20
                             ToolTip.visible: hovered
+                            ToolTip.delay: 600
                             ToolTip.text: "Удалить чат"
                             onClicked: deletion.ask(row.modelData)
                             contentItem: Icon { name: "delete"; color: Theme.colors.error }

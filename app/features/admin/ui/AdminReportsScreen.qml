@@ -65,23 +65,39 @@ Item {
                 width: parent.width - 32
                 spacing: 8
                 RowLayout {
+                    // A narrow card puts the time under the chips.
+                    readonly property bool roomy: body.width >= chips.implicitWidth + time.implicitWidth + 16
+                    id: head
                     Layout.fillWidth: true
                     spacing: 8
-                    AdminChip { text: card.modelData.targetText }
-                    AdminChip {
-                        text: card.modelData.reasonText
-                        color: Theme.colors.errorContainer
-                        textColor: Theme.colors.onErrorContainer
+                    Row {
+                        id: chips
+                        spacing: 8
+                        AdminChip { text: card.modelData.targetText }
+                        AdminChip {
+                            text: card.modelData.reasonText
+                            color: Theme.colors.errorContainer
+                            textColor: Theme.colors.onErrorContainer
+                        }
                     }
                     Item { Layout.fillWidth: true }
                     Text {
-                        visible: card.modelData.createdText.length > 0
+                        id: time
+                        visible: head.roomy && card.modelData.createdText.length > 0
                         text: card.modelData.createdText
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
                         color: Theme.colors.onSurfaceVariant
                     }
+                }
+                Text {
+                    visible: !head.roomy && card.modelData.createdText.length > 0
+                    text: card.modelData.createdText
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: Theme.colors.onSurfaceVariant
                 }
                 Text {
                     Layout.fillWidth: true
@@ -135,7 +151,7 @@ Item {
                     color: Theme.colors.onSurface
                 }
                 Flow {
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: body.width
                     Layout.topMargin: 4
                     spacing: 8
                     AppButton {

@@ -32,6 +32,7 @@ Rectangle {
                 Layout.preferredHeight: 48
                 focusRadius: 24
                 ToolTip.visible: hovered
+                ToolTip.delay: 600
                 ToolTip.text: "В мессенджер"
                 onClicked: shell.back()
                 contentItem: Icon { name: "arrow_back"; color: Theme.colors.onSurface }
@@ -54,6 +55,7 @@ Rectangle {
                 Layout.preferredHeight: 48
                 focusRadius: 24
                 ToolTip.visible: hovered
+                ToolTip.delay: 600
                 ToolTip.text: "Обновить"
                 onClicked: shell.refresh()
                 contentItem: Icon { name: "refresh"; color: Theme.colors.onSurface }
