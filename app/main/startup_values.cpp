@@ -35,14 +35,41 @@ T readOr(const char* failureLine, T fallback, Read read) {
         return fallback;
     }
 }
+
+QCoro::Task<bool> readAppLockFlag(std::shared_ptr<platform::SecureStorage> secureStorage,
+                                  std::shared_ptr<BiometricAuth> biometrics) {
+    if (!secureStorage) throw std::runtime_error("no secure storage available");
+    SecureAppLockStore lockStore(std::move(secureStorage));
+    if (biometrics) co_return co_await AppLockController::initiallyEnabled(lockStore, *biometrics);
+    co_return co_await lockStore.isEnabled();
+}
+
+// Opening inside a coroutine of its own: a failure, even one thrown before the opening starts,
+// is the task's, and reaches whoever awaits it.
+QCoro::Task<std::unique_ptr<LocalStore>> openLocalStore(
+    decltype(StartupSources::openStore) open, std::function<void(const QString&)> movedAside) {
+    co_return co_await open(std::move(movedAside));
+}
 }  // namespace
 
 QCoro::Task<StartupValues> prepareStartupValues(StartupSources sources) {
     StartupValues values;
     const platform::Preferences* preferences = sources.preferences;
 
+    // Each keyring read is a round trip to another process, and the store opens on a worker:
+    // all three are under way at once, and their answers are taken (and their failures told)
+    // in start-up order.
+    QCoro::Task<std::shared_ptr<TokenStorage>> readingTokens = TokenStorage::create(sources.secureStorage);
+    QCoro::Task<bool> readingAppLock = readAppLockFlag(sources.secureStorage, sources.biometrics);
+    if (!sources.openStore) sources.openStore = createPlatformStore;
+    std::function<void(const QString&)> movedAside = [&values](const QString&) {
+        values.notices << QString::fromUtf8(kDamagedDatabaseNotice);
+    };
+    QCoro::Task<std::unique_ptr<LocalStore>> opening =
+        openLocalStore(std::move(sources.openStore), std::move(movedAside));
+
     try {
-        values.tokenStorage = co_await TokenStorage::create(sources.secureStorage);
+        values.tokenStorage = co_await std::move(readingTokens);
     } catch (...) {
         logFailure("TokenStorage.create failed, fallback to in-memory: ");
         values.tokenStorage = std::make_shared<InMemoryTokenStorage>();
@@ -50,11 +77,6 @@ QCoro::Task<StartupValues> prepareStartupValues(StartupSources sources) {
 
     std::unique_ptr<LocalStore> database;
     try {
-        if (!sources.openStore) sources.openStore = createPlatformStore;
-        std::function<void(const QString&)> movedAside = [&values](const QString&) {
-            values.notices << QString::fromUtf8(kDamagedDatabaseNotice);
-        };
-        QCoro::Task<std::unique_ptr<LocalStore>> opening = sources.openStore(std::move(movedAside));
         database = co_await std::move(opening);
     } catch (...) {
         logFailure("createLocalStore failed, fallback to in-memory: ");
@@ -81,12 +103,7 @@ QCoro::Task<StartupValues> prepareStartupValues(StartupSources sources) {
     }
 
     try {
-        if (!sources.secureStorage) throw std::runtime_error("no secure storage available");
-        SecureAppLockStore lockStore(sources.secureStorage);
-        if (sources.biometrics)
-            values.appLockEnabled = co_await AppLockController::initiallyEnabled(lockStore, *sources.biometrics);
-        else
-            values.appLockEnabled = co_await lockStore.isEnabled();
+        values.appLockEnabled = co_await std::move(readingAppLock);
     } catch (...) {
         logFailure("appLock flag read failed: ");
     }

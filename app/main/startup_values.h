@@ -46,8 +46,8 @@ struct StartupSources {
         openStore;
 };
 
-// Reads the values one after another, in start-up order; every failure writes its debug line
-// and takes the default.
+// Reads the values, the keyring's and the store's at the same time; every failure writes its
+// debug line, in start-up order, and takes the default.
 QCoro::Task<StartupValues> prepareStartupValues(StartupSources sources);
 
 }  // namespace veltro

@@ -122,6 +122,17 @@ private slots:
         QCOMPARE(values.appLockEnabled, failure != Failure::keyring);
     }
 
+    void theKeyringIsAskedForTheLockWithTheSession() {
+        // Each keyring read is a round trip to another process: the lock's choice is asked for
+        // while the session's entries are, not after them.
+        Setup setup;
+        setup.secure->readDelay = std::chrono::milliseconds(20);
+        const StartupValues values = setup.run(Failure::none);
+        QCOMPARE(setup.secure->readsOf.value(SecureAppLockStore::key), 1);
+        QCOMPARE(setup.secure->mostReadsInFlight, setup.secure->readsOf.size());
+        QVERIFY(values.appLockEnabled);
+    }
+
     void theFallbackStoreIsReadyToUse() {
         Setup setup;
         const StartupValues values = setup.run(Failure::database);

@@ -58,6 +58,33 @@ void drawIcon(QPainter& p, const QRectF& rect, const QString& name, qreal size, 
     p.drawText(rect, Qt::AlignCenter, name);
 }
 
+// The box over its shadow. Filling a rounded path costs by its area and a new bubble is painted
+// while the list scrolls: an opaque box hides its shadow everywhere but under the bottom
+// corners, and is a plain rectangle between its corners' rows, so only those rows take the path.
+void fillBox(QPainter& p, const QPainterPath& outline, const QRectF& box, const QColor& fill,
+             const QColor& shadow) {
+    if (fill.alpha() < 255 || box.height() <= 2 * kRadius) {
+        p.fillPath(outline.translated(0, 1), shadow);
+        p.fillPath(outline, fill);
+        return;
+    }
+    const QRectF top(box.left(), box.top(), box.width(), kRadius);
+    const QRectF middle(box.left(), top.bottom(), box.width(), box.height() - 2 * kRadius);
+    const QRectF bottom(box.left(), middle.bottom(), box.width(), kRadius + 1);
+    const auto within = [&p](const QRectF& rows, const auto& draw) {
+        p.save();
+        p.setClipRect(rows, Qt::IntersectClip);
+        draw();
+        p.restore();
+    };
+    within(top, [&] { p.fillPath(outline, fill); });
+    p.fillRect(middle, fill);
+    within(bottom, [&] {
+        p.fillPath(outline.translated(0, 1), shadow);
+        p.fillPath(outline, fill);
+    });
+}
+
 // A tinted box with a bar on its left: the forwarded label and the reply quote.
 void drawQuoteBox(QPainter& p, const QRectF& box, const QColor& color, qreal tint) {
     p.setPen(Qt::NoPen);
@@ -242,8 +269,8 @@ void BubbleFace::paint(QPainter* painter) {
 
     // One soft shadow, a darker copy one pixel below.
     p.setPen(Qt::NoPen);
-    p.fillPath(outline.translated(0, 1), m_colors.dark ? QColor(0, 0, 0, 0x33) : QColor(0, 0, 0, 0x1F));
-    p.fillPath(outline, m_isMine ? m_chatTheme.outgoingBubble : m_chatTheme.incomingBubble);
+    fillBox(p, outline, box, m_isMine ? m_chatTheme.outgoingBubble : m_chatTheme.incomingBubble,
+            m_colors.dark ? QColor(0, 0, 0, 0x33) : QColor(0, 0, 0, 0x1F));
 
     paintHeader(p, textColor);
     if (l.text) {
