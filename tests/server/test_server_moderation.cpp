@@ -126,23 +126,31 @@ private slots:
         QCOMPARE(result.errorCode(), code);
     }
 
-    // The server records a block and nothing more: messages still reach the blocker, who hides
-    // them on their side.
-    void aBlockChangesNothingElse() {
+    // A blocked user's message to the one who blocked them is refused and not stored; the
+    // blocker still writes to them.
+    void aBlockRefusesTheBlockedSenderOnly() {
         QCOMPARE(call("POST", "/blocks", QJsonObject{{"userId", bob.id}}).status, 200);
         const HttpResult dialog =
             call("POST", "/chats", QJsonObject{{"type", "dialog"}, {"userId", alice.id}}, &bob);
         QCOMPARE(dialog.status, 200);
         const QString chatId = dialog.object().value("id").toString();
-        WsClient ws(server->origin());
-        QVERIFY(ws.open());
-        QCOMPARE(ws.authenticate(bob.accessToken).value("type").toString(), QStringLiteral("auth_ok"));
-        const QJsonObject ack = ws.request(
-            "send_message", QJsonObject{{"chatId", chatId}, {"clientMsgId", "c1"}, {"kind", "text"},
-                                        {"content", QJsonObject{{"text", "hi"}}}});
-        QVERIFY2(ack.value("type").toString() != QLatin1String("error"), qPrintable(QJsonDocument(ack).toJson()));
-        const QJsonArray page = call("GET", "/chats/" + chatId + "/messages?after_seq=0&limit=100").array();
-        QCOMPARE(page.size(), 1);
+        const auto send = [&](const TestAccount& sender, const QString& clientMsgId) {
+            WsClient ws(server->origin());
+            if (!ws.open()) return QJsonObject{{"type", "no socket"}};
+            ws.authenticate(sender.accessToken);
+            return ws.request("send_message",
+                              QJsonObject{{"chatId", chatId}, {"clientMsgId", clientMsgId}, {"kind", "text"},
+                                          {"content", QJsonObject{{"text", "hi"}}}});
+        };
+        const QJsonObject refused = send(bob, QStringLiteral("c1"));
+        QCOMPARE(refused.value("type").toString(), QStringLiteral("error"));
+        QCOMPARE(refused.value("payload").toObject().value("code").toString(), QStringLiteral("blocked"));
+        QCOMPARE(call("GET", "/chats/" + chatId + "/messages?after_seq=0&limit=100").array().size(), 0);
+
+        const QJsonObject accepted = send(alice, QStringLiteral("c2"));
+        QVERIFY2(accepted.value("type").toString() != QLatin1String("error"),
+                 qPrintable(QJsonDocument(accepted).toJson()));
+        QCOMPARE(call("GET", "/chats/" + chatId + "/messages?after_seq=0&limit=100").array().size(), 1);
     }
 };
 
