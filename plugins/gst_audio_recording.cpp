@@ -5,9 +5,13 @@
 
 #include "permissions_plugin.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <initializer_list>
 #include <utility>
@@ -165,9 +169,20 @@ public:
     explicit GstAudioRecorder(GstAudioRecordingSettings settings) : m_settings(std::move(settings)) {}
     ~GstAudioRecorder() override { dispose(); }
 
+    // The first look loads GStreamer and its device providers, which takes about a second: it
+    // runs off the UI thread.
     QCoro::Task<bool> hasPermission() override {
-        const bool present = m_settings.microphonePresent();
-        co_return present;
+        auto answer = std::make_shared<QPromise<bool>>();
+        QFuture<bool> future = answer->future();
+        answer->start();
+        const std::function<bool()> probe = m_settings.microphonePresent;
+        const auto look = [answer, probe] {
+            answer->addResult(probe());
+            answer->finish();
+        };
+        QThreadPool::globalInstance()->start(look);
+        co_await future;
+        co_return future.resultCount() > 0 && future.result();
     }
 
     QCoro::Task<void> start(QString path, AudioRecordingSettings settings) override {
