@@ -13,4 +13,8 @@ bool makeVideo(const QString& path, QSize size, double seconds);
 // as JPEG or PNG after the suffix; false on failure.
 bool makePicture(const QString& path, QSize size);
 
+// A voice message as the recorder makes one: a 440 Hz tone of `seconds`, AAC-LC at 44.1 kHz,
+// one channel, in MP4 (ffmpeg); false when ffmpeg failed.
+bool makeVoiceClip(const QString& path, double seconds);
+
 }  // namespace veltro::test

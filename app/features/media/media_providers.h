@@ -23,6 +23,7 @@ class MediaStorage;
 class UploadService;
 
 namespace platform {
+class AudioRecording;
 class FileDialogs;
 class MediaPlayer;
 }
@@ -47,6 +48,7 @@ public:
         platform::FileDialogs* fileDialogs = nullptr;  // null: the picker picks nothing
         std::shared_ptr<MediaStorage> storage;         // null: the application's media folder
         platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed
+        platform::AudioRecording* audioRecording = nullptr;  // null: no voice messages
     };
     using UrlsValue = AsyncValue<MediaUrls>;
 
@@ -57,8 +59,10 @@ public:
     std::shared_ptr<MediaApi> mediaApi() const { return m_api; }
     std::shared_ptr<UploadService> uploadService() const { return m_uploads; }
     std::shared_ptr<MediaPicker> mediaPicker() const { return m_picker; }
-    // The media folder the picker writes into and the media views read from.
+    // The media folder the picker writes into (voice messages are written there too).
     std::shared_ptr<MediaStorage> mediaStorage() const { return m_storage; }
+    // The platform's audio recording, for the chat screens' voice recorders; may be null.
+    platform::AudioRecording* audioRecording() const { return m_audioRecording; }
     // The one cache of signed addresses (for readers that ask it directly, e.g. a player).
     std::shared_ptr<MediaUrlCache> mediaUrlCache() const { return m_urlCache; }
 
@@ -88,9 +92,10 @@ signals:
 private:
     void fetch(const std::shared_ptr<UrlsValue>& value, const QString& attachmentId);
 
+    std::shared_ptr<MediaStorage> m_storage;
+    platform::AudioRecording* m_audioRecording;
     std::shared_ptr<MediaApi> m_api;
     std::shared_ptr<UploadService> m_uploads;
-    std::shared_ptr<MediaStorage> m_storage;
     std::shared_ptr<MediaPicker> m_picker;
     std::shared_ptr<MediaUrlCache> m_urlCache;
     QHash<QString, std::shared_ptr<UrlsValue>> m_urls;
