@@ -26,6 +26,9 @@ struct SettingsFixture : ScreensFixture {
     std::unique_ptr<MediaProviders> media;
     std::unique_ptr<SettingsServices> settings;
     server::TestAccount account;
+    // The players the media views make; set before the services are built. Null: none.
+    platform::MediaPlayer* mediaPlayer = nullptr;
+    platform::AudioPlayback* audioPlayback = nullptr;
 
     bool startSignedIn() {
         if (!start()) return false;
@@ -40,7 +43,7 @@ struct SettingsFixture : ScreensFixture {
         closeToTray = std::make_unique<CloseToTrayPrefNotifier>(preferences.get());
         dnd = std::make_unique<DndPrefNotifier>(preferences.get());
         media = std::make_unique<MediaProviders>(MediaProviders::Inputs{
-            client, &dialogs, std::make_shared<IoMediaStorage>(mediaDir.path())});
+            client, &dialogs, std::make_shared<IoMediaStorage>(mediaDir.path()), mediaPlayer, audioPlayback});
         SettingsServices::Members m;
         m.closeToTray = closeToTray.get();
         m.dnd = dnd.get();

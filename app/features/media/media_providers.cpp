@@ -20,7 +20,9 @@ MediaProviders::MediaProviders(Inputs inputs, MediaProvidersSettings settings, Q
       m_picker(std::make_shared<MediaPicker>(
           inputs.fileDialogs, inputs.storage ? std::move(inputs.storage) : createMediaStorageImpl(),
           MediaPickerSettings{}, inputs.mediaPlayer)),
-      m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)) {}
+      m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)),
+      m_mediaPlayer(inputs.mediaPlayer),
+      m_audioPlayback(inputs.audioPlayback) {}
 
 MediaProviders::~MediaProviders() = default;
 

@@ -23,6 +23,7 @@ class MediaStorage;
 class UploadService;
 
 namespace platform {
+class AudioPlayback;
 class FileDialogs;
 class MediaPlayer;
 }
@@ -46,7 +47,8 @@ public:
         std::shared_ptr<ApiClient> apiClient;
         platform::FileDialogs* fileDialogs = nullptr;  // null: the picker picks nothing
         std::shared_ptr<MediaStorage> storage;         // null: the application's media folder
-        platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed
+        platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed and unplayed
+        platform::AudioPlayback* audioPlayback = nullptr;  // null: voice messages do not play
     };
     using UrlsValue = AsyncValue<MediaUrls>;
 
@@ -59,6 +61,9 @@ public:
     std::shared_ptr<MediaPicker> mediaPicker() const { return m_picker; }
     // The one cache of signed addresses (for readers that ask it directly, e.g. a player).
     std::shared_ptr<MediaUrlCache> mediaUrlCache() const { return m_urlCache; }
+    // The plug-ins the playing views make their players with; null when the host has none.
+    platform::MediaPlayer* mediaPlayer() const { return m_mediaPlayer; }
+    platform::AudioPlayback* audioPlayback() const { return m_audioPlayback; }
 
     // The attachment tray of a chat, made on first use and kept for the process while the same
     // user is signed in (leaving the chat keeps it, uploads and all).
@@ -88,6 +93,8 @@ private:
     std::shared_ptr<UploadService> m_uploads;
     std::shared_ptr<MediaPicker> m_picker;
     std::shared_ptr<MediaUrlCache> m_urlCache;
+    platform::MediaPlayer* m_mediaPlayer;
+    platform::AudioPlayback* m_audioPlayback;
     QHash<QString, std::shared_ptr<UrlsValue>> m_urls;
     QHash<QString, std::shared_ptr<MediaDraftController>> m_drafts;
 };
