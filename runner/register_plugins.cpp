@@ -4,6 +4,7 @@
 #include "desktop_notifications_plugin.h"
 #include "emoji_panel_plugin.h"
 #include "file_dialogs_plugin.h"
+#include "gst_audio_playback.h"
 #include "gst_audio_recording.h"
 #include "mpv_media_player.h"
 #include "permissions_plugin.h"
@@ -46,7 +47,7 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
                         std::function<void()> requestQuit) {
     using namespace veltro::platform;
     using namespace veltro::plugins;
-    registry.registerPlugin<AudioPlayback>(placeholder<AudioPlayback>());
+    registry.registerPlugin<AudioPlayback>(std::make_shared<GstAudioPlayback>());
     registry.registerPlugin<EmojiPanel>(std::make_shared<UnicodeEmojiPanel>());
     registry.registerPlugin<FileDialogs>(std::make_shared<DesktopFileDialogs>());
     registry.registerPlugin<PushCore>(placeholder<PushCore>());

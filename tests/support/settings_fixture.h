@@ -28,6 +28,9 @@ struct SettingsFixture : ScreensFixture {
     std::unique_ptr<MediaProviders> media;
     std::unique_ptr<SettingsServices> settings;
     server::TestAccount account;
+    // The players the media views make; set before the services are built. Null: none.
+    platform::MediaPlayer* mediaPlayer = nullptr;
+    platform::AudioPlayback* audioPlayback = nullptr;
 
     bool startSignedIn() {
         if (!start()) return false;
@@ -42,7 +45,8 @@ struct SettingsFixture : ScreensFixture {
         closeToTray = std::make_unique<CloseToTrayPrefNotifier>(preferences.get());
         dnd = std::make_unique<DndPrefNotifier>(preferences.get());
         media = std::make_unique<MediaProviders>(MediaProviders::Inputs{
-            client, &dialogs, std::make_shared<IoMediaStorage>(mediaDir.path()), nullptr, &audioRecording});
+            client, &dialogs, std::make_shared<IoMediaStorage>(mediaDir.path()), mediaPlayer,
+            audioPlayback, &audioRecording});
         SettingsServices::Members m;
         m.closeToTray = closeToTray.get();
         m.dnd = dnd.get();

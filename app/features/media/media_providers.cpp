@@ -23,7 +23,9 @@ MediaProviders::MediaProviders(Inputs inputs, MediaProvidersSettings settings, Q
       m_uploads(std::make_shared<MediaUploadService>(m_api)),
       m_picker(std::make_shared<MediaPicker>(inputs.fileDialogs, m_storage, MediaPickerSettings{},
                                              inputs.mediaPlayer)),
-      m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)) {}
+      m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)),
+      m_mediaPlayer(inputs.mediaPlayer),
+      m_audioPlayback(inputs.audioPlayback) {}
 
 MediaProviders::~MediaProviders() = default;
 

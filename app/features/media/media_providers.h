@@ -23,6 +23,7 @@ class MediaStorage;
 class UploadService;
 
 namespace platform {
+class AudioPlayback;
 class AudioRecording;
 class FileDialogs;
 class MediaPlayer;
@@ -47,7 +48,8 @@ public:
         std::shared_ptr<ApiClient> apiClient;
         platform::FileDialogs* fileDialogs = nullptr;  // null: the picker picks nothing
         std::shared_ptr<MediaStorage> storage;         // null: the application's media folder
-        platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed
+        platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed and unplayed
+        platform::AudioPlayback* audioPlayback = nullptr;  // null: voice messages do not play
         platform::AudioRecording* audioRecording = nullptr;  // null: no voice messages
     };
     using UrlsValue = AsyncValue<MediaUrls>;
@@ -65,6 +67,9 @@ public:
     platform::AudioRecording* audioRecording() const { return m_audioRecording; }
     // The one cache of signed addresses (for readers that ask it directly, e.g. a player).
     std::shared_ptr<MediaUrlCache> mediaUrlCache() const { return m_urlCache; }
+    // The plug-ins the playing views make their players with; null when the host has none.
+    platform::MediaPlayer* mediaPlayer() const { return m_mediaPlayer; }
+    platform::AudioPlayback* audioPlayback() const { return m_audioPlayback; }
 
     // The attachment tray of a chat, made on first use and kept for the process while the same
     // user is signed in (leaving the chat keeps it, uploads and all).
@@ -98,6 +103,8 @@ private:
     std::shared_ptr<UploadService> m_uploads;
     std::shared_ptr<MediaPicker> m_picker;
     std::shared_ptr<MediaUrlCache> m_urlCache;
+    platform::MediaPlayer* m_mediaPlayer;
+    platform::AudioPlayback* m_audioPlayback;
     QHash<QString, std::shared_ptr<UrlsValue>> m_urls;
     QHash<QString, std::shared_ptr<MediaDraftController>> m_drafts;
 };
