@@ -13,7 +13,7 @@ import Veltro.Conversation
 // on a right click, a quick reaction on a double click). Every value is worked out once in
 // `MessageBubbleState` and the box with all it shows is drawn by `BubbleFace` as one picture;
 // rarely shown parts are made only when shown, as the list scrolls thousands of bubbles. Photos,
-// videos, files and voice show their kind in a neutral box until their own views arrive.
+// videos and files show their kind in a neutral box until their own views arrive.
 Item {
     id: bubble
     objectName: "message_bubble"
@@ -139,7 +139,9 @@ Item {
             readonly property bool poll: st.kind === "poll" && !st.mediaStyle
             readonly property bool location: st.kind === "location"
             readonly property bool call: st.kind === "call"
-            active: poll || location || call || st.hasPreview
+            readonly property bool voice: st.kind === "voice"
+            readonly property bool videoNote: st.kind === "videoNote"
+            active: poll || location || call || voice || videoNote || st.hasPreview
             x: box.slotRect.x
             y: box.slotRect.y
             sourceComponent: Column {
@@ -168,6 +170,17 @@ Item {
                         own: bubble.isMine
                         textColor: bubble.textColor
                     }
+                }
+                Loader {
+                    active: extras.voice
+                    sourceComponent: VoiceBubbleContent {
+                        message: bubble.message
+                        textColor: bubble.textColor
+                    }
+                }
+                Loader {
+                    active: extras.videoNote
+                    sourceComponent: VideoNoteBubbleContent { message: bubble.message }
                 }
                 Loader {
                     active: st.hasPreview
