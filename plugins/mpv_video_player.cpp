@@ -211,6 +211,12 @@ struct MpvVideoPlayer::Engine : std::enable_shared_from_this<MpvVideoPlayer::Eng
                                      {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         if (mpv->renderRender(render, params) < 0) return {};
+        // The engine leaves the fourth byte 0; Format_RGB32 wants it 0xff, or the picture is
+        // drawn as if transparent.
+        for (int y = 0; y < frame.height(); ++y) {
+            auto* pixel = reinterpret_cast<quint32*>(frame.scanLine(y));
+            for (int x = 0; x < frame.width(); ++x) pixel[x] |= 0xff000000u;
+        }
         return frame;
     }
 

@@ -108,6 +108,7 @@ private slots:
         QCOMPARE(frame.size(), QSize(160, 120));  // the asked width, the aspect kept
         QCOMPARE(frame.format(), QImage::Format_RGB32);
         QVERIFY(frame.pixelColor(80, 60) != QColor(Qt::black));  // a picture, not an empty frame
+        QCOMPARE(qAlpha(frame.pixel(80, 60)), 255);  // opaque, as the views draw it
         QTRY_COMPARE(reports.duration, qint64(1200));
         QCOMPARE(mpv->engineNumber("volume"), std::optional<double>(0));
 

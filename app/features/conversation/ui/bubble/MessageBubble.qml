@@ -14,7 +14,7 @@ import Veltro.Conversation
 // `MessageBubbleState` and the box with all it shows is drawn by `BubbleFace` as one picture;
 // rarely shown parts are made only when shown, as the list scrolls thousands of bubbles. A
 // photo's, video's or album's picture lies under the face, in the box it leaves open; a file's
-// row stands in the face's slot like a poll's body.
+// row, a voice message's player and a round video stand in the face's slot like a poll's body.
 Item {
     id: bubble
     objectName: "message_bubble"
@@ -172,7 +172,9 @@ Item {
             readonly property bool file: st.kind === "file"
             readonly property bool location: st.kind === "location"
             readonly property bool call: st.kind === "call"
-            active: poll || location || call || file || st.hasPreview
+            readonly property bool voice: st.kind === "voice"
+            readonly property bool videoNote: st.kind === "videoNote"
+            active: poll || location || call || file || voice || videoNote || st.hasPreview
             x: box.slotRect.x
             y: box.slotRect.y
             sourceComponent: Column {
@@ -209,6 +211,17 @@ Item {
                         own: bubble.isMine
                         textColor: bubble.textColor
                     }
+                }
+                Loader {
+                    active: extras.voice
+                    sourceComponent: VoiceBubbleContent {
+                        message: bubble.message
+                        textColor: bubble.textColor
+                    }
+                }
+                Loader {
+                    active: extras.videoNote
+                    sourceComponent: VideoNoteBubbleContent { message: bubble.message }
                 }
                 Loader {
                     active: st.hasPreview

@@ -130,6 +130,12 @@ void moveMeta(BubbleLayout::Meta& m, QPointF by) {
     m.row.translate(by);
 }
 
+// The kinds whose body is an item of its own in the slot, not the neutral placeholder.
+bool drawsOwnBody(const QString& kind) {
+    return kind == QLatin1String("poll") || kind == QLatin1String("call") || kind == QLatin1String("voice") ||
+           kind == QLatin1String("videoNote");
+}
+
 void layOutPlaceholder(BubbleLayout& l, const BubbleValues& v, QPointF at, qreal room) {
     const BubbleFonts& f = BubbleFonts::get();
     const qreal wordHeight = lineHeight(f.body);
@@ -155,8 +161,7 @@ BubbleLayout layOutText(const BubbleLayoutInputs& in) {
         l.textRect = QRectF(QPointF(kPadX, y), l.text->size());
         widest = std::max(widest, l.textRect.width());
         y = l.textRect.bottom();
-    } else if (v.kind != QLatin1String("poll") && v.kind != QLatin1String("call") &&
-               !v.placeholder.isEmpty()) {
+    } else if (!drawsOwnBody(v.kind) && !v.placeholder.isEmpty()) {
         layOutPlaceholder(l, v, {kPadX, y}, inner);
         widest = std::max(widest, l.placeholderWord.rect.right() - kPadX);
         y += std::max<qreal>(20, l.placeholderWord.rect.height());
