@@ -6,6 +6,8 @@
 #include "features/media/media_picker.h"
 #include "features/media/media_storage.h"
 #include "features/media/media_url_cache.h"
+#include "features/media/pictures/local_picture_provider.h"
+#include "features/media/pictures/web_picture_provider.h"
 #include "features/media/round_picture_provider.h"
 #include "features/media/upload_service.h"
 
@@ -17,9 +19,9 @@ MediaProviders::MediaProviders(Inputs inputs, MediaProvidersSettings settings, Q
     : QObject(parent),
       m_api(std::make_shared<MediaApi>(std::move(inputs.apiClient), settings.api)),
       m_uploads(std::make_shared<MediaUploadService>(m_api)),
-      m_picker(std::make_shared<MediaPicker>(
-          inputs.fileDialogs, inputs.storage ? std::move(inputs.storage) : createMediaStorageImpl(),
-          MediaPickerSettings{}, inputs.mediaPlayer)),
+      m_storage(inputs.storage ? std::move(inputs.storage) : createMediaStorageImpl()),
+      m_picker(std::make_shared<MediaPicker>(inputs.fileDialogs, m_storage, MediaPickerSettings{},
+                                             inputs.mediaPlayer)),
       m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)) {}
 
 MediaProviders::~MediaProviders() = default;
@@ -67,6 +69,12 @@ void MediaProviders::install(QQmlEngine& engine, MediaProviders& providers) {
         engine.addImageProvider(RoundPictureProvider::kName,
                                 new RoundPictureProvider(engine.networkAccessManager()));
     }
+    if (!engine.imageProvider(LocalPictureProvider::kName))
+        engine.addImageProvider(LocalPictureProvider::kName,
+                                new LocalPictureProvider(providers.mediaStorage()));
+    if (!engine.imageProvider(WebPictureProvider::kName))
+        engine.addImageProvider(WebPictureProvider::kName,
+                                new WebPictureProvider(engine.networkAccessManager()));
 }
 
 MediaProviders* MediaProviders::forObject(const QObject* object) {

@@ -57,6 +57,8 @@ public:
     std::shared_ptr<MediaApi> mediaApi() const { return m_api; }
     std::shared_ptr<UploadService> uploadService() const { return m_uploads; }
     std::shared_ptr<MediaPicker> mediaPicker() const { return m_picker; }
+    // The media folder the picker writes into and the media views read from.
+    std::shared_ptr<MediaStorage> mediaStorage() const { return m_storage; }
     // The one cache of signed addresses (for readers that ask it directly, e.g. a player).
     std::shared_ptr<MediaUrlCache> mediaUrlCache() const { return m_urlCache; }
 
@@ -73,7 +75,9 @@ public:
     // (holders ask again after userDataReset).
     void resetUserData();
 
-    // Also gives the engine the provider of round pictures (`RoundPictureProvider`).
+    // Also gives the engine the providers of round pictures (`RoundPictureProvider`), of the
+    // media folder's pictures (`LocalPictureProvider`) and of pictures on the web
+    // (`WebPictureProvider`).
     static void install(QQmlEngine& engine, MediaProviders& providers);
     // The providers of the engine that created `object`; null when none is installed.
     static MediaProviders* forObject(const QObject* object);
@@ -86,6 +90,7 @@ private:
 
     std::shared_ptr<MediaApi> m_api;
     std::shared_ptr<UploadService> m_uploads;
+    std::shared_ptr<MediaStorage> m_storage;
     std::shared_ptr<MediaPicker> m_picker;
     std::shared_ptr<MediaUrlCache> m_urlCache;
     QHash<QString, std::shared_ptr<UrlsValue>> m_urls;

@@ -21,6 +21,11 @@ Item {
     // its text.
     signal pasteImageRequested()
 
+    // Opens the media gallery over the conversation at `index` of `items` (a list of
+    // mediaGalleryItem values, in the chat's order), as a tap on a photo, a video or an album
+    // tile asks. Until the gallery exists, nothing opens.
+    function openGallery(items, index) {}
+
     // The system back action: true when it closed something of the screen instead.
     function handleBack() { return state.handleBack() }
 
@@ -135,6 +140,7 @@ Item {
                     onQuickReactRequested: message => actions.quickReact(message)
                     onToggleSelectRequested: message => actions.toggleSelect(message)
                     onReplyRequested: message => composer.startReply(message)
+                    onGalleryRequested: (items, index) => screen.openGallery(items, index)
                 }
                 // Readers of a channel get the footer; everyone else (and a chat still loading)
                 // the composer.

@@ -42,6 +42,9 @@ Item {
     signal scrollToSeqRequested(var seq)
     signal toggleSelectRequested(var message)
     signal profileRequested(string userId)
+    // A tap on the picture of a photo or video, or on an album tile: `items` is a list of
+    // mediaGalleryItem values, `index` the one to open.
+    signal galleryRequested(var items, int index)
 
     MessageBubbleState {
         id: st

@@ -27,6 +27,9 @@ Item {
     signal quickReactRequested(var message)
     signal toggleSelectRequested(var message)
     signal profileRequested(string userId)
+    // A tap on a photo, a video or an album tile: the gallery's items (mediaGalleryItem values)
+    // and the one to start at.
+    signal galleryRequested(var items, int index)
     // A tap on the list outside any bubble.
     signal dismissInputRequested()
 
@@ -134,6 +137,7 @@ Item {
                 onScrollToSeqRequested: seq => controller.scrollToSeq(seq)
                 onToggleSelectRequested: message => area.toggleSelectRequested(message)
                 onProfileRequested: userId => area.profileRequested(userId)
+                onGalleryRequested: (items, index) => area.galleryRequested(items, index)
             }
         }
     }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace veltro {
+
+// How a picture meets its box: filling it and cut to it, or whole inside it.
+enum class PictureFit { cover, contain };
+
+// "cover" or "contain"; anything else is cover.
+PictureFit pictureFitOf(const QString& name);
+QString pictureFitName(PictureFit fit);
+
+// Decodes `bytes` at the size it is shown: the smallest size that covers (or fits into)
+// `requested`, never larger than the picture itself, so a large photo is never decoded whole.
+// The picture is turned upright as its orientation tag says. Without a requested size the
+// picture is decoded as it is. An undecodable picture gives a null image and sets `error`.
+QImage decodePictureAtSize(const QByteArray& bytes, QSize requested, PictureFit fit,
+                           QString& error);
+
+// The size `decodePictureAtSize` decodes a picture of `original` pixels at.
+QSize decodedSize(QSize original, QSize requested, PictureFit fit);
+
+}  // namespace veltro

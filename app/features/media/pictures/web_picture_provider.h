@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/media/pictures/picture_decoding.h"
+
+#include <QPointer>
+#include <QQuickAsyncImageProvider>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace veltro {
+
+// Pictures at a web address (the signed addresses of attachments), fetched by a plain GET
+// through `fetchNetworkPicture` and decoded at the size they are shown (`sourceFor` the
+// address). `attempt` only makes a retried picture a new one for the engine's picture cache.
+class WebPictureProvider : public QQuickAsyncImageProvider {
+public:
+    static inline const QString kName = QStringLiteral("webpicture");
+
+    explicit WebPictureProvider(QNetworkAccessManager* network);
+
+    static QUrl sourceFor(const QUrl& picture, PictureFit fit, int attempt = 0);
+
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+
+private:
+    QPointer<QNetworkAccessManager> m_network;
+};
+
+}  // namespace veltro

@@ -1,0 +1,55 @@
+import QtQuick
+import Veltro.Core
+import Veltro.Media
+
+// The picture of an attachment from its signed address: the thumbnail when `preferThumb` and
+// there is one, else the full picture, decoded at the size it is shown. A pulsing box stands in
+// while the address or the picture loads; when either fails, the error tile with a retry, which
+// asks the server for fresh addresses and loads the picture again.
+Item {
+    id: root
+    property string attachmentId
+    property string fit: "cover"   // or "contain"
+    property bool preferThumb: true
+    readonly property bool ready: picture.status === Image.Ready
+    property int attempt: 0
+
+    MediaAddress {
+        id: address
+        attachmentId: root.attachmentId
+    }
+
+    readonly property url pictureUrl: preferThumb ? address.pictureUrl : address.url
+    readonly property bool failed: address.failed || picture.status === Image.Error
+                                   || (!address.loading && !address.failed && root.pictureUrl.toString() === "")
+
+    Image {
+        id: picture
+        objectName: "remote_media_picture"
+        anchors.fill: parent
+        source: root.pictureUrl.toString() !== "" && root.width > 0 && root.height > 0
+                ? MediaPictures.web(root.pictureUrl, root.fit, root.attempt) : ""
+        sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
+        fillMode: root.fit === "contain" ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+        asynchronous: true
+        smooth: true
+        visible: status === Image.Ready
+    }
+    Loader {
+        anchors.fill: parent
+        active: !root.failed && picture.status !== Image.Ready
+        sourceComponent: PulsePlaceholder { objectName: "media_pulse"; radius: 18 }
+    }
+    Loader {
+        anchors.fill: parent
+        active: root.failed
+        sourceComponent: MediaErrorView {
+            retryable: true
+            onRetry: {
+                root.attempt += 1
+                address.retry()
+            }
+        }
+    }
+}
