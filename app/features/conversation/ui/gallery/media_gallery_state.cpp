@@ -10,7 +10,9 @@ void MediaGalleryState::setCount(int count) {
     if (count == m_count) return;
     m_count = count;
     emit countChanged();
+    const int current = m_current;
     setCurrent(clampedIndex(m_pagerMoved ? m_current : m_initialIndex));
+    if (current == m_current) emit counterChanged();
 }
 
 void MediaGalleryState::setInitialIndex(int index) {
@@ -71,6 +73,7 @@ void MediaGalleryState::setCurrent(int index) {
     if (index == m_current) return;
     m_current = index;
     emit currentChanged();
+    emit counterChanged();
 }
 
 }  // namespace veltro

@@ -17,7 +17,7 @@ class MediaGalleryState : public QObject {
     // Where the gallery opens; `current` starts there.
     Q_PROPERTY(int initialIndex READ initialIndex WRITE setInitialIndex NOTIFY initialIndexChanged)
     Q_PROPERTY(int current READ current NOTIFY currentChanged)
-    Q_PROPERTY(QString counterText READ counterText NOTIFY currentChanged)
+    Q_PROPERTY(QString counterText READ counterText NOTIFY counterChanged)
     Q_PROPERTY(bool counterShown READ counterShown NOTIFY countChanged)
     Q_PROPERTY(bool showControls READ showControls NOTIFY showControlsChanged)
     Q_PROPERTY(qreal dragDy READ dragDy NOTIFY dragDyChanged)
@@ -55,6 +55,8 @@ signals:
     void countChanged();
     void initialIndexChanged();
     void currentChanged();
+    // The counter's text changed (the current page or the count).
+    void counterChanged();
     void showControlsChanged();
     void dragDyChanged();
     void dismissRequested();

@@ -31,6 +31,7 @@ private slots:
         // QML may set the index before the count; either order lands on the same page.
         for (const bool indexFirst : {true, false}) {
             MediaGalleryState state;
+            QSignalSpy counterChanged(&state, &MediaGalleryState::counterChanged);
             if (indexFirst) {
                 state.setInitialIndex(initialIndex);
                 state.setCount(count);
@@ -41,6 +42,8 @@ private slots:
             QCOMPARE(state.current(), current);
             QCOMPARE(state.counterText(), counter);
             QCOMPARE(state.counterShown(), counterShown);
+            // A view reading the counter before the count arrived learns of the new text.
+            QVERIFY(counterChanged.count() > 0);
         }
     }
 
