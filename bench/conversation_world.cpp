@@ -70,6 +70,15 @@ QString ConversationWorld::addChat(const QString& title, int count) {
     return id;
 }
 
+QString ConversationWorld::addPhotoChat(const QString& title, const QList<int>& albumSizes,
+                                        const QList<SeededPhoto>& pictures) {
+    const QString id =
+        test::awaitTask(m_reader->chatsApi().createGroup({m_sender.id}, title), test::kUnbounded).id;
+    seedServerPhotos(m_server.databasePath(), id, m_sender.id, albumSizes, pictures);
+    m_chatIds << id;
+    return id;
+}
+
 QString ConversationWorld::addChat(const QString& title, const QStringList& texts) {
     const QString id =
         test::awaitTask(m_reader->chatsApi().createGroup({m_sender.id}, title), test::kUnbounded).id;

@@ -5,6 +5,7 @@
 // over the reader's providers, and the chat opened the way the chat list opens it.
 
 #include "frame_sender.h"
+#include "photo_seed.h"
 #include "ram_folder.h"
 #include "receiving_client.h"
 #include "server_on_thread.h"
@@ -31,6 +32,10 @@ public:
     // A group of the reader's with the sender holding `count` messages of one line, written
     // straight into the server's database; gives the chat's id.
     QString addChat(const QString& title, int count);
+    // A group holding the sender's photos, written straight into the server's database: one
+    // bubble per entry of `albumSizes` (1: a single photo, more: an album of that many).
+    QString addPhotoChat(const QString& title, const QList<int>& albumSizes,
+                         const QList<SeededPhoto>& pictures);
     // A group holding `texts` from the sender in their order, sent over the sender's socket.
     QString addChat(const QString& title, const QStringList& texts);
     // Marks every chat read on the server, copies every chat's history into the reader's store

@@ -34,6 +34,9 @@ std::shared_ptr<const MpvLibrary> open(const QString& fileName) {
         resolve(handle, "mpv_get_property", library->getProperty);
         resolve(handle, "mpv_wait_event", library->waitEvent);
         resolve(handle, "mpv_wakeup", library->wakeup);
+        resolve(handle, "mpv_set_wakeup_callback", library->setWakeupCallback);
+        resolve(handle, "mpv_observe_property", library->observeProperty);
+        resolve(handle, "mpv_set_property_string", library->setPropertyString);
         resolve(handle, "mpv_error_string", library->errorString);
         resolve(handle, "mpv_render_context_create", library->renderCreate);
         resolve(handle, "mpv_render_context_set_update_callback", library->renderSetUpdateCallback);

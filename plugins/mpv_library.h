@@ -21,6 +21,9 @@ struct MpvLibrary {
     decltype(&::mpv_get_property) getProperty = nullptr;
     decltype(&::mpv_wait_event) waitEvent = nullptr;
     decltype(&::mpv_wakeup) wakeup = nullptr;
+    decltype(&::mpv_set_wakeup_callback) setWakeupCallback = nullptr;
+    decltype(&::mpv_observe_property) observeProperty = nullptr;
+    decltype(&::mpv_set_property_string) setPropertyString = nullptr;
     decltype(&::mpv_error_string) errorString = nullptr;
     decltype(&::mpv_render_context_create) renderCreate = nullptr;
     decltype(&::mpv_render_context_set_update_callback) renderSetUpdateCallback = nullptr;

@@ -1,6 +1,7 @@
 #include "mpv_media_player.h"
 
 #include "mpv_library.h"
+#include "mpv_video_player.h"
 #include "mpv_video_still.h"
 
 #include <QCoroFuture>
@@ -20,6 +21,11 @@ MpvMediaPlayer::MpvMediaPlayer(MpvMediaPlayerSettings settings) : m_settings(std
 }
 
 MpvMediaPlayer::~MpvMediaPlayer() { m_workers.waitForDone(); }
+
+std::unique_ptr<platform::VideoPlayer> MpvMediaPlayer::createPlayer() {
+    return std::make_unique<MpvVideoPlayer>(
+        MpvVideoPlayer::Setup{m_settings.libraryName, m_settings.audioOutput, &m_workers});
+}
 
 bool MpvMediaPlayer::isAllowedSource(const QString& source) {
     if (source.startsWith(QLatin1Char('/'))) return QFileInfo(source).isFile();

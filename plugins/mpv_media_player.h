@@ -10,11 +10,13 @@ namespace veltro::plugins {
 struct MpvMediaPlayerSettings {
     QString libraryName = QStringLiteral("libmpv.so.2");
     int workers = 2;  // videos read at the same time
+    QString audioOutput;  // the playing players' audio output; "" for the engine's default
 };
 
 // The media engine (libmpv) behind the media player interface. The library is opened on the
-// first call and kept; each call makes its own player on a worker thread, renders through the
-// engine's software render API and destroys the player before it answers. The engine reads no
+// first still or the first opened source and kept. A still is taken by a player of its own on a
+// worker thread, rendered through the engine's software render API and destroyed before the
+// answer; a playing player (`MpvVideoPlayer`) lives as long as the view that holds it. The engine reads no
 // configuration file, runs no script and no stream extractor, and opens only local files and
 // http(s) addresses.
 class MpvMediaPlayer final : public platform::MediaPlayer {
@@ -24,6 +26,9 @@ public:
 
     QCoro::Task<platform::VideoStill> videoStill(QString source,
                                                  platform::VideoStillSettings settings = {}) override;
+
+    // Its players must not outlive it.
+    std::unique_ptr<platform::VideoPlayer> createPlayer() override;
 
     // Whether the engine may be handed `source`: an absolute local path or an http(s) address.
     static bool isAllowedSource(const QString& source);

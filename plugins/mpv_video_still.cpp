@@ -1,5 +1,7 @@
 #include "mpv_video_still.h"
 
+#include "mpv_engine_options.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,38 +17,6 @@ namespace veltro::plugins {
 namespace {
 
 using platform::MediaPlayerError;
-
-// The options every player starts with: nothing from outside the program runs or is read. An
-// option this engine build does not know (a feature it was built without) is left out, except
-// those that keep outside code and files away, without which no player starts.
-struct Option {
-    const char* name;
-    const char* value;
-    bool required;
-};
-constexpr Option kOptions[] = {
-    {"config", "no", true},
-    {"load-scripts", "no", true},
-    {"ytdl", "no", true},
-    {"access-references", "no", true},
-    {"demuxer-lavf-o", "protocol_whitelist=[file,http,https,tcp,tls,crypto]", true},
-    {"vo", "libmpv", true},
-    {"osc", "no", false},
-    {"load-stats-overlay", "no", false},
-    {"load-osd-console", "no", false},
-    {"load-auto-profiles", "no", false},
-    {"input-default-bindings", "no", false},
-    {"input-vo-keyboard", "no", false},
-    {"terminal", "no", false},
-    {"sub-auto", "no", false},
-    {"audio-file-auto", "no", false},
-    {"cover-art-auto", "no", false},
-    {"hwdec", "auto-copy-safe", false},  // the shared video configuration: hardware decoding that copies back
-    {"audio", "no", false},
-    {"pause", "yes", true},
-    {"keep-open", "always", false},  // a video shorter than the seek still shows its last frame
-    {"idle", "yes", true},
-};
 
 // A still's longer side at most this: it only becomes a small poster.
 constexpr int kMaxStillSide = 1280;
@@ -72,10 +42,12 @@ public:
 private:
     void setUp() {
         const MpvLibrary& mpv = m_mpv;
-        for (const Option& option : kOptions) {
-            const int status = mpv.setOptionString(m_handle, option.name, option.value);
-            if (option.required || status != MPV_ERROR_OPTION_NOT_FOUND) check(status, option.name);
-        }
+        applyEngineOptions(mpv, m_handle,
+                           {{"audio", "no", false},
+                            {"pause", "yes", true},
+                            // a video shorter than the seek still shows its last frame
+                            {"keep-open", "always", false},
+                            {"idle", "yes", true}});
         check(mpv.initialize(m_handle), "initialize");
         char apiType[] = MPV_RENDER_API_TYPE_SW;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType}, {MPV_RENDER_PARAM_INVALID, nullptr}};

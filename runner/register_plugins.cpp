@@ -4,6 +4,8 @@
 #include "desktop_notifications_plugin.h"
 #include "emoji_panel_plugin.h"
 #include "file_dialogs_plugin.h"
+#include "gst_audio_playback.h"
+#include "gst_audio_recording.h"
 #include "mpv_media_player.h"
 #include "permissions_plugin.h"
 #include "platform/audio_playback.h"
@@ -45,7 +47,7 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
                         std::function<void()> requestQuit) {
     using namespace veltro::platform;
     using namespace veltro::plugins;
-    registry.registerPlugin<AudioPlayback>(placeholder<AudioPlayback>());
+    registry.registerPlugin<AudioPlayback>(std::make_shared<GstAudioPlayback>());
     registry.registerPlugin<EmojiPanel>(std::make_shared<UnicodeEmojiPanel>());
     registry.registerPlugin<FileDialogs>(std::make_shared<DesktopFileDialogs>());
     registry.registerPlugin<PushCore>(placeholder<PushCore>());
@@ -58,7 +60,7 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
     registry.registerPlugin<MediaPlayer>(std::make_shared<MpvMediaPlayer>());
     registry.registerPlugin<VideoOutput>(placeholder<VideoOutput>());
     registry.registerPlugin<Permissions>(std::make_shared<DevicePermissions>());
-    registry.registerPlugin<AudioRecording>(placeholder<AudioRecording>());
+    registry.registerPlugin<AudioRecording>(std::make_shared<GstAudioRecording>());
     registry.registerPlugin<ScreenInfo>(placeholder<ScreenInfo>());
     registry.registerPlugin<TrayControl>(std::make_shared<SystemTray>());
     registry.registerPlugin<UrlOpener>(std::make_shared<DesktopUrlOpener>());

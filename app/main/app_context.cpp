@@ -31,6 +31,8 @@
 #include "features/settings/settings_services.h"
 #include "main/screen_composition.h"
 #include "platform/app_version_info.h"
+#include "platform/audio_recording.h"
+#include "platform/audio_playback.h"
 #include "platform/biometrics.h"
 #include "platform/desktop_notifications.h"
 #include "platform/emoji_panel.h"
@@ -78,6 +80,10 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     media.fileDialogs = dialogs.get();
     auto player = m_plugins ? m_plugins->get<platform::MediaPlayer>() : nullptr;
     media.mediaPlayer = player.get();
+    auto recording = m_plugins ? m_plugins->get<platform::AudioRecording>() : nullptr;
+    media.audioRecording = recording.get();
+    auto audio = m_plugins ? m_plugins->get<platform::AudioPlayback>() : nullptr;
+    media.audioPlayback = audio.get();
     m_media = new MediaProviders(media, {}, this);
     if (platform.engine) MediaProviders::install(*platform.engine, *m_media);
 

@@ -5,10 +5,14 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace veltro::platform {
+
+class VideoFrameSink;
 
 // What the media engine could not do: its library is missing or broken, or it could not open or
 // render the source in time. Each media view fails on its own; nothing else is affected.
@@ -32,6 +36,38 @@ struct VideoStillSettings {
     std::chrono::milliseconds settleAfterSeek{250};
 };
 
+// One playing video with its sound. Its handlers are called on the thread that made it;
+// destroying it stops the playback and releases the engine's player. Settings made before
+// open() apply from the start.
+class VideoPlayer {
+public:
+    struct Handlers {
+        std::function<void(int width)> videoWidth;  // the decoded video's width, 0 before it is known
+        std::function<void(bool playing)> playingChanged;
+        std::function<void(std::chrono::milliseconds)> position;
+        std::function<void(std::chrono::milliseconds)> duration;
+        std::function<void(const QString& error)> failed;  // the source could not be played
+    };
+
+    virtual ~VideoPlayer() = default;
+
+    virtual void setHandlers(Handlers handlers) = 0;
+    // Where the frames go, at the width the sink asks for; it outlives the player. Null: none.
+    virtual void setFrameSink(VideoFrameSink* sink) = 0;
+    // The playlist (this one source) repeats without end.
+    virtual void setLoopEndlessly(bool endless) = 0;
+    // 0 (silent) to 100.
+    virtual void setVolume(int volume) = 0;
+    // Opens `source` (an absolute local path or an http(s) address), playing at once or paused.
+    // Throws MediaPlayerError when the engine is missing or the source is refused; a source that
+    // turns out unplayable later is reported through `failed`.
+    virtual QCoro::Task<void> open(QString source, bool play) = 0;
+    // Plays; at the end of a source that does not repeat, from its beginning again.
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void seek(std::chrono::milliseconds position) = 0;
+};
+
 // The media player's video libraries. The engine is loaded on first use, never at start-up.
 class MediaPlayer {
 public:
@@ -48,6 +84,9 @@ public:
         throw MediaPlayerError("no media engine");
         co_return VideoStill{};
     }
+
+    // A new player with nothing open. A host without a media engine throws MediaPlayerError.
+    virtual std::unique_ptr<VideoPlayer> createPlayer() { throw MediaPlayerError("no media engine"); }
 };
 
 }  // namespace veltro::platform

@@ -9,8 +9,9 @@ namespace veltro::test {
 class FakeUrlOpener final : public platform::UrlOpener {
 public:
     QList<QUrl> opened;
+    bool refuse = false;  // the system cannot open anything
     bool open(const QUrl& url) override {
-        if (!isOpenable(url)) return false;
+        if (refuse || !isOpenable(url)) return false;
         opened << url;
         return true;
     }

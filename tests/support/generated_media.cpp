@@ -8,19 +8,51 @@
 
 namespace veltro::test {
 
-bool makeVideo(const QString& path, QSize size, double seconds) {
+namespace {
+
+bool runFfmpeg(const QStringList& arguments) {
     QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+}  // namespace
+
+bool makeVideo(const QString& path, QSize size, double seconds, bool withSound) {
     const QString source = QStringLiteral("testsrc=size=%1x%2:rate=25").arg(size.width()).arg(size.height());
     QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                           QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                          QStringLiteral("-i"), source, QStringLiteral("-t"), QString::number(seconds),
-                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+                          QStringLiteral("-i"), source};
+    if (withSound) {
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=frequency=440");
+    }
+    arguments << QStringLiteral("-t") << QString::number(seconds) << QStringLiteral("-pix_fmt")
+              << QStringLiteral("yuv420p");
     if (path.endsWith(QLatin1String(".webm"))) {
         arguments << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-b:v")
                   << QStringLiteral("200k");
     }
     arguments << path;
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    return runFfmpeg(arguments);
+}
+
+bool makeSound(const QString& path, double seconds) {
+    return runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440"), QStringLiteral("-t"), QString::number(seconds),
+                      QStringLiteral("-c:a"), QStringLiteral("aac"), path});
+}
+
+bool makeVoiceClip(const QString& path, double seconds) {
+    QProcess ffmpeg;
+    const QString source = QStringLiteral("sine=frequency=440:duration=%1").arg(seconds);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-c:a"),
+                  QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-ar"),
+                  QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"),
+                  QStringLiteral("mp4"), path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // A signed-in session against an in-process stand-in server, with the screen services and the
-// settings services (the real media services over a fake file dialog).
+// settings services (the real media services over a fake file dialog and a fake recorder).
 #include "await_task.h"
 #include "core/desktop/close_to_tray_pref.h"
 #include "core/desktop/dnd_pref.h"
 #include "core/push/push_service.h"
 #include "core/ui/transient_messages.h"
+#include "fake_audio_recording.h"
 #include "fake_file_dialogs.h"
 #include "features/media/media_providers.h"
 #include "features/media/media_storage.h"
@@ -20,12 +21,16 @@ namespace veltro::test {
 struct SettingsFixture : ScreensFixture {
     QTemporaryDir mediaDir;
     FakeFileDialogs dialogs;
+    FakeAudioRecording audioRecording;
     PushService push;
     std::unique_ptr<CloseToTrayPrefNotifier> closeToTray;
     std::unique_ptr<DndPrefNotifier> dnd;
     std::unique_ptr<MediaProviders> media;
     std::unique_ptr<SettingsServices> settings;
     server::TestAccount account;
+    // The players the media views make; set before the services are built. Null: none.
+    platform::MediaPlayer* mediaPlayer = nullptr;
+    platform::AudioPlayback* audioPlayback = nullptr;
 
     bool startSignedIn() {
         if (!start()) return false;
@@ -40,7 +45,8 @@ struct SettingsFixture : ScreensFixture {
         closeToTray = std::make_unique<CloseToTrayPrefNotifier>(preferences.get());
         dnd = std::make_unique<DndPrefNotifier>(preferences.get());
         media = std::make_unique<MediaProviders>(MediaProviders::Inputs{
-            client, &dialogs, std::make_shared<IoMediaStorage>(mediaDir.path())});
+            client, &dialogs, std::make_shared<IoMediaStorage>(mediaDir.path()), mediaPlayer,
+            audioPlayback, &audioRecording});
         SettingsServices::Members m;
         m.closeToTray = closeToTray.get();
         m.dnd = dnd.get();

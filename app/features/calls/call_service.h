@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/calls/data/call_state.h"
-#include "features/calls/media/video_renderer.h"
+#include "features/media/video/video_renderer.h"
 #include "platform/webrtc.h"
 
 #include <QCoroTask>

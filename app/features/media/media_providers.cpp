@@ -17,12 +17,15 @@ namespace veltro {
 
 MediaProviders::MediaProviders(Inputs inputs, MediaProvidersSettings settings, QObject* parent)
     : QObject(parent),
+      m_storage(inputs.storage ? std::move(inputs.storage) : createMediaStorageImpl()),
+      m_audioRecording(inputs.audioRecording),
       m_api(std::make_shared<MediaApi>(std::move(inputs.apiClient), settings.api)),
       m_uploads(std::make_shared<MediaUploadService>(m_api)),
-      m_storage(inputs.storage ? std::move(inputs.storage) : createMediaStorageImpl()),
       m_picker(std::make_shared<MediaPicker>(inputs.fileDialogs, m_storage, MediaPickerSettings{},
                                              inputs.mediaPlayer)),
-      m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)) {}
+      m_urlCache(std::make_shared<ServerMediaUrlCache>(m_api, settings.urlLifetime)),
+      m_mediaPlayer(inputs.mediaPlayer),
+      m_audioPlayback(inputs.audioPlayback) {}
 
 MediaProviders::~MediaProviders() = default;
 

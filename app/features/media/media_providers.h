@@ -23,6 +23,8 @@ class MediaStorage;
 class UploadService;
 
 namespace platform {
+class AudioPlayback;
+class AudioRecording;
 class FileDialogs;
 class MediaPlayer;
 }
@@ -46,7 +48,9 @@ public:
         std::shared_ptr<ApiClient> apiClient;
         platform::FileDialogs* fileDialogs = nullptr;  // null: the picker picks nothing
         std::shared_ptr<MediaStorage> storage;         // null: the application's media folder
-        platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed
+        platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed and unplayed
+        platform::AudioPlayback* audioPlayback = nullptr;  // null: voice messages do not play
+        platform::AudioRecording* audioRecording = nullptr;  // null: no voice messages
     };
     using UrlsValue = AsyncValue<MediaUrls>;
 
@@ -57,10 +61,15 @@ public:
     std::shared_ptr<MediaApi> mediaApi() const { return m_api; }
     std::shared_ptr<UploadService> uploadService() const { return m_uploads; }
     std::shared_ptr<MediaPicker> mediaPicker() const { return m_picker; }
-    // The media folder the picker writes into and the media views read from.
+    // The media folder the picker writes into (voice messages are written there too).
     std::shared_ptr<MediaStorage> mediaStorage() const { return m_storage; }
+    // The platform's audio recording, for the chat screens' voice recorders; may be null.
+    platform::AudioRecording* audioRecording() const { return m_audioRecording; }
     // The one cache of signed addresses (for readers that ask it directly, e.g. a player).
     std::shared_ptr<MediaUrlCache> mediaUrlCache() const { return m_urlCache; }
+    // The plug-ins the playing views make their players with; null when the host has none.
+    platform::MediaPlayer* mediaPlayer() const { return m_mediaPlayer; }
+    platform::AudioPlayback* audioPlayback() const { return m_audioPlayback; }
 
     // The attachment tray of a chat, made on first use and kept for the process while the same
     // user is signed in (leaving the chat keeps it, uploads and all).
@@ -88,11 +97,14 @@ signals:
 private:
     void fetch(const std::shared_ptr<UrlsValue>& value, const QString& attachmentId);
 
+    std::shared_ptr<MediaStorage> m_storage;
+    platform::AudioRecording* m_audioRecording;
     std::shared_ptr<MediaApi> m_api;
     std::shared_ptr<UploadService> m_uploads;
-    std::shared_ptr<MediaStorage> m_storage;
     std::shared_ptr<MediaPicker> m_picker;
     std::shared_ptr<MediaUrlCache> m_urlCache;
+    platform::MediaPlayer* m_mediaPlayer;
+    platform::AudioPlayback* m_audioPlayback;
     QHash<QString, std::shared_ptr<UrlsValue>> m_urls;
     QHash<QString, std::shared_ptr<MediaDraftController>> m_drafts;
 };

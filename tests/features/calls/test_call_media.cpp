@@ -9,7 +9,7 @@
 #include "features/calls/data/rtc_api.h"
 #include "features/calls/data/ws_call_signalling.h"
 #include "features/calls/ui/call_record_state.h"
-#include "features/calls/ui/call_video_view.h"
+#include "features/media/video/video_view.h"
 #include "permissions_plugin.h"
 #include "stand_in_server.h"
 #include "wait_connected.h"
@@ -141,10 +141,10 @@ private slots:
         for (CallClient* side : {&demo, &buddy}) {
             QVERIFY(side->service->remoteRenderer().hasStream());
             QVERIFY(side->service->localRenderer().hasStream());
-            CallVideoView remote;
+            VideoView remote;
             remote.setSize(QSizeF(320, 240));
             remote.setRenderer(&side->service->remoteRenderer());
-            CallVideoView preview;
+            VideoView preview;
             preview.setSize(QSizeF(110, 150));
             preview.setRenderer(&side->service->localRenderer());
             QTRY_VERIFY_WITH_TIMEOUT(remote.framesShown() > 10, 20000);

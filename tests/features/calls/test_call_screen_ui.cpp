@@ -9,7 +9,7 @@
 #include "core/theme/theme_mode_provider.h"
 #include "fake_call_parts.h"
 #include "features/calls/calls_providers.h"
-#include "features/calls/ui/call_video_view.h"
+#include "features/media/video/video_view.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/ui/shell/chat_opening.h"
 #include "friend_client.h"
@@ -197,8 +197,8 @@ private slots:
         }
         QVERIFY(ui->waitItem("call_remote_video"));
         QVERIFY(gone("call_avatar"));
-        auto* remote = qobject_cast<CallVideoView*>(findItem(ui->window(), "call_remote_video"));
-        auto* preview = qobject_cast<CallVideoView*>(findItem(ui->window(), "call_local_video"));
+        auto* remote = qobject_cast<VideoView*>(findItem(ui->window(), "call_remote_video"));
+        auto* preview = qobject_cast<VideoView*>(findItem(ui->window(), "call_local_video"));
         QVERIFY(remote && preview);
         QTRY_VERIFY(remote->framesShown() > 0 && preview->framesShown() > 0);
         QCOMPARE(remote->size(), QSizeF(ui->window().size()));

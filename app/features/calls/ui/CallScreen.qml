@@ -1,5 +1,6 @@
 import QtQuick
 import Veltro.Core
+import Veltro.Media
 import Veltro.Calls
 
 // The running call over the whole window: who, how far the call has come, and its controls.
@@ -21,7 +22,7 @@ Rectangle {
     }
 
     // The peer's video covers the screen once it comes; the avatar stands in until then.
-    CallVideoView {
+    VideoView {
         objectName: "call_remote_video"
         anchors.fill: parent
         visible: screen.call.showsRemoteVideo
@@ -50,7 +51,7 @@ Rectangle {
         }
     }
 
-    CallVideoView {
+    VideoView {
         objectName: "call_local_video"
         anchors.top: parent.top
         anchors.right: parent.right

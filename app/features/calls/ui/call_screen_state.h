@@ -28,7 +28,7 @@ class CallScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_MOC_INCLUDE("features/calls/media/video_renderer.h")
+    Q_MOC_INCLUDE("features/media/video/video_renderer.h")
     // The call screen covers the window: outgoing, incoming, connecting or active.
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     // "outgoing", "incoming", "connecting", "active" or "" otherwise.

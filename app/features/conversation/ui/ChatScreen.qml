@@ -144,7 +144,7 @@ Item {
                     onGalleryRequested: (items, index) => screen.openGallery(items, index)
                 }
                 // Readers of a channel get the footer; everyone else (and a chat still loading)
-                // the composer.
+                // the composer, which keeps a voice recording it runs.
                 ComposerArea {
                     id: composer
                     visible: !footer.visible
@@ -156,7 +156,7 @@ Item {
                 }
                 ChannelFooter {
                     id: footer
-                    visible: state.isChannel && !!state.chat && state.chat.myRole !== "admin"
+                    visible: state.isChannel && !!state.chat && state.chat.myRole !== "admin" && !composer.recording
                     screenState: state
                     Layout.fillWidth: true
                 }

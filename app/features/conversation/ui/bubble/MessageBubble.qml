@@ -12,8 +12,9 @@ import Veltro.Conversation
 // to; the selection mark; and the desktop's pointer actions (the "more" button on hover, the menu
 // on a right click, a quick reaction on a double click). Every value is worked out once in
 // `MessageBubbleState` and the box with all it shows is drawn by `BubbleFace` as one picture;
-// rarely shown parts are made only when shown, as the list scrolls thousands of bubbles. Photos,
-// videos, files and voice show their kind in a neutral box until their own views arrive.
+// rarely shown parts are made only when shown, as the list scrolls thousands of bubbles. A
+// photo's, video's or album's picture lies under the face, in the box it leaves open; a file's
+// row stands in the face's slot like a poll's body.
 Item {
     id: bubble
     objectName: "message_bubble"
@@ -53,7 +54,7 @@ Item {
         currentUserId: bubble.currentUserId
         isRead: bubble.isRead
         replyTo: bubble.replyTo
-        album: bubble.album ?? []
+        album: bubble.album
     }
 
     readonly property bool wide: Responsive.isWideLayout(Window.width)
@@ -137,12 +138,41 @@ Item {
         onProfileRequested: bubble.profileRequested(bubble.message.senderId)
         onReplyTapped: bubble.scrollToSeqRequested(st.replySeq)
 
+        // The picture of a photo, a video or an album, under the face (z below 0), which leaves
+        // its box open and rounds its corners.
+        Loader {
+            id: media
+            z: -1
+            active: st.mediaStyle
+            x: box.mediaRect.x
+            y: box.mediaRect.y
+            width: box.mediaRect.width
+            height: box.mediaRect.height
+            sourceComponent: bubble.album && bubble.album.length >= 2 ? albumContent : singleContent
+        }
+        Component {
+            id: singleContent
+            MediaBubbleContent {
+                message: bubble.message
+                onGalleryRequested: (items, index) => bubble.galleryRequested(items, index)
+            }
+        }
+        Component {
+            id: albumContent
+            AlbumBubbleContent {
+                messages: bubble.album
+                gapColor: bubble.isMine ? Theme.chat.outgoingBubble : Theme.chat.incomingBubble
+                onGalleryRequested: (items, index) => bubble.galleryRequested(items, index)
+            }
+        }
+
         Loader {
             id: extras
             readonly property bool poll: st.kind === "poll" && !st.mediaStyle
+            readonly property bool file: st.kind === "file"
             readonly property bool location: st.kind === "location"
             readonly property bool call: st.kind === "call"
-            active: poll || location || call || st.hasPreview
+            active: poll || location || call || file || st.hasPreview
             x: box.slotRect.x
             y: box.slotRect.y
             sourceComponent: Column {
@@ -151,6 +181,14 @@ Item {
                     sourceComponent: PollBubbleContent {
                         message: bubble.message
                         textColor: bubble.textColor
+                    }
+                }
+                Loader {
+                    active: extras.file
+                    sourceComponent: FileBubbleContent {
+                        message: bubble.message
+                        textColor: bubble.textColor
+                        maxWidth: box.innerWidth
                     }
                 }
                 Loader {

@@ -19,6 +19,7 @@ namespace {
 
 constexpr qreal kRadius = 18;
 constexpr qreal kTailRadius = 6;
+constexpr qreal kPictureRadius = 12;  // the box's corners, less the picture's inset
 const QColor kFailedRed(0xFF, 0x52, 0x52);
 
 QColor withAlpha(QColor color, qreal alpha) {
@@ -61,8 +62,18 @@ void drawIcon(QPainter& p, const QRectF& rect, const QString& name, qreal size, 
 // The box over its shadow. Filling a rounded path costs by its area and a new bubble is painted
 // while the list scrolls: an opaque box hides its shadow everywhere but under the bottom
 // corners, and is a plain rectangle between its corners' rows, so only those rows take the path.
+// A picture's box is left open (`hole`): the media views lie under the face and show through
+// it, their corners rounded by the box around them.
 void fillBox(QPainter& p, const QPainterPath& outline, const QRectF& box, const QColor& fill,
-             const QColor& shadow) {
+             const QColor& shadow, const QRectF& hole = {}) {
+    if (!hole.isEmpty()) {
+        QPainterPath open = outline;
+        open.addRoundedRect(hole, kPictureRadius, kPictureRadius);
+        open.setFillRule(Qt::OddEvenFill);
+        p.fillPath(open.translated(0, 1), shadow);
+        p.fillPath(open, fill);
+        return;
+    }
     if (fill.alpha() < 255 || box.height() <= 2 * kRadius) {
         p.fillPath(outline.translated(0, 1), shadow);
         p.fillPath(outline, fill);
@@ -108,7 +119,7 @@ struct BubbleFace::Marks {
           caption(QStringLiteral("media_caption"), face),
           deleted(QStringLiteral("deleted_text"), face),
           placeholder(QStringLiteral("kind_placeholder"), face),
-          mediaBox(QStringLiteral("media_placeholder"), face),
+          mediaBox(QStringLiteral("media_box"), face),
           pill(QStringLiteral("media_time_pill"), face),
           edited(QStringLiteral("edited_label"), face),
           time(QStringLiteral("bubble_time"), face),
@@ -270,7 +281,8 @@ void BubbleFace::paint(QPainter* painter) {
     // One soft shadow, a darker copy one pixel below.
     p.setPen(Qt::NoPen);
     fillBox(p, outline, box, m_isMine ? m_chatTheme.outgoingBubble : m_chatTheme.incomingBubble,
-            m_colors.dark ? QColor(0, 0, 0, 0x33) : QColor(0, 0, 0, 0x1F));
+            m_colors.dark ? QColor(0, 0, 0, 0x33) : QColor(0, 0, 0, 0x1F),
+            l.media ? l.mediaBox : QRectF());
 
     paintHeader(p, textColor);
     if (l.text) {
@@ -278,11 +290,6 @@ void BubbleFace::paint(QPainter* painter) {
         l.text->draw(p, l.textRect.topLeft());
     }
     drawLine(p, l.deleted, f.italicBody, withAlpha(textColor, 0.70));
-    if (l.media) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(textColor, 0.08));
-        p.drawRoundedRect(l.mediaBox, 14, 14);
-    }
     if (l.placeholder) {
         drawIcon(p, l.placeholderIcon, m_state->placeholderIcon(), 20, textColor);
         drawLine(p, l.placeholderWord, f.body, textColor);
@@ -373,6 +380,11 @@ void BubbleFace::mousePressEvent(QMouseEvent* event) {
             return;
         }
         emit menuRequested(mapToScene(event->position()));
+        return;
+    }
+    // A picture takes its own taps (the media views lie under the face).
+    if (m_layout.media && m_layout.mediaBox.contains(event->position())) {
+        event->ignore();
         return;
     }
     m_pressed = targetAt(event->position());

@@ -18,10 +18,11 @@ class MessageTextState;
 // A bubble's box drawn as one picture (`BubbleFace`): the shadow, the box with its tail corner,
 // the sender's name, the forwarded label, the reply quote, the text with its links and
 // mentions, the deleted text or a kind's neutral placeholder, and the meta row with the edited
-// mark, the time, the status and the count (in a pill over a captionless picture). A list
+// mark, the time, the status and the count (in a pill over a captionless picture); a picture's
+// box is left open for the media view under it (`mediaRect`). A list
 // scrolls thousands of bubbles and each item of a bubble costs on every move and every new row;
 // this one is laid out once per change and redrawn only then. The items of a poll and a link
-// preview stand in `slotRect`. Each drawn part can be found by its key as a child item (a
+// preview, a file's row stand in `slotRect`. Each drawn part can be found by its key as a child item (a
 // BubbleMark). Taps on the name, the quote and the links, the right click and the double click
 // are taken here.
 class BubbleFace : public QQuickPaintedItem {
@@ -43,6 +44,9 @@ class BubbleFace : public QQuickPaintedItem {
 
     Q_PROPERTY(qreal boxHeight READ boxHeight NOTIFY laidOut)
     Q_PROPERTY(QRectF slotRect READ slotRect NOTIFY laidOut)
+    // The picture's box of a photo, video or album, where its media view lies (under the face,
+    // z below 0, showing through the box left open there); empty for other bubbles.
+    Q_PROPERTY(QRectF mediaRect READ mediaRect NOTIFY laidOut)
     // Room for the poll and link preview items.
     Q_PROPERTY(qreal innerWidth READ innerWidth NOTIFY inputsChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
@@ -73,6 +77,7 @@ public:
 
     qreal boxHeight() const { return m_layout.box.height(); }
     QRectF slotRect() const { return m_layout.slot; }
+    QRectF mediaRect() const { return m_layout.media ? m_layout.mediaBox : QRectF(); }
     qreal innerWidth() const { return std::max<qreal>(0, m_maxWidth - 24); }
     bool hovered() const { return m_hovered; }
 

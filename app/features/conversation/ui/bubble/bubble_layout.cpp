@@ -1,6 +1,7 @@
 #include "features/conversation/ui/bubble/bubble_layout.h"
 
 #include "core/theme/app_theme.h"
+#include "features/conversation/ui/media/media_bubble_values.h"
 
 #include <QFontMetricsF>
 
@@ -16,6 +17,9 @@ constexpr qreal kPadY = 8;
 constexpr qreal kMetaHeight = 16;
 constexpr qreal kMetaGap = 2;   // above the meta row
 constexpr qreal kBlockGap = 4;  // under the forwarded label and the reply quote
+// Around a picture inside its bubble: deep enough that the picture's square corners lie within
+// the bubble's rounded ones, where the face covers them.
+constexpr qreal kMediaInset = 6;
 const QString kDeleted = QStringLiteral("Сообщение удалено");
 const QString kEdited = QStringLiteral("изменено");
 const QString kForwardedFrom = QStringLiteral("Переслано от");
@@ -151,7 +155,8 @@ BubbleLayout layOutText(const BubbleLayoutInputs& in) {
         l.textRect = QRectF(QPointF(kPadX, y), l.text->size());
         widest = std::max(widest, l.textRect.width());
         y = l.textRect.bottom();
-    } else if (v.kind != QLatin1String("poll") && v.kind != QLatin1String("call")) {
+    } else if (v.kind != QLatin1String("poll") && v.kind != QLatin1String("call") &&
+               !v.placeholder.isEmpty()) {
         layOutPlaceholder(l, v, {kPadX, y}, inner);
         widest = std::max(widest, l.placeholderWord.rect.right() - kPadX);
         y += std::max<qreal>(20, l.placeholderWord.rect.height());
@@ -181,19 +186,20 @@ BubbleLayout layOutMedia(const BubbleLayoutInputs& in) {
         layOutHeader(l, in, 8, y, width - 16);
         y += 2;
     }
-    l.mediaBox = QRectF(4, y + 4, width - 8, std::round(width * 0.62) - 8);
-    const qreal wordRoom = l.mediaBox.width() - 16;
-    const qreal wordWidth = std::min(advance(f.body, v.placeholder), std::max<qreal>(0, wordRoom - 28));
-    const qreal rowHeight = std::max<qreal>(20, lineHeight(f.body));
-    layOutPlaceholder(l, v,
-                      {l.mediaBox.center().x() - (28 + wordWidth) / 2, l.mediaBox.center().y() - rowHeight / 2},
-                      wordRoom);
-    y = l.mediaBox.bottom() + 4;
+    // The picture box: an album's grid of square tiles, or a single picture at its own
+    // proportions; the media views lie in it.
+    const qreal inner = std::max<qreal>(0, width - 2 * kMediaInset);
+    const qreal height = v.albumSize >= 2 ? albumGridHeight(v.albumSize, inner)
+                                          : inner / std::max(0.1, v.mediaAspect);
+    l.mediaBox = QRectF(kMediaInset, y + kMediaInset, inner, std::round(height));
+    y = l.mediaBox.bottom() + kMediaInset;
     const qreal metaWidth = layOutMeta(l.meta, v);
     l.meta.row = QRectF(0, 0, metaWidth, kMetaHeight);
     if (v.bodyText.isEmpty()) {
         l.meta.onMedia = true;
-        l.pill = QRectF(width - 10 - metaWidth - 16, y - 10 - kMetaHeight - 6, metaWidth + 16, kMetaHeight + 6);
+        // 6 pixels from the picture's right and bottom edges.
+        const QSizeF pill(metaWidth + 16, kMetaHeight + 6);
+        l.pill = QRectF(QPointF(l.mediaBox.right() - 6 - pill.width(), l.mediaBox.bottom() - 6 - pill.height()), pill);
         moveMeta(l.meta, {l.pill.x() + 8, l.pill.y() + 3});
     } else {
         l.text = laidOutText(v.bodyText, f.body, width - 20, in.accent);

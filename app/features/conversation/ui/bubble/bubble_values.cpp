@@ -2,6 +2,7 @@
 
 #include "features/chats/format/chat_format.h"
 #include "features/chats/providers/qml_records.h"
+#include "features/conversation/ui/media/media_bubble_values.h"
 
 #include <cmath>
 
@@ -18,23 +19,10 @@ struct Placeholder {
     QString icon;
 };
 
-// The kinds whose own views come later show their kind in a neutral box meanwhile.
-Placeholder placeholderOf(const Message& message, const QString& kind, qsizetype album) {
-    if (album >= 2) {
-        return {QStringLiteral("Альбом, ") + plural(album, QStringLiteral("элемент"),
-                                                   QStringLiteral("элемента"),
-                                                   QStringLiteral("элементов")),
-                QStringLiteral("photo_library")};
-    }
-    if (kind == QLatin1String("media")) {
-        return message.kind == MessageKind::video
-                   ? Placeholder{QStringLiteral("Видео"), QStringLiteral("videocam")}
-                   : Placeholder{QStringLiteral("Фото"), QStringLiteral("photo")};
-    }
-    if (kind == QLatin1String("file")) {
-        const QString name = message.media && message.media->name ? *message.media->name : QString();
-        return {name.isEmpty() ? QStringLiteral("Файл") : name, QStringLiteral("insert_drive_file")};
-    }
+// The kinds whose own views come later show their kind in a neutral box meanwhile; photos,
+// videos, albums and files have theirs.
+Placeholder placeholderOf(const Message& message, const QString& kind, bool album) {
+    if (album || kind == QLatin1String("media") || kind == QLatin1String("file")) return {};
     if (kind == QLatin1String("voice")) return {QStringLiteral("Голосовое сообщение"), QStringLiteral("mic")};
     if (kind == QLatin1String("videoNote")) return {QStringLiteral("Видеосообщение"), QStringLiteral("videocam")};
     if (kind == QLatin1String("call")) {
@@ -84,11 +72,14 @@ void setStatus(BubbleValues& v, const Message& message, const Chat* chat, const 
 }  // namespace
 
 BubbleValues bubbleValues(const Message& message, const Chat* chat, const QString& me,
-                          bool isRead, qsizetype album) {
+                          bool isRead, const QList<Message>& album) {
     BubbleValues v;
+    const bool isAlbum = album.size() >= 2;
     v.kind = bubbleKindOf(message);
     v.deleted = message.deletedAt.has_value();
-    v.mediaStyle = !v.deleted && (album >= 2 || isMediaKind(message.kind));
+    v.mediaStyle = !v.deleted && (isAlbum || isMediaKind(message.kind));
+    v.albumSize = isAlbum ? album.size() : 0;
+    v.mediaAspect = mediaAspect(message.media);
     v.time = formatTime(message.createdAt.toLocal());
     v.edited = message.editedAt.has_value() && !v.deleted;
     setStatus(v, message, chat, me, isRead);
@@ -106,9 +97,9 @@ BubbleValues bubbleValues(const Message& message, const Chat* chat, const QStrin
         v.hasReply = true;
         v.replySeq = *message.replyToSeq;
     }
-    v.bodyText = bodyTextOf(message, v.kind);
+    v.bodyText = v.mediaStyle && isAlbum ? albumCaptionOf(album) : bodyTextOf(message, v.kind);
     const Placeholder placeholder =
-        v.deleted ? Placeholder{} : placeholderOf(message, v.kind, album);
+        v.deleted ? Placeholder{} : placeholderOf(message, v.kind, isAlbum);
     v.placeholder = placeholder.word;
     v.placeholderIcon = placeholder.icon;
     return v;

@@ -3,6 +3,7 @@
 #include "features/chats/data/chat.h"
 #include "features/chats/data/message.h"
 
+#include <QList>
 #include <QString>
 
 namespace veltro {
@@ -36,14 +37,16 @@ struct BubbleValues {
     bool hasReply = false;
     qint64 replySeq = 0;
     QString bodyText;     // the text of a text bubble, the caption of media, the deleted text
+    double mediaAspect = 4.0 / 3.0;  // a single photo's or video's picture box, width over height
+    qsizetype albumSize = 0;  // the items of an album of at least 2, else 0
     QString placeholder;  // for kinds drawn elsewhere: the kind's word ("" for text bubbles)
     QString placeholderIcon;
 };
 
-// `album` is the number of items when the bubble shows an album of at least 2, else 0.
+// `album` holds the items when the bubble shows an album of at least 2 (else it is ignored).
 // `isRead`: the peer's read position reached the message (dialogs).
 BubbleValues bubbleValues(const Message& message, const Chat* chat, const QString& me,
-                          bool isRead, qsizetype album = 0);
+                          bool isRead, const QList<Message>& album = {});
 
 // The compact count of views and readers: 999, 1K, 1,5K, 10K, 12K, 1000K.
 QString compactCount(qint64 n);

@@ -78,7 +78,11 @@ void MessageBubbleState::recompute() {
     if (!m_complete) return;
     const Message& message = m_message.message();
     const Chat* chat = m_chat ? &*m_chat : nullptr;
-    const qsizetype album = m_album.size() >= 2 ? m_album.size() : 0;
+    QList<Message> album;
+    for (const QVariant& item : std::as_const(m_album)) {
+        if (item.metaType() == QMetaType::fromType<MessageRecord>())
+            album.append(item.value<MessageRecord>().message());
+    }
     m_values = bubbleValues(message, chat, m_me, m_isRead, album);
     m_reply = replyQuoteValues(m_replyTo ? &*m_replyTo : nullptr, chat, m_me);
     m_preview = message.linkPreview && !m_values.deleted && !m_values.mediaStyle

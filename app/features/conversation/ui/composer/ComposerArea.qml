@@ -4,8 +4,8 @@ import Veltro.Core
 import Veltro.Conversation
 
 // The composer's part of the chat screen, top to bottom: the edit bar, or the reply bar; the
-// mention suggestions; the input row. The emoji panel floats over the screen in the wide
-// layout.
+// mention suggestions; the input row, or the voice recording bar while a voice message
+// records. The emoji panel floats over the screen in the wide layout.
 ColumnLayout {
     id: area
     objectName: "composer_area"
@@ -13,10 +13,9 @@ ColumnLayout {
     property bool wide: false
     property var list: null             // the screen's MessageList
     readonly property alias composerState: composer
+    readonly property alias recording: voice.recording
 
     signal attachRequested()
-    // The microphone; recording a voice message is not there yet.
-    signal voiceRequested()
 
     // The message menu's reply and edit.
     function startReply(message) { composer.startReply(message) }
@@ -38,6 +37,12 @@ ColumnLayout {
         onAlbumRequested: (caption, replyToSeq) => tray.trayState.sendAlbum(caption, replyToSeq)
     }
     Component.onDestruction: composer.flushDraft()
+    VoiceRecordingState {
+        id: voice
+        chatId: area.screenState ? area.screenState.chatId : ""
+        composer: area.composerState
+        onSentToBottom: if (area.list) area.list.controller.animateToBottom()
+    }
 
     EditBar {
         visible: composer.editing
@@ -74,20 +79,28 @@ ColumnLayout {
     }
     ChatComposer {
         id: inputRow
+        visible: !voice.recording
         composer: composer
         wide: area.wide
         emojiOpen: !!area.screenState && area.screenState.emojiOpen
         Layout.fillWidth: true
         onAttachRequested: area.attachRequested()
-        onVoiceRequested: area.voiceRequested()
+        onVoiceRequested: voice.startVoice()
         onEmojiToggled: {
             if (!area.screenState) return
             area.screenState.emojiOpen = !area.screenState.emojiOpen
             if (!area.screenState.emojiOpen) inputRow.focusInput()
         }
     }
+    VoiceRecordingBar {
+        visible: voice.recording
+        elapsed: voice.elapsedText
+        Layout.fillWidth: true
+        onCancelRequested: voice.cancelVoice()
+        onSendRequested: voice.stopAndSendVoice()
+    }
     EmojiPopover {
-        visible: inputRow.emojiOpen && area.wide && !composer.editing
+        visible: inputRow.emojiOpen && area.wide && !composer.editing && !voice.recording
         onPicked: emoji => {
             inputRow.insertAtCursor(emoji)
             inputRow.focusInput()

@@ -2,7 +2,9 @@
 // its own socket: three photos picked into the tray upload while the caption is typed and go
 // out as one album with the caption on its first photo; a file from the attach menu goes out
 // with its name and its bytes; the attach sheet's rows; a cancelled dialog leaves the composer
-// alone. Screenshots of the sheet and of the tray, wide and narrow, in both themes.
+// alone; a voice message recorded through the recording bar, answering a message, reaches the
+// friend with its bytes and its reply, and a refused microphone says so. Screenshots of the
+// sheet, of the tray and of the recording bar, wide and narrow, in both themes.
 #include "chat_screens_fixture.h"
 #include "core/api/api_client.h"
 #include "core/responsive/responsive.h"
@@ -10,6 +12,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_mode_provider.h"
 #include "features/chats/providers/chat_list_model.h"
+#include "features/chats/providers/qml_records.h"
 #include "features/chats/ui/shell/chat_opening.h"
 #include "features/media/media_api.h"
 #include "features/media/media_urls.h"
@@ -18,9 +21,11 @@
 #include "quick_helpers.h"
 #include "root_screen_window.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickItem>
@@ -112,6 +117,20 @@ class TestAttachmentsUi : public QObject {
         };
         if (QQuickItem* tray = findItem(ui.window(), QStringLiteral("media_draft_tray"))) visit(tray);
         return ready;
+    }
+    QString textOf(const QString& key) {
+        QQuickItem* item = findItem(ui.window(), key);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(key);
+    }
+    // The newest message of the chat that the server has confirmed.
+    std::optional<Message> newestConfirmed(const QString& chatId) {
+        std::optional<Message> newest;
+        (void)QTest::qWaitFor([&] {
+            for (const Message& m : awaitTask(fx->store->getMessages(chatId)))
+                if (m.seq > 0 && (!newest || m.seq > newest->seq)) newest = m;
+            return newest.has_value();
+        }, 5000);
+        return newest;
     }
     QString composerText() {
         QQuickItem* input = findItem(ui.window(), QStringLiteral("chat_input"));
@@ -260,6 +279,72 @@ private slots:
         QVERIFY2(!file.isEmpty(), "the friend never saw the file");
         QCOMPARE(contentOf(file).value(QStringLiteral("name")).toString(), QStringLiteral("Отчёт.pdf"));
         QCOMPARE(download(contentOf(file).value(QStringLiteral("attachmentId")).toString()), pdf);
+    }
+
+    void voiceMessageThroughTheBarReachesTheFriend() {
+        const QString clip = files.filePath(QStringLiteral("voice.m4a"));
+        QVERIFY(makeVoiceClip(clip, 1.5));
+        QFile recorded(clip);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        fx->audioRecording.recordedBytes = recorded.readAll();
+        openGroup({kWide, 800});
+        const QString chatId = group().id;
+
+        // Without a microphone the composer stays and says why.
+        fx->audioRecording.microphone = false;
+        QTRY_VERIFY(visible(QStringLiteral("voice_button")));
+        ui.click(QStringLiteral("voice_button"));
+        QTRY_COMPARE(fx->lastMessage(), QStringLiteral("Нет доступа к микрофону"));
+        QVERIFY(visible(QStringLiteral("chat_composer")));
+        QVERIFY(!visible(QStringLiteral("voice_recording_bar")));
+        fx->audioRecording.microphone = true;
+        fx->screens->messages().dismiss();
+        QTRY_VERIFY(!fx->screens->messages().showing());
+
+        // The answered message's bar stays above the recording bar.
+        const std::optional<Message> answered = newestConfirmed(chatId);
+        QVERIFY(answered);
+        QQuickItem* area = ui.waitItem(QStringLiteral("composer_area"));
+        QVERIFY(QMetaObject::invokeMethod(area, "startReply",
+                                          Q_ARG(QVariant, QVariant::fromValue(MessageRecord(*answered)))));
+        QTRY_VERIFY(visible(QStringLiteral("reply_bar")));
+        ui.click(QStringLiteral("voice_button"));
+        QTRY_VERIFY(visible(QStringLiteral("voice_recording_bar")));
+        QVERIFY(!visible(QStringLiteral("chat_composer")));
+        QVERIFY(visible(QStringLiteral("reply_bar")));
+        QCOMPARE(textOf(QStringLiteral("voice_elapsed")), QStringLiteral("0:00"));
+        QCOMPARE(textOf(QStringLiteral("voice_hint")), QStringLiteral("Запись…"));
+        QCOMPARE(findItem(ui.window(), QStringLiteral("voice_cancel"))->property("tooltip").toString(),
+                 QStringLiteral("Отменить"));
+        QCOMPARE(findItem(ui.window(), QStringLiteral("voice_send"))->property("tooltip").toString(),
+                 QStringLiteral("Отправить"));
+        shootBothThemes(QStringLiteral("voice_recording_bar_wide"));
+        ui.window().resize(QSize(kNarrow, 800));
+        QTRY_COMPARE(ui.window().width(), kNarrow);
+        QTRY_VERIFY(visible(QStringLiteral("voice_recording_bar")));
+        shootBothThemes(QStringLiteral("voice_recording_bar_narrow"));
+        ui.window().resize(QSize(kWide, 800));
+        QTRY_COMPARE(ui.window().width(), kWide);
+        // The clock runs; by then the recording is long enough to be sent.
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("voice_elapsed")), QStringLiteral("0:01"), 3000);
+        ui.click(QStringLiteral("voice_send"));
+        QTRY_VERIFY(visible(QStringLiteral("chat_composer")));
+        QVERIFY(!visible(QStringLiteral("voice_recording_bar")));
+        QTRY_VERIFY(!visible(QStringLiteral("reply_bar")));
+
+        const QJsonObject voice = buddy->waitForEvent(QStringLiteral("message"), [chatId](const QJsonObject& f) {
+            const QJsonObject m = messageOf(f);
+            return m.value(QStringLiteral("chatId")).toString() == chatId &&
+                   m.value(QStringLiteral("kind")).toString() == QLatin1String("voice");
+        }, 20000);
+        QVERIFY2(!voice.isEmpty(), "the friend never saw the voice message");
+        const QJsonObject content = contentOf(voice);
+        QCOMPARE(content.value(QStringLiteral("replyToSeq")).toInteger(), answered->seq);
+        // The bar's clock and the recorder's measure may differ by up to a second.
+        QVERIFY2(content.value(QStringLiteral("durationMs")).toInteger() >= 500, QJsonDocument(content).toJson().constData());
+        QCOMPARE(download(content.value(QStringLiteral("attachmentId")).toString()), fx->audioRecording.recordedBytes);
+        // The copy that went out stays in the media folder.
+        QCOMPARE(QDir(fx->mediaDir.path()).entryList({QStringLiteral("voice_*.m4a")}, QDir::Files).size(), 1);
     }
 };
 

@@ -106,15 +106,46 @@ private slots:
         QCOMPARE(with.box.width(), 280.0 + 24);
     }
 
+    // The picture's box spans the bubble but for its inset: a single picture at its own
+    // proportions, an album at the height of its square tiles.
+    void pictureBoxFollowsTheMedia_data() {
+        QTest::addColumn<double>("aspect");
+        QTest::addColumn<int>("albumSize");
+        QTest::addColumn<qreal>("height");
+        QTest::newRow("wide photo") << 1.8 << 0 << qreal(160);
+        QTest::newRow("tall photo") << 0.6 << 0 << qreal(480);
+        QTest::newRow("4:3") << 4.0 / 3.0 << 0 << qreal(216);
+        QTest::newRow("album of 4: two rows of two") << 1.8 << 4 << qreal(288);
+        QTest::newRow("album of 2: one row") << 1.0 << 2 << qreal(143);
+        QTest::newRow("album of 12: three rows of three") << 1.0 << 12 << qreal(288);
+    }
+    void pictureBoxFollowsTheMedia() {
+        QFETCH(double, aspect);
+        QFETCH(int, albumSize);
+        QFETCH(qreal, height);
+        BubbleLayoutInputs in = textInputs(QString());
+        in.values.kind = QStringLiteral("media");
+        in.values.mediaStyle = true;
+        in.values.mediaAspect = aspect;
+        in.values.albumSize = albumSize;
+        const BubbleLayout l = layOutBubble(in);
+        QCOMPARE(l.mediaBox.width(), 288.0);
+        QCOMPARE(l.mediaBox.left(), 6.0);
+        QCOMPARE(l.mediaBox.height(), height);
+        QCOMPARE(l.box.height(), l.mediaBox.bottom() + 6);
+        QVERIFY(!l.placeholder);
+    }
+
     void pictureTimeInAPillOrUnderTheCaption() {
         BubbleLayoutInputs in = textInputs(QString());
         in.values.kind = QStringLiteral("media");
         in.values.mediaStyle = true;
-        in.values.placeholder = QStringLiteral("Фото");
         const BubbleLayout bare = layOutBubble(in);
         QCOMPARE(bare.box.width(), 300.0);
         QVERIFY(bare.meta.onMedia);
         QVERIFY(bare.mediaBox.contains(bare.pill));
+        QCOMPARE(bare.pill.right(), bare.mediaBox.right() - 6);
+        QCOMPARE(bare.pill.bottom(), bare.mediaBox.bottom() - 6);
         QVERIFY(bare.pill.contains(bare.meta.row));
         QVERIFY(!bare.text);
 

@@ -201,11 +201,26 @@ private slots:
         v = bubbleValues(photo, nullptr, kMe, false);
         QVERIFY(v.mediaStyle);
         QCOMPARE(v.bodyText, QStringLiteral("подпись"));  // the caption
-        QCOMPARE(v.placeholder, QStringLiteral("Фото"));
-        v = bubbleValues(photo, nullptr, kMe, false, 3);
-        QCOMPARE(v.placeholder, QStringLiteral("Альбом, 3 элемента"));
+        QVERIFY(v.placeholder.isEmpty());  // the picture is drawn by its own view
+        QCOMPARE(v.albumSize, 0);
+        // An album's caption is the first item's that has one.
+        Message second = photo;
+        second.seq = 5;
+        Message third = photo;
+        third.seq = 6;
+        third.media->caption = QStringLiteral("третья");
+        Message first = photo;
+        first.media->caption.reset();
+        second.media->caption = QString();
+        const QList<Message> album{first, second, third};
+        v = bubbleValues(first, nullptr, kMe, false, album);
+        QVERIFY(v.mediaStyle);
+        QCOMPARE(v.albumSize, 3);
+        QCOMPARE(v.bodyText, QStringLiteral("третья"));
+        // One item is no album.
+        QCOMPARE(bubbleValues(first, nullptr, kMe, false, {first}).albumSize, 0);
         photo.deletedAt = DateTime::now();
-        QVERIFY(!bubbleValues(photo, nullptr, kMe, false, 3).mediaStyle);
+        QVERIFY(!bubbleValues(photo, nullptr, kMe, false, album).mediaStyle);
 
         Message call = messageOf(kPeer, 5);
         call.kind = MessageKind::call;  // no call record: drawn as its text

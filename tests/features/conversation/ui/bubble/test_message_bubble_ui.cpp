@@ -1,8 +1,9 @@
 // Bubbles on screen, built from records in a small window: a busy group (runs, replies,
-// forwards, edits, a link preview, every delivery mark, placeholders of the kinds drawn later)
+// forwards, edits, a link preview, every delivery mark, a photo and a file)
 // and a channel, with screenshots in both themes, wide and narrow; the pointer actions (menu,
 // quick reaction, the "more" button, the reply quote, selection) and the flash; and message
 // text that looks like markup shown as written.
+#include "bubble_host.h"
 #include "chat_screens_fixture.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_mode_provider.h"
@@ -23,57 +24,6 @@ using namespace veltro;
 using namespace veltro::test;
 
 namespace {
-
-// The bubbles of `rows` (maps of the bubble's inputs) one under another on the chat background;
-// every signal a bubble sends is written into `events`.
-const QByteArray kHost =
-    "import QtQuick\n"
-    "import Veltro.Core\n"
-    "import Veltro.Conversation\n"
-    "Rectangle {\n"
-    "    id: host\n"
-    "    color: Theme.chat.background\n"
-    "    property var events: []\n"
-    "    property var highlightSeq: null\n"
-    "    property bool selectionMode: false\n"
-    "    property var selectedSeqs: []\n"
-    "    function note(text) { events = events.concat([text]) }\n"
-    "    Flickable {\n"
-    "        objectName: 'bubble_flick'\n"
-    "        anchors.fill: parent\n"
-    "        contentHeight: column.height + 8\n"
-    "        Column {\n"
-    "            id: column\n"
-    "            y: 8\n"
-    "            width: parent.width\n"
-    "            Repeater {\n"
-    "                model: rows\n"
-    "                delegate: MessageBubble {\n"
-    "                    width: column.width\n"
-    "                    message: modelData.message\n"
-    "                    isMine: modelData.message.senderId === me\n"
-    "                    currentUserId: me\n"
-    "                    chat: chatRecord\n"
-    "                    isRead: modelData.isRead ?? false\n"
-    "                    senderName: modelData.senderName ?? null\n"
-    "                    showAvatarColumn: modelData.showAvatarColumn ?? false\n"
-    "                    showAvatar: modelData.showAvatar ?? false\n"
-    "                    isLastInRun: modelData.isLastInRun ?? true\n"
-    "                    replyTo: modelData.replyTo ?? null\n"
-    "                    album: modelData.album ?? []\n"
-    "                    highlightSeq: host.highlightSeq\n"
-    "                    selectionMode: host.selectionMode\n"
-    "                    isSelected: host.selectedSeqs.indexOf(message.seq) >= 0\n"
-    "                    onMenuRequested: (m, at) => host.note('menu ' + m.seq + ' ' + Math.round(at.x) + ',' + Math.round(at.y))\n"
-    "                    onQuickReactRequested: (m) => host.note('quick ' + m.seq)\n"
-    "                    onScrollToSeqRequested: (seq) => host.note('scroll ' + seq)\n"
-    "                    onToggleSelectRequested: (m) => host.note('select ' + m.seq)\n"
-    "                    onProfileRequested: (id) => host.note('profile ' + id)\n"
-    "                }\n"
-    "            }\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
 const QString kMe = QStringLiteral("me");
 
@@ -97,12 +47,9 @@ Message message(qint64 seq, const QString& sender, const QString& text, int minu
     return m;
 }
 
-QVariant record(const Message& m) { return QVariant::fromValue(MessageRecord(m)); }
+QVariant record(const Message& m) { return recordOf(m); }
 
-struct Row {
-    Message message;
-    QVariantMap extra{};
-};
+using Row = BubbleRow;
 
 }  // namespace
 
@@ -110,9 +57,7 @@ class TestMessageBubbleUi : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::ChatScreensFixture> fx;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> root;
+    BubbleHost host;
 
     Chat groupChat() const {
         Chat chat;
@@ -132,7 +77,7 @@ class TestMessageBubbleUi : public QObject {
 
     // The busy group: someone's run of three, own messages with every mark, a reply to a loaded
     // and to an unloaded message, a forward, an edit, a link preview, a deleted message, markup
-    // shown as text and the placeholders of the later kinds.
+    // shown as text, a photo without its picture, a file and a poll.
     QList<Row> busyGroup() const {
         QList<Row> rows;
         const auto other = [](const QString& name, bool first, bool last) {
@@ -212,59 +157,14 @@ class TestMessageBubbleUi : public QObject {
     }
 
     void show(const QList<Row>& rows, const Chat& chat, QSize size) {
-        root.reset();
-        window.reset();
-        engine = std::make_unique<QQmlEngine>();
-        fx->install(*engine);
-        QVariantList list;
-        for (const Row& row : rows) {
-            QVariantMap map = row.extra;
-            map.insert(QStringLiteral("message"), record(row.message));
-            if (chat.type == QLatin1String("dialog") && row.message.seq > 0 && row.message.seq <= chat.peerLastReadSeq)
-                map.insert(QStringLiteral("isRead"), true);
-            list << map;
-        }
-        engine->rootContext()->setContextProperty(QStringLiteral("me"), kMe);
-        engine->rootContext()->setContextProperty(QStringLiteral("rows"), list);
-        engine->rootContext()->setContextProperty(QStringLiteral("chatRecord"), QVariant::fromValue(ChatRecord(chat)));
-        QQmlComponent component(engine.get());
-        component.setData(kHost, QUrl(QStringLiteral("qrc:/bubble_host.qml")));
-        root.reset(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        window = std::make_unique<QQuickWindow>();
-        window->resize(size);
-        root->setParentItem(window->contentItem());
-        root->setSize(size);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY2(host.show(rows, chat, kMe, size, [this](QQmlEngine& engine) { fx->install(engine); }),
+                 qPrintable(host.error));
     }
-
-    QQuickItem* bubbleOf(qint64 seq) {
-        QQuickItem* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            found = descendantWhere(window->contentItem(), [seq](QQuickItem* item) {
-                return item->objectName() == QLatin1String("message_bubble") &&
-                       item->property("message").value<MessageRecord>().seq() == seq;
-            });
-            return found != nullptr;
-        }, 5000);
-        return found;
-    }
-    QString textOf(qint64 seq, const QString& key) {
-        QQuickItem* item = shownChildWithKey(bubbleOf(seq), key);
-        return item ? item->property("text").toString() : QStringLiteral("<none>");
-    }
-    QStringList events() const { return root->property("events").toStringList(); }
-    void clearEvents() { root->setProperty("events", QVariantList()); }
-
-    void shoot(const QString& name) {
-        QTest::qWait(50);  // let the scene graph render the last change
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
-        const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
-    }
+    QQuickItem* bubbleOf(qint64 seq) { return host.bubbleOf(seq); }
+    QString textOf(qint64 seq, const QString& key) { return host.textOf(seq, key); }
+    QStringList events() const { return host.events(); }
+    void clearEvents() { host.clearEvents(); }
+    void shoot(const QString& name) { QVERIFY(host.shoot(name)); }
 
 private slots:
     void initTestCase() { loadAppFonts(); }
@@ -273,9 +173,7 @@ private slots:
         QVERIFY(fx->startDemo());
     }
     void cleanup() {
-        root.reset();
-        window.reset();
-        engine.reset();
+        host.reset();
         fx.reset();
     }
 
@@ -319,9 +217,10 @@ private slots:
         QVERIFY(shownChildWithKey(deleted, QStringLiteral("deleted_text")));
         QVERIFY(shownChildWithKey(deleted, QStringLiteral("bubble_time")));
         QVERIFY(!shownChildWithKey(deleted, QStringLiteral("edited_label")));
-        // Kinds drawn later show their kind; someone who left the group is named by the id.
+        // Photos and files have their own views; someone who left the group is named by the id.
         QVERIFY(shownChildWithKey(bubbleOf(11), QStringLiteral("media_time_pill")));
-        QVERIFY(shownChildWithKey(bubbleOf(12), QStringLiteral("kind_placeholder")));
+        QVERIFY(shownChildWithKey(bubbleOf(11), QStringLiteral("media_bubble_content")));
+        QVERIFY(shownChildWithKey(bubbleOf(12), QStringLiteral("file_bubble_content")));
         QCOMPARE(textOf(12, QStringLiteral("sender_name")), QStringLiteral("left-user"));
         QVERIFY(shownChildWithKey(bubbleOf(13), QStringLiteral("poll_bubble_content")));
     }
@@ -360,14 +259,14 @@ private slots:
         const QPoint onLink = text->mapToScene(QPointF(linkStart + 30, text->height() / 2)).toPoint();
         const QPoint onWord = text->mapToScene(QPointF(4, text->height() / 2)).toPoint();
 
-        QTest::mouseMove(window.get(), onWord);
+        QTest::mouseMove(&host.window(), onWord);
         QTRY_COMPARE(box->cursor().shape(), Qt::ArrowCursor);
-        QTest::mouseMove(window.get(), onLink);
+        QTest::mouseMove(&host.window(), onLink);
         QTRY_COMPARE(box->cursor().shape(), Qt::PointingHandCursor);
 
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, onWord);
+        QTest::mouseClick(&host.window(), Qt::LeftButton, {}, onWord);
         QCOMPARE(fx->urlOpener.opened, QList<QUrl>{});
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, onLink);
+        QTest::mouseClick(&host.window(), Qt::LeftButton, {}, onLink);
         QTRY_COMPARE(fx->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("https://plan.example.test/sprint-42"))});
         QCOMPARE(events(), QStringList{});
     }
@@ -377,31 +276,34 @@ private slots:
         // Right click: the menu at the pointer, in window coordinates.
         QQuickItem* box = shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_box"));
         const QPoint at = centreOf(box);
-        QTest::mouseClick(window.get(), Qt::RightButton, {}, at);
+        QTest::mouseClick(&host.window(), Qt::RightButton, {}, at);
         QTRY_COMPARE(events(), QStringList{QStringLiteral("menu 5 %1,%2").arg(at.x()).arg(at.y())});
         clearEvents();
 
         // Double click reacts on a confirmed text only.
-        QTest::mouseDClick(window.get(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(&host.window(), Qt::LeftButton, {}, at);
         QTRY_VERIFY(events().contains(QStringLiteral("quick 5")));
         clearEvents();
         for (qint64 seq : {qint64(-1700000000000000), qint64(11), qint64(12), qint64(13), qint64(10)}) {
-            QTest::mouseDClick(window.get(), Qt::LeftButton, {},
+            QTest::mouseDClick(&host.window(), Qt::LeftButton, {},
                                centreOf(shownChildWithKey(bubbleOf(seq), QStringLiteral("bubble_box"))));
         }
-        QTest::mouseClick(window.get(), Qt::RightButton, {},
+        QTest::mouseClick(&host.window(), Qt::RightButton, {},
                           centreOf(shownChildWithKey(bubbleOf(10), QStringLiteral("bubble_box"))));
-        QCOMPARE(events(), QStringList{});  // deleted: no menu either
+        // No quick reaction and, for the deleted one, no menu either; the photo's picture takes
+        // the clicks as taps that ask for the gallery.
+        QCOMPARE(events().filter(QStringLiteral("gallery ")).size(), events().size());
+        clearEvents();
 
         // Hover shows the "more" button; pending messages have none.
-        QTest::mouseMove(window.get(), at + QPoint(0, 2));
-        QTest::mouseMove(window.get(), at);
+        QTest::mouseMove(&host.window(), at + QPoint(0, 2));
+        QTest::mouseMove(&host.window(), at);
         QQuickItem* moreButton = nullptr;
         QTRY_VERIFY((moreButton = shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more"))) &&
                     moreButton->opacity() == 1.0);
         QVERIFY(moreButton->x() + moreButton->width() <= box->x());  // on the middle side
         // The button stands outside the bubble; reaching it keeps it shown.
-        QTest::mouseMove(window.get(), centreOf(moreButton));
+        QTest::mouseMove(&host.window(), centreOf(moreButton));
         QTRY_VERIFY(moreButton->property("hovered").toBool());
         QVERIFY(bubbleOf(5)->property("hovered").toBool());
         QCOMPARE(moreButton->opacity(), 1.0);
@@ -410,7 +312,7 @@ private slots:
         QTRY_COMPARE(events(), QStringList{QStringLiteral("menu 5 %1,%2").arg(qRound(corner.x())).arg(qRound(corner.y()))});
         clearEvents();
         const QPoint pendingAt = centreOf(shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("bubble_box")));
-        QTest::mouseMove(window.get(), pendingAt);
+        QTest::mouseMove(&host.window(), pendingAt);
         QTRY_VERIFY(!shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
         QVERIFY(!shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("bubble_more")));
 
@@ -426,22 +328,22 @@ private slots:
         clearEvents();
 
         // The flash fades in on the highlighted message only.
-        root->setProperty("highlightSeq", 3);
+        host.root()->setProperty("highlightSeq", 3);
         QTRY_VERIFY(shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight")));
         QTRY_COMPARE(shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight"))->opacity(), 1.0);
         QVERIFY(!shownChildWithKey(bubbleOf(2), QStringLiteral("bubble_highlight")));
-        root->setProperty("highlightSeq", QVariant());
+        host.root()->setProperty("highlightSeq", QVariant());
         QTRY_VERIFY(!shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight")));
 
         // Selection: a tap toggles; deleted and pending messages take no mark.
-        root->setProperty("selectionMode", true);
-        root->setProperty("selectedSeqs", QVariantList{5});
+        host.root()->setProperty("selectionMode", true);
+        host.root()->setProperty("selectedSeqs", QVariantList{5});
         QTRY_VERIFY(shownChildWithKey(bubbleOf(5), QStringLiteral("selection_checked")));
         QVERIFY(shownChildWithKey(bubbleOf(4), QStringLiteral("selection_unchecked")));
         QVERIFY(!shownChildWithKey(bubbleOf(10), QStringLiteral("selection_unchecked")));
         QVERIFY(!shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("selection_unchecked")));
         test::clickItem(*shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_select")));
-        QTest::mouseClick(window.get(), Qt::RightButton, {}, centreOf(shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_box"))));
+        QTest::mouseClick(&host.window(), Qt::RightButton, {}, centreOf(shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_box"))));
         QTRY_COMPARE(events(), QStringList{QStringLiteral("select 4")});
     }
 
@@ -457,12 +359,12 @@ private slots:
                 QVERIFY(bubbleOf(13));
                 // The pointer over an own bubble shows its "more" button.
                 const QPoint over = centreOf(shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_box")));
-                QTest::mouseMove(window.get(), over + QPoint(0, 2));
-                QTest::mouseMove(window.get(), over);
+                QTest::mouseMove(&host.window(), over + QPoint(0, 2));
+                QTest::mouseMove(&host.window(), over);
                 QTRY_VERIFY(shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")) &&
                             shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more"))->opacity() == 1.0);
                 shoot(QStringLiteral("bubbles_group") + suffix);
-                auto* flick = findItem(*window, QStringLiteral("bubble_flick"));
+                auto* flick = findItem(host.window(), QStringLiteral("bubble_flick"));
                 flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - size.height()));
                 shoot(QStringLiteral("bubbles_group_end") + suffix);
 

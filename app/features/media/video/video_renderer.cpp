@@ -1,4 +1,4 @@
-#include "features/calls/media/video_renderer.h"
+#include "features/media/video/video_renderer.h"
 
 #include <QMutexLocker>
 

@@ -11,13 +11,13 @@
 
 namespace veltro {
 
-// One video of a call (the own camera or the peer's): the latest frame, whether a stream is
-// shown at all, and the width its view shows it at. Frames arrive on the media's threads and
-// are announced on the renderer's own.
+// One video (a call's own camera or the peer's, a playing media file): the latest frame, whether
+// a stream is shown at all, and the width its view shows it at. Frames arrive on the media's
+// threads and are announced on the renderer's own.
 class VideoRenderer : public QObject, public platform::VideoFrameSink {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by the call service")
+    QML_UNCREATABLE("made by what feeds it: the call service, a media player's view")
     Q_PROPERTY(bool hasStream READ hasStream NOTIFY streamChanged)
 public:
     using QObject::QObject;

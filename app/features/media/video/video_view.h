@@ -9,21 +9,22 @@ namespace veltro {
 
 class VideoRenderer;
 
-// Shows one video of a call, scaled to cover the item and cropped, optionally mirrored (the own
-// preview) and with rounded corners. It tells the renderer the width it shows the video at, so
-// frames come already scaled to it.
-class CallVideoView : public QQuickPaintedItem {
+// Shows one video, scaled to cover the item and cropped (or, with `contain`, whole inside it),
+// optionally mirrored (a call's own preview) and with rounded corners. It tells the renderer
+// the width it shows the video at, so frames come already scaled to it.
+class VideoView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("features/calls/media/video_renderer.h")
+    Q_MOC_INCLUDE("features/media/video/video_renderer.h")
     Q_PROPERTY(veltro::VideoRenderer* renderer READ renderer WRITE setRenderer NOTIFY rendererChanged)
     Q_PROPERTY(bool mirrored MEMBER m_mirrored NOTIFY lookChanged)
     Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY lookChanged)
+    Q_PROPERTY(bool contain MEMBER m_contain NOTIFY lookChanged)
     // Frames taken from the renderer so far.
     Q_PROPERTY(int framesShown READ framesShown NOTIFY framesShownChanged)
 public:
-    explicit CallVideoView(QQuickItem* parent = nullptr);
-    ~CallVideoView() override;
+    explicit VideoView(QQuickItem* parent = nullptr);
+    ~VideoView() override;
 
     VideoRenderer* renderer() const { return m_renderer; }
     void setRenderer(VideoRenderer* renderer);
@@ -33,6 +34,8 @@ public:
 
     // The part of a frame of `frameSize` that covers `target` with the frame's aspect kept.
     static QRectF coverSource(QSizeF frameSize, QSizeF target);
+    // Where a frame of `frameSize` stands inside `target`, whole, its aspect kept, centred.
+    static QRectF containTarget(QSizeF frameSize, QSizeF target);
 
 signals:
     void rendererChanged();
@@ -50,6 +53,7 @@ private:
     QPointer<VideoRenderer> m_renderer;
     QImage m_frame;
     bool m_mirrored = false;
+    bool m_contain = false;
     qreal m_radius = 0;
     int m_framesShown = 0;
 };

@@ -1,7 +1,7 @@
-// A call's video view: the frame covers the view, cropped about its middle, the own preview
-// mirrored, rounded corners left clear, and the width it asks its frames at.
-#include "features/calls/media/video_renderer.h"
-#include "features/calls/ui/call_video_view.h"
+// A video view: the frame covers the view, cropped about its middle, or fits in it whole; a
+// call's own preview mirrored, rounded corners left clear, and the width it asks its frames at.
+#include "features/media/video/video_renderer.h"
+#include "features/media/video/video_view.h"
 
 #include <QPainter>
 #include <QTest>
@@ -19,7 +19,7 @@ QImage halves(QSize size) {
     return frame;
 }
 
-QImage shown(CallVideoView& view) {
+QImage shown(VideoView& view) {
     QImage out(view.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
@@ -29,7 +29,7 @@ QImage shown(CallVideoView& view) {
 
 }  // namespace
 
-class TestCallVideoView : public QObject {
+class TestVideoView : public QObject {
     Q_OBJECT
 private slots:
     void theFrameCoversTheView_data() {
@@ -56,7 +56,7 @@ private slots:
         QFETCH(QColor, right);
         VideoRenderer renderer;
         renderer.present(halves(frame));
-        CallVideoView item;
+        VideoView item;
         item.setSize(view);
         item.setProperty("mirrored", mirrored);
         item.setRenderer(&renderer);
@@ -70,10 +70,40 @@ private slots:
             QCOMPARE(out.pixelColor(corner).alpha(), 255);
     }
 
+    // Contained, the whole frame shows centred, both halves and all, with the rest left clear;
+    // its frames are asked for no wider than fits the view's height.
+    void containedTheWholeFrameShows_data() {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<QRect>("picture");  // where the frame stands in the view
+        QTest::addColumn<int>("askedWidth");
+        QTest::newRow("wide frame, tall view") << QSize(400, 100) << QSize(100, 300) << QRect(0, 138, 100, 25) << 100;
+        QTest::newRow("tall frame, wide view") << QSize(100, 200) << QSize(300, 100) << QRect(125, 0, 50, 100) << 50;
+    }
+    void containedTheWholeFrameShows() {
+        QFETCH(QSize, frame);
+        QFETCH(QSize, view);
+        QFETCH(QRect, picture);
+        QFETCH(int, askedWidth);
+        VideoRenderer renderer;
+        renderer.present(halves(frame));
+        VideoView item;
+        item.setSize(view);
+        item.setProperty("contain", true);
+        item.setRenderer(&renderer);
+        const QImage out = shown(item);
+        const int middle = picture.center().y();
+        QCOMPARE(out.pixelColor(picture.left() + 2, middle), QColor(Qt::red));
+        QCOMPARE(out.pixelColor(picture.right() - 2, middle), QColor(Qt::blue));
+        QCOMPARE(out.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(out.pixelColor(view.width() - 1, view.height() - 1).alpha(), 0);
+        QCOMPARE(renderer.shownWidth(), askedWidth);
+    }
+
     void roundedCornersStayClear() {
         VideoRenderer renderer;
         renderer.present(halves(QSize(110, 150)));
-        CallVideoView item;
+        VideoView item;
         item.setSize(QSizeF(110, 150));
         item.setProperty("radius", 12);
         item.setRenderer(&renderer);
@@ -87,7 +117,7 @@ private slots:
     // the stream's own size once nothing shows them.
     void theViewAsksFramesAtItsShownWidth() {
         VideoRenderer renderer;
-        CallVideoView* item = new CallVideoView;
+        VideoView* item = new VideoView;
         item->setSize(QSizeF(110, 150));
         item->setRenderer(&renderer);
         QCOMPARE(renderer.shownWidth(), 110);
@@ -103,7 +133,7 @@ private slots:
         VideoRenderer renderer;
         renderer.attach();
         renderer.present(halves(QSize(40, 40)));
-        CallVideoView item;
+        VideoView item;
         item.setSize(QSizeF(40, 40));
         item.setRenderer(&renderer);
         renderer.detach();
@@ -111,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCallVideoView)
-#include "test_call_video_view.moc"
+QTEST_MAIN(TestVideoView)
+#include "test_video_view.moc"

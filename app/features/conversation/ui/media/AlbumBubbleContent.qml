@@ -1,0 +1,45 @@
+import QtQuick
+import Veltro.Core
+import Veltro.Conversation
+
+// The grid of an album: square tiles 2 pixels apart, 2 columns (3 for more than 4 items), the
+// first 9 items with the rest counted on the last tile. A tap on a tile opens the gallery over
+// the whole album at that item.
+Item {
+    id: content
+    property var messages: []                // MessageRecords, oldest first
+    property color gapColor: "transparent"   // between the tiles: the bubble's own colour
+    signal galleryRequested(var items, int index)
+
+    AlbumBubbleState {
+        id: st
+        messages: content.messages
+    }
+    readonly property real tileSize: Math.max(0, (width - (st.columns - 1) * 2) / st.columns)
+    implicitHeight: st.rows * tileSize + Math.max(0, st.rows - 1) * 2
+
+    Rectangle {
+        anchors.fill: parent
+        color: content.gapColor
+    }
+    Grid {
+        objectName: "album_grid"
+        columns: st.columns
+        spacing: 2
+        Repeater {
+            model: st.tiles
+            AlbumTile {
+                required property var modelData
+                width: content.tileSize
+                height: content.tileSize
+                message: modelData.message
+                extraCount: modelData.extraCount
+                onTapped: {
+                    const opening = st.galleryFor(message.seq)
+                    if (opening.items !== undefined)
+                        content.galleryRequested(opening.items, opening.index)
+                }
+            }
+        }
+    }
+}

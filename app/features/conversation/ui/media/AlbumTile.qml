@@ -1,0 +1,85 @@
+import QtQuick
+import Veltro.Core
+import Veltro.Media
+import Veltro.Conversation
+
+// One square tile of an album: the stored thumbnail, else a photo's stored file, else a photo's
+// signed picture, else a nearly black tile (album videos never load a poster); the play icon
+// over a video, a turning ring over a pending item, and "+N" over the last shown tile of a
+// longer album.
+Item {
+    id: tile
+    objectName: "album_tile"
+    property var message                     // MessageRecord
+    property int extraCount: 0
+    readonly property string heroTag: st.heroTag
+    signal tapped()
+
+    MediaPictureState {
+        id: st
+        message: tile.message
+        albumTile: true
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: {
+            switch (st.source) {
+            case "localThumb":
+            case "localMain": return localPicture
+            case "remoteThumb": return remotePicture
+            case "lookup": return lookingUp
+            default: return blackTile
+            }
+        }
+    }
+    Component {
+        id: localPicture
+        LocalMediaImage { path: st.localPath }
+    }
+    Component {
+        id: remotePicture
+        RemoteAlbumThumb { attachmentId: st.attachmentId }
+    }
+    Component {
+        id: lookingUp
+        Rectangle { color: Theme.colors.surfaceContainerHighest }
+    }
+    Component {
+        id: blackTile
+        Rectangle { objectName: "album_black_tile"; color: Qt.rgba(0, 0, 0, 0.87) }
+    }
+
+    Loader {
+        anchors.centerIn: parent
+        active: st.isVideo
+        sourceComponent: Icon { name: "play_circle_filled"; size: 32; color: "white" }
+    }
+    Loader {
+        anchors.fill: parent
+        active: st.pending
+        sourceComponent: Rectangle {
+            objectName: "album_tile_progress"
+            color: Qt.rgba(0, 0, 0, 0.38)
+            ProgressRing { anchors.centerIn: parent; size: 24; stroke: 2.5 }
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: tile.extraCount > 0
+        sourceComponent: Rectangle {
+            color: Qt.rgba(0, 0, 0, 0.54)
+            Text {
+                objectName: "album_extra_count"
+                anchors.centerIn: parent
+                text: "+" + tile.extraCount
+                color: "white"
+                font.pixelSize: 22
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    TapHandler { onTapped: tile.tapped() }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Veltro.Core
+import Veltro.Media
+import Veltro.Conversation
+
+// The picture of a single photo or video message, filling the box the bubble gives it and cut
+// to it: the stored thumbnail, else a photo's stored file, else its signed picture (a video's
+// signed poster), else the dark placeholder; the play badge over a video, the upload's ring
+// over a pending one. A tap opens the gallery at this item.
+Item {
+    id: content
+    objectName: "media_bubble_content"
+    property var message                     // MessageRecord of kind photo or video
+    readonly property string heroTag: st.heroTag
+    signal galleryRequested(var items, int index)
+
+    MediaPictureState {
+        id: st
+        message: content.message
+    }
+
+    Loader {
+        id: picture
+        anchors.fill: parent
+        sourceComponent: {
+            switch (st.source) {
+            case "localThumb":
+            case "localMain": return localPicture
+            case "remoteThumb": return remotePicture
+            case "remotePoster": return remotePoster
+            case "lookup": return lookingUp
+            default: return placeholder
+            }
+        }
+    }
+    Component {
+        id: localPicture
+        LocalMediaImage { path: st.localPath }
+    }
+    Component {
+        id: remotePicture
+        RemoteMediaImage { attachmentId: st.attachmentId }
+    }
+    Component {
+        id: remotePoster
+        RemoteVideoPoster { attachmentId: st.attachmentId }
+    }
+    Component {
+        id: placeholder
+        VideoPlaceholder {}
+    }
+    // The store is still asked where the files are: nothing is fetched meanwhile.
+    Component {
+        id: lookingUp
+        PulsePlaceholder { radius: 0 }
+    }
+
+    Loader {
+        anchors.centerIn: parent
+        active: st.isVideo
+        sourceComponent: PlayBadge {}
+    }
+    Loader {
+        anchors.fill: parent
+        active: st.pending
+        sourceComponent: ProgressOverlay { clientMsgId: st.clientMsgId }
+    }
+
+    TapHandler {
+        onTapped: content.galleryRequested(st.galleryItems, 0)
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Veltro.Core
+import Veltro.Media
+
+// An album photo's picture from its signed addresses (the thumbnail, else the full picture): a
+// plain box while loading, a dim box when the address or the picture fails; no retry.
+Item {
+    id: root
+    property string attachmentId
+
+    MediaAddress {
+        id: address
+        attachmentId: root.attachmentId
+    }
+    readonly property bool failed: address.failed || picture.status === Image.Error
+                                   || (!address.loading && address.pictureUrl.toString() === "")
+    Rectangle {
+        anchors.fill: parent
+        visible: picture.status !== Image.Ready
+        color: root.failed ? Qt.rgba(0, 0, 0, 0.26) : Theme.colors.surfaceContainerHighest
+    }
+    Image {
+        id: picture
+        objectName: "album_remote_picture"
+        anchors.fill: parent
+        source: address.pictureUrl.toString() !== "" && root.width > 0 && root.height > 0
+                ? MediaPictures.web(address.pictureUrl, "cover") : ""
+        sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        smooth: true
+        visible: status === Image.Ready
+    }
+}
