@@ -1,4 +1,5 @@
 import QtQuick
+import Veltro.Media
 import Veltro.Conversation
 
 // A video page of the gallery with the item's local files looked up for it.
@@ -16,9 +17,7 @@ Item {
         attachmentId: slot.item && slot.item.attachmentId ? slot.item.attachmentId : ""
         clientMsgId: slot.item && slot.item.clientMsgId ? slot.item.clientMsgId : ""
     }
-    // The playing page takes this place when it is ready; the stand-in already takes the same
-    // inputs and signals.
-    GalleryVideoStandIn {
+    GalleryVideoPage {
         anchors.fill: parent
         item: slot.item
         isActive: slot.isActive
