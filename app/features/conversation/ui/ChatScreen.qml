@@ -23,11 +23,12 @@ Item {
 
     // Opens the media gallery over the conversation at `index` of `items` (a list of
     // mediaGalleryItem values, in the chat's order), as a tap on a photo, a video or an album
-    // tile asks. Until the gallery exists, nothing opens.
-    function openGallery(items, index) {}
+    // tile asks.
+    function openGallery(items, index) { gallery.open(items, index) }
 
-    // The system back action: true when it closed something of the screen instead.
-    function handleBack() { return state.handleBack() }
+    // The system back action: true when it closed something of the screen instead (the gallery
+    // first, as the page over the conversation).
+    function handleBack() { return gallery.close() || state.handleBack() }
 
     ChatScreenState {
         id: state
@@ -62,12 +63,12 @@ Item {
 
     Keys.onPressed: event => {
         const altLeft = event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)
-        if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back || altLeft) && state.handleBack())
+        if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back || altLeft) && screen.handleBack())
             event.accepted = true
     }
 
     PasteKeyHook {
-        scope: screen
+        scope: gallery.isOpen ? null : screen
         onPasteKey: screen.pasteImageRequested()
     }
 
@@ -207,5 +208,10 @@ Item {
     UserProfileSheet {
         id: profileSheet
         onSearchRequested: state.openSearch()
+    }
+    MediaGalleryHost {
+        id: gallery
+        anchors.fill: parent
+        returnFocusTo: screen
     }
 }
