@@ -90,11 +90,12 @@ private slots:
 
     void playsMutedThenWithSoundIntoTheSink() {
         auto media = engine();
+        // Declared before the player, which reports to them until it is released.
+        Reports reports;
+        RecordingSink sink(160);
         std::unique_ptr<platform::VideoPlayer> player = media->createPlayer();
         auto* mpv = dynamic_cast<plugins::MpvVideoPlayer*>(player.get());
         QVERIFY(mpv);
-        Reports reports;
-        RecordingSink sink(160);
         player->setHandlers(reports.handlers());
         player->setFrameSink(&sink);
         player->setLoopEndlessly(true);
@@ -125,8 +126,9 @@ private slots:
 
     void pausesPlaysAndSeeks() {
         auto media = engine();
-        std::unique_ptr<platform::VideoPlayer> player = media->createPlayer();
+        // Declared before the player, which reports to them until it is released.
         Reports reports;
+        std::unique_ptr<platform::VideoPlayer> player = media->createPlayer();
         player->setHandlers(reports.handlers());
         awaitTask(player->open(m_clip, false));  // opened paused
         QTRY_COMPARE(reports.width, 320);
@@ -173,8 +175,9 @@ private slots:
         file.write("not a video at all");
         file.close();
         auto media = engine();
-        std::unique_ptr<platform::VideoPlayer> player = media->createPlayer();
+        // Declared before the player, which reports to them until it is released.
         Reports reports;
+        std::unique_ptr<platform::VideoPlayer> player = media->createPlayer();
         player->setHandlers(reports.handlers());
         awaitTask(player->open(path, true));
         QTRY_VERIFY(!reports.failure.isEmpty());
