@@ -6,6 +6,7 @@
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
 #include "features/auth/data/auth_api.h"
+#include "wait_connected.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -67,5 +68,16 @@ struct FriendClient {
     QString userId;
     QList<QJsonObject> frames;
 };
+
+// Signs the demo in (`ChatScreensFixture::startDemo`), waits for its five seeded chats and signs
+// the friend in beside it, both sockets connected: frames published before a socket is signed in
+// never reach it. Null when any step fails.
+inline std::unique_ptr<FriendClient> startDemoWithFriend(ChatScreensFixture& fx) {
+    if (!fx.startDemo()) return nullptr;
+    if (!QTest::qWaitFor([&fx] { return fx.chats->chatsList()->count() == 5; }, 10000)) return nullptr;
+    auto buddy = std::make_unique<FriendClient>(fx.server);
+    if (!waitConnected(*buddy->ws) || !waitConnected(fx.chats->wsClient())) return nullptr;
+    return buddy;
+}
 
 }  // namespace veltro::test

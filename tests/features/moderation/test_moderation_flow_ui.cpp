@@ -70,11 +70,8 @@ private slots:
     void initTestCase() { loadAppFonts(); }
     void init() {
         fx = std::make_unique<ChatScreensFixture>();
-        QVERIFY(fx->startDemo());
-        QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
-        buddy = std::make_unique<FriendClient>(fx->server);
-        QVERIFY(waitConnected(*buddy->ws));
-        QVERIFY(waitConnected(fx->chats->wsClient()));
+        buddy = startDemoWithFriend(*fx);
+        QVERIFY(buddy);
     }
     void cleanup() {
         ui.reset();

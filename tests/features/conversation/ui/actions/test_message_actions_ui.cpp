@@ -108,12 +108,8 @@ private slots:
     void initTestCase() { loadAppFonts(); }
     void init() {
         fx = std::make_unique<ChatScreensFixture>();
-        QVERIFY(fx->startDemo());
-        QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
-        buddy = std::make_unique<FriendClient>(fx->server);
-        // Frames published before its socket is signed in never reach it.
-        QVERIFY(waitConnected(*buddy->ws));
-        QVERIFY(waitConnected(fx->chats->wsClient()));
+        buddy = startDemoWithFriend(*fx);
+        QVERIFY(buddy);
     }
     void cleanup() {
         picker.reset();

@@ -196,11 +196,8 @@ private slots:
     }
     void init() {
         fx = std::make_unique<ChatScreensFixture>();
-        QVERIFY(fx->startDemo());
-        QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
-        buddy = std::make_unique<FriendClient>(fx->server);
-        QTRY_VERIFY(buddy->ws->state() == WsState::connected);
-        QTRY_VERIFY(fx->chats->wsState() == WsState::connected);
+        buddy = startDemoWithFriend(*fx);
+        QVERIFY(buddy);
         for (const Chat& chat : fx->chats->chatsList()->items())
             if (chat.displayName(me()) == kGroup) chatId = chat.id;
         QVERIFY(!chatId.isEmpty());

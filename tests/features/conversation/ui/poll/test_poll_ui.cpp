@@ -134,11 +134,8 @@ private slots:
     void initTestCase() { loadAppFonts(); }
     void init() {
         fx = std::make_unique<ChatScreensFixture>();
-        QVERIFY(fx->startDemo());
-        QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
-        buddy = std::make_unique<FriendClient>(fx->server);
-        QTRY_VERIFY(buddy->ws->state() == WsState::connected);
-        QTRY_VERIFY(fx->chats->wsState() == WsState::connected);
+        buddy = startDemoWithFriend(*fx);
+        QVERIFY(buddy);
     }
     void cleanup() {
         ui.reset();
