@@ -1,5 +1,7 @@
 #include "gst_audio_playback.h"
 
+#include "platform/web_address.h"
+
 #include <gst/gst.h>
 
 #include <QCoroFuture>
@@ -202,10 +204,7 @@ private:
 GstAudioPlayback::GstAudioPlayback(GstAudioPlaybackSettings settings) : m_settings(std::move(settings)) {}
 
 bool GstAudioPlayback::isAllowedUrl(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    return parsed.isValid() && !parsed.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return platform::isWebAddress(QUrl(url, QUrl::StrictMode));
 }
 
 std::unique_ptr<platform::AudioPlayer> GstAudioPlayback::createPlayer() {

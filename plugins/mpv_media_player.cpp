@@ -4,6 +4,8 @@
 #include "mpv_video_player.h"
 #include "mpv_video_still.h"
 
+#include "platform/web_address.h"
+
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QFuture>
@@ -29,10 +31,7 @@ std::unique_ptr<platform::VideoPlayer> MpvMediaPlayer::createPlayer() {
 
 bool MpvMediaPlayer::isAllowedSource(const QString& source) {
     if (source.startsWith(QLatin1Char('/'))) return QFileInfo(source).isFile();
-    const QUrl url(source, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return platform::isWebAddress(QUrl(source, QUrl::StrictMode));
 }
 
 QCoro::Task<platform::VideoStill> MpvMediaPlayer::videoStill(QString source,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/web_address.h"
+
 #include <QUrl>
 
 namespace veltro::platform {
@@ -13,11 +15,7 @@ public:
     // False when the address was refused or could not be opened.
     virtual bool open(const QUrl& url) = 0;
 
-    static bool isOpenable(const QUrl& url) {
-        const auto scheme = url.scheme().toLower();
-        return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-               !url.host().isEmpty();
-    }
+    static bool isOpenable(const QUrl& url) { return isWebAddress(url); }
 };
 
 }  // namespace veltro::platform

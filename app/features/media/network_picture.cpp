@@ -1,6 +1,7 @@
 #include "features/media/network_picture.h"
 
 #include "features/media/pictures/picture_response.h"
+#include "platform/web_address.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -10,15 +11,6 @@
 #include <memory>
 
 namespace veltro {
-
-namespace {
-
-bool isWebAddress(const QUrl& url) {
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
-}
-
-}  // namespace
 
 QQuickImageResponse* fetchNetworkPicture(QPointer<QNetworkAccessManager> network,
                                          QNetworkRequest request, PictureDecoder decode) {
@@ -30,7 +22,7 @@ QQuickImageResponse* fetchNetworkPicture(QPointer<QNetworkAccessManager> network
         QCoreApplication::instance(),
         [network, fetch, request, decode = std::move(decode)] {
             if (fetch->isCancelled()) return fetch->finish({}, QStringLiteral("cancelled"));
-            if (!network || !isWebAddress(request.url()))
+            if (!network || !platform::isWebAddress(request.url()))
                 return fetch->finish({}, QStringLiteral("no web address"));
             QNetworkReply* reply = network->get(request);
             QObject::connect(reply, &QNetworkReply::finished, reply, [reply, fetch, decode] {
