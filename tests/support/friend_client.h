@@ -6,6 +6,7 @@
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
 #include "features/auth/data/auth_api.h"
+#include "features/chats/providers/chat_list_model.h"
 #include "wait_connected.h"
 
 #include <QJsonObject>
