@@ -4,6 +4,7 @@
 #include "ratio_reporter.h"
 #include "sample_stats.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -60,6 +62,19 @@ void recordFrames(benchmark::State& state, const std::vector<double>& seconds) {
     state.SetIterationTime(total / double(seconds.size()));
     state.counters["median_ms"] = median(seconds) * 1e3;
     state.counters["p99_ms"] = percentile(seconds, 0.99) * 1e3;
+    // VELTRO_BENCH_FRAMES=1 prints the slowest frames with their places in the run: whether the
+    // tail is a few long frames or a band of slightly slower ones.
+    if (qEnvironmentVariableIntValue("VELTRO_BENCH_FRAMES") == 1) {
+        std::vector<std::size_t> order(seconds.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const std::size_t shown = std::min<std::size_t>(20, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(shown), order.end(),
+                          [&](std::size_t a, std::size_t b) { return seconds[a] > seconds[b]; });
+        std::printf("slowest frames:");
+        for (std::size_t i = 0; i < shown; ++i)
+            std::printf(" #%zu %.2f ms", order[i], seconds[order[i]] * 1e3);
+        std::printf("\n");
+    }
 }
 
 int runScrollComparison(int argc, char** argv, const ScrollComparison& comparison) {
