@@ -15,14 +15,12 @@ public:
     // Whether a device of the class ("Audio/Source", "Video/Source") is present.
     using DeviceProbe = std::function<bool(const QString& deviceClass)>;
 
-    // By default GStreamer's device monitor looks.
-    explicit DevicePermissions(DeviceProbe probe = {});
+    // The runner's probe asks GStreamer's device monitor; without one, nothing is present.
+    explicit DevicePermissions(DeviceProbe probe);
 
     QCoro::Task<platform::PermissionStatus> request(platform::PermissionKind kind) override;
     // There is no settings page of the application to open here.
     void openAppSettings() override {}
-
-    static bool deviceMonitorFinds(const QString& deviceClass);
 
 private:
     DeviceProbe m_probe;

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     engine->addImportPath(QDir(dataDir).filePath(QStringLiteral("qml")));
 
     veltro::platform::PluginRegistry registry;
-    veltro::runner::registerAllPlugins(registry, *window, [] {
+    veltro::runner::registerAllPlugins(registry, *window, dataDir, [] {
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
 

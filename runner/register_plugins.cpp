@@ -4,8 +4,7 @@
 #include "desktop_notifications_plugin.h"
 #include "emoji_panel_plugin.h"
 #include "file_dialogs_plugin.h"
-#include "gst_audio_playback.h"
-#include "gst_audio_recording.h"
+#include "lazy_gst_plugins.h"
 #include "mpv_media_player.h"
 #include "permissions_plugin.h"
 #include "platform/audio_playback.h"
@@ -26,10 +25,10 @@
 #include "secure_storage_plugin.h"
 #include "tray_plugin.h"
 #include "url_opener_plugin.h"
-#include "webrtc_plugin.h"
 #include "window_control_plugin.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QLoggingCategory>
 
 namespace veltro::runner {
@@ -44,23 +43,32 @@ std::shared_ptr<Interface> placeholder() {
 }  // namespace
 
 void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window,
-                        std::function<void()> requestQuit) {
+                        const QString& dataDir, std::function<void()> requestQuit) {
     using namespace veltro::platform;
     using namespace veltro::plugins;
-    registry.registerPlugin<AudioPlayback>(std::make_shared<GstAudioPlayback>());
+    const auto gstreamer =
+        std::make_shared<GstModuleLoader>(QDir(dataDir).filePath(QString::fromLatin1(kGstModuleFileName)));
+    const auto deviceFound = [gstreamer](const QString& deviceClass) {
+        try {
+            return gstreamer->entry().deviceFound(deviceClass);
+        } catch (const std::exception&) {
+            return false;  // logged by the loader
+        }
+    };
+    registry.registerPlugin<AudioPlayback>(std::make_shared<LazyAudioPlayback>(gstreamer));
     registry.registerPlugin<EmojiPanel>(std::make_shared<UnicodeEmojiPanel>());
     registry.registerPlugin<FileDialogs>(std::make_shared<DesktopFileDialogs>());
     registry.registerPlugin<PushCore>(placeholder<PushCore>());
     registry.registerPlugin<SecureStorage>(std::make_shared<KeychainSecureStorage>());
-    registry.registerPlugin<WebRtc>(std::make_shared<GstWebRtc>());
+    registry.registerPlugin<WebRtc>(std::make_shared<LazyWebRtc>(gstreamer));
     registry.registerPlugin<GallerySaver>(placeholder<GallerySaver>());
     registry.registerPlugin(QString::fromLatin1(Geolocation::registrationName), nullptr);
     registry.registerPlugin<Biometrics>(std::make_shared<UnavailableBiometrics>());
     registry.registerPlugin<DesktopNotifications>(std::make_shared<DbusDesktopNotifications>());
     registry.registerPlugin<MediaPlayer>(std::make_shared<MpvMediaPlayer>());
     registry.registerPlugin<VideoOutput>(placeholder<VideoOutput>());
-    registry.registerPlugin<Permissions>(std::make_shared<DevicePermissions>());
-    registry.registerPlugin<AudioRecording>(std::make_shared<GstAudioRecording>());
+    registry.registerPlugin<Permissions>(std::make_shared<DevicePermissions>(deviceFound));
+    registry.registerPlugin<AudioRecording>(std::make_shared<LazyAudioRecording>(gstreamer));
     registry.registerPlugin<ScreenInfo>(placeholder<ScreenInfo>());
     registry.registerPlugin<TrayControl>(std::make_shared<SystemTray>());
     registry.registerPlugin<UrlOpener>(std::make_shared<DesktopUrlOpener>());

@@ -3,7 +3,7 @@
 
 #include "gst_audio_recording.h"
 
-#include "permissions_plugin.h"
+#include "gst_device_probe.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -273,7 +273,7 @@ GstAudioRecording::GstAudioRecording(GstAudioRecordingSettings settings) : m_set
     // (a sound server's source) is present.
     if (!m_settings.microphonePresent) {
         m_settings.microphonePresent = [] {
-            return DevicePermissions::deviceMonitorFinds(QStringLiteral("Audio/Source"));
+            return gstDeviceFound(QStringLiteral("Audio/Source"));
         };
     }
 }
