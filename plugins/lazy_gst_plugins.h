@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <mutex>
-#include <string>
 
 namespace veltro::plugins {
 
@@ -26,41 +25,71 @@ private:
     const GstModuleEntry* m_entry = nullptr;
 };
 
-// The calls' plug-in, made by the module on the first peer connection. Without the module a
-// connection fails with WebRtcError, as it does where GStreamer cannot start.
+// One plug-in of the module, made by `make` on first use. Without the module, `get` throws
+// `Error`, the interface's own error, as it does where GStreamer cannot start.
+template <class Plugin, class Error>
+class ModulePlugin {
+public:
+    using Make = std::shared_ptr<Plugin> (*GstModuleEntry::*)();
+
+    ModulePlugin(std::shared_ptr<GstModuleLoader> module, Make make)
+        : m_module(std::move(module)), m_make(make) {}
+
+    Plugin& get() {
+        const std::lock_guard lock(m_mutex);
+        if (!m_plugin) {
+            try {
+                m_plugin = (m_module->entry().*m_make)();
+            } catch (const std::exception& error) {
+                throw Error(error.what());
+            }
+            if (!m_plugin) throw Error("the GStreamer module made no plug-in");
+        }
+        return *m_plugin;
+    }
+
+private:
+    std::shared_ptr<GstModuleLoader> m_module;
+    Make m_make;
+    std::mutex m_mutex;
+    std::shared_ptr<Plugin> m_plugin;
+};
+
+// The calls' plug-in, made by the module on the first peer connection.
 class LazyWebRtc final : public platform::WebRtc {
 public:
-    explicit LazyWebRtc(std::shared_ptr<GstModuleLoader> module) : m_module(std::move(module)) {}
-    std::unique_ptr<platform::PeerConnection> createPeerConnection(QJsonObject configuration) override;
+    explicit LazyWebRtc(std::shared_ptr<GstModuleLoader> module)
+        : m_plugin(std::move(module), &GstModuleEntry::webRtc) {}
+    std::unique_ptr<platform::PeerConnection> createPeerConnection(QJsonObject configuration) override {
+        return m_plugin.get().createPeerConnection(std::move(configuration));
+    }
 
 private:
-    std::shared_ptr<GstModuleLoader> m_module;
-    std::mutex m_mutex;
-    std::shared_ptr<platform::WebRtc> m_real;
+    ModulePlugin<platform::WebRtc, platform::WebRtcError> m_plugin;
 };
 
-// Voice playback, made by the module on the first player; without it AudioPlaybackError.
+// Voice playback, made by the module on the first player.
 class LazyAudioPlayback final : public platform::AudioPlayback {
 public:
-    explicit LazyAudioPlayback(std::shared_ptr<GstModuleLoader> module) : m_module(std::move(module)) {}
-    std::unique_ptr<platform::AudioPlayer> createPlayer() override;
+    explicit LazyAudioPlayback(std::shared_ptr<GstModuleLoader> module)
+        : m_plugin(std::move(module), &GstModuleEntry::audioPlayback) {}
+    std::unique_ptr<platform::AudioPlayer> createPlayer() override { return m_plugin.get().createPlayer(); }
 
 private:
-    std::shared_ptr<GstModuleLoader> m_module;
-    std::mutex m_mutex;
-    std::shared_ptr<platform::AudioPlayback> m_real;
+    ModulePlugin<platform::AudioPlayback, platform::AudioPlaybackError> m_plugin;
 };
 
-// Voice recording, made by the module on the first recorder; without it AudioRecordingError.
+// Voice recording, made by the module on the first recorder.
 class LazyAudioRecording final : public platform::AudioRecording {
 public:
-    explicit LazyAudioRecording(std::shared_ptr<GstModuleLoader> module) : m_module(std::move(module)) {}
-    std::unique_ptr<platform::AudioRecorder> createRecorder() override;
+    explicit LazyAudioRecording(std::shared_ptr<GstModuleLoader> module)
+        : m_plugin(std::move(module), &GstModuleEntry::audioRecording) {}
+    std::unique_ptr<platform::AudioRecorder> createRecorder() override {
+        return m_plugin.get().createRecorder();
+    }
 
 private:
-    std::shared_ptr<GstModuleLoader> m_module;
-    std::mutex m_mutex;
-    std::shared_ptr<platform::AudioRecording> m_real;
+    ModulePlugin<platform::AudioRecording, platform::AudioRecordingError> m_plugin;
 };
 
 }  // namespace veltro::plugins
