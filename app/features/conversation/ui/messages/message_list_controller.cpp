@@ -114,6 +114,16 @@ void MessageListController::onWindowDelivered() {
             if (guard && generation == m_jumpGeneration) jumpToBottom();
         });
     }
+    // A window that holds all the store has and does not reach far above the view is never
+    // scrolled near its oldest end, so no scroll would ask the server for the history the store
+    // lacks (one's own message stored before the chat's history came, say): look once the rows
+    // are laid out. A full window waits for the scroll: right after opening, the list reports
+    // itself shorter than it is.
+    if (!m_model->windowFull()) {
+        m_clock->afterFrame([this, guard = QPointer(this)] {
+            if (guard && m_model && !m_model->windowFull() && isNearOldestEnd()) maybeLoadOlder();
+        });
+    }
 }
 
 void MessageListController::onInputsChanged() {
@@ -162,8 +172,13 @@ void MessageListController::onScroll() {
         emit showFabChanged();
     }
     maybeMarkReadVisible();
-    if (m_geometry->extent() - m_geometry->offset() < m_settings.loadOlderWithin) maybeLoadOlder();
+    if (isNearOldestEnd()) maybeLoadOlder();
     updateStickyDate();
+}
+
+bool MessageListController::isNearOldestEnd() const {
+    return m_geometry && m_geometry->hasPosition() &&
+           m_geometry->extent() - m_geometry->offset() < m_settings.loadOlderWithin;
 }
 
 void MessageListController::maybeLoadOlder() {

@@ -84,6 +84,7 @@ public:
     Q_INVOKABLE void animateToBottom();
 
     bool isNearBottom() const;
+    bool isNearOldestEnd() const;
     void maybeLoadOlder();
     void jumpToFirstUnread(qint64 seq);
     void jumpToBottom();

@@ -217,6 +217,35 @@ private slots:
         QCOMPARE(shortWindow.sync.olderAsked, 1);
     }
 
+    // A window that holds all the store has and whose content does not reach far above the view
+    // (one's own message stored before the chat's history came) asks the server for older
+    // messages without a scroll, and stops once the server has none; one that reaches far
+    // enough, or a full window, waits for the scroll.
+    void aShortWindowPagesInHistoryWithoutAScroll_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<double>("extent");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("shorter than the view") << 100 << 0.0 << 1;
+        QTest::newRow("just above the view") << 100 << 300.0 << 1;
+        QTest::newRow("far above the view") << 100 << 2000.0 << 0;
+        QTest::newRow("a full window") << 1 << 0.0 << 0;
+    }
+    void aShortWindowPagesInHistoryWithoutAScroll() {
+        QFETCH(int, limit);
+        QFETCH(double, extent);
+        QFETCH(int, asked);
+        ListRig rig(limit);
+        rig.geometry.scrollExtent = extent;
+        rig.sync.fullPage = false;
+        rig.openChat(5, conversation(5, 5));
+        rig.clock.frame();
+        QCOMPARE(rig.sync.olderAsked, asked);
+        QCOMPARE(rig.controller->noMoreOlder(), asked > 0);
+        rig.window->setMessages(conversation(5, 5) << from(kBob, 6));
+        rig.clock.frame();
+        QCOMPARE(rig.sync.olderAsked, asked);
+    }
+
     // A jump to a message: outside the window nothing; an unbuilt oldest message moves the list
     // to the oldest end; the flash is set either way and clears after its time.
     void scrollToSeq() {
