@@ -4,17 +4,18 @@
 #include "ratio_reporter.h"
 #include "sample_stats.h"
 
-#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <stdexcept>
 
 namespace veltro::bench {
@@ -66,7 +67,7 @@ void recordFrames(benchmark::State& state, const std::vector<double>& seconds) {
     // tail is a few long frames or a band of slightly slower ones.
     if (qEnvironmentVariableIntValue("VELTRO_BENCH_FRAMES") == 1) {
         std::vector<std::size_t> order(seconds.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::iota(order.begin(), order.end(), std::size_t{0});
         const std::size_t shown = std::min<std::size_t>(20, order.size());
         std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(shown), order.end(),
                           [&](std::size_t a, std::size_t b) { return seconds[a] > seconds[b]; });
