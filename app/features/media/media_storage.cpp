@@ -40,12 +40,16 @@ QCoro::Task<QString> IoMediaStorage::write(QString name, QByteArray bytes) {
     co_return path;
 }
 
-QCoro::Task<QByteArray> IoMediaStorage::read(QString path) {
+QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(("cannot read " + path + ": " + file.errorString()).toStdString());
     }
-    QByteArray bytes = file.readAll();
+    return file.readAll();
+}
+
+QCoro::Task<QByteArray> IoMediaStorage::read(QString path) {
+    QByteArray bytes = readWholeFile(path);
     co_return bytes;
 }
 

@@ -22,6 +22,10 @@ public:
     virtual QCoro::Task<QString> copyIn(QString name, QString sourcePath) = 0;
 };
 
+// The whole file at `path`; throws std::runtime_error ("cannot read ...") when it cannot be
+// opened. Blocking: run off the UI thread.
+QByteArray readWholeFile(const QString& path);
+
 // The media folder on disk: "media" under the application's data folder unless `folder` is
 // given; created with its parents on the first write.
 class IoMediaStorage final : public MediaStorage {

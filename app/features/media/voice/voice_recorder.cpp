@@ -4,6 +4,7 @@
 #include "core/async/uncaught_error.h"
 #include "core/data/date_time.h"
 #include "core/logging/log_categories.h"
+#include "features/media/media_storage.h"
 #include "platform/audio_recording.h"
 
 #include <QDir>
@@ -16,17 +17,8 @@ namespace veltro {
 
 namespace {
 
-// Blocking: run off the UI thread.
-QByteArray readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(("cannot read " + path + ": " + file.errorString()).toStdString());
-    }
-    return file.readAll();
-}
-
 QCoro::Task<QByteArray> readRecordingBytes(QString path) {
-    auto read = [path] { return readWhole(path); };
+    auto read = [path] { return readWholeFile(path); };
     QByteArray bytes = co_await runOnWorker(std::move(read));
     co_return bytes;
 }
