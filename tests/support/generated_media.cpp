@@ -45,15 +45,12 @@ bool makeSound(const QString& path, double seconds) {
 }
 
 bool makeVoiceClip(const QString& path, double seconds) {
-    QProcess ffmpeg;
     const QString source = QStringLiteral("sine=frequency=440:duration=%1").arg(seconds);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-c:a"),
-                  QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-ar"),
-                  QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"),
-                  QStringLiteral("mp4"), path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    return runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
+                      QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("1"),
+                      QStringLiteral("-f"), QStringLiteral("mp4"), path});
 }
 
 bool makePicture(const QString& path, QSize size) {

@@ -7,6 +7,7 @@
 #include "core/logging/log_categories.h"
 #include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chats_providers.h"
+#include "features/conversation/ui/voice/voice_bubble_state.h"
 #include "features/media/media_providers.h"
 #include "features/media/media_storage.h"
 #include "features/media/voice/voice_recorder.h"
@@ -71,7 +72,7 @@ void VoiceRecordingState::setComposer(ComposerState* composer) {
 }
 
 QString VoiceRecordingState::formatElapsed(int seconds) {
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return VoiceBubbleState::formatDuration(qint64(seconds) * 1000);
 }
 
 void VoiceRecordingState::setRecording(bool recording) {

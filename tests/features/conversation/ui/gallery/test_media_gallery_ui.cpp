@@ -16,6 +16,7 @@
 #include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/ui/shell/chat_opening.h"
+#include "features/conversation/ui/media/media_bubble_values.h"
 #include "features/media/gallery/media_gallery_item.h"
 #include "features/media/media_api.h"
 #include "friend_client.h"
@@ -41,10 +42,6 @@ constexpr int kWide = 1200;
 constexpr int kNarrow = 420;
 constexpr int kHeight = 800;
 const QString kGroup = QStringLiteral("Команда Veltro");
-
-MediaGalleryItem galleryItem(const Message& message) {
-    return {message.media->attachmentId.value_or(QString()), message.clientMsgId.value_or(QString()), false};
-}
 
 }  // namespace
 
@@ -202,9 +199,9 @@ private slots:
             if (chat.displayName(me()) == kGroup) chatId = chat.id;
         QVERIFY(!chatId.isEmpty());
         items.clear();
-        for (const Message& m : sendOwnAlbum()) items << galleryItem(m);
+        for (const Message& m : sendOwnAlbum()) items << galleryItemOf(m);
         try {
-            for (const Message& m : receiveFriendsAlbum()) items << galleryItem(m);
+            for (const Message& m : receiveFriendsAlbum()) items << galleryItemOf(m);
         } catch (const ApiException& e) {
             QFAIL(qPrintable(QStringLiteral("the friend's album: %1 %2").arg(e.code(), e.message())));
         }
