@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -22,6 +23,8 @@ namespace veltro::bench {
 
 std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double step, int frames,
                                  int timeoutMs) {
+    // The pointer rests over the list, as it does for someone scrolling with the wheel.
+    QTest::mouseMove(&window, list.mapToScene(QPointF(list.width() / 2, list.height() / 2)).toPoint());
     if (!paintNextFrame(window, timeoutMs)) throw std::runtime_error("no frame at the start");
     std::vector<double> seconds;
     seconds.reserve(std::size_t(frames));

@@ -15,10 +15,10 @@ class QQuickWindow;
 namespace veltro::bench {
 
 // Moves `list` by `step` pixels of contentY after every painted frame, `frames` frames from
-// where it is, and gives the seconds between each frame and the one before. A list that reads
-// an older page keeps what is on screen in place and so may shift contentY by itself between
-// frames: only what each step moved counts towards the distance. Throws when the list stops
-// painting or did not move as far as it was scrolled.
+// where it is, with the pointer over the list's middle, and gives the seconds between each
+// frame and the one before. A list that reads an older page keeps what is on screen in place
+// and so may shift contentY by itself between frames: only what each step moved counts towards
+// the distance. Throws when the list stops painting or did not move as far as it was scrolled.
 std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double step, int frames,
                                  int timeoutMs);
 

@@ -33,7 +33,9 @@ Item {
         sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
         fillMode: root.fit === "contain" ? Image.PreserveAspectFit : Image.PreserveAspectCrop
         asynchronous: true
-        smooth: true
+        // Decoded at the size it is shown; smoothing matters only where it is scaled (the
+        // gallery's zoom), and a picture drawn pixel for pixel is a plain copy without it.
+        smooth: root.smooth
         visible: status === Image.Ready
     }
     Loader {

@@ -10,7 +10,7 @@
 
 namespace veltro {
 
-VideoView::VideoView(QQuickItem* parent) : QQuickPaintedItem(parent) {
+VideoView::VideoView(QQuickItem* parent) : PaintedPicture(parent) {
     connect(this, &VideoView::lookChanged, this, [this] {
         tellShownWidth();
         update();
@@ -58,12 +58,12 @@ void VideoView::tellShownWidth() {
 }
 
 void VideoView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    PaintedPicture::geometryChange(newGeometry, oldGeometry);
     tellShownWidth();
 }
 
 void VideoView::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickPaintedItem::itemChange(change, value);
+    PaintedPicture::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) tellShownWidth();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/ui/painted_picture.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
 
 namespace veltro {
 
@@ -12,7 +13,7 @@ class VideoRenderer;
 // Shows one video, scaled to cover the item and cropped (or, with `contain`, whole inside it),
 // optionally mirrored (a call's own preview) and with rounded corners. It tells the renderer
 // the width it shows the video at, so frames come already scaled to it.
-class VideoView : public QQuickPaintedItem {
+class VideoView : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("features/media/video/video_renderer.h")

@@ -8,7 +8,7 @@
 
 namespace veltro {
 
-ChatBackdrop::ChatBackdrop(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ChatBackdrop::ChatBackdrop(QQuickItem* parent) : PaintedPicture(parent) {
     // The gradient covers every pixel: nothing under the backdrop needs drawing.
     setOpaquePainting(true);
 }

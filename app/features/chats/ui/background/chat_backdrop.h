@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/ui/painted_picture.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
@@ -11,7 +12,7 @@ namespace veltro {
 // (clear at 0.9 of the shorter side), then the dots in `dotColor`. One picture rather than a
 // layer for each: every layer the size of the pane is a buffer to fill and to blend on every
 // frame. Redrawn only when a colour or the size changes.
-class ChatBackdrop : public QQuickPaintedItem {
+class ChatBackdrop : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorsChanged)

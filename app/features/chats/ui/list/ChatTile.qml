@@ -50,7 +50,9 @@ ChatTileFace {
             sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
             sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
             asynchronous: true
-            smooth: true
+            // Decoded at the size it is shown, so drawn pixel for pixel: unsmoothed it is a plain copy
+            // in the software renderer instead of a filtered draw.
+            smooth: false
 
             MediaAddress {
                 id: address

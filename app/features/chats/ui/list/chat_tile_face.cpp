@@ -89,7 +89,7 @@ void ChatTileFace::prepareFonts() {
 }
 
 ChatTileFace::ChatTileFace(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_marks(std::make_unique<Marks>(this)) {
+    : PaintedPicture(parent), m_marks(std::make_unique<Marks>(this)) {
     setImplicitSize(360, kHeight);
 }
 
@@ -137,7 +137,7 @@ void ChatTileFace::setPictureShown(bool shown) {
 }
 
 void ChatTileFace::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    PaintedPicture::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) relayout();
 }
 

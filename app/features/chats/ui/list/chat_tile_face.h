@@ -2,12 +2,12 @@
 
 #include "core/theme/chat_theme.h"
 #include "core/theme/color_scheme.h"
+#include "core/ui/painted_picture.h"
 #include "features/chats/ui/list/chat_tile_state.h"
 #include "features/chats/ui/list/tile_mark.h"
 
 #include <QFont>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
@@ -19,7 +19,7 @@ namespace veltro {
 // this one is redrawn only when what it shows changes. A picture avatar is an item of its own
 // under it (`pictureShown` leaves its circle clear). Each part it draws can be found by its key
 // as a child TileMark.
-class ChatTileFace : public QQuickPaintedItem {
+class ChatTileFace : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(veltro::ChatTileState* tileState READ tileState WRITE setTileState NOTIFY inputsChanged)

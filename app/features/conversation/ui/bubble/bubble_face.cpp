@@ -132,7 +132,7 @@ struct BubbleFace::Marks {
 };
 
 BubbleFace::BubbleFace(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_marks(std::make_unique<Marks>(this)) {
+    : PaintedPicture(parent), m_marks(std::make_unique<Marks>(this)) {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
     setAcceptHoverEvents(true);
     setAntialiasing(true);
@@ -212,7 +212,7 @@ void BubbleFace::changed() {
 }
 
 void BubbleFace::componentComplete() {
-    QQuickPaintedItem::componentComplete();
+    PaintedPicture::componentComplete();
     relayout();
 }
 

@@ -2,11 +2,11 @@
 
 #include "core/theme/chat_theme.h"
 #include "core/theme/color_scheme.h"
+#include "core/ui/painted_picture.h"
 #include "features/conversation/ui/bubble/bubble_layout.h"
 #include "features/conversation/ui/bubble/message_bubble_state.h"
 
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -25,7 +25,7 @@ class MessageTextState;
 // preview, a file's row stand in `slotRect`. Each drawn part can be found by its key as a child item (a
 // BubbleMark). Taps on the name, the quote and the links, the right click and the double click
 // are taken here.
-class BubbleFace : public QQuickPaintedItem {
+class BubbleFace : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(veltro::MessageBubbleState* bubbleState READ bubbleState WRITE setBubbleState NOTIFY inputsChanged)

@@ -78,15 +78,14 @@ Rectangle {
             Layout.alignment: Qt.AlignBottom
             Layout.preferredHeight: scroll.height
 
-            // Drawn once into a picture: a keystroke repaints the text over it, not the rounded
-            // outline.
+            // No layer: the software renderer redraws a layer on every frame of the window,
+            // which made the pill part of every frame while the list above it scrolled.
             Rectangle {
                 anchors.fill: parent
                 radius: 24
                 color: Theme.colors.surfaceContainerHigh
                 border.width: input.activeFocus ? 1 : 0
                 border.color: Theme.colors.primary
-                layer.enabled: true
             }
 
             // A Flickable rather than a ScrollView, which would take the arrow keys for itself.

@@ -5,7 +5,7 @@
 
 namespace veltro {
 
-CornerMask::CornerMask(QQuickItem* parent) : QQuickPaintedItem(parent) {
+CornerMask::CornerMask(QQuickItem* parent) : PaintedPicture(parent) {
     setAntialiasing(true);
 }
 

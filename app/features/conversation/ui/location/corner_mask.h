@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/ui/painted_picture.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 
 // Paints `color` outside a rounded rectangle filling the item, so that what lies under it (the
 // map's tiles) shows with rounded corners on a plain background, without an offscreen layer.
-class CornerMask : public QQuickPaintedItem {
+class CornerMask : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)

@@ -35,7 +35,7 @@ Item {
     }
     Component {
         id: localPicture
-        LocalMediaImage { path: st.localPath }
+        LocalMediaImage { path: st.localPath; smooth: false }
     }
     Component {
         id: remotePicture

@@ -35,11 +35,11 @@ Item {
     }
     Component {
         id: localPicture
-        LocalMediaImage { path: st.localPath }
+        LocalMediaImage { path: st.localPath; smooth: false }
     }
     Component {
         id: remotePicture
-        RemoteMediaImage { attachmentId: st.attachmentId }
+        RemoteMediaImage { attachmentId: st.attachmentId; smooth: false }
     }
     Component {
         id: remotePoster

@@ -68,7 +68,10 @@ Item {
         clip: true
         model: items
         reuseItems: true
-        onContentYChanged: controller.onScroll()
+        onContentYChanged: {
+            controller.onScroll()
+            wholeList.repaint()
+        }
 
         delegate: Column {
             id: row
@@ -140,6 +143,13 @@ Item {
                 onGalleryRequested: (items, index) => area.galleryRequested(items, index)
             }
         }
+    }
+
+    // Every scroll redraws the list as one rectangle, not the ragged union of its bubbles.
+    RepaintArea {
+        id: wholeList
+        anchors.fill: list
+        visible: list.visible
     }
 
     ServicePill {
