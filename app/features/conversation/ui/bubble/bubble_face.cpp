@@ -61,39 +61,39 @@ void drawIcon(QPainter& p, const QRectF& rect, const QString& name, qreal size, 
 
 // The box over its shadow. Filling a rounded path costs by its area and a new bubble is painted
 // while the list scrolls: an opaque box hides its shadow everywhere but under the bottom
-// corners, and is a plain rectangle between its corners' rows, so only those rows take the path.
-// A picture's box is left open (`hole`): the media views lie under the face and show through
-// it, their corners rounded by the box around them.
+// corners, so the shadow is drawn in the bottom rows only, and the box is a plain rectangle
+// between its corners' rows, so only those rows take the path. A picture's box is left open
+// (`hole`): the media views lie under the face and show through it, their corners rounded by the
+// box around them. The shadow keeps the hole too, moved down with it; drawn whole, that moved
+// hole left a line of shadow along the picture's top edge.
 void fillBox(QPainter& p, const QPainterPath& outline, const QRectF& box, const QColor& fill,
              const QColor& shadow, const QRectF& hole = {}) {
+    QPainterPath body = outline;
     if (!hole.isEmpty()) {
-        QPainterPath open = outline;
-        open.addRoundedRect(hole, kPictureRadius, kPictureRadius);
-        open.setFillRule(Qt::OddEvenFill);
-        p.fillPath(open.translated(0, 1), shadow);
-        p.fillPath(open, fill);
-        return;
+        body.addRoundedRect(hole, kPictureRadius, kPictureRadius);
+        body.setFillRule(Qt::OddEvenFill);
     }
     if (fill.alpha() < 255 || box.height() <= 2 * kRadius) {
-        p.fillPath(outline.translated(0, 1), shadow);
-        p.fillPath(outline, fill);
+        p.fillPath(body.translated(0, 1), shadow);
+        p.fillPath(body, fill);
         return;
     }
-    const QRectF top(box.left(), box.top(), box.width(), kRadius);
-    const QRectF middle(box.left(), top.bottom(), box.width(), box.height() - 2 * kRadius);
-    const QRectF bottom(box.left(), middle.bottom(), box.width(), kRadius + 1);
     const auto within = [&p](const QRectF& rows, const auto& draw) {
         p.save();
         p.setClipRect(rows, Qt::IntersectClip);
         draw();
         p.restore();
     };
+    const QRectF top(box.left(), box.top(), box.width(), kRadius);
+    const QRectF bottom(box.left(), box.bottom() - kRadius, box.width(), kRadius + 1);
+    within(bottom, [&] { p.fillPath(body.translated(0, 1), shadow); });
+    if (!hole.isEmpty()) {
+        p.fillPath(body, fill);
+        return;
+    }
     within(top, [&] { p.fillPath(outline, fill); });
-    p.fillRect(middle, fill);
-    within(bottom, [&] {
-        p.fillPath(outline.translated(0, 1), shadow);
-        p.fillPath(outline, fill);
-    });
+    p.fillRect(QRectF(box.left(), top.bottom(), box.width(), box.height() - 2 * kRadius), fill);
+    within(bottom, [&] { p.fillPath(outline, fill); });
 }
 
 // A tinted box with a bar on its left: the forwarded label and the reply quote.

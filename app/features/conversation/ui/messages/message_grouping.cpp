@@ -11,14 +11,39 @@ namespace {
 
 constexpr qint64 kRunGapMs = 300 * 1000;
 
-bool grouped(const Message* older, const Message* newer) {
-    if (!older || !newer) return false;
-    if (older->kind == MessageKind::system || newer->kind == MessageKind::system) return false;
-    if (older->senderId != newer->senderId) return false;
-    const QDateTime a = older->createdAt.toLocal();
-    const QDateTime b = newer->createdAt.toLocal();
-    if (!sameDay(a, b)) return false;
-    return qAbs(a.msecsTo(b)) < kRunGapMs;
+// Each message's local time, converted once: a rebuild of the list needs it several times per
+// message, and each conversion asks the system's time zone rules.
+QList<QDateTime> localTimesOf(const QList<Message>& messages) {
+    QList<QDateTime> times;
+    times.reserve(messages.size());
+    for (const Message& message : messages) times.append(message.createdAt.toLocal());
+    return times;
+}
+
+// Whether the messages at `older` and `newer` (indexes into `messages`) belong to one run.
+bool grouped(const QList<Message>& messages, const QList<QDateTime>& localTimes, qsizetype older,
+             qsizetype newer) {
+    if (older < 0 || newer >= messages.size()) return false;
+    const Message& a = messages.at(older);
+    const Message& b = messages.at(newer);
+    if (a.kind == MessageKind::system || b.kind == MessageKind::system) return false;
+    if (a.senderId != b.senderId) return false;
+    if (!sameDay(localTimes.at(older), localTimes.at(newer))) return false;
+    return qAbs(b.createdAt.millis() - a.createdAt.millis()) < kRunGapMs;
+}
+
+QList<GroupInfo> groupingOf(const QList<Message>& messages, const QList<QDateTime>& localTimes) {
+    QList<GroupInfo> out;
+    out.reserve(messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (messages.at(i).kind == MessageKind::system) {
+            out.append(GroupInfo{});
+            continue;
+        }
+        out.append(GroupInfo{!grouped(messages, localTimes, i - 1, i),
+                             !grouped(messages, localTimes, i, i + 1)});
+    }
+    return out;
 }
 
 bool isPhotoOrVideo(const Message& message) {
@@ -32,19 +57,7 @@ std::optional<QString> mediaGroupOf(const Message& message) {
 }  // namespace
 
 QList<GroupInfo> computeGrouping(const QList<Message>& messages) {
-    QList<GroupInfo> out;
-    out.reserve(messages.size());
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const Message& current = messages.at(i);
-        if (current.kind == MessageKind::system) {
-            out.append(GroupInfo{});
-            continue;
-        }
-        const Message* previous = i > 0 ? &messages.at(i - 1) : nullptr;
-        const Message* next = i + 1 < messages.size() ? &messages.at(i + 1) : nullptr;
-        out.append(GroupInfo{!grouped(previous, &current), !grouped(&current, next)});
-    }
-    return out;
+    return groupingOf(messages, localTimesOf(messages));
 }
 
 QMap<int, QList<Message>> computeAlbums(const QList<Message>& messages) {
@@ -73,7 +86,8 @@ QMap<int, QList<Message>> computeAlbums(const QList<Message>& messages) {
 
 QList<MessageListItem> buildMessageListItems(const QList<Message>& messages,
                                              const MessageListInputs& inputs) {
-    const QList<GroupInfo> groups = computeGrouping(messages);
+    const QList<QDateTime> localTimes = localTimesOf(messages);
+    const QList<GroupInfo> groups = groupingOf(messages, localTimes);
     const QMap<int, QList<Message>> albums = computeAlbums(messages);
     const Chat* chat = inputs.chat ? &*inputs.chat : nullptr;
     const bool isGroup = chat && chat->type == QLatin1String("group");
@@ -99,7 +113,7 @@ QList<MessageListItem> buildMessageListItems(const QList<Message>& messages,
         item.order = i;
         item.message = message;
         if (isAlbum) item.album = *album;
-        const QDateTime created = message.createdAt.toLocal();
+        const QDateTime& created = localTimes.at(i);
         if (!lastHeader || !sameDay(created, *lastHeader)) {
             item.dateHeader = created;
             lastHeader = created;
