@@ -209,6 +209,8 @@ private slots:
         awaitTask(fx->chats->syncService()->pinMessage(group.id, 3));  // the banner with its unpin
         fx->screens->themeMode().set(ThemeMode(theme));
         openAt(size, title);
+        // A chat opened for the first time lists its history once the sync brings it.
+        QTRY_VERIFY(visible(QStringLiteral("message_bubble")));
         if (name.contains(QLatin1String("_group_"))) {
             QTRY_VERIFY(visible(QStringLiteral("pinned_unpin")));
         } else {  // the peer online: the green subtitle and dot
