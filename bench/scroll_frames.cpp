@@ -24,7 +24,8 @@ namespace veltro::bench {
 std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double step, int frames,
                                  int timeoutMs) {
     // The pointer rests over the list, as it does for someone scrolling with the wheel.
-    QTest::mouseMove(&window, list.mapToScene(QPointF(list.width() / 2, list.height() / 2)).toPoint());
+    const QPointF middle(list.width() / 2, list.height() / 2);
+    QTest::mouseMove(&window, list.mapToScene(middle).toPoint());
     if (!paintNextFrame(window, timeoutMs)) throw std::runtime_error("no frame at the start");
     std::vector<double> seconds;
     seconds.reserve(std::size_t(frames));

@@ -38,10 +38,13 @@ QSGNode* PaintedPicture::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         delete node;
         return nullptr;
     }
+    const auto format = m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    QQuickWindow::CreateTextureOptions options;
+    if (m_opaque) options |= QQuickWindow::TextureIsOpaque;
     QSGTexture* texture = nullptr;
     {
         // Ours only until the texture takes it, so that the texture needs no copy of its own.
-        QImage picture(pixels, m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        QImage picture(pixels, format);
         picture.setDevicePixelRatio(ratio);
         picture.fill(m_opaque ? m_fill : QColor(Qt::transparent));
         QPainter painter(&picture);
@@ -50,8 +53,7 @@ QSGNode* PaintedPicture::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
                                    QPainter::SmoothPixmapTransform);
         paint(&painter);
         painter.end();
-        texture = shownIn->createTextureFromImage(
-            picture, m_opaque ? QQuickWindow::TextureIsOpaque : QQuickWindow::CreateTextureOptions());
+        texture = shownIn->createTextureFromImage(picture, options);
     }
     if (!texture) {
         delete node;

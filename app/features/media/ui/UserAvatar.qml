@@ -25,8 +25,8 @@ InitialsAvatar {
             sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
             sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
             asynchronous: true
-            // Decoded at the size it is shown, so drawn pixel for pixel: unsmoothed it is a plain copy
-            // in the software renderer instead of a filtered draw.
+            // Decoded at the size it is shown and drawn pixel for pixel: unsmoothed, it is a plain
+            // copy in the software renderer instead of a filtered draw.
             smooth: false
 
             MediaAddress {

@@ -50,8 +50,8 @@ ChatTileFace {
             sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
             sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
             asynchronous: true
-            // Decoded at the size it is shown, so drawn pixel for pixel: unsmoothed it is a plain copy
-            // in the software renderer instead of a filtered draw.
+            // Decoded at the size it is shown and drawn pixel for pixel: unsmoothed, it is a plain
+            // copy in the software renderer instead of a filtered draw.
             smooth: false
 
             MediaAddress {

@@ -26,8 +26,8 @@ Item {
         sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        // Decoded at the size it is shown, so drawn pixel for pixel: unsmoothed it is a plain copy
-        // in the software renderer instead of a filtered draw.
+        // Decoded at the size it is shown and drawn pixel for pixel: unsmoothed, it is a plain
+        // copy in the software renderer instead of a filtered draw.
         smooth: false
         visible: status === Image.Ready
     }
