@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 #include <QSGRectangleNode>
+#include <QSGRendererInterface>
 
 namespace veltro {
 
@@ -11,13 +12,16 @@ RepaintArea::RepaintArea(QQuickItem* parent) : QQuickItem(parent) {
 
 QSGNode* RepaintArea::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGRectangleNode*>(oldNode);
-    if (!window() || width() <= 0 || height() <= 0) {
+    // Other renderers redraw the whole window every frame: nothing to mark there.
+    const bool software = window() && window()->rendererInterface()->graphicsApi() ==
+                                          QSGRendererInterface::Software;
+    if (!software || width() <= 0 || height() <= 0) {
         delete node;
         return nullptr;
     }
     if (!node) {
         node = window()->createRectangleNode();
-        // A clear fill: the raster engine skips it, and it blends over nothing elsewhere.
+        // A clear fill, which the raster engine skips.
         node->setColor(Qt::transparent);
     }
     node->setRect(boundingRect());

@@ -10,7 +10,8 @@ namespace veltro {
 // bubbles of every width that union is a ragged region, and a picture behind it (the chat
 // backdrop) drawn through a ragged clip takes the raster engine's slow path, split across
 // threads, on every frame. Laid over such a list and repainted on every scroll, the area to
-// redraw is one rectangle, which the backdrop fills with a plain copy.
+// redraw is one rectangle, which the backdrop fills with a plain copy. Only the software
+// renderer draws in parts; under any other, the item has no node.
 class RepaintArea : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
