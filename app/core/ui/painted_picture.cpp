@@ -19,11 +19,6 @@ void PaintedPicture::setOpaquePainting(bool opaque, const QColor& fill) {
     update();
 }
 
-void PaintedPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) update();
-}
-
 void PaintedPicture::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged) update();

@@ -12,8 +12,8 @@ namespace veltro {
 // image. Unlike QQuickPaintedItem, each redraw paints a fresh picture that is handed over
 // whole: the software renderer's painted node clears its pixmap, copies it away from the
 // texture that shares it and clears it again before every paint, and lists paint a new picture
-// for every row that scrolls in. Redrawn when `update` is called and when the size or the
-// device pixel ratio changes.
+// for every row that scrolls in. Redrawn when `update` is called and when the size (the scene
+// graph asks for a new node then) or the device pixel ratio changes.
 class PaintedPicture : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
@@ -30,7 +30,6 @@ public:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
