@@ -61,7 +61,10 @@ QImage decodePictureAtSize(const QByteArray& bytes, QSize requested, PictureFit 
         if (target != picture.size())
             picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    return picture;
+    // Handed on with an alpha channel even when opaque: the software renderer cuts what an
+    // opaque picture covers out of the area it redraws beneath, and drawing the backdrop through
+    // that ragged clip costs far more than blending the picture over it.
+    return std::move(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace veltro
