@@ -53,6 +53,13 @@ ChatsProviders::ChatsProviders(Inputs inputs, ChatsProvidersSettings settings, Q
         connect(m_inputs.authController, &AuthController::stateChanged, this,
                 &ChatsProviders::onAuthState);
     }
+    if (m_inputs.localStore) {
+        connect(m_inputs.localStore, &LocalStore::mediaLocalChanged, this,
+                &ChatsProviders::onMediaLocalChanged);
+        // Another user's store, or an emptied one: no look-up of the old one holds.
+        connect(m_inputs.localStore, &LocalStore::allMessagesChanged, this,
+                [this] { m_recentMediaPaths.clear(); });
+    }
 }
 
 ChatsProviders::~ChatsProviders() {
@@ -395,16 +402,38 @@ QCoro::Task<std::optional<MediaLocalPaths>> findMediaPaths(LocalStore* store, Me
     co_return std::nullopt;
 }
 
+bool namesMediaKey(const MediaPathsKey& lookup, const QString& storeKey) {
+    return lookup.attachmentId == storeKey ||
+           (lookup.clientMsgId && MediaLocalPaths::pendingKey(*lookup.clientMsgId) == storeKey);
+}
+
 }  // namespace
 
 std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>> ChatsProviders::localMediaPaths(
     const MediaPathsKey& key) {
     LocalStore* store = &localStore();
-    if (auto existing = m_mediaPaths.find(key)) return existing;
-    auto value =
-        m_mediaPaths.get(key, [] { return new AsyncValue<std::optional<MediaLocalPaths>>(); });
-    fillAsync<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
+    for (qsizetype i = 0; i < m_recentMediaPaths.size(); ++i) {
+        if (m_recentMediaPaths.at(i).first == key) {
+            m_recentMediaPaths.move(i, m_recentMediaPaths.size() - 1);
+            return m_recentMediaPaths.constLast().second;
+        }
+    }
+    auto value = m_mediaPaths.find(key);
+    if (!value) {
+        value = m_mediaPaths.get(key, [] { return new AsyncValue<std::optional<MediaLocalPaths>>(); });
+        fillAsync<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
+    }
+    m_recentMediaPaths.append({key, value});
+    if (m_recentMediaPaths.size() > kRecentMediaPaths) m_recentMediaPaths.removeFirst();
     return value;
+}
+
+void ChatsProviders::onMediaLocalChanged(const QString& storeKey) {
+    LocalStore* store = &localStore();
+    for (const auto& [key, value] : std::as_const(m_recentMediaPaths)) {
+        if (!namesMediaKey(key, storeKey)) continue;
+        fillAsync<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
+    }
 }
 
 FolderSelection* ChatsProviders::selectedFolder() {

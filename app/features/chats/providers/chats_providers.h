@@ -171,6 +171,7 @@ public:
     std::shared_ptr<AsyncValue<User>> userProfile(const QString& userId);
     std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>> localMediaPaths(
         const MediaPathsKey& key);
+    static constexpr qsizetype kRecentMediaPaths = 256;
 
     // --- folders and searches ---
     FoldersNotifier* folders();
@@ -209,6 +210,7 @@ signals:
 
 private:
     void onAuthState(const AuthState& state);
+    void onMediaLocalChanged(const QString& storeKey);
     void buildSyncService();
     void disposeSyncService();
     void watchStoreChats();
@@ -259,6 +261,11 @@ private:
     std::vector<std::shared_ptr<AsyncState>> m_answeredSearches;  // kept until the user changes
     SharedByKey<QString, AsyncValue<User>> m_profiles;
     SharedByKey<MediaPathsKey, AsyncValue<std::optional<MediaLocalPaths>>> m_mediaPaths;
+    // The latest look-ups of local media files, oldest first, kept after their bubbles leave
+    // the screen: a picture scrolled back to is placed at once. A write under a key reads the
+    // look-ups that name it again.
+    QList<std::pair<MediaPathsKey, std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>>>>
+        m_recentMediaPaths;
 };
 
 }  // namespace veltro

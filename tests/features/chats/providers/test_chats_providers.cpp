@@ -246,6 +246,36 @@ private slots:
         QCOMPARE(client.providers->messageSearch("a"), client.providers->messageSearch("a"));
     }
 
+    // A look-up of local media files outlives its holders, so a picture scrolled back to is
+    // placed at once; a write under its key reads it again, holders or not.
+    void localMediaLookUpsAreKeptAndFollowWrites() {
+        Client client(unreachable);
+        const auto pathOf = [&](const MediaPathsKey& key) {
+            const auto value = client.providers->localMediaPaths(key);
+            return value->value() && *value->value() ? (*value->value())->localPath.value_or("") : QString();
+        };
+        const MediaPathsKey sent{QStringLiteral("att-1"), QStringLiteral("client-1")};
+        const MediaPathsKey pending{std::nullopt, QStringLiteral("client-2")};
+        awaitTask(client.store->putMediaLocal("att-1", MediaLocalPaths{"/media/one.jpg", {}}));
+        QTRY_COMPARE(pathOf(sent), QStringLiteral("/media/one.jpg"));
+        QTRY_VERIFY(client.providers->localMediaPaths(pending)->hasValue());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Nobody holds them now: asked again, they answer at once.
+        QCOMPARE(pathOf(sent), QStringLiteral("/media/one.jpg"));
+        QCOMPARE(pathOf(pending), QString());
+
+        awaitTask(client.store->putMediaLocal("att-1", MediaLocalPaths{"/media/two.jpg", {}}));
+        QTRY_COMPARE(pathOf(sent), QStringLiteral("/media/two.jpg"));
+        awaitTask(client.store->putMediaLocal(MediaLocalPaths::pendingKey("client-2"),
+                                              MediaLocalPaths{"/media/pending.jpg", {}}));
+        QTRY_COMPARE(pathOf(pending), QStringLiteral("/media/pending.jpg"));
+        // An unrelated key leaves them alone; an emptied store forgets them.
+        awaitTask(client.store->putMediaLocal("att-2", MediaLocalPaths{"/media/other.jpg", {}}));
+        QCOMPARE(pathOf(sent), QStringLiteral("/media/two.jpg"));
+        awaitTask(client.store->clearAll());
+        QTRY_COMPARE(pathOf(sent), QString());
+    }
+
     void signingInAsAnotherUserRebuildsTheSession() {
         Client client(origin());
         const Chat annsGroup = awaitTask(

@@ -35,6 +35,9 @@ void GuardedLocalStore::forwardSignalsOf(LocalStore* store) {
     connect(store, &LocalStore::draftsChanged, this, [this, store] {
         if (m_current == store) emit draftsChanged();
     });
+    connect(store, &LocalStore::mediaLocalChanged, this, [this, store](const QString& key) {
+        if (m_current == store) emit mediaLocalChanged(key);
+    });
 }
 
 void GuardedLocalStore::use(LocalStore* store) {

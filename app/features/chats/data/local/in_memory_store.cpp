@@ -531,6 +531,7 @@ QCoro::Task<std::optional<MediaLocalPaths>> InMemoryStore::getMediaLocal(QString
 
 QCoro::Task<> InMemoryStore::putMediaLocal(QString key, MediaLocalPaths paths) {
     m_media.insert(key, std::move(paths));
+    emit mediaLocalChanged(key);
     co_return;
 }
 

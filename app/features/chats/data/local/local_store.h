@@ -191,7 +191,7 @@ public:
 
     // --- local media paths ---
     virtual QCoro::Task<std::optional<MediaLocalPaths>> getMediaLocal(QString key) = 0;
-    // Replaces both paths of a stored entry.
+    // Replaces both paths of a stored entry (mediaLocalChanged after).
     virtual QCoro::Task<> putMediaLocal(QString key, MediaLocalPaths paths) = 0;
 
     // --- reads of the records a change named (the row watches) ---
@@ -222,6 +222,8 @@ signals:
     // Every chat's messages changed (after clearAll).
     void allMessagesChanged();
     void draftsChanged();
+    // The paths stored under that media key were replaced.
+    void mediaLocalChanged(const QString& key);
 };
 
 }  // namespace veltro

@@ -9,6 +9,7 @@ SessionStore::SessionStore(LocalStore& shared, QObject* parent)
     connect(&shared, &LocalStore::messagesChanged, this, &LocalStore::messagesChanged);
     connect(&shared, &LocalStore::allMessagesChanged, this, &LocalStore::allMessagesChanged);
     connect(&shared, &LocalStore::draftsChanged, this, &LocalStore::draftsChanged);
+    connect(&shared, &LocalStore::mediaLocalChanged, this, &LocalStore::mediaLocalChanged);
 }
 
 }  // namespace veltro

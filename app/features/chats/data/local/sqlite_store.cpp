@@ -236,6 +236,7 @@ void SqliteStore::publish(const Written& written) {
     }
     if (written.drafts) emit draftsChanged();
     if (written.chats.all || !written.chats.ids.isEmpty()) emit chatsChanged(written.chats);
+    for (const QString& key : written.mediaKeys) emit mediaLocalChanged(key);
 }
 
 QCoro::Task<> SqliteStore::init() {
@@ -855,7 +856,10 @@ QCoro::Task<> SqliteStore::putMediaLocal(QString key, MediaLocalPaths paths) {
     row.key = key;
     row.localPath = paths.localPath;
     row.thumbPath = paths.thumbPath;
-    auto job = [row](SqliteSession& s, Written&) { upsert(s, row); };
+    auto job = [row, key](SqliteSession& s, Written& w) {
+        upsert(s, row);
+        w.mediaKeys.append(key);
+    };
     co_await write(std::move(job));
 }
 

@@ -83,6 +83,7 @@ public:
         bool allMessages = false;
         QStringList messageChats;  // in the order first written
         QHash<QString, ChangedMessages> messages;
+        QStringList mediaKeys;
         void messageOf(const QString& chatId, qint64 seq) { touch(chatId).seqs.insert(seq); }
         void allMessagesOf(const QString& chatId) { touch(chatId).all = true; }
 
