@@ -46,6 +46,7 @@ bool picturesOnScreenReady(QQuickWindow& window) {
     bool ready = true;
     for (QQuickItem* bubble : bubbles) {
         findItemUnder(bubble, [&ready](QQuickItem* item) {
+            if (!item->isVisible()) return false;
             const QString key = item->objectName();
             if (key == QLatin1String("remote_media_picture") || key == QLatin1String("album_remote_picture") ||
                 key == QLatin1String("local_media_picture")) {

@@ -139,30 +139,40 @@ Item {
         onReplyTapped: bubble.scrollToSeqRequested(st.replySeq)
 
         // The picture of a photo, a video or an album, under the face (z below 0), which leaves
-        // its box open and rounds its corners.
-        Loader {
-            id: media
+        // its box open and rounds its corners. Each of the two views, once made, stays with the
+        // row and is only hidden while it shows something else: a reused row keeps it.
+        Item {
             z: -1
-            active: st.mediaStyle
             x: box.mediaRect.x
             y: box.mediaRect.y
             width: box.mediaRect.width
             height: box.mediaRect.height
-            sourceComponent: bubble.album && bubble.album.length >= 2 ? albumContent : singleContent
-        }
-        Component {
-            id: singleContent
-            MediaBubbleContent {
-                message: bubble.message
-                onGalleryRequested: (items, index) => bubble.galleryRequested(items, index)
+            Loader {
+                id: singleMedia
+                readonly property bool needed: st.mediaStyle && !(bubble.album && bubble.album.length >= 2)
+                property bool made: needed
+                onNeededChanged: if (needed) made = true
+                anchors.fill: parent
+                active: made
+                visible: needed
+                sourceComponent: MediaBubbleContent {
+                    message: singleMedia.needed ? bubble.message : null
+                    onGalleryRequested: (items, index) => bubble.galleryRequested(items, index)
+                }
             }
-        }
-        Component {
-            id: albumContent
-            AlbumBubbleContent {
-                messages: bubble.album
-                gapColor: bubble.isMine ? Theme.chat.outgoingBubble : Theme.chat.incomingBubble
-                onGalleryRequested: (items, index) => bubble.galleryRequested(items, index)
+            Loader {
+                id: albumMedia
+                readonly property bool needed: st.mediaStyle && !singleMedia.needed
+                property bool made: needed
+                onNeededChanged: if (needed) made = true
+                anchors.fill: parent
+                active: made
+                visible: needed
+                sourceComponent: AlbumBubbleContent {
+                    messages: albumMedia.needed ? bubble.album : []
+                    gapColor: bubble.isMine ? Theme.chat.outgoingBubble : Theme.chat.incomingBubble
+                    onGalleryRequested: (items, index) => bubble.galleryRequested(items, index)
+                }
             }
         }
 

@@ -18,22 +18,28 @@ Item {
     readonly property real tileSize: Math.max(0, (width - (st.columns - 1) * 2) / st.columns)
     implicitHeight: st.rows * tileSize + Math.max(0, st.rows - 1) * 2
 
+    // Rounded like the box's hole over it: a square opaque rectangle would be cut out of the
+    // redraw of everything beneath it, and the backdrop drawn through such a ragged clip costs
+    // more than the whole rest of a scrolled frame.
     Rectangle {
         anchors.fill: parent
         color: content.gapColor
+        radius: 12
     }
     Grid {
         objectName: "album_grid"
         columns: st.columns
         spacing: 2
+        // Slots kept from album to album: a reused row shows other pictures in the same tiles.
         Repeater {
-            model: st.tiles
+            model: st.maxTiles
             AlbumTile {
-                required property var modelData
+                required property int index
+                visible: index < st.tileCount
                 width: content.tileSize
                 height: content.tileSize
-                message: modelData.message
-                extraCount: modelData.extraCount
+                message: st.tileMessages[index]
+                extraCount: index === st.tileCount - 1 ? st.hiddenCount : 0
                 onTapped: {
                     const opening = st.galleryFor(message.seq)
                     if (opening.items !== undefined)

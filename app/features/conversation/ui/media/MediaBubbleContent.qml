@@ -10,7 +10,7 @@ import Veltro.Conversation
 Item {
     id: content
     objectName: "media_bubble_content"
-    property var message                     // MessageRecord of kind photo or video
+    property var message                     // MessageRecord of kind photo or video, or null
     readonly property string heroTag: st.heroTag
     signal galleryRequested(var items, int index)
 

@@ -1,7 +1,6 @@
 #include "features/conversation/ui/media/album_bubble_state.h"
 
 #include "features/chats/providers/qml_records.h"
-#include "features/conversation/ui/media/media_bubble_values.h"
 
 namespace veltro {
 
@@ -13,6 +12,9 @@ void AlbumBubbleState::setMessages(const QVariantList& messages) {
         m_records.append(value);
         m_messages.append(value.value<MessageRecord>().message());
     }
+    m_tileMessages.clear();
+    for (int i = 0; i < maxTiles(); ++i)
+        m_tileMessages.append(i < tileCount() ? m_records.at(i) : QVariant::fromValue(MessageRecord()));
     emit changed();
 }
 
@@ -20,16 +22,9 @@ int AlbumBubbleState::columns() const { return albumGrid(m_messages.size()).colu
 
 int AlbumBubbleState::rows() const { return albumGrid(m_messages.size()).rows; }
 
-QVariantList AlbumBubbleState::tiles() const {
-    const AlbumGrid grid = albumGrid(m_messages.size());
-    QVariantList tiles;
-    for (qsizetype i = 0; i < grid.shown; ++i) {
-        const bool last = i == grid.shown - 1;
-        tiles.append(QVariantMap{{QStringLiteral("message"), m_records.at(i)},
-                                 {QStringLiteral("extraCount"), last ? int(grid.hidden) : 0}});
-    }
-    return tiles;
-}
+int AlbumBubbleState::tileCount() const { return int(albumGrid(m_messages.size()).shown); }
+
+int AlbumBubbleState::hiddenCount() const { return int(albumGrid(m_messages.size()).hidden); }
 
 QString AlbumBubbleState::caption() const { return albumCaptionOf(m_messages); }
 

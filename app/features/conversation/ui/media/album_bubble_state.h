@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chats/data/message.h"
+#include "features/conversation/ui/media/media_bubble_values.h"
 
 #include <QList>
 #include <QObject>
@@ -20,8 +21,14 @@ class AlbumBubbleState : public QObject {
     Q_PROPERTY(QVariantList messages READ messages WRITE setMessages NOTIFY changed)
     Q_PROPERTY(int columns READ columns NOTIFY changed)
     Q_PROPERTY(int rows READ rows NOTIFY changed)
-    // One map per shown tile: "message" (a MessageRecord) and "extraCount".
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    // The most tiles an album shows.
+    Q_PROPERTY(int maxTiles READ maxTiles CONSTANT)
+    // The grid's `maxTiles` slots: the MessageRecords of the first `tileCount` items, then empty
+    // records; the grid keeps its slots from one album to the next instead of making tiles anew.
+    Q_PROPERTY(QVariantList tileMessages READ tileMessages NOTIFY changed)
+    Q_PROPERTY(int tileCount READ tileCount NOTIFY changed)
+    // The items not shown, counted on the last shown tile.
+    Q_PROPERTY(int hiddenCount READ hiddenCount NOTIFY changed)
     Q_PROPERTY(QString caption READ caption NOTIFY changed)
 public:
     using QObject::QObject;
@@ -30,7 +37,10 @@ public:
     void setMessages(const QVariantList& messages);
     int columns() const;
     int rows() const;
-    QVariantList tiles() const;
+    QVariantList tileMessages() const { return m_tileMessages; }
+    int tileCount() const;
+    int hiddenCount() const;
+    int maxTiles() const { return int(kAlbumMaxTiles); }
     QString caption() const;
 
     // For a tap on the tile of the message numbered `seq`: {"items": mediaGalleryItem values,
@@ -43,6 +53,7 @@ signals:
 private:
     QVariantList m_records;
     QList<Message> m_messages;
+    QVariantList m_tileMessages;
 };
 
 }  // namespace veltro

@@ -40,8 +40,9 @@ void MediaPictureState::componentComplete() {
     lookUp();
 }
 
-void MediaPictureState::setMessage(const MessageRecord& message) {
-    m_message = message;
+void MediaPictureState::setMessage(const QVariant& message) {
+    m_message = message.metaType() == QMetaType::fromType<MessageRecord>() ? message.value<MessageRecord>()
+                                                                          : MessageRecord();
     emit messageChanged();
     lookUp();
     emit changed();

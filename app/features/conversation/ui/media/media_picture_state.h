@@ -27,7 +27,8 @@ class MediaPictureState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(veltro::MessageRecord message READ message WRITE setMessage NOTIFY messageChanged)
+    // A MessageRecord, or null for none (a hidden view).
+    Q_PROPERTY(QVariant message READ message WRITE setMessage NOTIFY messageChanged)
     // An album tile: a video without a stored thumbnail gets the black tile, never a poster.
     Q_PROPERTY(bool albumTile READ albumTile WRITE setAlbumTile NOTIFY changed)
 
@@ -50,8 +51,8 @@ public:
     void classBegin() override;
     void componentComplete() override;
 
-    MessageRecord message() const { return m_message; }
-    void setMessage(const MessageRecord& message);
+    QVariant message() const { return QVariant::fromValue(m_message); }
+    void setMessage(const QVariant& message);
     bool albumTile() const { return m_albumTile; }
     void setAlbumTile(bool albumTile);
 
