@@ -81,7 +81,6 @@ Item {
         id: rowHover
         // In groups someone else's avatar slot and bubble form one row across the list.
         enabled: bubble.desktop && bubble.avatarColumn
-        onHoveredChanged: if (hovered) more.made = true
     }
 
     Rectangle {
@@ -132,7 +131,6 @@ Item {
         mediaWidth: bubble.mediaWidth
         slotSize: extras.item ? Qt.size(extras.item.implicitWidth, extras.item.implicitHeight) : Qt.size(0, 0)
         menuEnabled: st.hasMenu && !bubble.selectionMode
-        onHoveredChanged: if (hovered && bubble.desktop) more.made = true
         onMenuRequested: position => bubble.menuRequested(bubble.message, Qt.point(position.x, position.y))
         onQuickReactRequested: bubble.quickReactRequested(bubble.message)
         onProfileRequested: bubble.profileRequested(bubble.message.senderId)
@@ -283,8 +281,14 @@ Item {
         }
     }
 
-    // The "more" button: made on the first hover, shown while the pointer is over the bubble
-    // or the button.
+    // The "more" button: made once the pointer rests on the bubble a moment, so that bubbles
+    // scrolled past a resting pointer make none; shown while the pointer is over the bubble or
+    // the button.
+    Timer {
+        interval: 150
+        running: bubble.desktop && bubble.hovered && !more.made
+        onTriggered: more.made = true
+    }
     Loader {
         id: more
         property bool made: false

@@ -1,5 +1,6 @@
 #include "features/conversation/ui/bubble/message_bubble_state.h"
 
+#include "features/chats/providers/record_equality.h"
 #include "features/conversation/ui/text/link_opener.h"
 
 #include <QVariantMap>
@@ -27,7 +28,9 @@ QVariantMap previewOf(const LinkPreview& preview) {
 
 MessageBubbleState::MessageBubbleState(QObject* parent) : QObject(parent) {}
 
+// A reused row sets every input in turn, most of them unchanged: only a change is worked out.
 void MessageBubbleState::setMessage(const MessageRecord& message) {
+    if (sameMessage(message.message(), m_message.message())) return;
     m_message = message;
     recompute();
 }
@@ -55,16 +58,19 @@ void MessageBubbleState::setIsRead(bool isRead) {
 }
 
 void MessageBubbleState::setReplyTo(const QVariant& replyTo) {
+    std::optional<Message> quoted;
+    if (replyTo.metaType() == QMetaType::fromType<MessageRecord>())
+        quoted = replyTo.value<MessageRecord>().message();
+    const bool unchanged = quoted.has_value() == m_replyTo.has_value() &&
+                           (!quoted || sameMessage(*quoted, *m_replyTo));
+    if (unchanged) return;
     m_replyToValue = replyTo;
-    if (replyTo.metaType() == QMetaType::fromType<MessageRecord>()) {
-        m_replyTo = replyTo.value<MessageRecord>().message();
-    } else {
-        m_replyTo.reset();
-    }
+    m_replyTo = std::move(quoted);
     recompute();
 }
 
 void MessageBubbleState::setAlbum(const QVariantList& album) {
+    if (album.isEmpty() && m_album.isEmpty()) return;
     m_album = album;
     recompute();
 }
