@@ -58,12 +58,20 @@ QList<int> ListViewGeometry::rowsOnScreen() const {
     const double listTop = std::max(0.0, m_view->mapToScene(QPointF(0, 0)).y());
     const double listBottom =
         std::min(windowHeight, m_view->mapToScene(QPointF(0, m_view->height())).y());
+    // Measured in the content's own coordinates, where the rows lie unscaled: one mapping per
+    // call instead of one per row, as this runs on every scrolled frame.
+    const double top = content->mapFromScene(QPointF(0, listTop)).y();
+    const double bottom = content->mapFromScene(QPointF(0, listBottom)).y();
+    const QMetaObject* rowType = nullptr;
+    int rowProperty = -1;
     for (QQuickItem* item : content->childItems()) {
-        const QVariant row = item->property("itemRow");
-        if (!row.isValid() || !item->isVisible() || item->height() <= 0) continue;
-        const double top = item->mapToScene(QPointF(0, 0)).y();
-        const double bottom = top + item->height();
-        if (top < listBottom && bottom > listTop) rows.append(row.toInt());
+        if (!item->isVisible() || item->height() <= 0) continue;
+        if (item->y() >= bottom || item->y() + item->height() <= top) continue;
+        if (item->metaObject() != rowType) {
+            rowType = item->metaObject();
+            rowProperty = rowType->indexOfProperty("itemRow");
+        }
+        if (rowProperty >= 0) rows.append(rowType->property(rowProperty).read(item).toInt());
     }
     return rows;
 }

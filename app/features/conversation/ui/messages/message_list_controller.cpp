@@ -171,9 +171,10 @@ void MessageListController::onScroll() {
         m_showFab = fab;
         emit showFabChanged();
     }
-    maybeMarkReadVisible();
+    const QList<int> rows = m_geometry->rowsOnScreen();
+    maybeMarkReadVisible(rows);
     if (isNearOldestEnd()) maybeLoadOlder();
-    updateStickyDate();
+    updateStickyDate(rows);
 }
 
 bool MessageListController::isNearOldestEnd() const {
@@ -412,8 +413,8 @@ void MessageListController::flashHighlight(qint64 seq) {
 
 // --- sticky date ---
 
-void MessageListController::updateStickyDate() {
-    const std::optional<QDateTime> date = topmostVisibleDate();
+void MessageListController::updateStickyDate(const QList<int>& rows) {
+    const std::optional<QDateTime> date = topmostVisibleDate(rows);
     if (!date) return;
     if (m_stickyTimer >= 0) m_clock->cancel(m_stickyTimer);
     m_stickyTimer = m_clock->start(m_settings.stickyHideMs, [this] {
@@ -427,11 +428,11 @@ void MessageListController::updateStickyDate() {
     emit stickyChanged();
 }
 
-std::optional<QDateTime> MessageListController::topmostVisibleDate() const {
+std::optional<QDateTime> MessageListController::topmostVisibleDate(const QList<int>& rows) const {
     if (!m_geometry || !m_geometry->hasPosition() || !m_model) return std::nullopt;
     // Rows run newest first: the highest row on screen is the oldest.
     int oldest = -1;
-    for (int row : m_geometry->rowsOnScreen()) {
+    for (int row : rows) {
         if (row < m_model->rowCount() && !m_model->at(row).isSystem) oldest = std::max(oldest, row);
     }
     if (oldest < 0) return std::nullopt;
@@ -441,15 +442,20 @@ std::optional<QDateTime> MessageListController::topmostVisibleDate() const {
 // --- read marking ---
 
 void MessageListController::maybeMarkReadVisible() {
-    if (!m_initialJumpDone || m_jumpingToUnread) return;
-    markRead(maxVisibleForeignSeq());
+    if (!m_geometry || !m_geometry->hasPosition()) return;
+    maybeMarkReadVisible(m_geometry->rowsOnScreen());
 }
 
-qint64 MessageListController::maxVisibleForeignSeq() const {
+void MessageListController::maybeMarkReadVisible(const QList<int>& rows) {
+    if (!m_initialJumpDone || m_jumpingToUnread) return;
+    markRead(maxVisibleForeignSeq(rows));
+}
+
+qint64 MessageListController::maxVisibleForeignSeq(const QList<int>& rows) const {
     if (!m_geometry || !m_geometry->hasPosition() || !m_model) return 0;
     const QString mine = me();
     qint64 highest = 0;
-    for (int row : m_geometry->rowsOnScreen()) {
+    for (int row : rows) {
         if (row >= m_model->rowCount()) continue;
         // Every message of an album on screen counts, not only the one the bubble is keyed by.
         for (const Message& message : m_model->at(row).messages()) {

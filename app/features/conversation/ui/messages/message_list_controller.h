@@ -89,10 +89,12 @@ public:
     void jumpToFirstUnread(qint64 seq);
     void jumpToBottom();
     void flashHighlight(qint64 seq);
-    void updateStickyDate();
-    std::optional<QDateTime> topmostVisibleDate() const;
+    // `rows`: the model rows on screen, measured once per scroll for every use.
+    void updateStickyDate(const QList<int>& rows);
+    std::optional<QDateTime> topmostVisibleDate(const QList<int>& rows) const;
     void maybeMarkReadVisible();
-    qint64 maxVisibleForeignSeq() const;
+    void maybeMarkReadVisible(const QList<int>& rows);
+    qint64 maxVisibleForeignSeq(const QList<int>& rows) const;
     void markReadAtBottom();
 
     // The first message above `readSeq` that someone else wrote (not a system line); 0 if none.
