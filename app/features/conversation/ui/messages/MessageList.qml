@@ -68,6 +68,10 @@ Item {
         clip: true
         model: items
         reuseItems: true
+        // No rows are kept beyond the view: a row scrolled out is taken at once by the one
+        // scrolled in. With a buffer, the first screens scrolled make every buffered row anew
+        // before any row is free to be taken.
+        cacheBuffer: 0
         onContentYChanged: {
             controller.onScroll()
             wholeList.repaint()
