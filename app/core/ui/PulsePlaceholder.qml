@@ -1,8 +1,8 @@
 import QtQuick
 import Veltro.Core
 
-// A rounded box that pulses while content loads.
-Rectangle {
+// A rounded box that pulses while content loads, drawn as one picture that fades.
+FilledBox {
     anchors.fill: parent
     radius: 18
     color: Theme.colors.surfaceContainerHighest

@@ -108,8 +108,9 @@ Item {
                     font.pointSize: 11
                 }
             }
-            CornerMask {
+            FilledBox {
                 anchors.fill: parent
+                inverted: true
                 radius: 12
                 color: content.bubbleColor
             }

@@ -10,7 +10,7 @@ import Veltro.Conversation
 Item {
     id: tile
     objectName: "album_tile"
-    property var message                     // MessageRecord
+    property var message                     // MessageRecord, or null for an unused slot
     property int extraCount: 0
     readonly property string heroTag: st.heroTag
     signal tapped()
@@ -23,8 +23,9 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: {
+        readonly property Component wanted: {
             switch (st.source) {
+            case "none": return null
             case "localThumb":
             case "localMain": return localPicture
             case "remoteThumb": return remotePicture
@@ -32,6 +33,9 @@ Item {
             default: return blackTile
             }
         }
+        // An unused slot keeps its item, emptied, for the next album.
+        onWantedChanged: if (wanted) sourceComponent = wanted
+        Component.onCompleted: if (wanted) sourceComponent = wanted
     }
     Component {
         id: localPicture
@@ -41,9 +45,10 @@ Item {
         id: remotePicture
         RemoteAlbumThumb { attachmentId: st.attachmentId }
     }
+    // Rounded by a pixel, like the remote thumbnail's box: not cut out of the redraw beneath.
     Component {
         id: lookingUp
-        Rectangle { color: Theme.colors.surfaceContainerHighest }
+        Rectangle { color: Theme.colors.surfaceContainerHighest; radius: 1 }
     }
     Component {
         id: blackTile

@@ -14,9 +14,12 @@ Item {
     }
     readonly property bool failed: address.failed || picture.status === Image.Error
                                    || (!address.loading && address.pictureUrl.toString() === "")
+    // Rounded by a pixel: a square opaque box is cut out of the redraw of everything beneath
+    // it, and drawing through that ragged region costs more than the rest of a scrolled frame.
     Rectangle {
         anchors.fill: parent
         visible: picture.status !== Image.Ready
+        radius: 1
         color: root.failed ? Qt.rgba(0, 0, 0, 0.26) : Theme.colors.surfaceContainerHighest
     }
     Image {
