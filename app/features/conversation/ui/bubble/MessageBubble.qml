@@ -75,6 +75,11 @@ Item {
 
     implicitWidth: parent ? parent.width : 360
     readonly property var reactions: message && !st.deleted ? message.reactions : []
+    // Both media views are made once the row first shows a picture, and kept (see the media).
+    property bool mediaMade: false
+    readonly property bool showsMedia: st.mediaStyle
+    onShowsMediaChanged: if (showsMedia) mediaMade = true
+    Component.onCompleted: if (showsMedia) mediaMade = true
     implicitHeight: box.boxHeight + 1 + (badges.active ? 4 + badges.height : 0) + (isLastInRun ? 6 : 2)
 
     HoverHandler {
@@ -137,8 +142,9 @@ Item {
         onReplyTapped: bubble.scrollToSeqRequested(st.replySeq)
 
         // The picture of a photo, a video or an album, under the face (z below 0), which leaves
-        // its box open and rounds its corners. Each of the two views, once made, stays with the
-        // row and is only hidden while it shows something else: a reused row keeps it.
+        // its box open and rounds its corners. A row that shows either makes both views, and
+        // keeps them, hidden while it shows something else: a reused row, which in a chat of
+        // pictures shows singles and albums in turn, then never makes one while scrolling.
         Item {
             z: -1
             x: box.mediaRect.x
@@ -148,10 +154,8 @@ Item {
             Loader {
                 id: singleMedia
                 readonly property bool needed: st.mediaStyle && !(bubble.album && bubble.album.length >= 2)
-                property bool made: needed
-                onNeededChanged: if (needed) made = true
                 anchors.fill: parent
-                active: made
+                active: bubble.mediaMade
                 visible: needed
                 sourceComponent: MediaBubbleContent {
                     message: singleMedia.needed ? bubble.message : null
@@ -161,10 +165,8 @@ Item {
             Loader {
                 id: albumMedia
                 readonly property bool needed: st.mediaStyle && !singleMedia.needed
-                property bool made: needed
-                onNeededChanged: if (needed) made = true
                 anchors.fill: parent
-                active: made
+                active: bubble.mediaMade
                 visible: needed
                 sourceComponent: AlbumBubbleContent {
                     messages: albumMedia.needed ? bubble.album : []

@@ -22,8 +22,9 @@ Item {
     Loader {
         id: picture
         anchors.fill: parent
-        sourceComponent: {
+        readonly property Component wanted: {
             switch (st.source) {
+            case "none": return null
             case "localThumb":
             case "localMain": return localPicture
             case "remoteThumb": return remotePicture
@@ -32,6 +33,9 @@ Item {
             default: return placeholder
             }
         }
+        // Without a message (hidden), the item stays, emptied, for the next message.
+        onWantedChanged: if (wanted) sourceComponent = wanted
+        Component.onCompleted: if (wanted) sourceComponent = wanted
     }
     Component {
         id: localPicture

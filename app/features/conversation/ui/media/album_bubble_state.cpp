@@ -14,7 +14,7 @@ void AlbumBubbleState::setMessages(const QVariantList& messages) {
     }
     m_tileMessages.clear();
     for (int i = 0; i < maxTiles(); ++i)
-        m_tileMessages.append(i < tileCount() ? m_records.at(i) : QVariant::fromValue(MessageRecord()));
+        m_tileMessages.append(i < tileCount() ? m_records.at(i) : QVariant());
     emit changed();
 }
 

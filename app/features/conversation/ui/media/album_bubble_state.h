@@ -23,8 +23,8 @@ class AlbumBubbleState : public QObject {
     Q_PROPERTY(int rows READ rows NOTIFY changed)
     // The most tiles an album shows.
     Q_PROPERTY(int maxTiles READ maxTiles CONSTANT)
-    // The grid's `maxTiles` slots: the MessageRecords of the first `tileCount` items, then empty
-    // records; the grid keeps its slots from one album to the next instead of making tiles anew.
+    // The grid's `maxTiles` slots: the MessageRecords of the first `tileCount` items, then nulls;
+    // the grid keeps its slots from one album to the next instead of making tiles anew.
     Q_PROPERTY(QVariantList tileMessages READ tileMessages NOTIFY changed)
     Q_PROPERTY(int tileCount READ tileCount NOTIFY changed)
     // The items not shown, counted on the last shown tile.

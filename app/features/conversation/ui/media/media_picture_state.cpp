@@ -41,8 +41,8 @@ void MediaPictureState::componentComplete() {
 }
 
 void MediaPictureState::setMessage(const QVariant& message) {
-    m_message = message.metaType() == QMetaType::fromType<MessageRecord>() ? message.value<MessageRecord>()
-                                                                          : MessageRecord();
+    m_hasMessage = message.metaType() == QMetaType::fromType<MessageRecord>();
+    m_message = m_hasMessage ? message.value<MessageRecord>() : MessageRecord();
     emit messageChanged();
     lookUp();
     emit changed();
@@ -82,6 +82,7 @@ void MediaPictureState::lookUp() {
 }
 
 QString MediaPictureState::source() const {
+    if (!m_hasMessage) return QStringLiteral("none");
     if (m_paths && m_paths->isLoading()) return QStringLiteral("lookup");
     const std::optional<MediaLocalPaths> paths =
         m_paths && m_paths->value() ? *m_paths->value() : std::nullopt;

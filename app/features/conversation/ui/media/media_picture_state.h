@@ -33,7 +33,8 @@ class MediaPictureState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool albumTile READ albumTile WRITE setAlbumTile NOTIFY changed)
 
     // "localThumb", "localMain", "remoteThumb", "remotePoster" or "placeholder"; "lookup" while
-    // the store is still asked (nothing is fetched meanwhile).
+    // the store is still asked (nothing is fetched meanwhile); "none" without a message (a
+    // hidden view, which keeps the item it showed for the next message).
     Q_PROPERTY(QString source READ source NOTIFY changed)
     Q_PROPERTY(QString localPath READ localPath NOTIFY changed)
     Q_PROPERTY(QString attachmentId READ attachmentId NOTIFY messageChanged)
@@ -77,6 +78,7 @@ private:
     QPointer<ChatsProviders> m_chats;
     bool m_complete = true;
     MessageRecord m_message;
+    bool m_hasMessage = false;
     bool m_albumTile = false;
     std::optional<QString> m_keyAttachment;
     std::optional<QString> m_keyClient;
