@@ -20,8 +20,10 @@ Item {
     }
 
     readonly property url pictureUrl: preferThumb ? address.pictureUrl : address.url
-    readonly property bool failed: address.failed || picture.status === Image.Error
-                                   || (!address.loading && !address.failed && root.pictureUrl.toString() === "")
+    // Without an attachment (a hidden view kept for the next picture) nothing has failed.
+    readonly property bool failed: root.attachmentId !== ""
+                                   && (address.failed || picture.status === Image.Error
+                                       || (!address.loading && !address.failed && root.pictureUrl.toString() === ""))
 
     Image {
         id: picture
@@ -38,10 +40,11 @@ Item {
         smooth: root.smooth
         visible: status === Image.Ready
     }
-    Loader {
-        anchors.fill: parent
-        active: !root.failed && picture.status !== Image.Ready
-        sourceComponent: PulsePlaceholder { objectName: "media_pulse"; radius: 18 }
+    // Made once and hidden while the picture shows: pictures scrolled in make none.
+    PulsePlaceholder {
+        objectName: "media_pulse"
+        radius: 18
+        visible: root.attachmentId !== "" && !root.failed && picture.status !== Image.Ready
     }
     Loader {
         anchors.fill: parent

@@ -33,9 +33,10 @@ Item {
             default: return blackTile
             }
         }
-        // An unused slot keeps its item, emptied, for the next album.
+        // An unused slot keeps its item, emptied, for the next album; one made unused starts
+        // with the remote picture, the one most tiles take.
         onWantedChanged: if (wanted) sourceComponent = wanted
-        Component.onCompleted: if (wanted) sourceComponent = wanted
+        Component.onCompleted: sourceComponent = wanted ?? remotePicture
     }
     Component {
         id: localPicture

@@ -33,9 +33,10 @@ Item {
             default: return placeholder
             }
         }
-        // Without a message (hidden), the item stays, emptied, for the next message.
+        // Without a message (hidden), the item stays, emptied, for the next message; a view
+        // made hidden starts with the remote picture, the one most messages take.
         onWantedChanged: if (wanted) sourceComponent = wanted
-        Component.onCompleted: if (wanted) sourceComponent = wanted
+        Component.onCompleted: sourceComponent = wanted ?? remotePicture
     }
     Component {
         id: localPicture
