@@ -411,28 +411,25 @@ bool namesMediaKey(const MediaPathsKey& lookup, const QString& storeKey) {
 
 std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>> ChatsProviders::localMediaPaths(
     const MediaPathsKey& key) {
-    LocalStore* store = &localStore();
-    for (qsizetype i = 0; i < m_recentMediaPaths.size(); ++i) {
-        if (m_recentMediaPaths.at(i).first == key) {
-            m_recentMediaPaths.move(i, m_recentMediaPaths.size() - 1);
-            return m_recentMediaPaths.constLast().second;
-        }
-    }
-    auto value = m_mediaPaths.find(key);
-    if (!value) {
-        value = m_mediaPaths.get(key, [] { return new AsyncValue<std::optional<MediaLocalPaths>>(); });
-        fillAsync<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
-    }
+    // The kept look-ups stay live, so the shared ones find them too.
+    if (auto existing = m_mediaPaths.find(key)) return existing;
+    auto value =
+        m_mediaPaths.get(key, [] { return new AsyncValue<std::optional<MediaLocalPaths>>(); });
+    readMediaPaths(key, value);
     m_recentMediaPaths.append({key, value});
     if (m_recentMediaPaths.size() > kRecentMediaPaths) m_recentMediaPaths.removeFirst();
     return value;
 }
 
-void ChatsProviders::onMediaLocalChanged(const QString& storeKey) {
+void ChatsProviders::readMediaPaths(const MediaPathsKey& key,
+                                    const std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>>& value) {
     LocalStore* store = &localStore();
+    fillAsync<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
+}
+
+void ChatsProviders::onMediaLocalChanged(const QString& storeKey) {
     for (const auto& [key, value] : std::as_const(m_recentMediaPaths)) {
-        if (!namesMediaKey(key, storeKey)) continue;
-        fillAsync<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
+        if (namesMediaKey(key, storeKey)) readMediaPaths(key, value);
     }
 }
 

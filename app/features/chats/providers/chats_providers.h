@@ -211,6 +211,8 @@ signals:
 private:
     void onAuthState(const AuthState& state);
     void onMediaLocalChanged(const QString& storeKey);
+    void readMediaPaths(const MediaPathsKey& key,
+                        const std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>>& value);
     void buildSyncService();
     void disposeSyncService();
     void watchStoreChats();
@@ -261,9 +263,9 @@ private:
     std::vector<std::shared_ptr<AsyncState>> m_answeredSearches;  // kept until the user changes
     SharedByKey<QString, AsyncValue<User>> m_profiles;
     SharedByKey<MediaPathsKey, AsyncValue<std::optional<MediaLocalPaths>>> m_mediaPaths;
-    // The latest look-ups of local media files, oldest first, kept after their bubbles leave
-    // the screen: a picture scrolled back to is placed at once. A write under a key reads the
-    // look-ups that name it again.
+    // The latest look-ups of local media files made, oldest first, kept after their bubbles
+    // leave the screen: a picture scrolled back to is placed at once. A write under a key reads
+    // the look-ups that name it again.
     QList<std::pair<MediaPathsKey, std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>>>>
         m_recentMediaPaths;
 };

@@ -5,6 +5,8 @@
 namespace veltro {
 
 void AlbumBubbleState::setMessages(const QVariantList& messages) {
+    // A hidden album view is handed its empty list again on every change of its bubble.
+    if (messages.isEmpty() && m_records.isEmpty()) return;
     m_records.clear();
     m_messages.clear();
     for (const QVariant& value : messages) {

@@ -2,6 +2,7 @@
 
 #include "core/logging/log_categories.h"
 #include "features/chats/providers/chats_providers.h"
+#include "features/chats/providers/record_equality.h"
 #include "features/conversation/ui/media/media_bubble_values.h"
 
 namespace veltro {
@@ -41,8 +42,12 @@ void MediaPictureState::componentComplete() {
 }
 
 void MediaPictureState::setMessage(const QVariant& message) {
-    m_hasMessage = message.metaType() == QMetaType::fromType<MessageRecord>();
-    m_message = m_hasMessage ? message.value<MessageRecord>() : MessageRecord();
+    const bool hasMessage = message.metaType() == QMetaType::fromType<MessageRecord>();
+    const MessageRecord record = hasMessage ? message.value<MessageRecord>() : MessageRecord();
+    // A hidden view is handed its null again on every change of its bubble.
+    if (hasMessage == m_hasMessage && sameMessage(record.message(), m_message.message())) return;
+    m_hasMessage = hasMessage;
+    m_message = record;
     emit messageChanged();
     lookUp();
     emit changed();
