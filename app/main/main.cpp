@@ -84,7 +84,7 @@ QCoro::Task<void> bootstrap(EngineHost host) {
     }
     co_await initFirebase();
 
-    QCoro::Task<void> warmup = warmUpForFirstScreens();
+    QCoro::Task<void> warmup = warmUpForFirstScreens(host.window);
     QPointer<QQmlComponent> rootScreen = startLoadingRootScreen(*host.engine);
     startLoadingFirstScreens(*host.engine);
     auto preferences = std::make_shared<platform::SettingsPreferences>();
