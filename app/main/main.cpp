@@ -35,11 +35,8 @@ const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/Main/Root.qml"));
 // services they reach.
 class RunningApp : public QObject {
 public:
-    RunningApp(StartupValues values, const EngineHost& host, std::shared_ptr<platform::Preferences> preferences,
-               QQmlComponent& rootScreen)
-        : QObject(host.engine),
-          m_context(std::make_unique<AppContext>(std::move(values),
-                                                 AppContext::Platform{host.plugins, std::move(preferences), host.engine})) {
+    RunningApp(std::unique_ptr<AppContext> context, const EngineHost& host, QQmlComponent& rootScreen)
+        : QObject(host.engine), m_context(std::move(context)) {
         m_rootItem = qobject_cast<QQuickItem*>(rootScreen.create());
         if (!m_rootItem) throw std::runtime_error(rootScreen.errorString().toStdString());
         m_rootItem->setParent(host.window->contentItem());
@@ -96,9 +93,13 @@ QCoro::Task<void> bootstrap(EngineHost host) {
     StartupValues values = co_await prepareStartupValues(sources);
 
     co_await std::move(warmup);
-    if (rootScreen && rootScreen->isLoading()) co_await qCoro(rootScreen.data(), &QQmlComponent::statusChanged);
     if (!rootScreen) co_return;  // the engine went while start-up waited
-    new RunningApp(std::move(values), host, preferences, *rootScreen);
+    // The services are made while the root screen may still be loading.
+    auto context = std::make_unique<AppContext>(std::move(values),
+                                                AppContext::Platform{host.plugins, std::move(preferences), host.engine});
+    if (rootScreen->isLoading()) co_await qCoro(rootScreen.data(), &QQmlComponent::statusChanged);
+    if (!rootScreen) co_return;
+    new RunningApp(std::move(context), host, *rootScreen);
     delete rootScreen.data();
 }
 }  // namespace

@@ -3,10 +3,14 @@
 #include "core/async/run_on_worker.h"
 #include "core/async/start_detached.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "features/chats/ui/list/chat_tile_face.h"
 
 #include <QBuffer>
 #include <QCoroSignal>
+#include <QCoroTimer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -22,6 +26,47 @@ namespace veltro {
 namespace {
 // A shown window renders within a frame or two; this only bounds one that never does.
 constexpr std::chrono::milliseconds kFrameWait{250};
+
+// Making a font engine costs about a millisecond of the thread that uses it. Those of the first
+// screens' texts (the splash screen's logo, the chat shell's rail, header, search field, filter
+// bar, list and empty states, the message bar) are made while the main thread waits for the
+// keyring, instead of while those screens are made.
+QList<QFont> firstScreenFonts() {
+    struct Style {
+        int pixelSize;
+        QFont::Weight weight;
+    };
+    static constexpr Style kTexts[] = {{34, QFont::ExtraBold}, {22, QFont::Normal},  {18, QFont::Bold},
+                                       {18, QFont::DemiBold},  {16, QFont::Normal},  {16, QFont::DemiBold},
+                                       {15, QFont::Normal},    {14, QFont::Normal},  {14, QFont::Medium},
+                                       {12, QFont::Normal},    {12, QFont::DemiBold}, {11, QFont::Normal},
+                                       {11, QFont::DemiBold},  {10, QFont::DemiBold}};
+    static constexpr int kIconSizes[] = {18, 20, 24};
+    QList<QFont> fonts;
+    for (const Style& style : kTexts) {
+        QFont font(AppTheme::kFontFamily);
+        font.setPixelSize(style.pixelSize);
+        font.setWeight(style.weight);
+        fonts << font;
+    }
+    for (const int size : kIconSizes) {
+        QFont font(AppTheme::kIconFontFamily);
+        font.setPixelSize(size);
+        fonts << font;
+    }
+    return fonts;
+}
+
+// One engine per turn of the event loop, and not waited for: the QML loader thread needs the main
+// thread for a moment now and then while it loads the first screens, and the screens need not
+// wait for the last of these (they make what is missing themselves).
+QCoro::Task<void> prepareFirstScreenFonts() {
+    const QString sample = QStringLiteral("0");
+    for (const QFont& font : firstScreenFonts()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        QFontMetricsF(font).horizontalAdvance(sample);
+    }
+}
 
 void loadPngCodec() {
     QImage pixel(1, 1, QImage::Format_ARGB32);
@@ -56,6 +101,7 @@ QCoro::Task<void> warmUpForFirstScreens(QQuickWindow* window) {
     // Font engines belong to the thread that made them: the rows' are made here, on the main
     // thread, while it still waits for the keyring and the store.
     ChatTileFace::prepareFonts();
+    startDetached(prepareFirstScreenFonts());
 }
 
 }  // namespace veltro
