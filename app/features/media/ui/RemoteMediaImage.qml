@@ -11,6 +11,9 @@ Item {
     property string attachmentId
     property string fit: "cover"   // or "contain"
     property bool preferThumb: true
+    // The pulsing box shows without an attachment too: the store is still asked where the
+    // files are.
+    property bool waiting: false
     readonly property bool ready: picture.status === Image.Ready
     property int attempt: 0
 
@@ -44,7 +47,7 @@ Item {
     PulsePlaceholder {
         objectName: "media_pulse"
         radius: 18
-        visible: root.attachmentId !== "" && !root.failed && picture.status !== Image.Ready
+        visible: root.waiting || (root.attachmentId !== "" && !root.failed && picture.status !== Image.Ready)
     }
     Loader {
         anchors.fill: parent

@@ -28,8 +28,10 @@ Item {
             case "none": return null
             case "localThumb":
             case "localMain": return localPicture
+            // While the store is asked where the files are, the remote thumbnail's plain box
+            // stands in and nothing is fetched: most tiles then load into that item.
+            case "lookup":
             case "remoteThumb": return remotePicture
-            case "lookup": return lookingUp
             default: return blackTile
             }
         }
@@ -44,12 +46,7 @@ Item {
     }
     Component {
         id: remotePicture
-        RemoteAlbumThumb { attachmentId: st.attachmentId }
-    }
-    // Rounded by a pixel, like the remote thumbnail's box: not cut out of the redraw beneath.
-    Component {
-        id: lookingUp
-        Rectangle { color: Theme.colors.surfaceContainerHighest; radius: 1 }
+        RemoteAlbumThumb { attachmentId: st.source === "lookup" ? "" : st.attachmentId }
     }
     Component {
         id: blackTile

@@ -27,9 +27,11 @@ Item {
             case "none": return null
             case "localThumb":
             case "localMain": return localPicture
+            // While the store is asked where the files are, the remote picture's box pulses and
+            // nothing is fetched: most pictures then load from their addresses into that item.
+            case "lookup":
             case "remoteThumb": return remotePicture
             case "remotePoster": return remotePoster
-            case "lookup": return lookingUp
             default: return placeholder
             }
         }
@@ -44,7 +46,11 @@ Item {
     }
     Component {
         id: remotePicture
-        RemoteMediaImage { attachmentId: st.attachmentId; smooth: false }
+        RemoteMediaImage {
+            attachmentId: st.source === "lookup" ? "" : st.attachmentId
+            waiting: st.source === "lookup"
+            smooth: false
+        }
     }
     Component {
         id: remotePoster
@@ -53,11 +59,6 @@ Item {
     Component {
         id: placeholder
         VideoPlaceholder {}
-    }
-    // The store is still asked where the files are: nothing is fetched meanwhile.
-    Component {
-        id: lookingUp
-        PulsePlaceholder { radius: 0 }
     }
 
     Loader {

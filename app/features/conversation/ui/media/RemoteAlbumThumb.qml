@@ -12,8 +12,11 @@ Item {
         id: address
         attachmentId: root.attachmentId
     }
-    readonly property bool failed: address.failed || picture.status === Image.Error
-                                   || (!address.loading && address.pictureUrl.toString() === "")
+    // Without an attachment (the store still asked, or a slot kept for the next album) nothing
+    // has failed.
+    readonly property bool failed: root.attachmentId !== ""
+                                   && (address.failed || picture.status === Image.Error
+                                       || (!address.loading && address.pictureUrl.toString() === ""))
     // Rounded by a pixel: a square opaque box is cut out of the redraw of everything beneath
     // it, and drawing through that ragged region costs more than the rest of a scrolled frame.
     Rectangle {
