@@ -17,5 +17,10 @@ Item {
         active: callState.shown
         sourceComponent: CallScreen { call: callState }
     }
-    CallPermissionDialog { permission: permissionState }
+    // Made while it shows: the dialog's controls are made with the first refusal, not with the
+    // root screen.
+    Loader {
+        active: permissionState.open
+        sourceComponent: CallPermissionDialog { permission: permissionState }
+    }
 }
