@@ -442,6 +442,8 @@ std::optional<QDateTime> MessageListController::topmostVisibleDate(const QList<i
 // --- read marking ---
 
 void MessageListController::maybeMarkReadVisible() {
+    // Checked before the rows are measured, which is the costly part.
+    if (!m_initialJumpDone || m_jumpingToUnread) return;
     if (!m_geometry || !m_geometry->hasPosition()) return;
     maybeMarkReadVisible(m_geometry->rowsOnScreen());
 }
