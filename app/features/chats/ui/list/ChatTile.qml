@@ -8,14 +8,15 @@ import Veltro.Chats
 // unread count or pin mark. A click opens the chat; a secondary click or a long press offers the
 // chat actions. The values come worked out from `ChatTileState` and are drawn by `ChatTileFace`
 // as one picture: a list scrolls thousands of rows, and every item of a row costs on each move.
-// Only a picture avatar (under the face) and the pointer input are items of their own.
+// Only the hover tint and a picture avatar (both under the face) and the pointer input are items
+// of their own.
 ChatTileFace {
     id: root
     objectName: "chat_tile"
     property var chat  // a ChatRecord
     property string currentUserId
     property bool selected: false
-    hovered: input.containsMouse
+    readonly property bool hovered: input.containsMouse
 
     implicitHeight: 72
     implicitWidth: 360
@@ -33,6 +34,16 @@ ChatTileFace {
         chat: root.chat
         currentUserId: root.currentUserId
         selected: root.selected
+    }
+
+    // Shown and hidden rather than painted into the face: while a list scrolls under a resting
+    // pointer, the hovered row changes every few frames, and redrawing two faces each time would
+    // cost more than the scrolling itself.
+    Rectangle {
+        z: -2
+        anchors.fill: parent
+        visible: root.hovered && !root.selected
+        color: Theme.chat.hoverTint
     }
 
     // Under the face, which leaves its circle clear once it has loaded.

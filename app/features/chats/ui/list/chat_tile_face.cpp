@@ -122,13 +122,6 @@ void ChatTileFace::setChatTheme(const ChatTheme& theme) {
     relayout();
 }
 
-void ChatTileFace::setHovered(bool hovered) {
-    if (hovered == m_hovered) return;
-    m_hovered = hovered;
-    emit inputsChanged();
-    relayout();
-}
-
 void ChatTileFace::setPictureShown(bool shown) {
     if (shown == m_pictureShown) return;
     m_pictureShown = shown;
@@ -159,9 +152,7 @@ void ChatTileFace::relayout() {
     const Fonts& f = fonts();
     const qreal w = width();
 
-    m_background = m_state->selected() ? withAlpha(m_colors.primary, 0.12)
-                   : m_hovered         ? m_chatTheme.hoverTint
-                                       : QColor();
+    m_background = m_state->selected() ? withAlpha(m_colors.primary, 0.12) : QColor();
     m_avatarColor = values.saved ? m_colors.primary : avatarColor(values.avatarSeed, m_colors);
     m_initials = values.saved ? QString() : initialsOf(values.displayName);
     m.savedAvatar.show({values.saved, {}, m_colors.primary, kAvatarBox});

@@ -12,8 +12,8 @@
 
 namespace veltro {
 
-// What a chat tile shows, drawn as one picture (`ChatTileFace`): the background when selected or
-// hovered, the avatar's circle with its initials (or the saved-messages bookmark), the online
+// What a chat tile shows, drawn as one picture (`ChatTileFace`): the background when selected, the
+// avatar's circle with its initials (or the saved-messages bookmark), the online
 // dot, the title line with its markers, the last line, the tick and the time, and the unread pill
 // or the pin mark. A list moves thousands of rows, and each item of a row costs on every move;
 // this one is redrawn only when what it shows changes. A picture avatar is an item of its own
@@ -25,7 +25,6 @@ class ChatTileFace : public PaintedPicture {
     Q_PROPERTY(veltro::ChatTileState* tileState READ tileState WRITE setTileState NOTIFY inputsChanged)
     Q_PROPERTY(veltro::ColorScheme colors READ colors WRITE setColors NOTIFY inputsChanged)
     Q_PROPERTY(veltro::ChatTheme chatTheme READ chatTheme WRITE setChatTheme NOTIFY inputsChanged)
-    Q_PROPERTY(bool hovered READ hovered WRITE setHovered NOTIFY inputsChanged)
     Q_PROPERTY(bool pictureShown READ pictureShown WRITE setPictureShown NOTIFY inputsChanged)
 public:
     static constexpr qreal kHeight = 72;
@@ -42,8 +41,6 @@ public:
     void setColors(const ColorScheme& colors);
     ChatTheme chatTheme() const { return m_chatTheme; }
     void setChatTheme(const ChatTheme& theme);
-    bool hovered() const { return m_hovered; }
-    void setHovered(bool hovered);
     bool pictureShown() const { return m_pictureShown; }
     void setPictureShown(bool shown);
 
@@ -70,7 +67,6 @@ private:
     QMetaObject::Connection m_valuesChanged, m_liveChanged, m_selectedChanged;
     ColorScheme m_colors;
     ChatTheme m_chatTheme;
-    bool m_hovered = false;
     bool m_pictureShown = false;
 
     QColor m_background;  // none when transparent
