@@ -2,6 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "core/security/app_lock_controller.h"
+#include "core/theme/glyph_rendering.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/theme/theme_controller.h"
 #include "core/ui/transient_messages.h"
@@ -57,6 +58,8 @@ void ScreenComposition::prepareEngine(QQmlEngine& engine) {
     // Each module's qmldir lies in the resources under qrc:/Veltro (qrc:/Veltro/Core for Veltro.Core);
     // without this path `import Veltro.Core` finds only the C++ types and none of the QML files.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Before the first text of our screens is laid out on this thread.
+    useUndarkenedOutlineFonts();
 }
 
 void ScreenComposition::install(QQmlEngine& engine) {
