@@ -54,7 +54,8 @@ public:
     ~ScreenComposition() override;
 
     void install(QQmlEngine& engine);
-    // What an engine needs before the screens' QML can load in it (install does it too).
+    // What an engine needs before the screens' QML can load in it, and the calling thread before
+    // it lays out their text (install does it too).
     static void prepareEngine(QQmlEngine& engine);
 
     ScreenServices& services() { return *m_services; }
