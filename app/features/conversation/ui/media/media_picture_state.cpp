@@ -39,6 +39,7 @@ void MediaPictureState::classBegin() {
 void MediaPictureState::componentComplete() {
     m_complete = true;
     lookUp();
+    emit changed();
 }
 
 void MediaPictureState::setMessage(const QVariant& message) {
@@ -59,7 +60,8 @@ void MediaPictureState::setAlbumTile(bool albumTile) {
     emit changed();
 }
 
-// A new lookup only when the key changed: a record that changes otherwise keeps its answer.
+// A new lookup only when the key changed: a record that changes otherwise keeps its answer. The
+// caller announces the change, once for the new record and its lookup together.
 void MediaPictureState::lookUp() {
     if (!m_complete) return;
     const Message& message = m_message.message();
@@ -83,7 +85,6 @@ void MediaPictureState::lookUp() {
                 << QStringLiteral("media picture: no local lookup: ") + QString::fromUtf8(e.what());
         }
     }
-    emit changed();
 }
 
 QString MediaPictureState::source() const {
