@@ -1,9 +1,9 @@
 // Scrolling the chat list of 5,000 chats: the wall time between painted frames (frameSwapped)
 // while the list moves kStep pixels each frame, its median and 99th percentile, against a bare
 // ListView of 5,000 one-line rows (bare_list_window.h) in the same window size scrolled the same
-// way, in one run. Each list is first scrolled once over the same distance, untimed, so that both
-// start warm. The real root screen in an offscreen window with the software renderer, over the
-// real providers and SQLite store. A chat screen that holds no list of every chat (a stand-in)
+// way, in one run, the two taking turns over several rounds (scroll_frames.h). The real root
+// screen in an offscreen window with the software renderer, over the real providers and SQLite
+// store. A chat screen that holds no list of every chat (a stand-in)
 // has nothing to scroll: the run says so and prints the baseline alone. Each list is timed only
 // once the store is idle (ReceivingClient::waitUntilStoreIdle), the same wait for both.
 
@@ -51,16 +51,6 @@ void waitForIdleStore(ReceivingClient& client) {
         throw std::runtime_error("the store never became idle");
 }
 
-void timeScrolling(benchmark::State& state, QQuickWindow& window, QQuickItem& list,
-                   ReceivingClient& client, std::vector<double>& seconds) {
-    scrollFromTop(window, list);  // warms both lists the same way
-    for (auto _ : state) {
-        waitForIdleStore(client);
-        seconds = scrollFromTop(window, list);
-    }
-    recordFrames(state, seconds);
-}
-
 struct World {
     ChatWorld chats;
     std::unique_ptr<ReceivingClient> receiver;
@@ -85,25 +75,42 @@ World& world() {
     return *theWorld();
 }
 
-void chatListScroll(benchmark::State& state, std::vector<double>& seconds) {
-    World& w = world();
-    ChatScreenWindow screen(*w.receiver, kWindowSize);
-    screen.waitForTiles(kTilesTimeoutMs);
-    QQuickItem* list = findItemUnder(screen.window().contentItem(), [](QQuickItem* item) {
-        return item->inherits("QQuickListView") && item->property("count").toInt() >= kChats;
-    });
-    if (!list) {
-        std::printf("the chat screen holds no list of %d chats (a stand-in?): nothing to scroll\n", kChats);
-        state.SkipWithError("no chat list to scroll");
-        return;
+class ChatListSide : public ScrollSide {
+public:
+    ChatListSide() : m_screen(*world().receiver, kWindowSize) {
+        m_screen.waitForTiles(kTilesTimeoutMs);
+        m_list = findItemUnder(m_screen.window().contentItem(), [](QQuickItem* item) {
+            return item->inherits("QQuickListView") && item->property("count").toInt() >= kChats;
+        });
     }
-    timeScrolling(state, screen.window(), *list, *w.receiver, seconds);
-}
+    bool hasList() const { return m_list != nullptr; }
+    std::vector<double> scroll() override {
+        waitForIdleStore(*world().receiver);
+        return scrollFromTop(m_screen.window(), *m_list);
+    }
 
-void bareListScroll(benchmark::State& state, std::vector<double>& seconds) {
-    World& w = world();
-    BareListWindow bare(w.titles, kWindowSize, kRowHeight);
-    timeScrolling(state, bare.window(), bare.list(), *w.receiver, seconds);
+private:
+    ChatScreenWindow m_screen;
+    QQuickItem* m_list = nullptr;
+};
+
+class BareListSide : public ScrollSide {
+public:
+    BareListSide() : m_bare(world().titles, kWindowSize, kRowHeight) {}
+    std::vector<double> scroll() override {
+        waitForIdleStore(*world().receiver);
+        return scrollFromTop(m_bare.window(), m_bare.list());
+    }
+
+private:
+    BareListWindow m_bare;
+};
+
+std::unique_ptr<ScrollSide> chatListSide() {
+    auto side = std::make_unique<ChatListSide>();
+    if (side->hasList()) return side;
+    std::printf("the chat screen holds no list of %d chats (a stand-in?): nothing to scroll\n", kChats);
+    return nullptr;
 }
 
 }  // namespace
@@ -115,5 +122,6 @@ int main(int argc, char** argv) {
     return runScrollComparison(argc, argv,
                                {"BM_ChatListScroll5000Chats", "BM_BareListScroll5000Rows",
                                 "scroll_frame_time_chat_list_vs_bare_list_5000_rows",
-                                &chatListScroll, &bareListScroll, [] { theWorld().reset(); }});
+                                &chatListSide, [] { return std::make_unique<BareListSide>(); },
+                                [] { theWorld().reset(); }});
 }

@@ -2,9 +2,9 @@
 // time between painted frames (frameSwapped) while the message list moves kStep pixels towards
 // older messages each frame, from its newest message, its median and 99th percentile, against a
 // bare ListView of 1,000 one-line rows of the same texts (bare_list_window.h) in the same window
-// size moved the same distance each frame, in one run. Older pages are read into the list as it
-// goes, as they are for the user. Each list is first scrolled once over the same distance,
-// untimed, so that both start warm, and each timed run starts once the reader's store is idle
+// size moved the same distance each frame, in one run, the two taking turns over several rounds
+// (scroll_frames.h). Older pages are read into the list as it goes, as they are for the user.
+// Each pass starts once the reader's store is idle
 // (ReceivingClient::waitUntilStoreIdle), the same wait for both. The real root screen with the
 // chat open in an offscreen window with the software renderer, over the real providers and
 // SQLite store.
@@ -97,34 +97,38 @@ QQuickItem& openedAtNewest(ChatScreenWindow& screen, const QString& chatId, cons
     return *list;
 }
 
-void conversationScroll(benchmark::State& state, std::vector<double>& seconds) {
-    World& w = world();
-    ChatScreenWindow screen(*w.reader, kWindowSize);
-    screen.waitForTiles(kOpenTimeoutMs);
-    const QString newest = w.texts.last();
+class ConversationSide : public ScrollSide {
+public:
+    ConversationSide() : m_screen(*world().reader, kWindowSize) { m_screen.waitForTiles(kOpenTimeoutMs); }
     // The list shows its newest message at the bottom; older ones lie at smaller contentY.
-    const auto fromNewest = [&] {
-        return scrollFrames(screen.window(), openedAtNewest(screen, w.chatId, newest), -kStep,
-                            kFrames, kScrollTimeoutMs);
-    };
-    fromNewest();
-    for (auto _ : state) seconds = fromNewest();
-    recordFrames(state, seconds);
-}
+    std::vector<double> scroll() override {
+        World& w = world();
+        return scrollFrames(m_screen.window(), openedAtNewest(m_screen, w.chatId, w.texts.last()),
+                            -kStep, kFrames, kScrollTimeoutMs);
+    }
 
-void bareListScroll(benchmark::State& state, std::vector<double>& seconds) {
+private:
+    ChatScreenWindow m_screen;
+};
+
+QStringList bareRows() {
     QStringList rows = world().texts;
     for (QString& row : rows) row.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    BareListWindow bare(rows, kWindowSize, kRowHeight);
-    const auto fromTop = [&] {
-        bare.list().setProperty("contentY", bare.list().property("originY"));
-        waitForIdleStore();
-        return scrollFrames(bare.window(), bare.list(), kStep, kFrames, kScrollTimeoutMs);
-    };
-    fromTop();
-    for (auto _ : state) seconds = fromTop();
-    recordFrames(state, seconds);
+    return rows;
 }
+
+class BareListSide : public ScrollSide {
+public:
+    BareListSide() : m_bare(bareRows(), kWindowSize, kRowHeight) {}
+    std::vector<double> scroll() override {
+        m_bare.list().setProperty("contentY", m_bare.list().property("originY"));
+        waitForIdleStore();
+        return scrollFrames(m_bare.window(), m_bare.list(), kStep, kFrames, kScrollTimeoutMs);
+    }
+
+private:
+    BareListWindow m_bare;
+};
 
 }  // namespace
 
@@ -135,5 +139,7 @@ int main(int argc, char** argv) {
     return runScrollComparison(argc, argv,
                                {"BM_ConversationScroll1000Messages", "BM_BareListScroll1000Rows",
                                 "scroll_frame_time_conversation_vs_bare_list_1000_rows",
-                                &conversationScroll, &bareListScroll, [] { theWorld().reset(); }});
+                                [] { return std::make_unique<ConversationSide>(); },
+                                [] { return std::make_unique<BareListSide>(); },
+                                [] { theWorld().reset(); }});
 }

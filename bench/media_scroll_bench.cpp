@@ -2,11 +2,11 @@
 // signed addresses: the wall time between painted frames (frameSwapped) while the message list
 // moves kStep pixels towards older messages each frame, from its newest message, its median and
 // 99th percentile, against the same conversation as 200 one-line texts moved the same way, in
-// one run. Both through the real root screen with the chat open in an offscreen window with the
-// software renderer, over the real providers and SQLite store and the stand-in server on its own
-// thread. Each list is first scrolled once over the same distance, untimed, so that both start
-// warm (the photos' signed addresses are then cached, as after a first look at the chat); each
-// timed run starts from a freshly opened chat once the reader's store is idle.
+// one run, the two taking turns over several rounds (scroll_frames.h). Both through the real root
+// screen with the chat open in one offscreen window with the software renderer, over the real
+// providers and SQLite store and the stand-in server on its own thread. The untimed first pass
+// caches the photos' signed addresses, as after a first look at the chat; each pass starts from
+// a freshly opened chat once the reader's store is idle.
 
 #include "chat_screen_window.h"
 #include "media_conversation.h"
@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace veltro::bench {
@@ -41,20 +42,30 @@ MediaConversation& conversation() {
     return *theConversation();
 }
 
-void scrollChat(benchmark::State& state, std::vector<double>& seconds, const QString& chatId) {
-    MediaConversation& c = conversation();
-    ChatScreenWindow screen(*c.reader, kMediaWindowSize);
-    screen.waitForTiles(kOpenTimeoutMs);
-    const auto fromNewest = [&] {
-        QQuickItem& list = openAtNewest(screen, chatId);
-        if (!c.reader->waitUntilStoreIdle(kStoreQuietMs, kStoreIdleTimeoutMs))
-            throw std::runtime_error("the store never became idle");
-        return scrollFrames(screen.window(), list, -kStep, kFrames, kScrollTimeoutMs);
-    };
-    fromNewest();
-    for (auto _ : state) seconds = fromNewest();
-    recordFrames(state, seconds);
+// Both chats scroll in one window, the sides taking turns to open theirs.
+std::shared_ptr<ChatScreenWindow> sharedScreen() {
+    static std::weak_ptr<ChatScreenWindow> shared;
+    if (auto screen = shared.lock()) return screen;
+    auto screen = std::make_shared<ChatScreenWindow>(*conversation().reader, kMediaWindowSize);
+    screen->waitForTiles(kOpenTimeoutMs);
+    shared = screen;
+    return screen;
 }
+
+class ChatSide : public ScrollSide {
+public:
+    explicit ChatSide(QString chatId) : m_chatId(std::move(chatId)), m_screen(sharedScreen()) {}
+    std::vector<double> scroll() override {
+        QQuickItem& list = openAtNewest(*m_screen, m_chatId);
+        if (!conversation().reader->waitUntilStoreIdle(kStoreQuietMs, kStoreIdleTimeoutMs))
+            throw std::runtime_error("the store never became idle");
+        return scrollFrames(m_screen->window(), list, -kStep, kFrames, kScrollTimeoutMs);
+    }
+
+private:
+    QString m_chatId;
+    std::shared_ptr<ChatScreenWindow> m_screen;
+};
 
 }  // namespace
 
@@ -66,11 +77,7 @@ int main(int argc, char** argv) {
         argc, argv,
         {"BM_PhotoConversationScroll200Messages", "BM_TextConversationScroll200Messages",
          "scroll_frame_time_photos_vs_texts_200_messages",
-         [](benchmark::State& state, std::vector<double>& seconds) {
-             scrollChat(state, seconds, conversation().photoChatId);
-         },
-         [](benchmark::State& state, std::vector<double>& seconds) {
-             scrollChat(state, seconds, conversation().textChatId);
-         },
+         [] { return std::make_unique<ChatSide>(conversation().photoChatId); },
+         [] { return std::make_unique<ChatSide>(conversation().textChatId); },
          [] { theConversation().reset(); }});
 }

@@ -1,9 +1,9 @@
 #include "scroll_frames.h"
 
 #include "painted_frames.h"
-#include "ratio_reporter.h"
 #include "sample_stats.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -82,36 +82,90 @@ void recordFrames(benchmark::State& state, const std::vector<double>& seconds) {
     }
 }
 
+namespace {
+
+constexpr int kDefaultRounds = 5;
+
+// What the rounds gave: the frames of every round of each side, and each round's ratios.
+struct Rounds {
+    std::vector<double> measured, baseline;
+    std::vector<double> medianRatios, p99Ratios;
+
+    void add(const std::vector<double>& measuredRound, const std::vector<double>& baselineRound) {
+        baseline.insert(baseline.end(), baselineRound.begin(), baselineRound.end());
+        if (measuredRound.empty()) return;
+        measured.insert(measured.end(), measuredRound.begin(), measuredRound.end());
+        medianRatios.push_back(median(measuredRound) / median(baselineRound));
+        p99Ratios.push_back(percentile(measuredRound, 0.99) / percentile(baselineRound, 0.99));
+    }
+};
+
+Rounds scrollRounds(const ScrollComparison& comparison, int rounds) {
+    std::unique_ptr<ScrollSide> measured = comparison.measured();
+    std::unique_ptr<ScrollSide> baseline = comparison.baseline();
+    if (measured) measured->scroll();
+    baseline->scroll();
+    Rounds result;
+    for (int round = 0; round < rounds; ++round) {
+        // Each goes first in every other round.
+        std::vector<double> measuredRound, baselineRound;
+        if (round % 2 == 0) {
+            if (measured) measuredRound = measured->scroll();
+            baselineRound = baseline->scroll();
+        } else {
+            baselineRound = baseline->scroll();
+            if (measured) measuredRound = measured->scroll();
+        }
+        result.add(measuredRound, baselineRound);
+    }
+    return result;
+}
+
+void registerFrames(const std::string& name, const std::vector<double>& seconds) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [&seconds](benchmark::State& state) {
+                                     if (seconds.empty()) {
+                                         state.SkipWithError("no list to scroll");
+                                         return;
+                                     }
+                                     for (auto _ : state) recordFrames(state, seconds);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+}
+
+void printRoundRatios(const std::string& label, const std::vector<double>& ratios) {
+    std::string each;
+    for (const double ratio : ratios) each += " " + QByteArray::number(ratio, 'f', 2).toStdString();
+    std::printf("RATIO %s = %.2f (median of the rounds' ratios:%s; target <= 2.0)\n", label.c_str(),
+                median(ratios), each.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 int runScrollComparison(int argc, char** argv, const ScrollComparison& comparison) {
     // Frames follow each other as soon as there is work, not after the offscreen platform's
     // idle timer: the figures are the work done, not a timer shared by both.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    std::vector<double> measured;
-    std::vector<double> baseline;
-    benchmark::RegisterBenchmark(comparison.measuredName.c_str(),
-                                 [&](benchmark::State& state) { comparison.measured(state, measured); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
-    benchmark::RegisterBenchmark(comparison.baselineName.c_str(),
-                                 [&](benchmark::State& state) { comparison.baseline(state, baseline); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
+    const int asked = qEnvironmentVariableIntValue("VELTRO_BENCH_ROUNDS");
+    Rounds rounds;
     try {
-        benchmark::RunSpecifiedBenchmarks();
+        rounds = scrollRounds(comparison, asked > 0 ? asked : kDefaultRounds);
         if (comparison.tearDown) comparison.tearDown();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", comparison.measuredName.c_str(), error.what());
         return 1;
     }
-    if (!measured.empty() && !baseline.empty()) {
-        printRatio((comparison.ratioLabel + "_median").c_str(), median(measured), median(baseline),
-                   "target <= 2.0");
-        printRatio((comparison.ratioLabel + "_p99").c_str(), percentile(measured, 0.99),
-                   percentile(baseline, 0.99), "target <= 2.0");
+    registerFrames(comparison.measuredName, rounds.measured);
+    registerFrames(comparison.baselineName, rounds.baseline);
+    benchmark::RunSpecifiedBenchmarks();
+    if (!rounds.medianRatios.empty()) {
+        printRoundRatios(comparison.ratioLabel + "_median", rounds.medianRatios);
+        printRoundRatios(comparison.ratioLabel + "_p99", rounds.p99Ratios);
     }
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,23 +23,35 @@ namespace veltro::bench {
 std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double step, int frames,
                                  int timeoutMs);
 
-// A screen's list and the bare list it is measured against. Each run fills `seconds` with the
-// frame times of its last timed iteration.
+// One list of a comparison in its window, made once and scrolled again in every round.
+class ScrollSide {
+public:
+    virtual ~ScrollSide() = default;
+    // One pass over the same distance from the same place: the seconds between its frames.
+    virtual std::vector<double> scroll() = 0;
+};
+
+// A screen's list and the bare list it is measured against.
 struct ScrollComparison {
     std::string measuredName;  // the benchmarks' names
     std::string baselineName;
     std::string ratioLabel;    // the RATIO lines add "_median" and "_p99"
-    std::function<void(benchmark::State&, std::vector<double>& seconds)> measured;
-    std::function<void(benchmark::State&, std::vector<double>& seconds)> baseline;
-    // Ends what the runs share before the application goes (their world).
+    // The screen's side, or nullptr when the screen has no such list (a stand-in): the run then
+    // says so and times the baseline alone.
+    std::function<std::unique_ptr<ScrollSide>()> measured;
+    std::function<std::unique_ptr<ScrollSide>()> baseline;
+    // Ends what the sides share before the application goes (their world).
     std::function<void()> tearDown;
 };
 
 // Sets the iteration time and the median and p99 counters of a run from its frame times.
 void recordFrames(benchmark::State& state, const std::vector<double>& seconds);
 
-// The whole program: the application, both benchmarks once each, and the two ratios (target
-// at most 2.0) when both ran. Returns the exit code.
+// The whole program: the application; both sides made and scrolled once untimed, so that both
+// start warm; then rounds in which each side scrolls once, taking turns (VELTRO_BENCH_ROUNDS,
+// 5 by default), so that a slow moment of the machine falls on one round rather than on one
+// side; the benchmarks with the frames of all rounds; and the two ratios (target at most 2.0),
+// each the median of the rounds' ratios. Returns the exit code.
 int runScrollComparison(int argc, char** argv, const ScrollComparison& comparison);
 
 }  // namespace veltro::bench
