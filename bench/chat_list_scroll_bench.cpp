@@ -3,9 +3,9 @@
 // ListView of 5,000 one-line rows (bare_list_window.h) in the same window size scrolled the same
 // way, in one run, the two taking turns over several rounds (scroll_frames.h). The real root
 // screen in an offscreen window with the software renderer, over the real providers and SQLite
-// store. A chat screen that holds no list of every chat (a stand-in)
-// has nothing to scroll: the run says so and prints the baseline alone. Each list is timed only
-// once the store is idle (ReceivingClient::waitUntilStoreIdle), the same wait for both.
+// store. A chat screen that holds no list of every chat (a stand-in) has nothing to scroll: the
+// run says so and prints the baseline alone. Each list is timed only once the store is idle
+// (ReceivingClient::waitUntilStoreIdle), the same wait for both.
 
 #include "bare_list_window.h"
 #include "chat_screen_window.h"
