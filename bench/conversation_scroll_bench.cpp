@@ -4,10 +4,9 @@
 // bare ListView of 1,000 one-line rows of the same texts (bare_list_window.h) in the same window
 // size moved the same distance each frame, in one run, the two taking turns over several rounds
 // (scroll_frames.h). Older pages are read into the list as it goes, as they are for the user.
-// Each pass starts once the reader's store is idle
-// (ReceivingClient::waitUntilStoreIdle), the same wait for both. The real root screen with the
-// chat open in an offscreen window with the software renderer, over the real providers and
-// SQLite store.
+// Each pass starts once the reader's store is idle (ReceivingClient::waitUntilStoreIdle), the
+// same wait for both. The real root screen with the chat open in an offscreen window with the
+// software renderer, over the real providers and SQLite store.
 
 #include "bare_list_window.h"
 #include "chat_screen_window.h"

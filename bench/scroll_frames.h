@@ -36,8 +36,8 @@ struct ScrollComparison {
     std::string measuredName;  // the benchmarks' names
     std::string baselineName;
     std::string ratioLabel;    // the RATIO lines add "_median" and "_p99"
-    // The screen's side, or nullptr when the screen has no such list (a stand-in): the run then
-    // says so and times the baseline alone.
+    // The screen's side, or nullptr when the screen has no such list (a stand-in; the maker says
+    // so): the run then times the baseline alone.
     std::function<std::unique_ptr<ScrollSide>()> measured;
     std::function<std::unique_ptr<ScrollSide>()> baseline;
     // Ends what the sides share before the application goes (their world).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace veltro {
 
 // Draws the calling thread's outline fonts as FreeType does by default: without the stem
@@ -10,5 +12,8 @@ namespace veltro {
 // made on this thread afterwards are affected, earlier ones keep their blending; call it before
 // the first text is laid out. Does nothing where Qt draws text without FreeType.
 void useUndarkenedOutlineFonts();
+
+// Whether the calling thread's outline fonts are drawn that way; none where it cannot be told.
+std::optional<bool> outlineFontsUndarkened();
 
 }  // namespace veltro
