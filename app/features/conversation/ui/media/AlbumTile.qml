@@ -38,7 +38,8 @@ Item {
         // An unused slot keeps its item, emptied, for the next album; one made unused starts
         // with the remote picture, the one most tiles take.
         onWantedChanged: if (wanted) sourceComponent = wanted
-        Component.onCompleted: sourceComponent = wanted ?? remotePicture
+        // By its truth, not `??`: compiled, a null test of an object never finds it null.
+        Component.onCompleted: sourceComponent = wanted ? wanted : remotePicture
     }
     Component {
         id: localPicture

@@ -38,7 +38,8 @@ Item {
         // Without a message (hidden), the item stays, emptied, for the next message; a view
         // made hidden starts with the remote picture, the one most messages take.
         onWantedChanged: if (wanted) sourceComponent = wanted
-        Component.onCompleted: sourceComponent = wanted ?? remotePicture
+        // By its truth, not `??`: compiled, a null test of an object never finds it null.
+        Component.onCompleted: sourceComponent = wanted ? wanted : remotePicture
     }
     Component {
         id: localPicture

@@ -64,6 +64,15 @@ QList<QQuickItem*> shownWithKey(QQuickItem* root, const QString& key) {
     return found;
 }
 
+// Every item under `root` with `key`, shown or not.
+QList<QQuickItem*> allWithKey(QQuickItem* root, const QString& key) {
+    QList<QQuickItem*> found;
+    if (!root) return found;
+    if (root->objectName() == key) found << root;
+    for (QQuickItem* child : root->childItems()) found << allWithKey(child, key);
+    return found;
+}
+
 bool allReady(const QList<QQuickItem*>& pictures, int count) {
     if (pictures.size() != count) return false;
     for (QQuickItem* picture : pictures) {
@@ -183,6 +192,22 @@ private slots:
         for (QQuickItem* tile : shownWithKey(grid, QStringLiteral("album_tile")))
             QVERIFY2(near(colourAt(tile), kServerColour), qPrintable(colourAt(tile).name()));
         QVERIFY(host.shoot(QStringLiteral("media_from_server")));
+    }
+
+    // A bubble keeps its other kind of view hidden for the message a reused row shows next,
+    // each with its picture item already made, so that scrolling makes none.
+    void hiddenViewsHoldTheirPictureItems() {
+        QStringList ids;
+        QVERIFY(show(photoAndAlbum(ids)));
+        const QList<QQuickItem*> singleInAlbumRow =
+            allWithKey(host.bubbleOf(2), QStringLiteral("media_bubble_content"));
+        QCOMPARE(singleInAlbumRow.size(), 1);
+        QVERIFY(!singleInAlbumRow[0]->isVisible());
+        QCOMPARE(allWithKey(singleInAlbumRow[0], QStringLiteral("remote_media_picture")).size(), 1);
+        const QList<QQuickItem*> tilesInPhotoRow = allWithKey(host.bubbleOf(1), QStringLiteral("album_tile"));
+        QCOMPARE(tilesInPhotoRow.size(), 9);
+        for (QQuickItem* tile : tilesInPhotoRow)
+            QCOMPARE(allWithKey(tile, QStringLiteral("album_remote_picture")).size(), 1);
     }
 
     // A stored path whose file is gone shows the error tile, without a retry.
