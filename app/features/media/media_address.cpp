@@ -9,8 +9,9 @@ MediaAddress::MediaAddress(QObject* parent) : QObject(parent) {}
 void MediaAddress::setAttachmentId(const QString& attachmentId) {
     if (attachmentId == m_attachmentId) return;
     m_attachmentId = attachmentId;
-    emit attachmentIdChanged();
+    // The new id's state first: a binding woken by the id reads its address, not the last one's.
     resolve();
+    emit attachmentIdChanged();
 }
 
 void MediaAddress::componentComplete() {

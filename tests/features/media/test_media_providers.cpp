@@ -4,6 +4,7 @@
 #include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
+#include "features/media/media_address.h"
 #include "features/media/media_providers.h"
 #include "main/screen_composition.h"
 
@@ -141,6 +142,34 @@ private slots:
         auto later = screens.view("9");
         QTRY_COMPARE(Screens::urlOf(later), QStringLiteral("https://media.test/2"));
         QCOMPARE(server.urlRequests, 2);
+    }
+
+    // Whoever hears of a new id reads that id's state, not the previous one's: a view that
+    // takes "not loading and no address" for a failure would otherwise flash its error tile.
+    void aNewIdIsAskedForBeforeItIsAnnounced_data() {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("from no attachment") << QString();
+        QTest::newRow("from an answered one") << QStringLiteral("9");
+    }
+    void aNewIdIsAskedForBeforeItIsAnnounced() {
+        QFETCH(QString, from);
+        AddressServer server;
+        Screens screens(server.raw.origin());
+        auto view = screens.view(from);
+        QVERIFY(view);
+        if (!from.isEmpty()) QTRY_VERIFY(!Screens::urlOf(view).isEmpty());
+        bool loadingWhenAnnounced = false;
+        QString urlWhenAnnounced = QStringLiteral("not announced");
+        auto* address = qobject_cast<MediaAddress*>(view.get());
+        QVERIFY(address);
+        QObject::connect(address, &MediaAddress::attachmentIdChanged, address, [&] {
+            loadingWhenAnnounced = address->loading();
+            urlWhenAnnounced = address->url().toString();
+        });
+        address->setAttachmentId(QStringLiteral("10"));
+        QVERIFY(loadingWhenAnnounced);
+        QCOMPARE(urlWhenAnnounced, QString());
+        QTRY_VERIFY(!Screens::urlOf(view).isEmpty());
     }
 
     void aChangeOfUserDropsAnAnswerStillOnItsWay() {

@@ -24,7 +24,9 @@ Item {
 
     readonly property url pictureUrl: preferThumb ? address.pictureUrl : address.url
     // Without an attachment (a hidden view kept for the next picture) nothing has failed.
-    readonly property bool failed: root.attachmentId !== ""
+    // The address's own id, which changes together with its state: read beside the view's, a
+    // new id would meet the last one's state and look failed for a moment.
+    readonly property bool failed: address.attachmentId !== ""
                                    && (address.failed || picture.status === Image.Error
                                        || (!address.loading && !address.failed && root.pictureUrl.toString() === ""))
 
@@ -47,7 +49,7 @@ Item {
     PulsePlaceholder {
         objectName: "media_pulse"
         radius: 18
-        visible: root.waiting || (root.attachmentId !== "" && !root.failed && picture.status !== Image.Ready)
+        visible: root.waiting || (address.attachmentId !== "" && !root.failed && picture.status !== Image.Ready)
     }
     Loader {
         anchors.fill: parent

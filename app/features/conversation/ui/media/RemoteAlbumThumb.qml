@@ -14,7 +14,9 @@ Item {
     }
     // Without an attachment (the store still asked, or a slot kept for the next album) nothing
     // has failed.
-    readonly property bool failed: root.attachmentId !== ""
+    // The address's own id, which changes together with its state: read beside the view's, a
+    // new id would meet the last one's state and look failed for a moment.
+    readonly property bool failed: address.attachmentId !== ""
                                    && (address.failed || picture.status === Image.Error
                                        || (!address.loading && address.pictureUrl.toString() === ""))
     // Rounded by a pixel: a square opaque box is cut out of the redraw of everything beneath
