@@ -144,7 +144,9 @@ Item {
         // The picture of a photo, a video or an album, under the face (z below 0), which leaves
         // its box open and rounds its corners. A row that shows either makes both views, and
         // keeps them, hidden while it shows something else: a reused row, which in a chat of
-        // pictures shows singles and albums in turn, then never makes one while scrolling.
+        // pictures shows singles and albums in turn, then never makes one while scrolling. A
+        // hidden view keeps what it showed last: emptying its pictures costs as much as filling
+        // them, and the row's next picture message fills it anew anyway.
         Item {
             z: -1
             x: box.mediaRect.x
@@ -158,7 +160,11 @@ Item {
                 active: bubble.mediaMade
                 visible: needed
                 sourceComponent: MediaBubbleContent {
-                    message: singleMedia.needed ? bubble.message : null
+                    Binding on message {
+                        when: singleMedia.needed
+                        value: bubble.message
+                        restoreMode: Binding.RestoreNone
+                    }
                     onGalleryRequested: (items, index) => bubble.galleryRequested(items, index)
                 }
             }
@@ -169,7 +175,11 @@ Item {
                 active: bubble.mediaMade
                 visible: needed
                 sourceComponent: AlbumBubbleContent {
-                    messages: albumMedia.needed ? bubble.album : []
+                    Binding on messages {
+                        when: albumMedia.needed
+                        value: bubble.album
+                        restoreMode: Binding.RestoreNone
+                    }
                     gapColor: bubble.isMine ? Theme.chat.outgoingBubble : Theme.chat.incomingBubble
                     onGalleryRequested: (items, index) => bubble.galleryRequested(items, index)
                 }
