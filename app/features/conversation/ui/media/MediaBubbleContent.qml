@@ -35,7 +35,7 @@ Item {
             default: return placeholder
             }
         }
-        // Without a message (hidden), the item stays, emptied, for the next message; a view
+        // Without a message (a view not shown yet), the item stays for the next message; a view
         // made hidden starts with the remote picture, the one most messages take.
         onWantedChanged: if (wanted) sourceComponent = wanted
         // By its truth, not `??`: compiled, a null test of an object never finds it null.

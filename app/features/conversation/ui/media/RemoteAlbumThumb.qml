@@ -13,9 +13,9 @@ Item {
         attachmentId: root.attachmentId
     }
     // Without an attachment (the store still asked, or a slot kept for the next album) nothing
-    // has failed.
-    // The address's own id, which changes together with its state: read beside the view's, a
-    // new id would meet the last one's state and look failed for a moment.
+    // has failed. The id is the address's own, which changes together with its state: the
+    // view's, read beside the address's state, would be new while the state is still the last
+    // id's, and look failed for a moment.
     readonly property bool failed: address.attachmentId !== ""
                                    && (address.failed || picture.status === Image.Error
                                        || (!address.loading && address.pictureUrl.toString() === ""))
