@@ -15,10 +15,10 @@ namespace veltro {
 // What a chat tile shows, drawn as one picture (`ChatTileFace`): the background when selected, the
 // avatar's circle with its initials (or the saved-messages bookmark), the online dot, the title
 // line with its markers, the last line, the tick and the time, and the unread pill or the pin
-// mark. A list moves thousands of rows, and each item of a row costs on every move;
-// this one is redrawn only when what it shows changes. A picture avatar is an item of its own
-// under it (`pictureShown` leaves its circle clear). Each part it draws can be found by its key
-// as a child TileMark.
+// mark. A list moves thousands of rows, and each item of a row costs on every move; this one is
+// redrawn only when what it shows changes. A picture avatar is an item of its own under it
+// (`pictureShown` leaves its circle clear). Each part it draws can be found by its key as a child
+// TileMark.
 class ChatTileFace : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
