@@ -1,5 +1,6 @@
 #include "scroll_frames.h"
 
+#include "frame_phases.h"
 #include "painted_frames.h"
 #include "sample_stats.h"
 
@@ -16,10 +17,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 
 namespace veltro::bench {
+
+namespace {
+constexpr int kPhasesShown = 5;
+}  // namespace
 
 std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double step, int frames,
                                  int timeoutMs) {
@@ -34,13 +40,19 @@ std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double 
     qint64 last = 0;
     int frame = 0;
     double moved = 0;
+    // VELTRO_BENCH_FRAMES=1 also prints where the time of each pass's slowest frames went.
+    std::unique_ptr<FramePhases> phases;
+    if (qEnvironmentVariableIntValue("VELTRO_BENCH_FRAMES") == 1) phases = std::make_unique<FramePhases>(window);
     const auto moveOn = [&] {
         const double before = list.property("contentY").toDouble();
+        if (phases) phases->stepStarted();
         list.setProperty("contentY", before + step);
+        if (phases) phases->stepEnded();
         moved += std::abs(list.property("contentY").toDouble() - before);
     };
     const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
+        if (phases) phases->frameSwapped();
         seconds.push_back(double(now - last) / 1e9);
         last = now;
         if (++frame == frames) {
@@ -54,6 +66,10 @@ std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double 
     moveOn();
     loop.exec();
     QObject::disconnect(connection);
+    if (phases) {
+        std::printf("slowest frames of a pass over %d rows:\n", list.property("count").toInt());
+        phases->printSlowest(kPhasesShown);
+    }
     if (frame < frames) throw std::runtime_error("the list stopped painting while it scrolled");
     if (moved < std::abs(step) * frames - 1)
         throw std::runtime_error("the list did not move as far as it was scrolled");
