@@ -70,14 +70,14 @@ void MediaProviders::install(QQmlEngine& engine, MediaProviders& providers) {
     EngineScoped<MediaProviders>::install(engine, providers);
     if (!engine.imageProvider(RoundPictureProvider::kName)) {
         engine.addImageProvider(RoundPictureProvider::kName,
-                                new RoundPictureProvider(engine.networkAccessManager()));
+                                new RoundPictureProvider());
     }
     if (!engine.imageProvider(LocalPictureProvider::kName))
         engine.addImageProvider(LocalPictureProvider::kName,
                                 new LocalPictureProvider(providers.mediaStorage()));
     if (!engine.imageProvider(WebPictureProvider::kName))
         engine.addImageProvider(WebPictureProvider::kName,
-                                new WebPictureProvider(engine.networkAccessManager()));
+                                new WebPictureProvider());
 }
 
 MediaProviders* MediaProviders::forObject(const QObject* object) {

@@ -1,9 +1,9 @@
 #include "features/media/network_picture.h"
 
+#include "features/media/picture_network.h"
 #include "features/media/pictures/picture_response.h"
 #include "platform/web_address.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThreadPool>
@@ -12,17 +12,17 @@
 
 namespace veltro {
 
-QQuickImageResponse* fetchNetworkPicture(QPointer<QNetworkAccessManager> network,
-                                         QNetworkRequest request, PictureDecoder decode) {
+QQuickImageResponse* fetchNetworkPicture(QNetworkRequest request, PictureDecoder decode) {
     auto* response = new PictureResponse();
     const std::shared_ptr<PictureJob> fetch = response->job();
-    // The network lives on the UI thread. Even a refusal is delivered later, since the engine
+    QNetworkAccessManager* network = pictureNetwork();
+    // Sent on the network's own thread. Even a refusal is delivered later, since the engine
     // listens for `finished` only after the provider returns.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        network,
         [network, fetch, request, decode = std::move(decode)] {
             if (fetch->isCancelled()) return fetch->finish({}, QStringLiteral("cancelled"));
-            if (!network || !platform::isWebAddress(request.url()))
+            if (!platform::isWebAddress(request.url()))
                 return fetch->finish({}, QStringLiteral("no web address"));
             QNetworkReply* reply = network->get(request);
             QObject::connect(reply, &QNetworkReply::finished, reply, [reply, fetch, decode] {

@@ -3,12 +3,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class QNetworkAccessManager;
 class QQuickImageResponse;
 
 namespace veltro {
@@ -16,11 +14,11 @@ namespace veltro {
 // Turns downloaded bytes into the picture to show; an empty picture with `error` set refuses.
 using PictureDecoder = std::function<QImage(const QByteArray& bytes, QString& error)>;
 
-// An image provider's answer for a picture on the web: `request` is sent from the UI thread's
-// `network` and the bytes are decoded on the thread pool. Only http(s) addresses are fetched;
-// anything else, a network error or a cancel ends the response with an error. Safe to call on
-// the engine's picture thread; the result always arrives later.
-QQuickImageResponse* fetchNetworkPicture(QPointer<QNetworkAccessManager> network,
-                                         QNetworkRequest request, PictureDecoder decode);
+// An image provider's answer for a picture on the web: `request` is sent through the picture
+// network (`pictureNetwork`, on its own thread) and the bytes are decoded on the thread pool.
+// Only http(s) addresses are fetched; anything else, a network error or a cancel ends the
+// response with an error. Safe to call on the engine's picture thread; the result always
+// arrives later.
+QQuickImageResponse* fetchNetworkPicture(QNetworkRequest request, PictureDecoder decode);
 
 }  // namespace veltro

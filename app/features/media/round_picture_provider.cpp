@@ -2,7 +2,6 @@
 
 #include "features/media/network_picture.h"
 
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QUrl>
 
@@ -26,8 +25,6 @@ QImage decodeAndCut(const QByteArray& bytes, const QSize& requested, QString& er
 
 }  // namespace
 
-RoundPictureProvider::RoundPictureProvider(QNetworkAccessManager* network) : m_network(network) {}
-
 QUrl RoundPictureProvider::sourceFor(const QUrl& picture) {
     if (picture.isEmpty()) return {};
     return QUrl(QStringLiteral("image://") + kName + QLatin1Char('/') +
@@ -38,7 +35,7 @@ QQuickImageResponse* RoundPictureProvider::requestImageResponse(const QString& i
                                                                 const QSize& requestedSize) {
     // Only web addresses are fetched: the id comes from the server and must not name local files.
     const QUrl url = QUrl::fromEncoded(QByteArray::fromHex(id.toLatin1()));
-    return fetchNetworkPicture(m_network, QNetworkRequest(url),
+    return fetchNetworkPicture(QNetworkRequest(url),
                                [requestedSize](const QByteArray& bytes, QString& error) {
                                    return decodeAndCut(bytes, requestedSize, error);
                                });

@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QQuickAsyncImageProvider>
 #include <QSize>
 #include <QString>
 #include <QUrl>
-
-class QNetworkAccessManager;
 
 namespace veltro {
 
@@ -18,8 +15,6 @@ class RoundPictureProvider : public QQuickAsyncImageProvider {
 public:
     static inline const QString kName = QStringLiteral("roundpicture");
 
-    explicit RoundPictureProvider(QNetworkAccessManager* network);
-
     // The provider's address of a picture; the address travels hex-encoded, so that no part of
     // a signed address is decoded on the way.
     static QUrl sourceFor(const QUrl& picture);
@@ -28,9 +23,6 @@ public:
 
     // The picture scaled to cover a square of `side` pixels, centred, outside the circle clear.
     static QImage cutToCircle(const QImage& picture, int side);
-
-private:
-    QPointer<QNetworkAccessManager> m_network;
 };
 
 }  // namespace veltro

@@ -2,12 +2,9 @@
 
 #include "features/media/network_picture.h"
 
-#include <QNetworkAccessManager>
 #include <QStringList>
 
 namespace veltro {
-
-WebPictureProvider::WebPictureProvider(QNetworkAccessManager* network) : m_network(network) {}
 
 QUrl WebPictureProvider::sourceFor(const QUrl& picture, PictureFit fit, int attempt) {
     if (picture.isEmpty()) return {};
@@ -23,7 +20,7 @@ QQuickImageResponse* WebPictureProvider::requestImageResponse(const QString& id,
     const PictureFit fit = pictureFitOf(parts.value(0));
     // Only web addresses are fetched (`fetchNetworkPicture` refuses the rest).
     const QUrl url = QUrl::fromEncoded(QByteArray::fromHex(parts.value(2).toLatin1()));
-    return fetchNetworkPicture(m_network, QNetworkRequest(url),
+    return fetchNetworkPicture(QNetworkRequest(url),
                                [requestedSize, fit](const QByteArray& bytes, QString& error) {
                                    return decodePictureAtSize(bytes, requestedSize, fit, error);
                                });

@@ -2,13 +2,10 @@
 
 #include "features/media/pictures/picture_decoding.h"
 
-#include <QPointer>
 #include <QQuickAsyncImageProvider>
 #include <QSize>
 #include <QString>
 #include <QUrl>
-
-class QNetworkAccessManager;
 
 namespace veltro {
 
@@ -19,14 +16,9 @@ class WebPictureProvider : public QQuickAsyncImageProvider {
 public:
     static inline const QString kName = QStringLiteral("webpicture");
 
-    explicit WebPictureProvider(QNetworkAccessManager* network);
-
     static QUrl sourceFor(const QUrl& picture, PictureFit fit, int attempt = 0);
 
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
-
-private:
-    QPointer<QNetworkAccessManager> m_network;
 };
 
 }  // namespace veltro

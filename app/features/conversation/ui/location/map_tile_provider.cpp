@@ -5,13 +5,11 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QQmlEngine>
 
 namespace veltro {
 
-MapTileProvider::MapTileProvider(QNetworkAccessManager* network, QString tileTemplate)
-    : m_network(network), m_template(std::move(tileTemplate)) {}
+MapTileProvider::MapTileProvider(QString tileTemplate) : m_template(std::move(tileTemplate)) {}
 
 void MapTileProvider::ensureInstalled(QQmlEngine& engine) {
     if (engine.imageProvider(kName)) return;
@@ -20,9 +18,8 @@ void MapTileProvider::ensureInstalled(QQmlEngine& engine) {
         services = &ScreenServices::of(&engine);
     } catch (const std::logic_error&) {
     }
-    engine.addImageProvider(kName, new MapTileProvider(engine.networkAccessManager(),
-                                                       services ? services->mapSources().tileTemplate
-                                                                : QString()));
+    engine.addImageProvider(kName,
+                            new MapTileProvider(services ? services->mapSources().tileTemplate : QString()));
 }
 
 QString MapTileProvider::sourceFor(const MapTile& tile) {
@@ -43,7 +40,7 @@ QQuickImageResponse* MapTileProvider::requestImageResponse(const QString& id, co
     // A bad id or no tile server: an empty request, which the fetch refuses.
     const QNetworkRequest request = ok ? requestFor(m_template, numbers[0], numbers[1], numbers[2])
                                        : QNetworkRequest();
-    return fetchNetworkPicture(m_network, request, [requestedSize](const QByteArray& bytes, QString& error) {
+    return fetchNetworkPicture(request, [requestedSize](const QByteArray& bytes, QString& error) {
         QBuffer buffer;
         buffer.setData(bytes);
         QImageReader reader(&buffer);

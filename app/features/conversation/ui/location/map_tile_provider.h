@@ -3,11 +3,9 @@
 #include "features/conversation/ui/location/map_tiles.h"
 
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QQuickAsyncImageProvider>
 #include <QString>
 
-class QNetworkAccessManager;
 class QQmlEngine;
 
 namespace veltro {
@@ -19,7 +17,7 @@ public:
     static inline const QString kName = QStringLiteral("maptile");
     static inline const QByteArray kUserAgent = QByteArrayLiteral("VeltroMap (ru.dravik.veltro)");
 
-    MapTileProvider(QNetworkAccessManager* network, QString tileTemplate);
+    explicit MapTileProvider(QString tileTemplate);
 
     // Adds the provider to the engine once, with the tile server of its screen services.
     static void ensureInstalled(QQmlEngine& engine);
@@ -30,7 +28,6 @@ public:
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
 private:
-    QPointer<QNetworkAccessManager> m_network;
     QString m_template;
 };
 
