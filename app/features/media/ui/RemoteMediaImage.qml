@@ -30,12 +30,19 @@ Item {
                                    && (address.failed || picture.status === Image.Error
                                        || (!address.loading && !address.failed && root.pictureUrl.toString() === ""))
 
+    // Asked for after the frame in which the view was filled (a row scrolled in), which is busy
+    // enough.
+    DeferredSource {
+        id: deferred
+        shownIn: root
+        wanted: root.pictureUrl.toString() !== "" && root.width > 0 && root.height > 0
+                ? MediaPictures.web(root.pictureUrl, root.fit, root.attempt) : ""
+    }
     Image {
         id: picture
         objectName: "remote_media_picture"
         anchors.fill: parent
-        source: root.pictureUrl.toString() !== "" && root.width > 0 && root.height > 0
-                ? MediaPictures.web(root.pictureUrl, root.fit, root.attempt) : ""
+        source: deferred.source
         sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
         sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
         fillMode: root.fit === "contain" ? Image.PreserveAspectFit : Image.PreserveAspectCrop

@@ -27,12 +27,18 @@ Item {
         radius: 1
         color: root.failed ? Qt.rgba(0, 0, 0, 0.26) : Theme.colors.surfaceContainerHighest
     }
+    // Asked for after the frame in which the tile was filled, which is busy enough.
+    DeferredSource {
+        id: deferred
+        shownIn: root
+        wanted: address.pictureUrl.toString() !== "" && root.width > 0 && root.height > 0
+                ? MediaPictures.web(address.pictureUrl, "cover") : ""
+    }
     Image {
         id: picture
         objectName: "album_remote_picture"
         anchors.fill: parent
-        source: address.pictureUrl.toString() !== "" && root.width > 0 && root.height > 0
-                ? MediaPictures.web(address.pictureUrl, "cover") : ""
+        source: deferred.source
         sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
         sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectCrop
