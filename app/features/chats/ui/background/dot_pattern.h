@@ -19,6 +19,8 @@ struct DotPattern {
     static QList<QPointF> dotCentres(const QSizeF& box);
     // The dots of a box in `color`, over what the painter holds.
     static void paint(QPainter& painter, const QSizeF& box, const QColor& color);
+    // The same, each dot drawn as an ellipse of its own: what `paint` gives, the slow way.
+    static void paintEach(QPainter& painter, const QSizeF& box, const QColor& color);
 };
 
 }  // namespace veltro

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace veltro;
 
 using Points = QList<QPointF>;
@@ -45,6 +48,44 @@ private slots:
             QCOMPARE(image.pixelColor(centre.toPoint()).red(), 200);
         QCOMPARE(image.pixelColor(36, 18).alpha(), 0);
         QCOMPARE(image.pixelColor(18, 54).alpha(), 0);
+    }
+
+    // The dots stamped from one drawn dot are the dots drawn one by one, at every pixel ratio
+    // (whole and fractional, where centres fall between pixels) and over an opaque picture.
+    void stampedDotsAreTheDotsDrawnOneByOne_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("1, clear") << 1.0 << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("1, opaque") << 1.0 << QImage::Format_RGB32;
+        QTest::newRow("1.25") << 1.25 << QImage::Format_RGB32;
+        QTest::newRow("1.5") << 1.5 << QImage::Format_RGB32;
+        QTest::newRow("2") << 2.0 << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("1.1 (odd places)") << 1.1 << QImage::Format_RGB32;
+    }
+    void stampedDotsAreTheDotsDrawnOneByOne() {
+        QFETCH(qreal, ratio);
+        QFETCH(QImage::Format, format);
+        const QSizeF box(250, 170);
+        const QColor dot(30, 60, 90, 120);
+        const auto painted = [&](auto paint) {
+            QImage image((box * ratio).toSize(), format);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(210, 220, 200));
+            QPainter painter(&image);
+            paint(painter, box, dot);
+            return image;
+        };
+        const QImage stamped = painted(DotPattern::paint);
+        const QImage each = painted(DotPattern::paintEach);
+        int worst = 0;
+        for (int y = 0; y < each.height(); ++y) {
+            for (int x = 0; x < each.width(); ++x) {
+                const QColor a = stamped.pixelColor(x, y), b = each.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
     }
 };
 
