@@ -3,6 +3,7 @@
 #include "core/ui/avatar_palette.h"
 #include "core/ui/screen_services.h"
 #include "features/chats/providers/chats_providers.h"
+#include "features/conversation/ui/bubble/bubble_box.h"
 #include "features/conversation/ui/bubble/bubble_mark.h"
 #include "features/conversation/ui/text/message_text_state.h"
 
@@ -10,39 +11,17 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
 
 namespace veltro {
 
 namespace {
 
-constexpr qreal kRadius = 18;
-constexpr qreal kTailRadius = 6;
-constexpr qreal kPictureRadius = 12;  // the box's corners, less the picture's inset
 const QColor kFailedRed(0xFF, 0x52, 0x52);
 
 QColor withAlpha(QColor color, qreal alpha) {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-// A box whose corners are all `radius` but the one at the bottom on `tailRight`'s side.
-QPainterPath boxPath(const QRectF& r, bool tail, bool tailRight) {
-    const qreal bl = tail && !tailRight ? kTailRadius : kRadius;
-    const qreal br = tail && tailRight ? kTailRadius : kRadius;
-    QPainterPath path;
-    path.moveTo(r.left() + kRadius, r.top());
-    path.lineTo(r.right() - kRadius, r.top());
-    path.arcTo(r.right() - 2 * kRadius, r.top(), 2 * kRadius, 2 * kRadius, 90, -90);
-    path.lineTo(r.right(), r.bottom() - br);
-    path.arcTo(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br, 0, -90);
-    path.lineTo(r.left() + bl, r.bottom());
-    path.arcTo(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl, 270, -90);
-    path.lineTo(r.left(), r.top() + kRadius);
-    path.arcTo(r.left(), r.top(), 2 * kRadius, 2 * kRadius, 180, -90);
-    path.closeSubpath();
-    return path;
 }
 
 void drawLine(QPainter& p, const BubbleLayout::Line& line, const QFont& font, const QColor& color) {
@@ -57,43 +36,6 @@ void drawIcon(QPainter& p, const QRectF& rect, const QString& name, qreal size, 
     p.setFont(bubbleIconFont(size));
     p.setPen(color);
     p.drawText(rect, Qt::AlignCenter, name);
-}
-
-// The box over its shadow. Filling a rounded path costs by its area and a new bubble is painted
-// while the list scrolls: an opaque box hides its shadow everywhere but under the bottom
-// corners, so the shadow is drawn in the bottom rows only, and the box is a plain rectangle
-// between its corners' rows, so only those rows take the path. A picture's box is left open
-// (`hole`): the media views lie under the face and show through it, their corners rounded by the
-// box around them. The shadow keeps the hole too, moved down with it; drawn whole, that moved
-// hole left a line of shadow along the picture's top edge.
-void fillBox(QPainter& p, const QPainterPath& outline, const QRectF& box, const QColor& fill,
-             const QColor& shadow, const QRectF& hole = {}) {
-    QPainterPath body = outline;
-    if (!hole.isEmpty()) {
-        body.addRoundedRect(hole, kPictureRadius, kPictureRadius);
-        body.setFillRule(Qt::OddEvenFill);
-    }
-    if (fill.alpha() < 255 || box.height() <= 2 * kRadius) {
-        p.fillPath(body.translated(0, 1), shadow);
-        p.fillPath(body, fill);
-        return;
-    }
-    const auto within = [&p](const QRectF& rows, const auto& draw) {
-        p.save();
-        p.setClipRect(rows, Qt::IntersectClip);
-        draw();
-        p.restore();
-    };
-    const QRectF top(box.left(), box.top(), box.width(), kRadius);
-    const QRectF bottom(box.left(), box.bottom() - kRadius, box.width(), kRadius + 1);
-    within(bottom, [&] { p.fillPath(body.translated(0, 1), shadow); });
-    if (!hole.isEmpty()) {
-        p.fillPath(body, fill);
-        return;
-    }
-    within(top, [&] { p.fillPath(outline, fill); });
-    p.fillRect(QRectF(box.left(), top.bottom(), box.width(), box.height() - 2 * kRadius), fill);
-    within(bottom, [&] { p.fillPath(outline, fill); });
 }
 
 // A tinted box with a bar on its left: the forwarded label and the reply quote.
@@ -275,14 +217,14 @@ void BubbleFace::paint(QPainter* painter) {
     const BubbleLayout& l = m_layout;
     const BubbleFonts& f = BubbleFonts::get();
     const QRectF box(QPointF(0, 0), l.box);
-    const QPainterPath outline = boxPath(box, m_isLastInRun, m_isMine);
     const QColor textColor = m_isMine ? m_chatTheme.outgoingText : m_chatTheme.incomingText;
 
     // One soft shadow, a darker copy one pixel below.
     p.setPen(Qt::NoPen);
-    fillBox(p, outline, box, m_isMine ? m_chatTheme.outgoingBubble : m_chatTheme.incomingBubble,
-            m_colors.dark ? QColor(0, 0, 0, 0x33) : QColor(0, 0, 0, 0x1F),
-            l.media ? l.mediaBox : QRectF());
+    paintBubbleBox(p, box, m_isLastInRun, m_isMine,
+                   m_isMine ? m_chatTheme.outgoingBubble : m_chatTheme.incomingBubble,
+                   m_colors.dark ? QColor(0, 0, 0, 0x33) : QColor(0, 0, 0, 0x1F),
+                   l.media ? l.mediaBox : QRectF());
 
     paintHeader(p, textColor);
     if (l.text) {
