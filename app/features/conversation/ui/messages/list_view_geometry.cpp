@@ -9,33 +9,47 @@
 
 namespace veltro {
 
-ListViewGeometry::ListViewGeometry(QQuickItem* view) : m_view(view) {}
+namespace {
+QMetaProperty propertyOf(const QObject* object, const char* name) {
+    if (!object) return {};
+    const QMetaObject* type = object->metaObject();
+    return type->property(type->indexOfProperty(name));
+}
+}  // namespace
+
+ListViewGeometry::ListViewGeometry(QQuickItem* view)
+    : m_view(view),
+      m_contentY(propertyOf(view, "contentY")),
+      m_originY(propertyOf(view, "originY")),
+      m_contentHeight(propertyOf(view, "contentHeight")),
+      m_count(propertyOf(view, "count")),
+      m_contentItem(propertyOf(view, "contentItem")) {}
 
 ListViewGeometry::~ListViewGeometry() {
     if (m_animation) m_animation->stop();
 }
 
-double ListViewGeometry::number(const char* property) const {
-    return m_view ? m_view->property(property).toDouble() : 0.0;
+double ListViewGeometry::number(const QMetaProperty& property) const {
+    return m_view ? property.read(m_view).toDouble() : 0.0;
 }
 
 bool ListViewGeometry::hasPosition() const {
     return m_view && m_view->window() && m_view->height() > 0 &&
-           m_view->property("count").toInt() > 0;
+           m_count.read(m_view).toInt() > 0;
 }
 
 double ListViewGeometry::bottomContentY() const {
-    return number("originY") + number("contentHeight") - m_view->height();
+    return number(m_originY) + number(m_contentHeight) - m_view->height();
 }
 
 double ListViewGeometry::offset() const {
     if (!m_view) return 0;
-    return std::max(0.0, bottomContentY() - number("contentY"));
+    return std::max(0.0, bottomContentY() - number(m_contentY));
 }
 
 double ListViewGeometry::extent() const {
     if (!m_view) return 0;
-    return std::max(0.0, number("contentHeight") - m_view->height());
+    return std::max(0.0, number(m_contentHeight) - m_view->height());
 }
 
 QQuickItem* ListViewGeometry::itemAt(int row) const {
@@ -50,7 +64,7 @@ bool ListViewGeometry::isBuilt(int row) const { return itemAt(row) != nullptr; }
 QList<int> ListViewGeometry::rowsOnScreen() const {
     QList<int> rows;
     if (!m_view || !m_view->window()) return rows;
-    const auto* content = m_view->property("contentItem").value<QQuickItem*>();
+    const auto* content = m_contentItem.read(m_view).value<QQuickItem*>();
     if (!content) return rows;
     // The part of the list the user sees: inside the list and inside the window, so that
     // delegates kept beyond the list's edges (behind the header or the composer) never count.
@@ -80,7 +94,7 @@ void ListViewGeometry::reveal(int row, double alignment, int animationMs) {
     QQuickItem* item = itemAt(row);
     if (!item) return;
     // The item's distance from the newest end of the content.
-    const double itemOffset = number("originY") + number("contentHeight") - (item->y() + item->height());
+    const double itemOffset = number(m_originY) + number(m_contentHeight) - (item->y() + item->height());
     const double room = std::max(0.0, m_view->height() - item->height());
     moveTo(itemOffset - alignment * room, animationMs);
 }
@@ -90,7 +104,7 @@ void ListViewGeometry::moveTo(double offset, int animationMs) {
     const double target = bottomContentY() - std::clamp(offset, 0.0, extent());
     if (m_animation) m_animation->stop();
     if (animationMs <= 0) {
-        m_view->setProperty("contentY", target);
+        m_contentY.write(m_view, target);
         return;
     }
     auto* animation = new QPropertyAnimation(m_view, "contentY", m_view);

@@ -2,6 +2,7 @@
 
 #include "features/conversation/ui/messages/message_list_ports.h"
 
+#include <QMetaProperty>
 #include <QPointer>
 
 class QPropertyAnimation;
@@ -25,13 +26,15 @@ public:
     void moveTo(double offset, int animationMs) override;
 
 private:
-    double number(const char* property) const;
+    double number(const QMetaProperty& property) const;
     // contentY at the bottom of the content.
     double bottomContentY() const;
     QQuickItem* itemAt(int row) const;
 
     QPointer<QQuickItem> m_view;
     QPointer<QPropertyAnimation> m_animation;
+    // Found once: looked up by name, they took a sixth of every scrolled frame's relayout.
+    QMetaProperty m_contentY, m_originY, m_contentHeight, m_count, m_contentItem;
 };
 
 }  // namespace veltro

@@ -459,10 +459,14 @@ qint64 MessageListController::maxVisibleForeignSeq(const QList<int>& rows) const
     qint64 highest = 0;
     for (int row : rows) {
         if (row >= m_model->rowCount()) continue;
-        // Every message of an album on screen counts, not only the one the bubble is keyed by.
-        for (const Message& message : m_model->at(row).messages()) {
+        const auto consider = [&](const Message& message) {
             if (message.seq > 0 && message.senderId != mine) highest = std::max(highest, message.seq);
-        }
+        };
+        // Every message of an album on screen counts, not only the one the bubble is keyed by.
+        // Read in place: this runs on every scrolled frame.
+        const MessageListItem& item = m_model->at(row);
+        if (item.album.isEmpty()) consider(item.message);
+        for (const Message& message : item.album) consider(message);
     }
     return highest;
 }
