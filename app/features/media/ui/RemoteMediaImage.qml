@@ -17,34 +17,23 @@ Item {
     readonly property bool ready: picture.status === Image.Ready
     property int attempt: 0
 
-    MediaAddress {
+    RemotePicture {
         id: address
         attachmentId: root.attachmentId
-    }
-
-    readonly property url pictureUrl: preferThumb ? address.pictureUrl : address.url
-    // Without an attachment (a view not shown yet) nothing has failed. The id is the address's
-    // own, which changes together with its state: the view's, read beside the address's state,
-    // would be new while the state is still the last id's, and look failed for a moment.
-    readonly property bool failed: address.attachmentId !== ""
-                                   && (address.failed || picture.status === Image.Error
-                                       || (!address.loading && !address.failed && root.pictureUrl.toString() === ""))
-
-    // Asked for after the frame in which the view was filled (a row scrolled in), which is busy
-    // enough.
-    DeferredSource {
-        id: deferred
         shownIn: root
-        wanted: root.pictureUrl.toString() !== "" && root.width > 0 && root.height > 0
-                ? MediaPictures.web(root.pictureUrl, root.fit, root.attempt) : ""
+        fit: root.fit
+        preferThumb: root.preferThumb
+        attempt: root.attempt
     }
+    // Without an attachment (a view not shown yet) nothing has failed.
+    readonly property bool failed: address.unavailable || picture.status === Image.Error
+
     Image {
         id: picture
         objectName: "remote_media_picture"
         anchors.fill: parent
-        source: deferred.source
-        sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
-        sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
+        source: address.source
+        sourceSize: address.sourceSize
         fillMode: root.fit === "contain" ? Image.PreserveAspectFit : Image.PreserveAspectCrop
         asynchronous: true
         // Decoded at the size it is shown; smoothing matters only where it is scaled (the

@@ -8,44 +8,31 @@ Item {
     id: root
     property string attachmentId
 
-    MediaAddress {
-        id: address
+    RemotePicture {
+        id: remote
         attachmentId: root.attachmentId
+        shownIn: root
     }
-    // Without an attachment (the store still asked, or a slot kept for the next album) nothing
-    // has failed. The id is the address's own, which changes together with its state: the
-    // view's, read beside the address's state, would be new while the state is still the last
-    // id's, and look failed for a moment.
-    readonly property bool failed: address.attachmentId !== ""
-                                   && (address.failed || picture.status === Image.Error
-                                       || (!address.loading && address.pictureUrl.toString() === ""))
-    // Rounded by a pixel: a square opaque box is cut out of the redraw of everything beneath
-    // it, and drawing through that ragged region costs more than the rest of a scrolled frame.
+    // Always under the picture, which covers it once loaded: a box shown and hidden with the
+    // picture's state changes items in the frame that rebinds a row. Rounded by a pixel: a
+    // square opaque box is cut out of the redraw of everything beneath it, and drawing through
+    // that ragged region costs more than the rest of a scrolled frame.
     Rectangle {
         anchors.fill: parent
-        visible: picture.status !== Image.Ready
         radius: 1
-        color: root.failed ? Qt.rgba(0, 0, 0, 0.26) : Theme.colors.surfaceContainerHighest
-    }
-    // Asked for after the frame in which the tile was filled, which is busy enough.
-    DeferredSource {
-        id: deferred
-        shownIn: root
-        wanted: address.pictureUrl.toString() !== "" && root.width > 0 && root.height > 0
-                ? MediaPictures.web(address.pictureUrl, "cover") : ""
+        color: remote.unavailable || picture.status === Image.Error ? Qt.rgba(0, 0, 0, 0.26)
+                                                                   : Theme.colors.surfaceContainerHighest
     }
     Image {
         id: picture
         objectName: "album_remote_picture"
         anchors.fill: parent
-        source: deferred.source
-        sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
-        sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
+        source: remote.source
+        sourceSize: remote.sourceSize
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         // Decoded at the size it is shown and drawn pixel for pixel: unsmoothed, it is a plain
         // copy in the software renderer instead of a filtered draw.
         smooth: false
-        visible: status === Image.Ready
     }
 }
