@@ -19,6 +19,17 @@ std::int64_t nowNs() {
 double ms(std::int64_t from, std::int64_t to) {
     return from && to ? double(to - from) / 1e6 : 0;
 }
+
+// "median M, the longest N on average L": where a phase's tail stands, steadier than the
+// slowest frames alone.
+void printTail(const char* phase, std::vector<double> lengths, std::size_t longest) {
+    if (lengths.empty()) return;
+    std::sort(lengths.begin(), lengths.end());
+    longest = std::min(longest, lengths.size());
+    const double tail = std::accumulate(lengths.end() - std::ptrdiff_t(longest), lengths.end(), 0.0);
+    std::printf("  %s: median %.2f ms, the longest %zu on average %.2f ms\n", phase,
+                lengths[lengths.size() / 2], longest, tail / double(longest));
+}
 }  // namespace
 
 FramePhases::FramePhases(QQuickWindow& window) {
@@ -70,6 +81,17 @@ void FramePhases::printSlowest(int count) const {
                     i, ms(f.begin, f.swapped), step, std::max(0.0, before - step),
                     ms(f.syncBegin, f.syncEnd), ms(f.syncEnd, f.rendered), ms(f.rendered, f.swapped));
     }
+    constexpr std::size_t kTail = 10;
+    std::vector<double> steps, syncs, renders;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const Frame& f = m_frames[i];
+        steps.push_back(ms(f.stepBegin, f.stepEnd));
+        syncs.push_back(ms(f.syncBegin, f.syncEnd));
+        renders.push_back(ms(f.syncEnd, f.rendered));
+    }
+    printTail("step", steps, kTail);
+    printTail("sync", syncs, kTail);
+    printTail("render", renders, kTail);
 }
 
 }  // namespace veltro::bench

@@ -27,7 +27,8 @@ public:
     // When a frame was swapped: closes it and opens the next.
     void frameSwapped();
 
-    // One line per frame, the `count` slowest of the pass, in the order they came.
+    // One line per frame, the `count` slowest of the pass, in the order they came; then the
+    // median and the longest few of the step, the synchronisation and the rendering.
     void printSlowest(int count) const;
 
 private:
