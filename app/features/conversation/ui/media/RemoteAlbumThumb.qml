@@ -13,12 +13,12 @@ Item {
         attachmentId: root.attachmentId
         shownIn: root
     }
-    // Always under the picture, which covers it once loaded: a box shown and hidden with the
-    // picture's state changes items in the frame that rebinds a row. Rounded by a pixel: a
-    // square opaque box is cut out of the redraw of everything beneath it, and drawing through
-    // that ragged region costs more than the rest of a scrolled frame.
+    // Rounded by a pixel: a square opaque box is cut out of the redraw of everything beneath
+    // it, and drawing through that ragged region costs more than the rest of a scrolled frame.
+    // Hidden under a loaded picture: a rounded box is drawn as a path in every frame.
     Rectangle {
         anchors.fill: parent
+        visible: picture.status !== Image.Ready
         radius: 1
         color: remote.unavailable || picture.status === Image.Error ? Qt.rgba(0, 0, 0, 0.26)
                                                                    : Theme.colors.surfaceContainerHighest
