@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace veltro {
 
 namespace {
@@ -9,6 +11,36 @@ namespace {
 constexpr qreal kRadius = 18;
 constexpr qreal kTailRadius = 6;
 constexpr qreal kPictureRadius = 12;  // the box's corners, less the picture's inset
+
+// The body's rows from `from` down, as a path of their own: the box's bottom corners and the
+// bottom of the hole. Empty when the hole's top corners reach into those rows.
+QPainterPath bottomRowsPath(const QRectF& r, bool tail, bool tailRight, const QRectF& hole, qreal from) {
+    const qreal bl = tail && !tailRight ? kTailRadius : kRadius;
+    const qreal br = tail && tailRight ? kTailRadius : kRadius;
+    const qreal holeTop = std::max(from, hole.top());
+    const bool holeInRows = !hole.isEmpty() && hole.bottom() > from;
+    if (holeInRows && holeTop > hole.bottom() - kPictureRadius) return {};
+    QPainterPath path;
+    path.moveTo(r.left(), from);
+    path.lineTo(r.left(), r.bottom() - bl);
+    path.arcTo(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl, 180, 90);
+    path.lineTo(r.right() - br, r.bottom());
+    path.arcTo(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br, 270, 90);
+    path.lineTo(r.right(), from);
+    path.closeSubpath();
+    if (holeInRows) {
+        constexpr qreal d = 2 * kPictureRadius;
+        path.moveTo(hole.left(), holeTop);
+        path.lineTo(hole.left(), hole.bottom() - kPictureRadius);
+        path.arcTo(hole.left(), hole.bottom() - d, d, d, 180, 90);
+        path.lineTo(hole.right() - kPictureRadius, hole.bottom());
+        path.arcTo(hole.right() - d, hole.bottom() - d, d, d, 270, 90);
+        path.lineTo(hole.right(), holeTop);
+        path.closeSubpath();
+        path.setFillRule(Qt::OddEvenFill);
+    }
+    return path;
+}
 
 }  // namespace
 
@@ -33,23 +65,19 @@ QPainterPath bubbleBodyPath(const QRectF& r, bool tail, bool tailRight, const QR
     return path;
 }
 
-// An opaque box hides its shadow everywhere but under the bottom corners, so the shadow is drawn
-// in the bottom rows only: blending it costs by its area. The path itself is filled whole: the
-// rasterizer runs over all of a path however it is clipped, so filling it in bands costs more,
-// and the cuts between bands fell inside pixel rows at fractional pixel ratios. The shadow keeps
+// An opaque box hides its shadow everywhere but under the bottom corners, so the shadow is only
+// its bottom rows, made as a path of their own: the rasterizer runs over all of a path however it
+// is clipped. The body is filled whole for the same reason (filled in bands it cost more, and
+// the cuts between bands fell inside pixel rows at fractional pixel ratios). The shadow keeps
 // the hole too, moved down with it; drawn whole, that moved hole left a line of shadow along
 // the picture's top edge.
 void paintBubbleBox(QPainter& p, const QRectF& box, bool tail, bool tailRight, const QColor& fill,
                     const QColor& shadow, const QRectF& hole) {
     const QPainterPath body = bubbleBodyPath(box, tail, tailRight, hole);
-    const bool opaque = fill.alpha() == 255 && box.height() > 2 * kRadius;
-    if (opaque) {
-        p.save();
-        p.setClipRect(QRectF(box.left() - 1, box.bottom() - kRadius, box.width() + 2, kRadius + 2),
-                      Qt::IntersectClip);
-    }
-    p.fillPath(body.translated(0, 1), shadow);
-    if (opaque) p.restore();
+    QPainterPath shadowed;
+    if (fill.alpha() == 255 && box.height() > 2 * kRadius)
+        shadowed = bottomRowsPath(box, tail, tailRight, hole, box.bottom() - kRadius);
+    p.fillPath((shadowed.isEmpty() ? body : shadowed).translated(0, 1), shadow);
     p.fillPath(body, fill);
 }
 
