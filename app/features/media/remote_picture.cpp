@@ -74,10 +74,20 @@ void RemotePicture::addressChanged() {
     refreshWanted();
 }
 
-// A shown picture is decoded anew at the view's new size; a waiting one gets it when handed on.
+// A waiting picture gets the view's new size when handed on. A shown one is decoded anew at it
+// once the events at hand are through: a reused album tile is resized before it is handed its
+// next item, and its last picture would be asked for again at the new size for nothing.
 void RemotePicture::viewChanged() {
     refreshWanted();
-    if (!m_deferred.source().isEmpty()) refreshSourceSize();
+    if (m_deferred.source().isEmpty() || m_resizeQueued) return;
+    m_resizeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_resizeQueued = false;
+            if (!m_deferred.source().isEmpty()) refreshSourceSize();
+        },
+        Qt::QueuedConnection);
 }
 
 void RemotePicture::refreshWanted() {

@@ -75,6 +75,7 @@ private:
     QUrl m_pictureFor;  // the signed address `m_wanted` was made for
     QUrl m_wanted;      // its picture's address, made once per address, fit and attempt
     bool m_unavailable = false;
+    bool m_resizeQueued = false;
     DeferredSource m_deferred;
     QMetaObject::Connection m_widthChanged, m_heightChanged, m_windowChanged;
 };

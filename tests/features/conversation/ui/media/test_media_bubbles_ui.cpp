@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtMath>
 
 using namespace veltro;
 using namespace veltro::test;
@@ -192,6 +193,28 @@ private slots:
         for (QQuickItem* tile : shownWithKey(grid, QStringLiteral("album_tile")))
             QVERIFY2(near(colourAt(tile), kServerColour), qPrintable(colourAt(tile).name()));
         QVERIFY(host.shoot(QStringLiteral("media_from_server")));
+    }
+
+    // A picture on screen whose box changes size (the window made wide) is decoded again at
+    // the new size, pixel for pixel.
+    void shownPictureFollowsItsBoxSize() {
+        QStringList ids;
+        QVERIFY(show(photoAndAlbum(ids), {480, 900}));
+        QQuickItem* photo = shownChildWithKey(host.bubbleOf(1), QStringLiteral("media_bubble_content"));
+        QVERIFY(photo);
+        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(photo, QStringLiteral("remote_media_picture")), 1), 10000);
+        QQuickItem* picture = shownWithKey(photo, QStringLiteral("remote_media_picture")).first();
+        const qreal ratio = host.window().devicePixelRatio();
+        const auto decodedAtItsSize = [&] {
+            const QSize decoded = picture->property("sourceSize").toSize();
+            return decoded == QSize(qCeil(picture->width() * ratio), qCeil(picture->height() * ratio));
+        };
+        QVERIFY(decodedAtItsSize());
+        const qreal narrowWidth = picture->width();
+        host.window().resize(1280, 900);
+        QTRY_VERIFY(picture->width() != narrowWidth);
+        QTRY_VERIFY(decodedAtItsSize());
+        QTRY_COMPARE(picture->property("status").toInt(), 1);  // Image.Ready
     }
 
     // A bubble keeps its other kind of view hidden for the message a reused row shows next,
