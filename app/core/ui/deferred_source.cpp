@@ -1,5 +1,7 @@
 #include "core/ui/deferred_source.h"
 
+#include "core/ui/after_next_frame.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -35,17 +37,10 @@ void DeferredSource::setSource(const QUrl& source) {
 
 void DeferredSource::handOnAfterNextFrame() {
     if (m_waiting) return;
-    QQuickWindow* window = m_shownIn->window();
-    // A connection made while the window tells of a frame is called from the next one on; the
-    // frame is asked for, as nothing else may change in it.
-    m_waiting = connect(
-        window, &QQuickWindow::frameSwapped, this,
-        [this] {
-            QObject::disconnect(m_waiting);
-            setSource(m_wanted);
-        },
-        Qt::QueuedConnection);
-    window->update();
+    m_waiting = afterNextFrame(*m_shownIn->window(), this, [this] {
+        m_waiting = {};
+        setSource(m_wanted);
+    });
 }
 
 }  // namespace veltro

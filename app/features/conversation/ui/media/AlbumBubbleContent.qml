@@ -14,6 +14,7 @@ Item {
     AlbumBubbleState {
         id: st
         messages: content.messages
+        shownIn: content
     }
     readonly property real tileSize: Math.max(0, (width - (st.columns - 1) * 2) / st.columns)
     implicitHeight: st.rows * tileSize + Math.max(0, st.rows - 1) * 2
@@ -47,5 +48,14 @@ Item {
                 }
             }
         }
+    }
+    // Over the last album's pictures until the tiles take the new one, a frame later: the plain
+    // box its pictures show while they load.
+    Rectangle {
+        objectName: "album_tiles_pending"
+        anchors.fill: parent
+        visible: st.tilesPending
+        color: Theme.colors.surfaceContainerHighest
+        radius: 12
     }
 }

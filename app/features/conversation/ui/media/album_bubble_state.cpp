@@ -1,6 +1,9 @@
 #include "features/conversation/ui/media/album_bubble_state.h"
 
+#include "core/ui/after_next_frame.h"
 #include "features/chats/providers/qml_records.h"
+
+#include <QQuickWindow>
 
 namespace veltro {
 
@@ -14,10 +17,31 @@ void AlbumBubbleState::setMessages(const QVariantList& messages) {
         m_records.append(value);
         m_messages.append(value.value<MessageRecord>().message());
     }
+    emit changed();
+    QQuickWindow* window = m_shownIn ? m_shownIn->window() : nullptr;
+    if (!window) {
+        QObject::disconnect(m_tilesWaiting);
+        fillTiles();
+        return;
+    }
+    const bool wasPending = tilesPending();
+    if (!wasPending) m_tilesWaiting = afterNextFrame(*window, this, [this] { fillTiles(); });
+    if (!wasPending) emit tilesChanged();
+}
+
+void AlbumBubbleState::setShownIn(QQuickItem* item) {
+    if (item == m_shownIn) return;
+    m_shownIn = item;
+    emit shownInChanged();
+}
+
+void AlbumBubbleState::fillTiles() {
+    QObject::disconnect(m_tilesWaiting);
+    m_tilesWaiting = {};
     m_tileMessages.clear();
     for (int i = 0; i < maxTiles(); ++i)
         m_tileMessages.append(i < tileCount() ? m_records.at(i) : QVariant());
-    emit changed();
+    emit tilesChanged();
 }
 
 int AlbumBubbleState::columns() const { return albumGrid(m_messages.size()).columns; }

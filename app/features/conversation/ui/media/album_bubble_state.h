@@ -4,7 +4,10 @@
 #include "features/conversation/ui/media/media_bubble_values.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -24,8 +27,13 @@ class AlbumBubbleState : public QObject {
     // The most tiles an album shows.
     Q_PROPERTY(int maxTiles READ maxTiles CONSTANT)
     // The grid's `maxTiles` slots: the MessageRecords of the first `tileCount` items, then nulls;
-    // the grid keeps its slots from one album to the next instead of making tiles anew.
-    Q_PROPERTY(QVariantList tileMessages READ tileMessages NOTIFY changed)
+    // the grid keeps its slots from one album to the next instead of making tiles anew. A new
+    // album shown in `shownIn`'s window reaches its tiles after the next frame (`tilesPending`
+    // meanwhile): a list rebinding a reused row lays it out in the frame it scrolls in, and its
+    // nine tiles' pictures come a frame later anyway.
+    Q_PROPERTY(QVariantList tileMessages READ tileMessages NOTIFY tilesChanged)
+    Q_PROPERTY(bool tilesPending READ tilesPending NOTIFY tilesChanged)
+    Q_PROPERTY(QQuickItem* shownIn READ shownIn WRITE setShownIn NOTIFY shownInChanged)
     Q_PROPERTY(int tileCount READ tileCount NOTIFY changed)
     // The items not shown, counted on the last shown tile.
     Q_PROPERTY(int hiddenCount READ hiddenCount NOTIFY changed)
@@ -38,6 +46,9 @@ public:
     int columns() const;
     int rows() const;
     QVariantList tileMessages() const { return m_tileMessages; }
+    bool tilesPending() const { return bool(m_tilesWaiting); }
+    QQuickItem* shownIn() const { return m_shownIn; }
+    void setShownIn(QQuickItem* item);
     int tileCount() const;
     int hiddenCount() const;
     int maxTiles() const { return int(kAlbumMaxTiles); }
@@ -49,11 +60,17 @@ public:
 
 signals:
     void changed();
+    void tilesChanged();
+    void shownInChanged();
 
 private:
+    void fillTiles();
+
     QVariantList m_records;
     QList<Message> m_messages;
     QVariantList m_tileMessages;
+    QPointer<QQuickItem> m_shownIn;
+    QMetaObject::Connection m_tilesWaiting;
 };
 
 }  // namespace veltro

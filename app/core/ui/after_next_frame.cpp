@@ -1,0 +1,24 @@
+#include "core/ui/after_next_frame.h"
+
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace veltro {
+
+QMetaObject::Connection afterNextFrame(QQuickWindow& window, const QObject* context,
+                                       std::function<void()> then) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    // A connection made while the window tells of a frame is called from the next one on.
+    *connection = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, context,
+        [connection, then = std::move(then)] {
+            QObject::disconnect(*connection);
+            then();
+        },
+        Qt::QueuedConnection);
+    window.update();
+    return *connection;
+}
+
+}  // namespace veltro
