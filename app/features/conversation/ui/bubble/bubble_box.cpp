@@ -1,8 +1,10 @@
 #include "features/conversation/ui/bubble/bubble_box.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltro {
 
@@ -42,6 +44,34 @@ QPainterPath bottomRowsPath(const QRectF& r, bool tail, bool tailRight, const QR
     return path;
 }
 
+// The body's rows down to `to`, as a path of their own: the box's top corners and the top of
+// the hole. Empty unless the hole's top corners lie within those rows and its bottom below them.
+QPainterPath topRowsPath(const QRectF& r, const QRectF& hole, qreal to) {
+    const bool holeInRows = !hole.isEmpty() && hole.top() < to;
+    if (holeInRows && (hole.top() + kPictureRadius > to || hole.bottom() - kPictureRadius < to)) return {};
+    constexpr qreal D = 2 * kRadius;
+    QPainterPath path;
+    path.moveTo(r.left(), to);
+    path.lineTo(r.left(), r.top() + kRadius);
+    path.arcTo(r.left(), r.top(), D, D, 180, -90);
+    path.lineTo(r.right() - kRadius, r.top());
+    path.arcTo(r.right() - D, r.top(), D, D, 90, -90);
+    path.lineTo(r.right(), to);
+    path.closeSubpath();
+    if (holeInRows) {
+        constexpr qreal d = 2 * kPictureRadius;
+        path.moveTo(hole.left(), to);
+        path.lineTo(hole.left(), hole.top() + kPictureRadius);
+        path.arcTo(hole.left(), hole.top(), d, d, 180, -90);
+        path.lineTo(hole.right() - kPictureRadius, hole.top());
+        path.arcTo(hole.right() - d, hole.top(), d, d, 90, -90);
+        path.lineTo(hole.right(), to);
+        path.closeSubpath();
+        path.setFillRule(Qt::OddEvenFill);
+    }
+    return path;
+}
+
 }  // namespace
 
 QPainterPath bubbleBodyPath(const QRectF& r, bool tail, bool tailRight, const QRectF& hole) {
@@ -65,18 +95,45 @@ QPainterPath bubbleBodyPath(const QRectF& r, bool tail, bool tailRight, const QR
     return path;
 }
 
-// An opaque box hides its shadow everywhere but under the bottom corners, so the shadow is only
-// its bottom rows, made as a path of their own: the rasterizer runs over all of a path however it
-// is clipped. The body is filled whole for the same reason (filled in bands it cost more, and
-// the cuts between bands fell inside pixel rows at fractional pixel ratios). The shadow keeps
-// the hole too, moved down with it; drawn whole, that moved hole left a line of shadow along
-// the picture's top edge.
+// Filling a path costs by all of its rows, however it is clipped, and a new bubble is painted
+// for every row a list scrolls in. So an opaque box hides its shadow everywhere but under the
+// bottom corners, and the shadow is made of the bottom rows alone; and where the rows between
+// the corners are straight (a picture reaching into both corners' rows, or none), the body is
+// its top and bottom rows as paths of their own and plain rectangles between, cut on whole
+// device pixel rows (a cut inside a row would leave it half filled from either side). Other
+// bodies are filled whole. The shadow keeps the hole too, moved down with it; drawn whole, that
+// moved hole left a line of shadow along the picture's top edge.
 void paintBubbleBox(QPainter& p, const QRectF& box, bool tail, bool tailRight, const QColor& fill,
                     const QColor& shadow, const QRectF& hole) {
+    const QTransform toDevice = p.deviceTransform();
+    const bool opaque = fill.alpha() == 255 && box.height() > 2 * kRadius;
+    if (opaque && toDevice.type() <= QTransform::TxScale && toDevice.m22() > 0) {
+        const auto onPixelRow = [&toDevice](qreal y, qreal (*round)(qreal)) {
+            return (round(y * toDevice.m22() + toDevice.dy()) - toDevice.dy()) / toDevice.m22();
+        };
+        const qreal to = onPixelRow(box.top() + kRadius, std::ceil);
+        const qreal from = onPixelRow(box.bottom() - kRadius, std::floor);
+        const bool straightBetween = hole.isEmpty() || (hole.top() < to && hole.bottom() > from);
+        const QPainterPath top = straightBetween ? topRowsPath(box, hole, to) : QPainterPath();
+        const QPainterPath bottom =
+            straightBetween ? bottomRowsPath(box, tail, tailRight, hole, from) : QPainterPath();
+        if (from > to && !top.isEmpty() && !bottom.isEmpty()) {
+            p.fillPath(bottomRowsPath(box, tail, tailRight, hole, box.bottom() - kRadius).translated(0, 1), shadow);
+            p.fillPath(top, fill);
+            const QRectF middle(box.left(), to, box.width(), from - to);
+            if (!hole.isEmpty()) {
+                p.fillRect(QRectF(middle.left(), to, hole.left() - middle.left(), middle.height()), fill);
+                p.fillRect(QRectF(hole.right(), to, middle.right() - hole.right(), middle.height()), fill);
+            } else {
+                p.fillRect(middle, fill);
+            }
+            p.fillPath(bottom, fill);
+            return;
+        }
+    }
     const QPainterPath body = bubbleBodyPath(box, tail, tailRight, hole);
     QPainterPath shadowed;
-    if (fill.alpha() == 255 && box.height() > 2 * kRadius)
-        shadowed = bottomRowsPath(box, tail, tailRight, hole, box.bottom() - kRadius);
+    if (opaque) shadowed = bottomRowsPath(box, tail, tailRight, hole, box.bottom() - kRadius);
     p.fillPath((shadowed.isEmpty() ? body : shadowed).translated(0, 1), shadow);
     p.fillPath(body, fill);
 }

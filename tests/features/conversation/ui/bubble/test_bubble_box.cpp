@@ -1,9 +1,14 @@
 // The bubble's box: filled through every pixel row between its corners at any pixel ratio, a
-// picture's box left open with no shadow showing in it, and the shadow one pixel under the box.
+// picture's box left open with no shadow showing in it, the shadow one pixel under the box, and
+// above the shadow's rows the pixels of the body's path filled at once.
 #include "features/conversation/ui/bubble/bubble_box.h"
 
 #include <QPainter>
 #include <QTest>
+#include <QtMath>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace veltro;
 
@@ -62,6 +67,24 @@ private slots:
         // The shadow in the pixel row under the box, nothing under that.
         QVERIFY(alphaAt(middle, qFloor((box.height() + 1) * ratio) - 1) > 0);
         QCOMPARE(alphaAt(middle, qCeil((box.height() + 1) * ratio)), 0);
+
+        // The box is the body's whole path filled at once, however it was cut up to be filled.
+        QImage whole(image.size(), image.format());
+        whole.setDevicePixelRatio(ratio);
+        whole.fill(Qt::transparent);
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(bubbleBodyPath(QRectF(QPointF(0, 0), box), true, true, hole), kFill);
+        }
+        int worst = 0;
+        for (int y = 0; y < qFloor((box.height() - kCorner) * ratio); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor a = image.pixelColor(x, y), b = whole.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            }
+        QVERIFY2(worst <= 3, qPrintable(QStringLiteral("%1 steps").arg(worst)));
     }
 };
 
