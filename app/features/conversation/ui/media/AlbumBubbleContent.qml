@@ -28,6 +28,7 @@ Item {
         radius: 12
     }
     Grid {
+        id: grid
         objectName: "album_grid"
         columns: st.columns
         spacing: 2
@@ -41,13 +42,21 @@ Item {
                 height: content.tileSize
                 message: st.tileMessages[index]
                 extraCount: index === st.tileCount - 1 ? st.hiddenCount : 0
-                onTapped: {
-                    const opening = st.galleryFor(message.seq)
-                    if (opening.items !== undefined)
-                        content.galleryRequested(opening.items, opening.index)
-                }
             }
         }
+        // One pair of handlers for the grid instead of one on every tile: the pointer resting
+        // over a scrolling list is delivered to every handler under it on every frame.
+        TapHandler {
+            onTapped: eventPoint => {
+                const tile = grid.childAt(eventPoint.position.x, eventPoint.position.y)
+                if (!tile || !tile.visible || !tile.message)
+                    return
+                const opening = st.galleryFor(tile.message.seq)
+                if (opening.items !== undefined)
+                    content.galleryRequested(opening.items, opening.index)
+            }
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
     // Over the last album's pictures until the tiles take the new one, a frame later: the plain
     // box its pictures show while they load.

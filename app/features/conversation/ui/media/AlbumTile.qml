@@ -13,7 +13,6 @@ Item {
     property var message                     // MessageRecord, or null for an unused slot
     property int extraCount: 0
     readonly property string heroTag: st.heroTag
-    signal tapped()
 
     MediaPictureState {
         id: st
@@ -83,7 +82,4 @@ Item {
             }
         }
     }
-
-    TapHandler { onTapped: tile.tapped() }
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
 }
