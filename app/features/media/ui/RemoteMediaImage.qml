@@ -16,6 +16,8 @@ Item {
     property bool waiting: false
     readonly property bool ready: picture.status === Image.Ready
     property int attempt: 0
+    // The pulsing box's corners; 0 where the view lies under a box that rounds it.
+    property real placeholderRadius: 18
 
     RemotePicture {
         id: address
@@ -44,7 +46,7 @@ Item {
     // Made once and hidden while the picture shows: pictures scrolled in make none.
     PulsePlaceholder {
         objectName: "media_pulse"
-        radius: 18
+        radius: root.placeholderRadius
         visible: root.waiting || (address.attachmentId !== "" && !root.failed && picture.status !== Image.Ready)
     }
     Loader {

@@ -51,6 +51,8 @@ Item {
             attachmentId: st.source === "lookup" ? "" : st.attachmentId
             waiting: st.source === "lookup"
             smooth: false
+            // The bubble's box over it rounds it: a square box is painted without a path.
+            placeholderRadius: 0
         }
     }
     Component {
