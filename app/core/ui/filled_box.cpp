@@ -30,6 +30,11 @@ void FilledBox::setInverted(bool inverted) {
 
 void FilledBox::paint(QPainter* painter) {
     const QRectF box = boundingRect();
+    // A square box needs no path: a path is rasterised edge by edge, a rectangle is a plain fill.
+    if (m_radius <= 0 && !m_inverted) {
+        painter->fillRect(box, m_color);
+        return;
+    }
     QPainterPath rounded;
     rounded.addRoundedRect(box, m_radius, m_radius);
     if (!m_inverted) {

@@ -13,13 +13,14 @@ Item {
         attachmentId: root.attachmentId
         shownIn: root
     }
-    // Rounded by a pixel: a square opaque box is cut out of the redraw of everything beneath
-    // it, and drawing through that ragged region costs more than the rest of a scrolled frame.
-    // Hidden under a loaded picture: a rounded box is drawn as a path in every frame.
+    // A shade short of opaque: an opaque box is cut out of the redraw of everything beneath it,
+    // and drawing through that ragged region costs more than the rest of a scrolled frame; a
+    // rounded one is drawn into a picture of its own at every new size. Hidden under a loaded
+    // picture, which covers it.
     Rectangle {
         anchors.fill: parent
         visible: picture.status !== Image.Ready
-        radius: 1
+        opacity: 0.99
         color: remote.unavailable || picture.status === Image.Error ? Qt.rgba(0, 0, 0, 0.26)
                                                                    : Theme.colors.surfaceContainerHighest
     }
