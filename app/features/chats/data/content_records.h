@@ -28,6 +28,8 @@ struct MessageMedia {
     std::optional<QString> mediaGroupId{};
 
     // None unless `content` is an object holding one of "attachmentId", "caption" and "mime".
+    friend bool operator==(const MessageMedia&, const MessageMedia&) = default;
+
     static std::optional<MessageMedia> fromContent(const Json& content);
     Json toContent() const;
     MessageMedia copyWith(Change<QString> attachmentId) const;
@@ -38,6 +40,8 @@ struct PollOption {
     qint64 idx = 0;
     QString text{};
     qint64 count = 0;
+
+    friend bool operator==(const PollOption&, const PollOption&) = default;
 
     static PollOption fromJson(const Json& object);
     Json toJson() const;
@@ -55,6 +59,8 @@ struct PollData {
     qint64 totalVoters = 0;
 
     // None unless `content` is an object with a "pollId".
+    friend bool operator==(const PollData&, const PollData&) = default;
+
     static std::optional<PollData> fromContent(const Json& content);
     Json toContent() const;
 
@@ -78,6 +84,8 @@ struct LocationData {
     std::optional<DateTime> updatedAt{};
 
     // None unless "lat" and "lon" are both numbers.
+    friend bool operator==(const LocationData&, const LocationData&) = default;
+
     static std::optional<LocationData> fromContent(const Json& content);
     Json toContent() const;
 
@@ -101,6 +109,8 @@ struct CallData {
     std::optional<qint64> durationMs{};
 
     // None when "callId" is absent.
+    friend bool operator==(const CallData&, const CallData&) = default;
+
     static std::optional<CallData> fromContent(const Json& content);
     Json toContent() const;
 };
@@ -112,6 +122,8 @@ struct SystemEventData {
     std::optional<QString> title{};
 
     // None unless `content` is an object with an "event".
+    friend bool operator==(const SystemEventData&, const SystemEventData&) = default;
+
     static std::optional<SystemEventData> fromContent(const Json& content);
     Json toContent() const;
 };
@@ -124,6 +136,8 @@ struct LinkPreview {
     std::optional<QString> siteName{};
 
     // Reads the object under "linkPreview"; none unless it has a non-empty "url".
+    friend bool operator==(const LinkPreview&, const LinkPreview&) = default;
+
     static std::optional<LinkPreview> fromContent(const Json& content);
     Json toContent() const;
 };
@@ -135,6 +149,8 @@ struct ForwardInfo {
     std::optional<qint64> origSeq{};
 
     // Reads the object under "forwardedFrom"; none unless it has a non-empty "senderId".
+    friend bool operator==(const ForwardInfo&, const ForwardInfo&) = default;
+
     static std::optional<ForwardInfo> fromContent(const Json& content);
     Json toContent() const;
 };
@@ -143,6 +159,8 @@ struct MessageReaction {
     QString emoji{};
     qint64 count = 0;
     bool mine = false;
+
+    friend bool operator==(const MessageReaction&, const MessageReaction&) = default;
 
     static MessageReaction fromJson(const Json& object);
     // Empty unless `value` is a list; skips non-objects and drops empty emoji and counts <= 0.

@@ -22,13 +22,6 @@ bool sameMembers(const QList<User>& a, const QList<User>& b) {
     return true;
 }
 
-// Content beyond the plain columns: media, polls, locations, calls, system events, forwards,
-// mentions and link previews, compared in their stored text form.
-bool hasContent(const Message& m) {
-    return m.kind != MessageKind::text || m.forwardedFrom || !m.mentions.isEmpty() ||
-           m.linkPreview;
-}
-
 }  // namespace
 
 bool sameUser(const User& a, const User& b) {
@@ -59,13 +52,10 @@ bool sameMessage(const Message& a, const Message& b) {
           a.hiddenLocally == b.hiddenLocally && a.mentions == b.mentions)) {
         return false;
     }
-    if (a.reactions.size() != b.reactions.size()) return false;
-    if (!a.reactions.isEmpty() &&
-        MessageReaction::encodeList(a.reactions) != MessageReaction::encodeList(b.reactions)) {
-        return false;
-    }
-    if (hasContent(a) != hasContent(b)) return false;
-    return !hasContent(a) || Message::contentForStore(a) == Message::contentForStore(b);
+    // Field by field: the content's stored text form would be written out twice for each look.
+    return a.reactions == b.reactions && a.media == b.media && a.poll == b.poll &&
+           a.systemEvent == b.systemEvent && a.forwardedFrom == b.forwardedFrom &&
+           a.linkPreview == b.linkPreview && a.location == b.location && a.call == b.call;
 }
 
 bool samePresence(const Presence& a, const Presence& b) {
