@@ -20,13 +20,13 @@ void AlbumBubbleState::setMessages(const QVariantList& messages) {
     emit changed();
     QQuickWindow* window = m_shownIn ? m_shownIn->window() : nullptr;
     if (!window) {
-        QObject::disconnect(m_tilesWaiting);
         fillTiles();
         return;
     }
-    const bool wasPending = tilesPending();
-    if (!wasPending) m_tilesWaiting = afterNextFrame(*window, this, [this] { fillTiles(); });
-    if (!wasPending) emit tilesChanged();
+    if (m_tilesPending) return;
+    m_tilesPending = true;
+    m_tilesWaiting = afterNextFrame(*window, this, [this] { fillTiles(); });
+    emit tilesPendingChanged();
 }
 
 void AlbumBubbleState::setShownIn(QQuickItem* item) {
@@ -36,12 +36,15 @@ void AlbumBubbleState::setShownIn(QQuickItem* item) {
 }
 
 void AlbumBubbleState::fillTiles() {
+    const bool wasPending = m_tilesPending;
+    m_tilesPending = false;
     QObject::disconnect(m_tilesWaiting);
     m_tilesWaiting = {};
     m_tileMessages.clear();
     for (int i = 0; i < maxTiles(); ++i)
         m_tileMessages.append(i < tileCount() ? m_records.at(i) : QVariant());
     emit tilesChanged();
+    if (wasPending) emit tilesPendingChanged();
 }
 
 int AlbumBubbleState::columns() const { return albumGrid(m_messages.size()).columns; }

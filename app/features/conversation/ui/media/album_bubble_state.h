@@ -32,7 +32,7 @@ class AlbumBubbleState : public QObject {
     // meanwhile): a list rebinding a reused row lays it out in the frame it scrolls in, and its
     // nine tiles' pictures come a frame later anyway.
     Q_PROPERTY(QVariantList tileMessages READ tileMessages NOTIFY tilesChanged)
-    Q_PROPERTY(bool tilesPending READ tilesPending NOTIFY tilesChanged)
+    Q_PROPERTY(bool tilesPending READ tilesPending NOTIFY tilesPendingChanged)
     Q_PROPERTY(QQuickItem* shownIn READ shownIn WRITE setShownIn NOTIFY shownInChanged)
     Q_PROPERTY(int tileCount READ tileCount NOTIFY changed)
     // The items not shown, counted on the last shown tile.
@@ -46,7 +46,7 @@ public:
     int columns() const;
     int rows() const;
     QVariantList tileMessages() const { return m_tileMessages; }
-    bool tilesPending() const { return bool(m_tilesWaiting); }
+    bool tilesPending() const { return m_tilesPending; }
     QQuickItem* shownIn() const { return m_shownIn; }
     void setShownIn(QQuickItem* item);
     int tileCount() const;
@@ -61,6 +61,9 @@ public:
 signals:
     void changed();
     void tilesChanged();
+    // Apart from the tiles' own signal: the cover going up must not make nine tiles read their
+    // unchanged messages again in the frame the row is laid out.
+    void tilesPendingChanged();
     void shownInChanged();
 
 private:
@@ -71,6 +74,7 @@ private:
     QVariantList m_tileMessages;
     QPointer<QQuickItem> m_shownIn;
     QMetaObject::Connection m_tilesWaiting;
+    bool m_tilesPending = false;
 };
 
 }  // namespace veltro

@@ -217,6 +217,28 @@ private slots:
         QTRY_COMPARE(picture->property("status").toInt(), 1);  // Image.Ready
     }
 
+    // An album on screen handed another album (a reused row) covers its tiles with their plain
+    // box for a frame, then shows the new album's tiles and uncovers them.
+    void albumOnScreenTakesANewAlbum() {
+        QStringList ids;
+        const QList<BubbleRow> rows = photoAndAlbum(ids);
+        QVERIFY(show(rows));
+        QQuickItem* bubble = host.bubbleOf(2);
+        QQuickItem* grid = shownChildWithKey(bubble, QStringLiteral("album_grid"));
+        QVERIFY(grid);
+        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(grid, QStringLiteral("album_remote_picture")), 4), 10000);
+        QVariantList three = rows[1].extra.value(QStringLiteral("album")).toList();
+        three.removeLast();
+        bubble->setProperty("album", three);
+        QVERIFY(shownChildWithKey(bubble, QStringLiteral("album_tiles_pending")));
+        QTRY_VERIFY(!shownChildWithKey(bubble, QStringLiteral("album_tiles_pending")));
+        QTRY_COMPARE(shownWithKey(grid, QStringLiteral("album_tile")).size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(grid, QStringLiteral("album_remote_picture")), 3), 10000);
+        QTest::qWait(50);
+        for (QQuickItem* tile : shownWithKey(grid, QStringLiteral("album_tile")))
+            QVERIFY2(near(colourAt(tile), kServerColour), qPrintable(colourAt(tile).name()));
+    }
+
     // A bubble keeps its other kind of view hidden for the message a reused row shows next,
     // each with its picture item already made, so that scrolling makes none.
     void hiddenViewsHoldTheirPictureItems() {
