@@ -59,14 +59,13 @@ Item {
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
     // Over the last album's pictures until the tiles take the new one, a frame later: the plain
-    // box its pictures show while they load. Square, as the box's hole over it rounds it, and a
-    // shade short of opaque: a rounded rectangle is drawn into a picture of its own at every new
-    // size, and an opaque square one is cut out of the redraw of everything beneath it.
+    // box its pictures show while they load. Rounded by a pixel, like the tiles' own boxes, for
+    // the same reason; the box's hole over it rounds its corners.
     Rectangle {
         objectName: "album_tiles_pending"
         anchors.fill: parent
         visible: st.tilesPending
         color: Theme.colors.surfaceContainerHighest
-        opacity: 0.99
+        radius: 1
     }
 }

@@ -13,14 +13,14 @@ Item {
         attachmentId: root.attachmentId
         shownIn: root
     }
-    // A shade short of opaque: an opaque box is cut out of the redraw of everything beneath it,
-    // and drawing through that ragged region costs more than the rest of a scrolled frame; a
-    // rounded one is drawn into a picture of its own at every new size. Hidden under a loaded
-    // picture, which covers it.
+    // Rounded by a pixel: a square opaque box is cut out of the redraw of everything beneath it,
+    // and drawing through that ragged region costs more than the rest of a scrolled frame; one a
+    // shade short of opaque is blended pixel by pixel. Its corners are drawn once per colour.
+    // Hidden under a loaded picture, which covers it.
     Rectangle {
         anchors.fill: parent
         visible: picture.status !== Image.Ready
-        opacity: 0.99
+        radius: 1
         color: remote.unavailable || picture.status === Image.Error ? Qt.rgba(0, 0, 0, 0.26)
                                                                    : Theme.colors.surfaceContainerHighest
     }
