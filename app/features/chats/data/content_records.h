@@ -27,9 +27,9 @@ struct MessageMedia {
     std::optional<QString> name{};
     std::optional<QString> mediaGroupId{};
 
-    // None unless `content` is an object holding one of "attachmentId", "caption" and "mime".
     friend bool operator==(const MessageMedia&, const MessageMedia&) = default;
 
+    // None unless `content` is an object holding one of "attachmentId", "caption" and "mime".
     static std::optional<MessageMedia> fromContent(const Json& content);
     Json toContent() const;
     MessageMedia copyWith(Change<QString> attachmentId) const;
@@ -58,9 +58,9 @@ struct PollData {
     QList<QString> myOptionIds{};
     qint64 totalVoters = 0;
 
-    // None unless `content` is an object with a "pollId".
     friend bool operator==(const PollData&, const PollData&) = default;
 
+    // None unless `content` is an object with a "pollId".
     static std::optional<PollData> fromContent(const Json& content);
     Json toContent() const;
 
@@ -83,9 +83,9 @@ struct LocationData {
     std::optional<DateTime> expiresAt{};
     std::optional<DateTime> updatedAt{};
 
-    // None unless "lat" and "lon" are both numbers.
     friend bool operator==(const LocationData&, const LocationData&) = default;
 
+    // None unless "lat" and "lon" are both numbers.
     static std::optional<LocationData> fromContent(const Json& content);
     Json toContent() const;
 
@@ -108,9 +108,9 @@ struct CallData {
     QString status = QStringLiteral("ended");
     std::optional<qint64> durationMs{};
 
-    // None when "callId" is absent.
     friend bool operator==(const CallData&, const CallData&) = default;
 
+    // None when "callId" is absent.
     static std::optional<CallData> fromContent(const Json& content);
     Json toContent() const;
 };
@@ -121,9 +121,9 @@ struct SystemEventData {
     std::optional<QString> targetId{};
     std::optional<QString> title{};
 
-    // None unless `content` is an object with an "event".
     friend bool operator==(const SystemEventData&, const SystemEventData&) = default;
 
+    // None unless `content` is an object with an "event".
     static std::optional<SystemEventData> fromContent(const Json& content);
     Json toContent() const;
 };
@@ -135,9 +135,9 @@ struct LinkPreview {
     std::optional<QString> image{};
     std::optional<QString> siteName{};
 
-    // Reads the object under "linkPreview"; none unless it has a non-empty "url".
     friend bool operator==(const LinkPreview&, const LinkPreview&) = default;
 
+    // Reads the object under "linkPreview"; none unless it has a non-empty "url".
     static std::optional<LinkPreview> fromContent(const Json& content);
     Json toContent() const;
 };
@@ -148,9 +148,9 @@ struct ForwardInfo {
     QString senderName{};
     std::optional<qint64> origSeq{};
 
-    // Reads the object under "forwardedFrom"; none unless it has a non-empty "senderId".
     friend bool operator==(const ForwardInfo&, const ForwardInfo&) = default;
 
+    // Reads the object under "forwardedFrom"; none unless it has a non-empty "senderId".
     static std::optional<ForwardInfo> fromContent(const Json& content);
     Json toContent() const;
 };
