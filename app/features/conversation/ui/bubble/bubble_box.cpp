@@ -107,10 +107,16 @@ void paintBubbleBox(QPainter& p, const QRectF& box, bool tail, bool tailRight, c
                     const QColor& shadow, const QRectF& hole) {
     const QTransform toDevice = p.deviceTransform();
     const bool opaque = fill.alpha() == 255 && box.height() > 2 * kRadius;
-    if (opaque && toDevice.type() <= QTransform::TxScale && toDevice.m22() > 0) {
-        const auto onPixelRow = [&toDevice](qreal y, qreal (*round)(qreal)) {
-            return (round(y * toDevice.m22() + toDevice.dy()) - toDevice.dy()) / toDevice.m22();
-        };
+    const bool scaled = toDevice.type() <= QTransform::TxScale && toDevice.m22() > 0;
+    const auto onPixelRow = [&toDevice](qreal y, qreal (*round)(qreal)) {
+        return (round(y * toDevice.m22() + toDevice.dy()) - toDevice.dy()) / toDevice.m22();
+    };
+    // The shadow's rows start where, moved down a pixel, their top edge lies on a device pixel
+    // row: inside a row, the edge of the outline and the edge of the picture's box would leave
+    // a faint line of shadow across the picture.
+    const qreal shadowFrom =
+        scaled ? onPixelRow(box.bottom() - kRadius + 1, std::floor) - 1 : box.bottom() - kRadius;
+    if (opaque && scaled) {
         const qreal to = onPixelRow(box.top() + kRadius, std::ceil);
         const qreal from = onPixelRow(box.bottom() - kRadius, std::floor);
         const bool straightBetween = hole.isEmpty() || (hole.top() < to && hole.bottom() > from);
@@ -118,7 +124,7 @@ void paintBubbleBox(QPainter& p, const QRectF& box, bool tail, bool tailRight, c
         const QPainterPath bottom =
             straightBetween ? bottomRowsPath(box, tail, tailRight, hole, from) : QPainterPath();
         if (from > to && !top.isEmpty() && !bottom.isEmpty()) {
-            p.fillPath(bottomRowsPath(box, tail, tailRight, hole, box.bottom() - kRadius).translated(0, 1), shadow);
+            p.fillPath(bottomRowsPath(box, tail, tailRight, hole, shadowFrom).translated(0, 1), shadow);
             p.fillPath(top, fill);
             const QRectF middle(box.left(), to, box.width(), from - to);
             if (!hole.isEmpty()) {
@@ -133,7 +139,7 @@ void paintBubbleBox(QPainter& p, const QRectF& box, bool tail, bool tailRight, c
     }
     const QPainterPath body = bubbleBodyPath(box, tail, tailRight, hole);
     QPainterPath shadowed;
-    if (opaque) shadowed = bottomRowsPath(box, tail, tailRight, hole, box.bottom() - kRadius);
+    if (opaque) shadowed = bottomRowsPath(box, tail, tailRight, hole, shadowFrom);
     p.fillPath((shadowed.isEmpty() ? body : shadowed).translated(0, 1), shadow);
     p.fillPath(body, fill);
 }

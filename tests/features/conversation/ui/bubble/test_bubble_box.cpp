@@ -32,11 +32,15 @@ private slots:
         // A sender's name above the picture and a caption under it.
         const QSizeF captioned(294, 460);
         const QRectF below(6, 30, 282, 377);
-        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        // A sender's name above the picture, no caption: the picture reaches into the bottom
+        // corners' rows only.
+        const QSizeF named(294, 413);
+        for (const qreal ratio : {1.0, 1.1, 1.25, 1.5, 2.0}) {
             const QByteArray at = " at " + QByteArray::number(ratio);
             QTest::newRow("text" + at) << QSizeF(220, 64) << QRectF() << ratio;
             QTest::newRow("captionless picture" + at) << photo << inset << ratio;
             QTest::newRow("name and caption" + at) << captioned << below << ratio;
+            QTest::newRow("name, no caption" + at) << named << below << ratio;
         }
     }
     void paintsTheBoxOverItsShadow() {
@@ -58,11 +62,10 @@ private slots:
         for (int row = qCeil(kCorner * ratio); row < qFloor((box.height() - kCorner) * ratio); ++row)
             QVERIFY2(image.pixelColor(int(3 * ratio), row) == kFill, qPrintable(QStringLiteral("row %1").arg(row)));
         const qreal middle = box.width() / 2;
+        // The picture's box left clear in every row: no line of shadow along its edges or across it.
         if (!hole.isEmpty()) {
-            QCOMPARE(alphaAt(middle, int(hole.center().y() * ratio)), 0);
-            // No line of shadow along the picture's top or bottom edge.
-            QCOMPARE(alphaAt(middle, qCeil(hole.top() * ratio)), 0);
-            QCOMPARE(alphaAt(middle, qFloor(hole.bottom() * ratio) - 1), 0);
+            for (int row = qCeil(hole.top() * ratio); row < qFloor(hole.bottom() * ratio); ++row)
+                QVERIFY2(alphaAt(middle, row) == 0, qPrintable(QStringLiteral("row %1").arg(row)));
         }
         // The shadow in the pixel row under the box, nothing under that.
         QVERIFY(alphaAt(middle, qFloor((box.height() + 1) * ratio) - 1) > 0);
