@@ -29,6 +29,9 @@ struct FriendClient {
         const AuthResult signedIn = awaitTask(
             AuthApi(api).login(ChatScreensFixture::kFriendLogin, QStringLiteral("friend12345")));
         userId = signedIn.user.id;
+        // Kept, so that its REST client is signed in too.
+        awaitTask(api->tokenStorage().writeTokens(signedIn.tokens.accessToken,
+                                                  signedIn.tokens.refreshToken));
         QUrl base = server.origin();
         base.setPath(QStringLiteral("/api/v1"));
         const QString token = signedIn.tokens.accessToken;

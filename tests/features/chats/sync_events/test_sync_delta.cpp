@@ -284,6 +284,31 @@ private slots:
         QVERIFY(!h.message("c", 99).has_value());
     }
 
+    // An edit or a deletion that came by event while the changes were on their way is newer
+    // than what they say of the message: it stays. An edit newer than the stored one is taken.
+    void changesFetchedBeforeAnEventDoNotUndoIt() {
+        SyncHarness h;
+        h.rest.chats = QJsonArray{serverChat("c", "group", 4, {"me", "peer"})};
+        h.rest.history["c"] = {serverMessage("c", 1, "peer", "server edit", kBaseMs + 10),
+                               serverMessage("c", 2, "peer", "before the edit", kBaseMs + 10),
+                               serverMessage("c", 3, "peer", "before the deletion", kBaseMs + 10),
+                               serverMessage("c", 4, "peer", "t4", kBaseMs + 10)};
+        h.rest.history["c"][0].insert("editedAt", isoFromMs(kBaseMs + 10));
+        storeHistory(h, "c", 1, 4);
+        awaitTask(h.store.setUpdateCursor("c", kBaseMs));
+        h.event("message_edited", QJsonObject{{"chatId", "c"},
+                                              {"seq", 2},
+                                              {"content", QJsonObject{{"text", "edited"}}},
+                                              {"editedAt", isoFromMs(kBaseMs + 20)}});
+        h.event("message_deleted",
+                QJsonObject{{"chatId", "c"}, {"seq", 3}, {"deletedAt", isoFromMs(kBaseMs + 30)}});
+        awaitTask(h.sync->deltaSync());
+        QCOMPARE(h.message("c", 1)->text, QStringLiteral("server edit"));
+        QCOMPARE(h.message("c", 2)->text, QStringLiteral("edited"));
+        QVERIFY(h.message("c", 3)->deletedAt.has_value());
+        QCOMPARE(h.message("c", 3)->text, QString());
+    }
+
     void failedChatListWritesNothing() {
         SyncHarness h;
         h.rest.chats = QJsonArray{serverChat("c", "group", 5, {"me", "peer"})};

@@ -167,10 +167,20 @@ QCoro::Task<> SyncDelta::syncChat(Chat chat) {
     if (toStore > 0) co_await store.setUpdateCursor(chat.id, toStore);
 }
 
+namespace {
+// Whether the stored message already holds a later change than the fetched one: an edit or a
+// deletion that came by event while the page was on its way. A deletion is never undone.
+bool storedIsNewer(const Message& stored, const Message& fetched) {
+    if (stored.deletedAt) return !fetched.deletedAt;
+    if (fetched.deletedAt) return false;
+    return stored.editedAt && (!fetched.editedAt || *fetched.editedAt < *stored.editedAt);
+}
+}  // namespace
+
 QCoro::Task<> SyncDelta::applyServerUpdate(Message message) {
     if (message.seq <= 0) co_return;
     const std::optional<Message> stored = co_await m_ctx.store.findBySeq(message.chatId, message.seq);
-    if (!stored) co_return;
+    if (!stored || storedIsNewer(*stored, message)) co_return;
     message.readCount = stored->readCount;
     co_await m_ctx.store.upsertMessage(message);
 }

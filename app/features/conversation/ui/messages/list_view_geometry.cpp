@@ -85,7 +85,11 @@ QList<int> ListViewGeometry::rowsOnScreen() const {
             rowType = item->metaObject();
             rowProperty = rowType->indexOfProperty("itemRow");
         }
-        if (rowProperty >= 0) rows.append(rowType->property(rowProperty).read(item).toInt());
+        if (rowProperty < 0) continue;
+        // A delegate whose row was just removed still stands there until the list lays out
+        // again, with no row (-1).
+        const int row = rowType->property(rowProperty).read(item).toInt();
+        if (row >= 0) rows.append(row);
     }
     return rows;
 }

@@ -78,6 +78,13 @@ void MessageListController::setModel(MessageItemsModel* model) {
 QString MessageListController::chatId() const { return m_model ? m_model->chatId() : QString(); }
 QString MessageListController::me() const { return m_model ? m_model->currentUserId() : QString(); }
 
+const MessageListItem* MessageListController::itemAt(int row) const {
+    // The geometry reports the rows the delegates name, which can lag the model's own rows
+    // while the list catches up with a change.
+    if (!m_model || row < 0 || row >= m_model->rowCount()) return nullptr;
+    return &m_model->at(row);
+}
+
 void MessageListController::setFlag(bool& field, bool value) {
     if (field == value) return;
     field = value;
@@ -433,7 +440,8 @@ std::optional<QDateTime> MessageListController::topmostVisibleDate(const QList<i
     // Rows run newest first: the highest row on screen is the oldest.
     int oldest = -1;
     for (int row : rows) {
-        if (row < m_model->rowCount() && !m_model->at(row).isSystem) oldest = std::max(oldest, row);
+        const MessageListItem* item = itemAt(row);
+        if (item && !item->isSystem) oldest = std::max(oldest, row);
     }
     if (oldest < 0) return std::nullopt;
     return m_model->at(oldest).message.createdAt.toLocal();
@@ -458,15 +466,15 @@ qint64 MessageListController::maxVisibleForeignSeq(const QList<int>& rows) const
     const QString mine = me();
     qint64 highest = 0;
     for (int row : rows) {
-        if (row >= m_model->rowCount()) continue;
+        const MessageListItem* item = itemAt(row);
+        if (!item) continue;
         const auto consider = [&](const Message& message) {
             if (message.seq > 0 && message.senderId != mine) highest = std::max(highest, message.seq);
         };
         // Every message of an album on screen counts, not only the one the bubble is keyed by.
         // Read in place: this runs on every scrolled frame.
-        const MessageListItem& item = m_model->at(row);
-        if (item.album.isEmpty()) consider(item.message);
-        for (const Message& message : item.album) consider(message);
+        if (item->album.isEmpty()) consider(item->message);
+        for (const Message& message : item->album) consider(message);
     }
     return highest;
 }

@@ -18,6 +18,7 @@ class QQuickItem;
 namespace veltro {
 
 class MessageItemsModel;
+struct MessageListItem;
 
 // The scrolling, paging, jumps and read marking of one open chat's message list. It watches
 // its items model for new windows and the list's geometry for scrolling, and reports reading
@@ -130,6 +131,8 @@ private:
     void setFlag(bool& field, bool value);
     QString chatId() const;
     QString me() const;
+    // The model's item at `row`, or null for a row it does not hold.
+    const MessageListItem* itemAt(int row) const;
 
     QPointer<MessageItemsModel> m_model;
     MessageListSettings m_settings;

@@ -22,6 +22,7 @@ struct FakeListGeometry : MessageListGeometry {
     double scrollExtent = 2000;
     QSet<qint64> built;     // seqs whose item has a delegate
     QSet<qint64> onScreen;  // seqs whose item is on screen (built or not, as the test says)
+    QList<int> staleRows;   // rows delegates still name although the model no longer holds them
     QList<QPair<int, double>> reveals;  // row, alignment
     QList<double> moves;
 
@@ -38,7 +39,7 @@ struct FakeListGeometry : MessageListGeometry {
             const int row = model.rowOfSeq(seq);
             if (row >= 0 && !rows.contains(row)) rows.append(row);
         }
-        return rows;
+        return rows + staleRows;
     }
     void reveal(int row, double alignment, int) override { reveals.append({row, alignment}); }
     void moveTo(double to, int) override {

@@ -174,6 +174,21 @@ private slots:
         QCOMPARE(rig.controller->lastMarkedReadSeq(), 4);
     }
 
+    // Delegates can name rows the model no longer holds while the list catches up with a
+    // change (a removed row names none): they are passed over, and what is on screen still counts.
+    void rowsTheModelDoesNotHoldArePassedOver() {
+        ListRig rig;
+        rig.geometry.onScreen = {3};
+        rig.geometry.built = {2, 3};
+        rig.geometry.staleRows = {-1, 3, 50};
+        rig.openChat(1, {from(kBob, 1), from(kBob, 2), from(kBob, 3)});
+        rig.clock.frame();
+        rig.clock.frame();
+        QCOMPARE(rig.sync.marked, QList<qint64>{3});
+        rig.controller->onScroll();
+        QCOMPARE(rig.controller->stickyDate(), from(kBob, 3).createdAt.toLocal());
+    }
+
     // An album on screen reports its newest message, not only the one its bubble is keyed by.
     void everyMessageOfAnAlbumCounts() {
         ListRig rig;

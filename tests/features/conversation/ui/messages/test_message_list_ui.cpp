@@ -1,7 +1,8 @@
 // The message list offscreen against the stand-in server's demo seed: the demo dialog opens
 // at its unread messages under the divider and reports them read, a message from the second
 // demo account while watching is reported read, and scrolling up pages in older history
-// without moving what the user reads. Screenshots in both looks, wide and narrow.
+// without moving what the user reads, and rows changing under the scrolled list are read
+// safely. Screenshots in both looks, wide and narrow.
 #include "chat_screens_fixture.h"
 #include "friend_client.h"
 #include "core/theme/theme_mode_provider.h"
@@ -15,6 +16,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -192,6 +196,56 @@ private slots:
         const double shownY = anchor->mapToScene(QPointF(0, 0)).y();
         QVERIFY2(qAbs(shownY - expectedY) < 1.0,
                  qPrintable(QStringLiteral("moved from %1 to %2").arg(expectedY).arg(shownY)));
+    }
+
+
+    // A new chat arrives while the dialog is open and its rows change under the scrolled list
+    // (edits and deletions): the read marking at every scroll takes only rows the model holds,
+    // and every change shows.
+    void rowsChangingUnderTheOpenListAreReadSafely() {
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        for (int i = 1; i <= 40; ++i) buddy.send(dialog, QStringLiteral("Сообщение %1").arg(i));
+        show({420, 800});
+        QTRY_VERIFY_WITH_TIMEOUT(items()->messageCount() >= 40, 10000);
+        QTRY_VERIFY(controller()->initialJumpDone() && !controller()->jumpingToUnread());
+        QQuickItem* listView = view();
+        listView->setProperty("contentY", listView->property("contentY").toDouble() - 300);
+        QTest::qWait(50);
+
+        awaitTask(buddy.api->http().post(
+            QStringLiteral("/chats"),
+            JsonBody(QJsonObject{{"type", "group"},
+                                 {"title", QStringLiteral("Новая группа")},
+                                 {"memberIds", QJsonArray{me()}}})));
+        const QList<Message> shown = items()->messages();
+        QList<qint64> deleted;
+        QHash<qint64, QString> edited;
+        for (qsizetype i = shown.size() - 1; i >= shown.size() - 12; --i) {
+            const Message& message = shown.at(i);
+            if (message.senderId != buddy.userId) continue;
+            if (i % 3 == 0) {
+                awaitTask(buddy.ws->deleteMessage(dialog, message.seq));
+                deleted << message.seq;
+                continue;
+            }
+            edited.insert(message.seq, QStringLiteral("Правка %1").arg(i));
+            awaitTask(buddy.ws->editMessage(dialog, message.seq, edited.value(message.seq)));
+        }
+        for (int step = 0; step < 30; ++step) {
+            listView->setProperty("contentY", listView->property("contentY").toDouble() + 10);
+            QTest::qWait(10);
+        }
+        // Every change shows, although the new chat's sync fetched the changes before them.
+        const auto changesShown = [&] {
+            for (const Message& message : items()->messages()) {
+                if (deleted.contains(message.seq) && !message.deletedAt) return false;
+                if (edited.contains(message.seq) && message.text != edited.value(message.seq))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(changesShown(), 5000);
     }
 
     void screenshots_data() {
