@@ -96,7 +96,11 @@ QCoro::Task<void> warmUpForFirstScreens(QQuickWindow* window) {
     // empty, or the engines made below and the first screen's layout would be made twice.
     if (shownIn && shownIn->isExposed()) {
         shownIn->update();
-        co_await qCoro(shownIn.data(), &QQuickWindow::afterSynchronizing, kFrameWait);
+        qWarning("TMP warmup: frame wait");
+        auto got = co_await qCoro(shownIn.data(), &QQuickWindow::afterSynchronizing, kFrameWait);
+        qWarning("TMP warmup: frame wait ended %s", got ? "frame" : "timeout");
+    } else {
+        qWarning("TMP warmup: not exposed");
     }
     // Font engines belong to the thread that made them: the rows' are made here, on the main
     // thread, while it still waits for the keyring and the store.

@@ -21,7 +21,7 @@ void seed(SyncHarness& h) {
     c.insert("lastMessage", QJsonObject{{"seq", 10},
                                         {"senderId", "peer"},
                                         {"kind", "text"},
-                                        {"text", "t10"},
+                                        {"content", QJsonObject{{"text", "t10"}}},
                                         {"createdAt", isoFromMs(kBaseMs)}});
     h.putChat(c);
     QJsonObject d = serverChat("d", "dialog", 3, {"me", "peer"}, 3, 0);
@@ -82,6 +82,7 @@ QMap<QString, QString> describe(SyncHarness& h, int notices, int folders) {
         d["chat.read"] = QString::number(c->lastReadSeq);
         d["chat.pin"] = c->pinnedSeq ? QString::number(*c->pinnedSeq) : "-";
         d["chat.prev"] = c->lastMessage ? QString::number(c->lastMessage->seq) : "-";
+        d["chat.prevText"] = c->lastMessage ? c->lastMessage->text : "-";
     } else {
         d["chat"] = "gone";
     }
@@ -138,19 +139,21 @@ private slots:
         };
         QTest::newRow("message from another user")
             << "message" << msg("peer", 11)
-            << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "m11=hello",
-                           "notices=1"};
+            << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "chat.prevText=hello",
+                           "m11=hello", "notices=1"};
         QTest::newRow("system message counts without notice")
             << "message" << msg("peer", 11, "system")
-            << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "m11=", "notices=0"};
+            << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "chat.prevText=", "m11=",
+                           "notices=0"};
         QTest::newRow("own message from another device")
             << "message" << msg("me", 11)
-            << QStringList{"chat.last=11", "chat.unread=4", "chat.prev=11", "m11=hello",
-                           "notices=0"};
+            << QStringList{"chat.last=11", "chat.unread=4", "chat.prev=11", "chat.prevText=hello",
+                           "m11=hello", "notices=0"};
         QTest::newRow("message of a chat not stored is left to the sync")
             << "message" << msg("peer", 1, "text", "zz") << QStringList{};
         QTest::newRow("message delivered twice counts once")
-            << "message" << msg("peer", 10) << QStringList{"chat.unread=4", "notices=0"};
+            << "message" << msg("peer", 10)
+            << QStringList{"chat.unread=4", "chat.prevText=hello", "notices=0"};
         QTest::newRow("message that is not an object")
             << "message" << QJsonObject{{"message", "x"}} << QStringList{};
         QTest::newRow("my read elsewhere")
@@ -200,6 +203,9 @@ private slots:
         QTest::newRow("edit of a photo moves its caption")
             << "message_edited" << parse(R"({"chatId":"c","seq":8,"content":{"text":"new cap"}})")
             << QStringList{"m8.text=new cap", "m8.caption=new cap"};
+        QTest::newRow("edit of the last message: the preview follows")
+            << "message_edited" << parse(R"({"chatId":"c","seq":10,"content":{"text":"new last"}})")
+            << QStringList{"chat.prevText=new last"};
         QTest::newRow("edit of a message not stored")
             << "message_edited" << parse(R"({"chatId":"c","seq":77,"content":"x"})")
             << QStringList{};
@@ -210,6 +216,9 @@ private slots:
             << "message_deleted"
             << parse(R"({"chatId":"c","seq":8,"deletedAt":"2026-01-02T00:00:00.000Z"})")
             << QStringList{"m8.del=1", "m8.text=", "m8.caption=nomedia"};
+        QTest::newRow("deletion of the last message: the preview follows")
+            << "message_deleted" << parse(R"({"chatId":"c","seq":10})")
+            << QStringList{"chat.prevText="};
         QTest::newRow("content update without preview clears it, takes mentions")
             << "message_updated"
             << parse(R"({"chatId":"c","seq":5,"content":{"mentions":["u1",2]}})")
@@ -224,7 +233,8 @@ private slots:
         QTest::newRow("location moved: preview, unread kept")
             << "message_updated"
             << parse(R"({"chatId":"c","seq":7,"content":{"lat":1.5,"lon":2.5,"live":true}})")
-            << QStringList{"m7.loc=1.5,2.5", "chat.prev=7", "chat.unread=4", "chat.last=10"};
+            << QStringList{"m7.loc=1.5,2.5", "chat.prev=7", "chat.prevText=", "chat.unread=4",
+                           "chat.last=10"};
         QTest::newRow("chat deleted") << "chat_deleted" << parse(R"({"chatId":"c"})")
                                       << QStringList{"chat=gone", "m5=gone", "chats=1"};
         QTest::newRow("folders changed")

@@ -170,6 +170,29 @@ private slots:
         QVERIFY(h.message("c", 5)->editedAt);
     }
 
+    // The chat's preview shows the last message as it now reads, and as it reads again when
+    // the server refuses the edit.
+    void editOfTheLastMessageMovesThePreview() {
+        SyncHarness h;
+        seed(h);
+        QJsonObject c = serverChat("c", "group", 5, {"me", "peer"});
+        c.insert("lastMessage", QJsonObject{{"seq", 5},
+                                            {"senderId", "me"},
+                                            {"kind", "text"},
+                                            {"text", "original"},
+                                            {"createdAt", isoFromMs(kBaseMs)}});
+        h.putChat(c);
+        QVERIFY(h.startConnected());
+        h.mode["edit_message"] = "error";
+        auto refused = h.sync->editMessage("c", 5, "refused");
+        QTRY_COMPARE_WITH_TIMEOUT(h.chat("c")->lastMessage->text, QStringLiteral("refused"), 3000);
+        awaitTask(std::move(refused));
+        QCOMPARE(h.chat("c")->lastMessage->text, QStringLiteral("original"));
+        h.mode.remove("edit_message");
+        awaitTask(h.sync->editMessage("c", 5, "changed"));
+        QCOMPARE(h.chat("c")->lastMessage->text, QStringLiteral("changed"));
+    }
+
     void editOfflineShowsThenTakesBack() {
         SyncHarness h;  // never connected: the request times out
         seed(h);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chats/data/local/local_store.h"
+#include "features/chats/data/sync/message_update.h"
 #include "features/chats/data/sync/sync_context.h"
 
 #include <QCoroTask>
@@ -38,7 +39,7 @@ inline OptimisticChange<Chat> chatChange(LocalStore& store, QString chatId) {
 inline OptimisticChange<Message> messageChange(LocalStore& store, QString chatId, qint64 seq) {
     OptimisticChange<Message> target;
     target.write = [&store, chatId, seq](MessageChange change) {
-        return store.updateMessage(chatId, seq, std::move(change));
+        return updateMessageAndPreview(store, chatId, seq, std::move(change));
     };
     return target;
 }

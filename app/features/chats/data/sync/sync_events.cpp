@@ -1,6 +1,7 @@
 #include "features/chats/data/sync/sync_events.h"
 
 #include "features/chats/data/local/local_store.h"
+#include "features/chats/data/sync/message_update.h"
 #include "features/chats/data/sync/sync_context.h"
 #include "features/chats/data/sync/sync_incoming.h"
 #include "features/chats/data/sync/sync_presence.h"
@@ -174,7 +175,7 @@ QCoro::Task<> SyncEvents::onMessageEdited(Json payload) {
         }
         return std::optional<Message::Changes>(changes);
     };
-    co_await m_ctx.store.updateMessage(*chatId, *seq, edit);
+    co_await updateMessageAndPreview(m_ctx.store, *chatId, *seq, edit);
 }
 
 QCoro::Task<> SyncEvents::onMessageDeleted(Json payload) {
@@ -185,7 +186,7 @@ QCoro::Task<> SyncEvents::onMessageDeleted(Json payload) {
     const MessageChange erase = [at](const Message&) {
         return std::optional<Message::Changes>({.text = QString(), .deletedAt = at, .media = Clear{}});
     };
-    co_await m_ctx.store.updateMessage(*chatId, *seq, erase);
+    co_await updateMessageAndPreview(m_ctx.store, *chatId, *seq, erase);
 }
 
 QCoro::Task<> SyncEvents::onMessageUpdated(Json payload) {
