@@ -66,7 +66,9 @@ void SyncService::start() {
     m_started = true;
     m_stateSubscription = connect(&context.ws, &WsClient::states, this, [this](WsState state) {
         SyncContext& context = m_parts->context;
-        if (state != WsState::connected || context.disposed()) return;
+        if (context.disposed()) return;
+        if (state == WsState::disconnected) m_parts->presence.connectionLost();
+        if (state != WsState::connected) return;
         context.countConnection();
         context.detach([this] { return onConnected(); });
     });

@@ -164,6 +164,22 @@ private slots:
         QCOMPARE(maps.size(), 3);
     }
 
+    // Without a connection no one is known to be online: whoever was shows as last seen when
+    // the connection was lost; the next connection asks again.
+    void presenceAfterTheConnectionIsLost() {
+        SyncHarness h;
+        h.putChat(serverChat("d1", "dialog", 0, {"me", "u1"}));
+        QVERIFY(h.startConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(h.sync->presence().value("u1").online, 2500);
+        const DateTime before = DateTime::now();
+        h.peer.socket()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!h.sync->presence().value("u1").online, 2500);
+        const std::optional<DateTime> seen = h.sync->presence().value("u1").lastSeenAt;
+        QVERIFY(seen && *seen >= before);
+        QTRY_COMPARE_WITH_TIMEOUT(h.peer.framesOfType("get_presence").size(), 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.sync->presence().value("u1").online, 2500);
+    }
+
     void noDialogsNoPresenceRequest() {
         SyncHarness h;
         h.putChat(serverChat("saved", "dialog", 0, {"me"}));

@@ -59,6 +59,18 @@ QCoro::Task<> SyncPresence::applyPresence(Json payload) {
     setPresence(*userId, presence);
 }
 
+void SyncPresence::connectionLost() {
+    if (m_ctx.disposed()) return;
+    bool changed = false;
+    const DateTime now = DateTime::now();
+    for (Presence& presence : m_presence) {
+        if (!presence.online) continue;
+        presence = Presence{.online = false, .lastSeenAt = now};
+        changed = true;
+    }
+    if (changed) m_ctx.publishPresence(m_presence);
+}
+
 void SyncPresence::setPresence(const QString& userId, const Presence& presence) {
     if (m_ctx.disposed()) return;
     m_presence.insert(userId, presence);

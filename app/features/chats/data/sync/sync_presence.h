@@ -17,6 +17,9 @@ public:
     QCoro::Task<> refreshPresence();
     // The "presence" event.
     QCoro::Task<> applyPresence(Json payload);
+    // Without a connection no one is known to be online: whoever was is shown as last seen
+    // when it was lost, until the next connection asks again.
+    void connectionLost();
     PresenceMap presence() const { return m_presence; }
 
 private:
