@@ -9,17 +9,17 @@ import Veltro.Conversation
 Rectangle {
     id: tray
     objectName: "media_draft_tray"
-    property alias chatId: state.chatId
-    readonly property alias trayState: state
-    readonly property int count: state.count
+    property alias chatId: draftState.chatId
+    readonly property alias trayState: draftState
+    readonly property int count: draftState.count
     signal albumSent()
 
-    implicitHeight: state.count > 0 ? 96 : 0
-    visible: state.count > 0
+    implicitHeight: draftState.count > 0 ? 96 : 0
+    visible: draftState.count > 0
     color: Theme.colors.surface
 
     MediaDraftTrayState {
-        id: state
+        id: draftState
         onAlbumSent: tray.albumSent()
     }
 
@@ -39,14 +39,14 @@ Rectangle {
         spacing: 8
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: state.items
+        model: draftState.items
         footer: Item {
             width: addTile.width + 8
             height: 76
             AddMoreTile {
                 id: addTile
                 x: 8
-                onTap: state.pickMore()
+                onTap: draftState.pickMore()
             }
         }
         delegate: Item {
@@ -95,7 +95,7 @@ Rectangle {
                     padding: 0
                     contentItem: Icon { name: "refresh"; size: 24; color: "white" }
                     background: Item {}
-                    onClicked: state.retry(tile.localId)
+                    onClicked: draftState.retry(tile.localId)
                 }
                 Item {
                     visible: tile.status === "uploading"
@@ -138,7 +138,7 @@ Rectangle {
                 padding: 0
                 background: Rectangle { radius: 10; color: Qt.rgba(0, 0, 0, 0.6) }
                 contentItem: Icon { name: "close"; size: 14; color: "white" }
-                onClicked: state.remove(tile.localId)
+                onClicked: draftState.remove(tile.localId)
             }
         }
     }

@@ -1,5 +1,6 @@
 // Attachments from the chat screen against the stand-in server, with the second demo account on
-// its own socket: three photos picked into the tray upload while the caption is typed and go
+// its own socket: three photos picked into the tray (its last tile picks one more, a badge takes
+// it out again) upload while the caption is typed and go
 // out as one album with the caption on its first photo; a file from the attach menu goes out
 // with its name and its bytes; the attach sheet's rows; a cancelled dialog leaves the composer
 // alone; a voice message recorded through the recording bar, answering a message, reaches the
@@ -212,6 +213,27 @@ private slots:
         openAttachSheet();
         ui.click(QStringLiteral("attach_photo"));
         QTRY_COMPARE_WITH_TIMEOUT(tiles(), 3, 15000);
+        // The tray's last tile picks more into it; a tile's badge takes one out again.
+        const QString extra = files.filePath(QStringLiteral("extra.jpg"));
+        makePicture(extra, QSize(800, 600));
+        fx->dialogs.answers = {extra};
+        ui.click(QStringLiteral("draft_add_more"));
+        QTRY_COMPARE_WITH_TIMEOUT(tiles(), 4, 15000);
+        QQuickItem* strip = findItem(ui.window(), QStringLiteral("media_draft_tray"));
+        QList<QQuickItem*> badges;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("draft_remove")) badges << item;
+            for (QQuickItem* child : item->childItems()) collect(child);
+        };
+        collect(strip);
+        QVERIFY(!badges.isEmpty());
+        // The newest tile stands last in the strip.
+        QQuickItem* last = *std::max_element(badges.begin(), badges.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
+        });
+        QTest::mouseClick(&ui.window(), Qt::LeftButton, {},
+                          last->mapToScene(QPointF(last->width() / 2, last->height() / 2)).toPoint());
+        QTRY_COMPARE(tiles(), 3);
         // The tray uploads while the caption is typed.
         ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("Фото с прогулки"));
         QTRY_COMPARE_WITH_TIMEOUT(readyTiles(), 3, 15000);
