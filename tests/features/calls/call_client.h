@@ -1,0 +1,117 @@
+// Users who call each other for real: webrtcbin with test sources for camera and microphone,
+// the signalling through the stand-in server.
+#pragma once
+
+#include "await_task.h"
+#include "core/api/api_client.h"
+#include "core/storage/in_memory_token_storage.h"
+#include "core/ws/ws_client.h"
+#include "features/auth/data/auth_api.h"
+#include "features/calls/call_service.h"
+#include "features/calls/data/rtc_api.h"
+#include "features/calls/data/ws_call_signalling.h"
+#include "permissions_plugin.h"
+#include "stand_in_server.h"
+#include "webrtc_plugin.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+#include <memory>
+
+namespace veltro::test {
+
+// Test sources and sinks; ICE on `iceAddresses` alone, or on the host's own when empty.
+inline plugins::GstWebRtcSettings testMedia(QStringList iceAddresses = {QStringLiteral("127.0.0.1")}) {
+    plugins::GstWebRtcSettings media;
+    media.microphone = QStringLiteral("audiotestsrc is-live=true wave=ticks");
+    media.camera = QStringLiteral("videotestsrc is-live=true pattern=ball");
+    media.speaker = QStringLiteral("fakesink sync=false");
+    media.iceAddresses = std::move(iceAddresses);
+    return media;
+}
+
+// One signed-in user with their own REST client, socket and call service.
+struct CallClient {
+    CallClient(server::StandInServer& server, const QString& login, const QString& password,
+               plugins::GstWebRtcSettings media = testMedia())
+        : webRtc(std::move(media)) {
+        api = std::make_shared<ApiClient>(tokens, ApiClientSettings{server.origin()});
+        const AuthResult signedIn = awaitTask(AuthApi(api).login(login, password));
+        awaitTask(tokens->writeTokens(signedIn.tokens.accessToken, signedIn.tokens.refreshToken));
+        userId = signedIn.user.id;
+        QUrl base = server.origin();
+        base.setPath(QStringLiteral("/api/v1"));
+        const QString token = signedIn.tokens.accessToken;
+        ws = std::make_unique<WsClient>(
+            base, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+        QObject::connect(ws.get(), &WsClient::events, ws.get(),
+                         [this](const QJsonObject& frame) { frames << frame; });
+        ws->start();
+        rtcApi = std::make_unique<RtcApi>(api);
+        CallService::Inputs inputs;
+        inputs.signalling = std::make_shared<WsCallSignalling>(*ws);
+        inputs.webRtc = &webRtc;
+        inputs.permissions = &permissions;
+        inputs.iceServers = [this] { return rtcApi->getIceServers(); };
+        inputs.userId = userId;
+        service = std::make_unique<CallService>(std::move(inputs));
+        QObject::connect(service.get(), &CallService::stateChanged, service.get(),
+                         [this](const CallState& state) {
+                             if (state.phase == CallPhase::Ended) endReasons << state.reason.value_or(QString());
+                         });
+        service->start();
+    }
+    ~CallClient() {
+        service->dispose();
+        ws->dispose();
+    }
+
+    CallPhase phase() const { return service->state().phase; }
+    QList<QJsonObject> framesOf(const QString& type) const {
+        QList<QJsonObject> out;
+        for (const QJsonObject& frame : frames)
+            if (frame.value("type").toString() == type) out << frame.value("payload").toObject();
+        return out;
+    }
+    QJsonArray messages(const QString& chatId) {
+        return awaitTask(api->http().get("/chats/" + chatId + "/messages")).toArray();
+    }
+    // Every address named by the candidates this user's peer offered.
+    QStringList offeredAddresses() const {
+        QStringList out;
+        for (const QJsonObject& ice : framesOf(QStringLiteral("call_ice"))) {
+            // "candidate:... <ip> <port> typ ... raddr <ip> ..."
+            const QStringList parts =
+                ice.value("candidate").toObject().value("candidate").toString().split(u' ');
+            if (parts.size() > 4) out << parts.at(4);
+            const qsizetype raddr = parts.indexOf(QStringLiteral("raddr"));
+            if (raddr >= 0 && raddr + 1 < parts.size()) out << parts.at(raddr + 1);
+        }
+        return out;
+    }
+
+    std::shared_ptr<InMemoryTokenStorage> tokens = std::make_shared<InMemoryTokenStorage>();
+    std::shared_ptr<ApiClient> api;
+    std::unique_ptr<WsClient> ws;
+    std::unique_ptr<RtcApi> rtcApi;
+    plugins::GstWebRtc webRtc;
+    plugins::DevicePermissions permissions{[](const QString&) { return true; }};
+    std::unique_ptr<CallService> service;
+    QString userId;
+    QList<QJsonObject> frames;
+    QStringList endReasons;  // of every call that ended, in order
+};
+
+inline QString dialogBetween(CallClient& a, const QString& otherId) {
+    const QJsonArray chats = awaitTask(a.api->http().get("/chats")).toArray();
+    for (const QJsonValue& chat : chats) {
+        const QJsonObject object = chat.toObject();
+        if (object.value("type") != "dialog") continue;
+        for (const QJsonValue& member : object.value("members").toArray())
+            if (member.toObject().value("id").toString() == otherId) return object.value("id").toString();
+    }
+    return {};
+}
+
+}  // namespace veltro::test
