@@ -10,6 +10,7 @@
 #include "webrtc_peer_connection.h"
 
 #include "platform/video_output.h"
+#include "webrtc_ice_addresses.h"
 #include "webrtc_ice_servers.h"
 #include "webrtc_sdp.h"
 
@@ -318,7 +319,8 @@ GstPeerConnection::GstPeerConnection(const GstWebRtcSettings& settings,
         g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
     }
     try {
-        if (!settings.iceAddresses.isEmpty()) pinTo(m_webrtc, settings.iceAddresses);
+        const IceAddresses ice = iceAddresses(settings.iceAddresses);
+        if (ice.pinned) pinTo(m_webrtc, ice.usable);
     } catch (...) {
         close();
         throw;

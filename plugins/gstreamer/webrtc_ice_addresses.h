@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+namespace veltro::plugins {
+
+// Where a connection's ICE agent gathers its host candidates.
+struct IceAddresses {
+    QStringList usable;
+    bool pinned = false;  // gather on `usable` alone (else libnice takes the host's own)
+};
+
+// The addresses given (pinned), else the host's own but loopback, else 127.0.0.1 when the host
+// has no other network: libnice gathers nothing on a host with loopback alone.
+IceAddresses iceAddresses(const QStringList& given);
+
+}  // namespace veltro::plugins

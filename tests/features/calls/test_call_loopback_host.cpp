@@ -1,0 +1,68 @@
+// Calls on a host whose only network is loopback: the test runs in a network namespace of its
+// own with nothing but "lo" up, and the stand-in server listens on 127.0.0.1 inside it.
+#include "call_client.h"
+#include "loopback_only_network.h"
+#include "wait_connected.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace veltro;
+using veltro::test::awaitTask;
+using veltro::test::CallClient;
+using veltro::test::dialogBetween;
+using veltro::test::testMedia;
+
+class TestCallLoopbackHost : public QObject {
+    Q_OBJECT
+public:
+    explicit TestCallLoopbackHost(QString isolationFailure)
+        : m_isolationFailure(std::move(isolationFailure)) {}
+
+private slots:
+    // As the program sets it up: ICE left to find the host's addresses, of which there are none
+    // but loopback.
+    void callConnectsOverLoopbackWhenTheHostHasNoOtherNetwork() {
+        if (!m_isolationFailure.isEmpty()) QSKIP(qPrintable(m_isolationFailure));
+        server::StandInServer server;
+        QVERIFY2(server.start(m_options), qPrintable(server.errorString()));
+        CallClient demo(server, "demo@veltro.test", m_options.demoPassword, testMedia({}));
+        CallClient buddy(server, "friend@veltro.test", m_options.friendPassword, testMedia({}));
+        QVERIFY(test::waitConnected(*demo.ws));
+        QVERIFY(test::waitConnected(*buddy.ws));
+        const QString dialog = dialogBetween(demo, buddy.userId);
+        QVERIFY(!dialog.isEmpty());
+
+        QVERIFY(awaitTask(demo.service->startCall(dialog, buddy.userId, "Друг", false)));
+        QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
+        awaitTask(buddy.service->accept());
+        QTRY_COMPARE_WITH_TIMEOUT(demo.phase(), CallPhase::Active, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(buddy.phase(), CallPhase::Active, 20000);
+        for (CallClient* side : {&demo, &buddy}) {
+            QTRY_VERIFY_WITH_TIMEOUT(side->service->received().audioBuffers > 10, 20000);
+            const QStringList addresses = side->offeredAddresses();
+            QVERIFY(!addresses.isEmpty());
+            for (const QString& address : addresses) QCOMPARE(address, QString("127.0.0.1"));
+        }
+        awaitTask(demo.service->hangup());
+        QCOMPARE(demo.endReasons, QStringList{"normal"});
+    }
+
+private:
+    QString m_isolationFailure;
+    server::ServerOptions m_options = [] {
+        server::ServerOptions options;
+        options.seedDemo = true;
+        return options;
+    }();
+};
+
+int main(int argc, char** argv) {
+    // Before anything starts a thread.
+    const QString isolationFailure = veltro::test::enterLoopbackOnlyNetwork();
+    QGuiApplication app(argc, argv);
+    TestCallLoopbackHost test(isolationFailure);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_call_loopback_host.moc"
