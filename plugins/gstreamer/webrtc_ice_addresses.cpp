@@ -1,5 +1,5 @@
 // GLib's headers come before Qt's, whose "signals" keyword would break them.
-#include <glib.h>
+#include <gio/gio.h>
 #include <nice/interfaces.h>
 
 #include "webrtc_ice_addresses.h"
@@ -7,6 +7,26 @@
 namespace veltro::plugins {
 
 namespace {
+
+bool canBind(const QString& address) {
+    GInetAddress* inet = g_inet_address_new_from_string(address.toUtf8().constData());
+    if (!inet) return false;
+    GSocket* socket = g_socket_new(g_inet_address_get_family(inet), G_SOCKET_TYPE_DATAGRAM,
+                                   G_SOCKET_PROTOCOL_UDP, nullptr);
+    GSocketAddress* local = g_inet_socket_address_new(inet, 0);
+    const bool bound = socket && g_socket_bind(socket, local, FALSE, nullptr);
+    g_object_unref(local);
+    if (socket) g_object_unref(socket);
+    g_object_unref(inet);
+    return bound;
+}
+
+QStringList usableOf(const QStringList& addresses) {
+    QStringList out;
+    for (const QString& address : addresses)
+        if (canBind(address)) out << address;
+    return out;
+}
 
 // What libnice gathers on when it is told nothing.
 QStringList hostAddresses() {
@@ -21,10 +41,10 @@ QStringList hostAddresses() {
 }  // namespace
 
 IceAddresses iceAddresses(const QStringList& given) {
-    if (!given.isEmpty()) return {given, true};
-    const QStringList host = hostAddresses();
+    if (!given.isEmpty()) return {usableOf(given), true};
+    const QStringList host = usableOf(hostAddresses());
     if (!host.isEmpty()) return {host, false};
-    return {{QStringLiteral("127.0.0.1")}, true};
+    return {usableOf({QStringLiteral("127.0.0.1")}), true};
 }
 
 }  // namespace veltro::plugins

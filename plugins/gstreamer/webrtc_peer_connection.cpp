@@ -320,6 +320,8 @@ GstPeerConnection::GstPeerConnection(const GstWebRtcSettings& settings,
     }
     try {
         const IceAddresses ice = iceAddresses(settings.iceAddresses);
+        // Known now rather than when the call gives up unconnected.
+        if (ice.usable.isEmpty()) throw WebRtcError("no network address to connect from");
         if (ice.pinned) pinTo(m_webrtc, ice.usable);
     } catch (...) {
         close();

@@ -4,6 +4,7 @@
 #include "loopback_only_network.h"
 #include "wait_connected.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -20,10 +21,14 @@ public:
         : m_isolationFailure(std::move(isolationFailure)) {}
 
 private slots:
+    // Nothing here may reach another host, nor find an address of this one but loopback.
+    void init() {
+        if (!m_isolationFailure.isEmpty()) QSKIP(qPrintable(m_isolationFailure));
+    }
+
     // As the program sets it up: ICE left to find the host's addresses, of which there are none
     // but loopback.
     void callConnectsOverLoopbackWhenTheHostHasNoOtherNetwork() {
-        if (!m_isolationFailure.isEmpty()) QSKIP(qPrintable(m_isolationFailure));
         server::StandInServer server;
         QVERIFY2(server.start(m_options), qPrintable(server.errorString()));
         CallClient demo(server, "demo@veltro.test", m_options.demoPassword, testMedia({}));
@@ -46,6 +51,42 @@ private slots:
         }
         awaitTask(demo.service->hangup());
         QCOMPARE(demo.endReasons, QStringList{"normal"});
+    }
+
+    // One side can gather no candidate at all: its only address is one that no interface here
+    // holds. The call ends as failed at once instead of waiting for the ring timer.
+    void callThatCannotGatherEndsFailedAtOnce_data() {
+        QTest::addColumn<bool>("callerCannotGather");
+        QTest::addColumn<QStringList>("callerEnds");
+        QTest::addColumn<QStringList>("calleeEnds");
+        QTest::newRow("caller") << true << QStringList{"failed"} << QStringList{};
+        QTest::newRow("callee") << false << QStringList{"ended"} << QStringList{"failed"};
+    }
+    void callThatCannotGatherEndsFailedAtOnce() {
+        QFETCH(bool, callerCannotGather);
+        QFETCH(QStringList, callerEnds);
+        QFETCH(QStringList, calleeEnds);
+        server::StandInServer server;
+        QVERIFY2(server.start(m_options), qPrintable(server.errorString()));
+        const QStringList nowhere{QStringLiteral("192.0.2.1")};
+        CallClient demo(server, "demo@veltro.test", m_options.demoPassword,
+                        callerCannotGather ? testMedia(nowhere) : testMedia());
+        CallClient buddy(server, "friend@veltro.test", m_options.friendPassword,
+                         callerCannotGather ? testMedia() : testMedia(nowhere));
+        QVERIFY(test::waitConnected(*demo.ws));
+        QVERIFY(test::waitConnected(*buddy.ws));
+        const QString dialog = dialogBetween(demo, buddy.userId);
+
+        QElapsedTimer clock;
+        clock.start();
+        if (awaitTask(demo.service->startCall(dialog, buddy.userId, "Друг", false))) {
+            QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
+            awaitTask(buddy.service->accept());
+        }
+        // Well before the 35 s after which an unconnected call gives up.
+        QTRY_COMPARE_WITH_TIMEOUT(demo.endReasons, callerEnds, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(buddy.endReasons, calleeEnds, 5000);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
 private:
