@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace veltro::test {
@@ -31,10 +32,49 @@ inline plugins::GstWebRtcSettings testMedia(QStringList iceAddresses = {QStringL
     return media;
 }
 
+using CandidateRewrite = std::function<QString(const QString&)>;
+
+// The signalling as it is, but every candidate this side offers is rewritten first.
+class RewrittenCandidates final : public CallSignalling {
+public:
+    RewrittenCandidates(std::shared_ptr<CallSignalling> inner, CandidateRewrite rewrite)
+        : m_inner(std::move(inner)), m_rewrite(std::move(rewrite)) {
+        connect(m_inner.get(), &CallSignalling::events, this, &CallSignalling::events);
+    }
+    QCoro::Task<void> invite(QString callId, QString chatId, bool video) override {
+        return m_inner->invite(std::move(callId), std::move(chatId), video);
+    }
+    QCoro::Task<void> accept(QString callId, QString chatId) override {
+        return m_inner->accept(std::move(callId), std::move(chatId));
+    }
+    QCoro::Task<void> reject(QString callId, QString chatId, QString reason) override {
+        return m_inner->reject(std::move(callId), std::move(chatId), std::move(reason));
+    }
+    QCoro::Task<void> offer(QString callId, QString chatId, QString sdp) override {
+        return m_inner->offer(std::move(callId), std::move(chatId), std::move(sdp));
+    }
+    QCoro::Task<void> answer(QString callId, QString chatId, QString sdp) override {
+        return m_inner->answer(std::move(callId), std::move(chatId), std::move(sdp));
+    }
+    QCoro::Task<void> hangup(QString callId, QString chatId, std::optional<QString> reason,
+                             std::optional<qint64> durationMs) override {
+        return m_inner->hangup(std::move(callId), std::move(chatId), std::move(reason), durationMs);
+    }
+    void ice(QString callId, QString chatId, platform::IceCandidate candidate) override {
+        candidate.candidate = m_rewrite(candidate.candidate);
+        m_inner->ice(std::move(callId), std::move(chatId), std::move(candidate));
+    }
+    QString newCallId() override { return m_inner->newCallId(); }
+
+private:
+    std::shared_ptr<CallSignalling> m_inner;
+    CandidateRewrite m_rewrite;
+};
+
 // One signed-in user with their own REST client, socket and call service.
 struct CallClient {
     CallClient(server::StandInServer& server, const QString& login, const QString& password,
-               plugins::GstWebRtcSettings media = testMedia())
+               plugins::GstWebRtcSettings media = testMedia(), CandidateRewrite rewrite = {})
         : webRtc(std::move(media)) {
         api = std::make_shared<ApiClient>(tokens, ApiClientSettings{server.origin()});
         const AuthResult signedIn = awaitTask(AuthApi(api).login(login, password));
@@ -51,6 +91,8 @@ struct CallClient {
         rtcApi = std::make_unique<RtcApi>(api);
         CallService::Inputs inputs;
         inputs.signalling = std::make_shared<WsCallSignalling>(*ws);
+        if (rewrite)
+            inputs.signalling = std::make_shared<RewrittenCandidates>(inputs.signalling, std::move(rewrite));
         inputs.webRtc = &webRtc;
         inputs.permissions = &permissions;
         inputs.iceServers = [this] { return rtcApi->getIceServers(); };

@@ -89,6 +89,37 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // Every candidate either side offers names port 9, where nothing listens: each check fails,
+    // and so does ICE a few seconds on.
+    void callWhoseConnectivityChecksAllFailEndsFailed() {
+        server::StandInServer server;
+        QVERIFY2(server.start(m_options), qPrintable(server.errorString()));
+        const test::CandidateRewrite toClosedPort = [](const QString& candidate) {
+            QStringList parts = candidate.split(u' ');  // "candidate:1 1 UDP <priority> <ip> <port> ..."
+            if (parts.size() > 5) parts[5] = QStringLiteral("9");
+            return parts.join(u' ');
+        };
+        CallClient demo(server, "demo@veltro.test", m_options.demoPassword, testMedia(), toClosedPort);
+        CallClient buddy(server, "friend@veltro.test", m_options.friendPassword, testMedia(),
+                         toClosedPort);
+        QVERIFY(test::waitConnected(*demo.ws));
+        QVERIFY(test::waitConnected(*buddy.ws));
+        const QString dialog = dialogBetween(demo, buddy.userId);
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(awaitTask(demo.service->startCall(dialog, buddy.userId, "Друг", false)));
+        QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
+        awaitTask(buddy.service->accept());
+        QTRY_VERIFY_WITH_TIMEOUT(!demo.endReasons.isEmpty() && !buddy.endReasons.isEmpty(), 20000);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        // The side that saw it first tells the other, whose own failure may come second.
+        const QStringList ends = demo.endReasons + buddy.endReasons;
+        QVERIFY2(ends.contains("failed"), qPrintable(ends.join(", ")));
+        for (const QString& end : ends) QVERIFY2(end == "failed" || end == "ended", qPrintable(end));
+        QCOMPARE(ends.size(), 2);
+    }
+
 private:
     QString m_isolationFailure;
     server::ServerOptions m_options = [] {
