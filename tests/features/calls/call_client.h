@@ -12,6 +12,7 @@
 #include "features/calls/data/ws_call_signalling.h"
 #include "permissions_plugin.h"
 #include "stand_in_server.h"
+#include "wait_connected.h"
 #include "webrtc_plugin.h"
 
 #include <QJsonArray>
@@ -155,5 +156,37 @@ inline QString dialogBetween(CallClient& a, const QString& otherId) {
     }
     return {};
 }
+
+// The two demo accounts on a stand-in server of their own, each with the media given, both
+// sockets connected; `dialog` is their dialog, empty when a step failed.
+struct CallPair {
+    explicit CallPair(plugins::GstWebRtcSettings demoMedia = testMedia(),
+                      plugins::GstWebRtcSettings buddyMedia = testMedia(),
+                      const CandidateRewrite& rewrite = {}) {
+        options.seedDemo = true;
+        if (!server.start(options)) return;
+        demo = std::make_unique<CallClient>(server, QStringLiteral("demo@veltro.test"),
+                                            options.demoPassword, std::move(demoMedia), rewrite);
+        buddy = std::make_unique<CallClient>(server, QStringLiteral("friend@veltro.test"),
+                                             options.friendPassword, std::move(buddyMedia), rewrite);
+        if (waitConnected(*demo->ws) && waitConnected(*buddy->ws))
+            dialog = dialogBetween(*demo, buddy->userId);
+    }
+
+    // The demo calls the friend, who answers once it rings; false when it never rang.
+    bool callAndAnswer() {
+        if (!awaitTask(demo->service->startCall(dialog, buddy->userId, QStringLiteral("Друг"), false)))
+            return false;
+        if (!QTest::qWaitFor([this] { return buddy->phase() == CallPhase::Incoming; }, 5000)) return false;
+        awaitTask(buddy->service->accept());
+        return true;
+    }
+
+    server::ServerOptions options;
+    server::StandInServer server;
+    std::unique_ptr<CallClient> demo;
+    std::unique_ptr<CallClient> buddy;
+    QString dialog;
+};
 
 }  // namespace veltro::test

@@ -2,7 +2,6 @@
 // own with nothing but "lo" up, and the stand-in server listens on 127.0.0.1 inside it.
 #include "call_client.h"
 #include "loopback_only_network.h"
-#include "wait_connected.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -11,7 +10,6 @@
 using namespace veltro;
 using veltro::test::awaitTask;
 using veltro::test::CallClient;
-using veltro::test::dialogBetween;
 using veltro::test::testMedia;
 
 class TestCallLoopbackHost : public QObject {
@@ -29,28 +27,19 @@ private slots:
     // As the program sets it up: ICE left to find the host's addresses, of which there are none
     // but loopback.
     void callConnectsOverLoopbackWhenTheHostHasNoOtherNetwork() {
-        server::StandInServer server;
-        QVERIFY2(server.start(m_options), qPrintable(server.errorString()));
-        CallClient demo(server, "demo@veltro.test", m_options.demoPassword, testMedia({}));
-        CallClient buddy(server, "friend@veltro.test", m_options.friendPassword, testMedia({}));
-        QVERIFY(test::waitConnected(*demo.ws));
-        QVERIFY(test::waitConnected(*buddy.ws));
-        const QString dialog = dialogBetween(demo, buddy.userId);
-        QVERIFY(!dialog.isEmpty());
-
-        QVERIFY(awaitTask(demo.service->startCall(dialog, buddy.userId, "Друг", false)));
-        QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
-        awaitTask(buddy.service->accept());
-        QTRY_COMPARE_WITH_TIMEOUT(demo.phase(), CallPhase::Active, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(buddy.phase(), CallPhase::Active, 20000);
-        for (CallClient* side : {&demo, &buddy}) {
+        test::CallPair call(testMedia({}), testMedia({}));
+        QVERIFY2(!call.dialog.isEmpty(), qPrintable(call.server.errorString()));
+        QVERIFY(call.callAndAnswer());
+        QTRY_COMPARE_WITH_TIMEOUT(call.demo->phase(), CallPhase::Active, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.buddy->phase(), CallPhase::Active, 20000);
+        for (CallClient* side : {call.demo.get(), call.buddy.get()}) {
             QTRY_VERIFY_WITH_TIMEOUT(side->service->received().audioBuffers > 10, 20000);
             const QStringList addresses = side->offeredAddresses();
             QVERIFY(!addresses.isEmpty());
             for (const QString& address : addresses) QCOMPARE(address, QString("127.0.0.1"));
         }
-        awaitTask(demo.service->hangup());
-        QCOMPARE(demo.endReasons, QStringList{"normal"});
+        awaitTask(call.demo->service->hangup());
+        QCOMPARE(call.demo->endReasons, QStringList{"normal"});
     }
 
     // One side can gather no candidate at all: its only address is one that no interface here
@@ -66,55 +55,40 @@ private slots:
         QFETCH(bool, callerCannotGather);
         QFETCH(QStringList, callerEnds);
         QFETCH(QStringList, calleeEnds);
-        server::StandInServer server;
-        QVERIFY2(server.start(m_options), qPrintable(server.errorString()));
         const QStringList nowhere{QStringLiteral("192.0.2.1")};
-        CallClient demo(server, "demo@veltro.test", m_options.demoPassword,
-                        callerCannotGather ? testMedia(nowhere) : testMedia());
-        CallClient buddy(server, "friend@veltro.test", m_options.friendPassword,
-                         callerCannotGather ? testMedia() : testMedia(nowhere));
-        QVERIFY(test::waitConnected(*demo.ws));
-        QVERIFY(test::waitConnected(*buddy.ws));
-        const QString dialog = dialogBetween(demo, buddy.userId);
+        test::CallPair call(callerCannotGather ? testMedia(nowhere) : testMedia(),
+                            callerCannotGather ? testMedia() : testMedia(nowhere));
+        QVERIFY2(!call.dialog.isEmpty(), qPrintable(call.server.errorString()));
 
         QElapsedTimer clock;
         clock.start();
-        if (awaitTask(demo.service->startCall(dialog, buddy.userId, "Друг", false))) {
-            QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
-            awaitTask(buddy.service->accept());
-        }
+        call.callAndAnswer();  // rings only when the caller could gather
         // Well before the 35 s after which an unconnected call gives up.
-        QTRY_COMPARE_WITH_TIMEOUT(demo.endReasons, callerEnds, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(buddy.endReasons, calleeEnds, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.demo->endReasons, callerEnds, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.buddy->endReasons, calleeEnds, 5000);
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Every candidate either side offers names port 9, where nothing listens: each check fails,
     // and so does ICE a few seconds on.
     void callWhoseConnectivityChecksAllFailEndsFailed() {
-        server::StandInServer server;
-        QVERIFY2(server.start(m_options), qPrintable(server.errorString()));
         const test::CandidateRewrite toClosedPort = [](const QString& candidate) {
             QStringList parts = candidate.split(u' ');  // "candidate:1 1 UDP <priority> <ip> <port> ..."
             if (parts.size() > 5) parts[5] = QStringLiteral("9");
             return parts.join(u' ');
         };
-        CallClient demo(server, "demo@veltro.test", m_options.demoPassword, testMedia(), toClosedPort);
-        CallClient buddy(server, "friend@veltro.test", m_options.friendPassword, testMedia(),
-                         toClosedPort);
-        QVERIFY(test::waitConnected(*demo.ws));
-        QVERIFY(test::waitConnected(*buddy.ws));
-        const QString dialog = dialogBetween(demo, buddy.userId);
+        test::CallPair call(testMedia(), testMedia(), toClosedPort);
+        QVERIFY2(!call.dialog.isEmpty(), qPrintable(call.server.errorString()));
 
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(awaitTask(demo.service->startCall(dialog, buddy.userId, "Друг", false)));
-        QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
-        awaitTask(buddy.service->accept());
-        QTRY_VERIFY_WITH_TIMEOUT(!demo.endReasons.isEmpty() && !buddy.endReasons.isEmpty(), 20000);
+        QVERIFY(call.callAndAnswer());
+        const QStringList& callerEnds = call.demo->endReasons;
+        const QStringList& calleeEnds = call.buddy->endReasons;
+        QTRY_VERIFY_WITH_TIMEOUT(!callerEnds.isEmpty() && !calleeEnds.isEmpty(), 20000);
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         // The side that saw it first tells the other, whose own failure may come second.
-        const QStringList ends = demo.endReasons + buddy.endReasons;
+        const QStringList ends = callerEnds + calleeEnds;
         QVERIFY2(ends.contains("failed"), qPrintable(ends.join(", ")));
         for (const QString& end : ends) QVERIFY2(end == "failed" || end == "ended", qPrintable(end));
         QCOMPARE(ends.size(), 2);
@@ -122,11 +96,6 @@ private slots:
 
 private:
     QString m_isolationFailure;
-    server::ServerOptions m_options = [] {
-        server::ServerOptions options;
-        options.seedDemo = true;
-        return options;
-    }();
 };
 
 int main(int argc, char** argv) {

@@ -3,29 +3,22 @@
 #include "call_client.h"
 #include "features/calls/ui/call_record_state.h"
 #include "features/media/video/video_view.h"
-#include "wait_connected.h"
 
 #include <QTest>
 
 using namespace veltro;
 using veltro::test::awaitTask;
 using veltro::test::CallClient;
-using veltro::test::dialogBetween;
 
 class TestCallMedia : public QObject {
     Q_OBJECT
 private slots:
     void twoUsersTalkOverLoopbackAndLeaveARecord() {
-        server::StandInServer server;
-        server::ServerOptions options;
-        options.seedDemo = true;
-        QVERIFY2(server.start(options), qPrintable(server.errorString()));
-        CallClient demo(server, "demo@veltro.test", options.demoPassword);
-        CallClient buddy(server, "friend@veltro.test", options.friendPassword);
-        QVERIFY(test::waitConnected(*demo.ws));
-        QVERIFY(test::waitConnected(*buddy.ws));
-        const QString dialog = dialogBetween(demo, buddy.userId);
-        QVERIFY(!dialog.isEmpty());
+        test::CallPair call;
+        QVERIFY2(!call.dialog.isEmpty(), qPrintable(call.server.errorString()));
+        CallClient& demo = *call.demo;
+        CallClient& buddy = *call.buddy;
+        const QString& dialog = call.dialog;
 
         QVERIFY(awaitTask(demo.service->startCall(dialog, buddy.userId, "Друг", true)));
         QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
