@@ -24,7 +24,8 @@
 namespace veltro::test {
 
 // Test sources and sinks; ICE on `iceAddresses` alone, or on the host's own when empty.
-inline plugins::GstWebRtcSettings testMedia(QStringList iceAddresses = {QStringLiteral("127.0.0.1")}) {
+inline plugins::GstWebRtcSettings testMedia(
+    QStringList iceAddresses = {QStringLiteral("127.0.0.1")}) {
     plugins::GstWebRtcSettings media;
     media.microphone = QStringLiteral("audiotestsrc is-live=true wave=ticks");
     media.camera = QStringLiteral("videotestsrc is-live=true pattern=ball");
@@ -93,7 +94,8 @@ struct CallClient {
         CallService::Inputs inputs;
         inputs.signalling = std::make_shared<WsCallSignalling>(*ws);
         if (rewrite)
-            inputs.signalling = std::make_shared<RewrittenCandidates>(inputs.signalling, std::move(rewrite));
+            inputs.signalling =
+                std::make_shared<RewrittenCandidates>(inputs.signalling, std::move(rewrite));
         inputs.webRtc = &webRtc;
         inputs.permissions = &permissions;
         inputs.iceServers = [this] { return rtcApi->getIceServers(); };
@@ -101,7 +103,8 @@ struct CallClient {
         service = std::make_unique<CallService>(std::move(inputs));
         QObject::connect(service.get(), &CallService::stateChanged, service.get(),
                          [this](const CallState& state) {
-                             if (state.phase == CallPhase::Ended) endReasons << state.reason.value_or(QString());
+                             if (state.phase == CallPhase::Ended)
+                                 endReasons << state.reason.value_or(QString());
                          });
         service->start();
     }
@@ -152,7 +155,8 @@ inline QString dialogBetween(CallClient& a, const QString& otherId) {
         const QJsonObject object = chat.toObject();
         if (object.value("type") != "dialog") continue;
         for (const QJsonValue& member : object.value("members").toArray())
-            if (member.toObject().value("id").toString() == otherId) return object.value("id").toString();
+            if (member.toObject().value("id").toString() == otherId)
+                return object.value("id").toString();
     }
     return {};
 }
@@ -167,17 +171,20 @@ struct CallPair {
         if (!server.start(options)) return;
         demo = std::make_unique<CallClient>(server, QStringLiteral("demo@veltro.test"),
                                             options.demoPassword, std::move(demoMedia), rewrite);
-        buddy = std::make_unique<CallClient>(server, QStringLiteral("friend@veltro.test"),
-                                             options.friendPassword, std::move(buddyMedia), rewrite);
+        buddy =
+            std::make_unique<CallClient>(server, QStringLiteral("friend@veltro.test"),
+                                         options.friendPassword, std::move(buddyMedia), rewrite);
         if (waitConnected(*demo->ws) && waitConnected(*buddy->ws))
             dialog = dialogBetween(*demo, buddy->userId);
     }
 
     // The demo calls the friend, who answers once it rings; false when it never rang.
     bool callAndAnswer() {
-        if (!awaitTask(demo->service->startCall(dialog, buddy->userId, QStringLiteral("Друг"), false)))
+        if (!awaitTask(
+                demo->service->startCall(dialog, buddy->userId, QStringLiteral("Друг"), false)))
             return false;
-        if (!QTest::qWaitFor([this] { return buddy->phase() == CallPhase::Incoming; }, 5000)) return false;
+        if (!QTest::qWaitFor([this] { return buddy->phase() == CallPhase::Incoming; }, 5000))
+            return false;
         awaitTask(buddy->service->accept());
         return true;
     }

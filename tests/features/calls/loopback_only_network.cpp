@@ -24,7 +24,9 @@ QString enterLoopbackOnlyNetwork() {
     up = up && ioctl(control, SIOCSIFFLAGS, &request) == 0;
     const int error = errno;
     close(control);
-    if (!up) return QStringLiteral("cannot bring loopback up: ") + QString::fromLocal8Bit(std::strerror(error));
+    if (!up)
+        return QStringLiteral("cannot bring loopback up: ") +
+               QString::fromLocal8Bit(std::strerror(error));
     return {};
 }
 

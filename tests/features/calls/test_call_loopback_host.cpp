@@ -73,7 +73,8 @@ private slots:
     // and so does ICE a few seconds on.
     void callWhoseConnectivityChecksAllFailEndsFailed() {
         const test::CandidateRewrite toClosedPort = [](const QString& candidate) {
-            QStringList parts = candidate.split(u' ');  // "candidate:1 1 UDP <priority> <ip> <port> ..."
+            QStringList parts =
+                candidate.split(u' ');  // "candidate:1 1 UDP <priority> <ip> <port> ..."
             if (parts.size() > 5) parts[5] = QStringLiteral("9");
             return parts.join(u' ');
         };
@@ -90,7 +91,8 @@ private slots:
         // The side that saw it first tells the other, whose own failure may come second.
         const QStringList ends = callerEnds + calleeEnds;
         QVERIFY2(ends.contains("failed"), qPrintable(ends.join(", ")));
-        for (const QString& end : ends) QVERIFY2(end == "failed" || end == "ended", qPrintable(end));
+        for (const QString& end : ends)
+            QVERIFY2(end == "failed" || end == "ended", qPrintable(end));
         QCOMPARE(ends.size(), 2);
     }
 
