@@ -13,7 +13,7 @@ struct GstWebRtcSettings {
     QString camera = QStringLiteral("autovideosrc");
     QString speaker = QStringLiteral("autoaudiosink");
     // The addresses ICE gathers on, these alone and with no port mapping (tests pin 127.0.0.1).
-    // Empty: the host's own.
+    // Empty: the host's own, or 127.0.0.1 on a host with no other network.
     QStringList iceAddresses;
 };
 
