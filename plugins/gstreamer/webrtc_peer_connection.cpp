@@ -10,6 +10,7 @@
 #include "webrtc_peer_connection.h"
 
 #include "platform/video_output.h"
+#include "webrtc_ice_addresses.h"
 #include "webrtc_ice_servers.h"
 #include "webrtc_sdp.h"
 
@@ -266,8 +267,8 @@ void onConnectionState(GstElement* webrtc, GParamSpec*, gpointer data) {
     });
 }
 
-// Gathers on the loopback address alone and asks no router for a port mapping.
-void pinToLoopback(GstElement* webrtc) {
+// Gathers on `addresses` alone and asks no router for a port mapping.
+void pinTo(GstElement* webrtc, const QStringList& addresses) {
     GObject* ice = nullptr;
     g_object_get(webrtc, "ice-agent", &ice, nullptr);
     if (!ice) throw WebRtcError("webrtcbin has no ICE agent");
@@ -277,12 +278,15 @@ void pinToLoopback(GstElement* webrtc) {
     g_object_unref(ice);
     if (!agent) throw WebRtcError("the ICE agent is not libnice's");
     g_object_set(agent, "upnp", FALSE, "ice-tcp", FALSE, nullptr);
-    NiceAddress loopback;
-    nice_address_init(&loopback);
-    nice_address_set_from_string(&loopback, "127.0.0.1");
-    const bool added = nice_agent_add_local_address(agent, &loopback);
+    bool added = true;
+    for (const QString& address : addresses) {
+        NiceAddress local;
+        nice_address_init(&local);
+        added = nice_address_set_from_string(&local, address.toUtf8().constData()) &&
+                nice_agent_add_local_address(agent, &local) && added;
+    }
     g_object_unref(agent);
-    if (!added) throw WebRtcError("cannot restrict ICE to 127.0.0.1");
+    if (!added) throw WebRtcError(("cannot restrict ICE to " + addresses.join(", ")).toStdString());
 }
 
 GstWebRTCSDPType sdpType(const QString& type) {
@@ -315,7 +319,10 @@ GstPeerConnection::GstPeerConnection(const GstWebRtcSettings& settings,
         g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
     }
     try {
-        if (settings.loopbackOnly) pinToLoopback(m_webrtc);
+        const IceAddresses ice = iceAddresses(settings.iceAddresses);
+        // Known now rather than when the call gives up unconnected.
+        if (ice.usable.isEmpty()) throw WebRtcError("no network address to connect from");
+        if (ice.pinned) pinTo(m_webrtc, ice.usable);
     } catch (...) {
         close();
         throw;

@@ -3,6 +3,7 @@
 #include "platform/webrtc.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace veltro::plugins {
 
@@ -11,8 +12,9 @@ struct GstWebRtcSettings {
     QString microphone = QStringLiteral("autoaudiosrc");
     QString camera = QStringLiteral("autovideosrc");
     QString speaker = QStringLiteral("autoaudiosink");
-    // ICE gathers on 127.0.0.1 alone (no other interface, no port mapping): for tests.
-    bool loopbackOnly = false;
+    // The addresses ICE gathers on, these alone and with no port mapping (tests pin 127.0.0.1).
+    // Empty: the host's own, or 127.0.0.1 on a host with no other network.
+    QStringList iceAddresses;
 };
 
 // Peer connections over GStreamer's webrtcbin: Opus audio and VP8 video, ICE by libnice.

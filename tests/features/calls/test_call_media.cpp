@@ -1,127 +1,24 @@
 // Two users call each other for real: webrtcbin with test sources for camera and microphone,
 // the signalling through the stand-in server, ICE on 127.0.0.1 alone.
-#include "await_task.h"
-#include "core/api/api_client.h"
-#include "core/storage/in_memory_token_storage.h"
-#include "core/ws/ws_client.h"
-#include "features/auth/data/auth_api.h"
-#include "features/calls/call_service.h"
-#include "features/calls/data/rtc_api.h"
-#include "features/calls/data/ws_call_signalling.h"
+#include "call_client.h"
 #include "features/calls/ui/call_record_state.h"
 #include "features/media/video/video_view.h"
-#include "permissions_plugin.h"
-#include "stand_in_server.h"
-#include "wait_connected.h"
-#include "webrtc_plugin.h"
 
-#include <QJsonArray>
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace veltro;
 using veltro::test::awaitTask;
-
-namespace {
-
-plugins::GstWebRtcSettings testMedia() {
-    plugins::GstWebRtcSettings media;
-    media.microphone = QStringLiteral("audiotestsrc is-live=true wave=ticks");
-    media.camera = QStringLiteral("videotestsrc is-live=true pattern=ball");
-    media.speaker = QStringLiteral("fakesink sync=false");
-    media.loopbackOnly = true;
-    return media;
-}
-
-// One signed-in user with their own REST client, socket and call service.
-struct CallClient {
-    CallClient(server::StandInServer& server, const QString& login, const QString& password) {
-        api = std::make_shared<ApiClient>(tokens, ApiClientSettings{server.origin()});
-        const AuthResult signedIn = awaitTask(AuthApi(api).login(login, password));
-        awaitTask(tokens->writeTokens(signedIn.tokens.accessToken, signedIn.tokens.refreshToken));
-        userId = signedIn.user.id;
-        QUrl base = server.origin();
-        base.setPath(QStringLiteral("/api/v1"));
-        const QString token = signedIn.tokens.accessToken;
-        ws = std::make_unique<WsClient>(
-            base, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
-        QObject::connect(ws.get(), &WsClient::events, ws.get(),
-                         [this](const QJsonObject& frame) { frames << frame; });
-        ws->start();
-        rtcApi = std::make_unique<RtcApi>(api);
-        CallService::Inputs inputs;
-        inputs.signalling = std::make_shared<WsCallSignalling>(*ws);
-        inputs.webRtc = &webRtc;
-        inputs.permissions = &permissions;
-        inputs.iceServers = [this] { return rtcApi->getIceServers(); };
-        inputs.userId = userId;
-        service = std::make_unique<CallService>(std::move(inputs));
-        service->start();
-    }
-    ~CallClient() {
-        service->dispose();
-        ws->dispose();
-    }
-
-    CallPhase phase() const { return service->state().phase; }
-    QList<QJsonObject> framesOf(const QString& type) const {
-        QList<QJsonObject> out;
-        for (const QJsonObject& frame : frames)
-            if (frame.value("type").toString() == type) out << frame.value("payload").toObject();
-        return out;
-    }
-    QJsonArray messages(const QString& chatId) {
-        return awaitTask(api->http().get("/chats/" + chatId + "/messages")).toArray();
-    }
-
-    std::shared_ptr<InMemoryTokenStorage> tokens = std::make_shared<InMemoryTokenStorage>();
-    std::shared_ptr<ApiClient> api;
-    std::unique_ptr<WsClient> ws;
-    std::unique_ptr<RtcApi> rtcApi;
-    plugins::GstWebRtc webRtc{testMedia()};
-    plugins::DevicePermissions permissions{[](const QString&) { return true; }};
-    std::unique_ptr<CallService> service;
-    QString userId;
-    QList<QJsonObject> frames;
-};
-
-QString dialogBetween(CallClient& a, const QString& otherId) {
-    const QJsonArray chats = awaitTask(a.api->http().get("/chats")).toArray();
-    for (const QJsonValue& chat : chats) {
-        const QJsonObject object = chat.toObject();
-        if (object.value("type") != "dialog") continue;
-        for (const QJsonValue& member : object.value("members").toArray())
-            if (member.toObject().value("id").toString() == otherId) return object.value("id").toString();
-    }
-    return {};
-}
-
-// The addresses named by a candidate line ("candidate:... <ip> <port> typ ... raddr <ip> ...").
-QStringList addressesOf(const QString& candidate) {
-    QStringList out;
-    const QStringList parts = candidate.split(u' ');
-    if (parts.size() > 4) out << parts.at(4);
-    const qsizetype raddr = parts.indexOf(QStringLiteral("raddr"));
-    if (raddr >= 0 && raddr + 1 < parts.size()) out << parts.at(raddr + 1);
-    return out;
-}
-
-}  // namespace
+using veltro::test::CallClient;
 
 class TestCallMedia : public QObject {
     Q_OBJECT
 private slots:
     void twoUsersTalkOverLoopbackAndLeaveARecord() {
-        server::StandInServer server;
-        server::ServerOptions options;
-        options.seedDemo = true;
-        QVERIFY2(server.start(options), qPrintable(server.errorString()));
-        CallClient demo(server, "demo@veltro.test", options.demoPassword);
-        CallClient buddy(server, "friend@veltro.test", options.friendPassword);
-        QVERIFY(test::waitConnected(*demo.ws));
-        QVERIFY(test::waitConnected(*buddy.ws));
-        const QString dialog = dialogBetween(demo, buddy.userId);
-        QVERIFY(!dialog.isEmpty());
+        test::CallPair call;
+        QVERIFY2(!call.dialog.isEmpty(), qPrintable(call.server.errorString()));
+        CallClient& demo = *call.demo;
+        CallClient& buddy = *call.buddy;
+        const QString& dialog = call.dialog;
 
         QVERIFY(awaitTask(demo.service->startCall(dialog, buddy.userId, "Друг", true)));
         QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
@@ -158,12 +55,10 @@ private slots:
         for (CallClient* side : {&demo, &buddy}) {
             const QList<QJsonObject> candidates = side->framesOf("call_ice");
             QVERIFY(!candidates.isEmpty());
-            for (const QJsonObject& ice : candidates) {
-                const QJsonObject candidate = ice.value("candidate").toObject();
-                QVERIFY(!candidate.value("sdpMid").toString().isEmpty());
-                for (const QString& address : addressesOf(candidate.value("candidate").toString()))
-                    QCOMPARE(address, QString("127.0.0.1"));
-            }
+            for (const QJsonObject& ice : candidates)
+                QVERIFY(!ice.value("candidate").toObject().value("sdpMid").toString().isEmpty());
+            for (const QString& address : side->offeredAddresses())
+                QCOMPARE(address, QString("127.0.0.1"));
         }
 
         QTest::qWait(1100);  // a whole second on the clock for the record
