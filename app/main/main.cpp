@@ -73,6 +73,8 @@ void startLoadingFirstScreens(QQmlEngine& engine) {
 QCoro::Task<void> bootstrap(EngineHost host) {
     const bool startMinimized = host.arguments.contains(kStartMinimizedFlag);
     auto window = host.plugins ? host.plugins->get<platform::WindowControl>() : nullptr;
+    auto preferences = std::make_shared<platform::SettingsPreferences>();
+    if (host.window) paintStoredThemeBackground(*host.window, preferences.get());
     try {
         if (!window) throw std::runtime_error("no window plug-in registered");
         prepareWindow(*window, startMinimized);
@@ -84,7 +86,6 @@ QCoro::Task<void> bootstrap(EngineHost host) {
     QCoro::Task<void> warmup = warmUpForFirstScreens(host.window);
     QPointer<QQmlComponent> rootScreen = startLoadingRootScreen(*host.engine);
     startLoadingFirstScreens(*host.engine);
-    auto preferences = std::make_shared<platform::SettingsPreferences>();
     StartupSources sources;
     sources.secureStorage = host.plugins ? host.plugins->get<platform::SecureStorage>() : nullptr;
     sources.preferences = preferences.get();

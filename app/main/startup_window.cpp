@@ -2,9 +2,12 @@
 
 #include "core/async/uncaught_error.h"
 #include "core/logging/log_categories.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_store_io.h"
 #include "platform/window_control.h"
 
 #include <QDebug>
+#include <QQuickWindow>
 
 namespace veltro {
 
@@ -34,6 +37,17 @@ void prepareWindow(platform::WindowControl& window, bool startMinimized) {
     } catch (...) {
         logShowFailure();
     }
+}
+
+void paintStoredThemeBackground(QQuickWindow& window, const platform::Preferences* preferences) {
+    ThemeMode mode = ThemeMode::System;
+    try {
+        mode = loadThemeMode(preferences);
+    } catch (...) {
+        // Unreadable: start-up reports it when it reads the look again.
+    }
+    const AppTheme theme = mode == ThemeMode::Dark ? AppTheme::dark() : AppTheme::light();
+    window.setColor(theme.colors.surface);
 }
 
 }  // namespace veltro

@@ -1,10 +1,16 @@
 // Start-up's window step: the window is shown and focused once the plug-in reports it ready,
-// unless started minimised, and a failure of that later showing is only a debug line.
+// unless started minimised, and a failure of that later showing is only a debug line; its
+// first frame, before any screen, has the stored look's background.
 #include "main/startup_window.h"
 
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_store_io.h"
+#include "fake_preferences.h"
 #include "fake_window_control.h"
 #include "log_capture.h"
 
+#include <QImage>
+#include <QQuickWindow>
 #include <QTest>
 
 using namespace veltro;
@@ -55,6 +61,32 @@ private slots:
         }
     }
 
+    void firstFrameHasTheStoredBackground_data() {
+        QTest::addColumn<QString>("stored");  // empty: nothing stored
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << "dark" << false << true;
+        QTest::newRow("light") << "light" << false << false;
+        QTest::newRow("the desktop's") << "system" << false << false;
+        QTest::newRow("nothing stored") << QString() << false << false;
+        QTest::newRow("unreadable") << "dark" << true << false;
+    }
+    void firstFrameHasTheStoredBackground() {
+        QFETCH(QString, stored);
+        QFETCH(bool, failing);
+        QFETCH(bool, dark);
+        test::FakePreferences preferences;
+        if (!stored.isEmpty()) preferences.values.insert(QString::fromLatin1(kThemeModeKey), stored);
+        preferences.failing = failing;
+        QQuickWindow window;
+        window.resize(200, 120);
+        paintStoredThemeBackground(window, &preferences);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor expected = (dark ? AppTheme::dark() : AppTheme::light()).colors.surface;
+        QCOMPARE(window.grabWindow().pixelColor(100, 60), expected);
+    }
+
     // The step's own failure is the caller's to write ("windowManager init failed: ").
     void aFailingInitialisationPassesToTheCaller() {
         test::FakeWindowControl window;
@@ -64,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartupWindow)
+QTEST_MAIN(TestStartupWindow)
 #include "test_startup_window.moc"

@@ -56,6 +56,7 @@ SyncService::SyncService(ChatsApi& api, QString myUserId, LocalStore& store,
                                       std::move(unackedReads), uploads)) {
     qRegisterMetaType<NewForeignMessage>();
     qRegisterMetaType<PresenceMap>();
+    m_parts->delta.setOnRunEnded([this] { emit deltaSyncEnded(); });
 }
 
 SyncService::~SyncService() = default;
@@ -120,6 +121,7 @@ QCoro::Task<> SyncService::dispose() {
 
 bool SyncService::isDisposed() const { return m_parts->context.disposed(); }
 bool SyncService::isDeltaSyncRunning() const { return m_parts->delta.isRunning(); }
+bool SyncService::hasSyncedOnce() const { return m_parts->delta.hasRunOnce(); }
 
 QCoro::Task<> SyncService::deltaSync() { return m_parts->delta.deltaSync(); }
 QCoro::Task<bool> SyncService::loadOlderMessages(QString chatId) {

@@ -66,6 +66,9 @@ public:
     QCoro::Task<> dispose();
     bool isDisposed() const;
     bool isDeltaSyncRunning() const;
+    // Whether a delta sync has ended since the start, well or not: until then an empty store
+    // may only mean that the chats have not come yet.
+    bool hasSyncedOnce() const;
 
     // --- sending (none fails for its caller because of the network) ---
     QCoro::Task<> sendText(QString chatId, QString text, std::optional<qint64> replyToSeq = {});
@@ -133,6 +136,7 @@ signals:
     void newForeignMessage(const veltro::NewForeignMessage& notice);
     void uploadProgress(const QString& clientMsgId, double fraction);
     void presenceChanged(const veltro::PresenceMap& presence);
+    void deltaSyncEnded();
 
 private:
     struct Parts;

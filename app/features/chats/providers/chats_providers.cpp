@@ -127,6 +127,13 @@ void ChatsProviders::buildSyncService() {
     m_sync->onFoldersChanged = [self = QPointer<ChatsProviders>(this)] {
         if (self) startDetached(self->folders()->refresh());
     };
+    connect(m_sync.get(), &SyncService::deltaSyncEnded, this, [this, sync = m_sync.get()] {
+        if (sync != m_sync.get() || !m_emptyUntilSynced || !m_chatsList || !m_chatsList->loading())
+            return;
+        m_emptyUntilSynced = false;
+        m_chatsList->setChats({});
+        onChatsList();
+    });
     m_sync->start();
     ++m_syncBuilds;
     if (m_presence) m_presence->follow(m_sync);
@@ -198,7 +205,14 @@ ChatListModel* ChatsProviders::chatsList() {
 void ChatsProviders::watchStoreChats() {
     std::unique_ptr<ChatRowsWatch> watch = localStore().watchChatRows();
     ChatRowsWatch* w = watch.get();
+    m_emptyUntilSynced = false;
     connect(w, &ChatRowsWatch::reset, this, [this](const QList<Chat>& chats) {
+        // An empty store before the first sync has ended may only mean that the chats are on
+        // their way (a new sign-in): the list goes on loading until they come or the sync ends.
+        if (chats.isEmpty() && m_sync && !m_sync->hasSyncedOnce()) {
+            m_emptyUntilSynced = true;
+            return;
+        }
         m_chatsList->setChats(chats);
         onChatsList();
     });

@@ -243,6 +243,8 @@ private:
 
     std::unique_ptr<ChatListModel> m_chatsList;
     std::unique_ptr<QObject> m_chatsWatch;
+    // The store's first answer was empty before the first sync ended: shown once that ends.
+    bool m_emptyUntilSynced = false;
     int m_totalUnread = 0;
     std::unique_ptr<DraftsState> m_drafts;
     std::unique_ptr<PresenceState> m_presence;

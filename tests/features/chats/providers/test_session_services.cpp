@@ -132,10 +132,37 @@ private slots:
         QVERIFY(m_server.start());
         m_ann = m_server.createAccount("ann@example.org", "ann", "ann-pass-1", "Ann");
         m_bob = m_server.createAccount("bob@example.org", "bob", "bob-pass-1", "Bob");
+        m_server.createAccount("nobody@example.org", "nobody", "nobody-pass-1", "Nobody");
         auto tokens = std::make_shared<InMemoryTokenStorage>();
         awaitTask(tokens->writeTokens(m_ann.accessToken, m_ann.refreshToken));
         ChatsApi annsApi(std::make_shared<ApiClient>(tokens, ApiClientSettings{m_server.origin()}));
         m_dialogId = awaitTask(annsApi.createDialog(m_bob.id)).id;
+    }
+
+    // After a sign-in the list stays loading until the first sync brought the chats (or ended):
+    // an empty store on the way is never shown as an account without chats.
+    void aSignInShowsItsChatsFirst_data() {
+        QTest::addColumn<bool>("hasChats");
+        QTest::newRow("an account with a chat") << true;
+        QTest::newRow("an account without chats") << false;
+    }
+    void aSignInShowsItsChatsFirst() {
+        QFETCH(bool, hasChats);
+        const QString login = hasChats ? QStringLiteral("ann") : QStringLiteral("nobody");
+        Client client(m_server.origin());
+        ChatListModel* list = client.providers->chatsList();
+        QList<int> shownCounts;  // the count each time the list stopped loading
+        connect(list, &ChatListModel::statusChanged, this, [&] {
+            if (!list->loading()) shownCounts << list->count();
+        });
+        awaitTask(client.controller->login(login, login + QStringLiteral("-pass-1")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownCounts.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!client.providers->syncService()->isDeltaSyncRunning() &&
+                                     client.providers->syncService()->hasSyncedOnce(),
+                                 5000);
+        QCOMPARE(shownCounts.first() > 0, hasChats);
+        QCOMPARE(shownCounts.size(), 1);
+        QCOMPARE(list->count() > 0, hasChats);
     }
 
     void liveLocationEndsAndIsHeard_data() {

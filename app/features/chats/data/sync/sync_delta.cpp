@@ -15,16 +15,21 @@ SyncDelta::SyncDelta(SyncContext& context, SyncReads& reads) : m_ctx(context), m
 QCoro::Task<> SyncDelta::runDeltaSync() {
     if (m_running || m_ctx.disposed()) co_return;
     m_running = true;
+    const auto ended = [this] {
+        m_running = false;
+        m_ranOnce = true;
+        if (m_onRunEnded && !m_ctx.disposed()) m_onRunEnded();
+    };
     try {
         do {
             m_again = false;
             co_await deltaSync();
         } while (m_again && !m_ctx.disposed());
     } catch (...) {
-        m_running = false;
+        ended();
         throw;
     }
-    m_running = false;
+    ended();
 }
 
 void SyncDelta::requestDeltaSync() {

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace veltro {
 
 class SyncContext;
@@ -25,6 +27,10 @@ public:
     // chat list too early for what asked).
     void requestDeltaSync();
     bool isRunning() const { return m_running; }
+    // Whether a guarded delta sync has ended since the start, well or not.
+    bool hasRunOnce() const { return m_ranOnce; }
+    // Called each time a guarded delta sync ends, well or not.
+    void setOnRunEnded(std::function<void()> ended) { m_onRunEnded = std::move(ended); }
     QCoro::Task<> syncChat(Chat chat);
     // An incoming message at `afterSeq` + 1 could not be written: the chat's history is fetched
     // again from there, as the store's highest seq may lie above that hole. False when an
@@ -41,6 +47,8 @@ private:
     SyncReads& m_reads;
     bool m_running = false;
     bool m_again = false;
+    bool m_ranOnce = false;
+    std::function<void()> m_onRunEnded;
     QHash<QString, qint64> m_refetchAfter;  // chat id -> the seq after which history is fetched
 };
 
