@@ -9,6 +9,9 @@ namespace veltro::server {
 
 struct ServerContext;
 
+inline constexpr int kMaxMessageText = 4096;
+inline constexpr int kMaxCaption = 1024;
+
 // Throws ApiError for content that does not fit its kind. Polls are not stored here.
 QJsonObject checkedContent(ServerContext& ctx, qint64 chatId, qint64 senderId, const QString& kind,
                            const QJsonObject& content, qint64 now);
