@@ -1,5 +1,6 @@
-// Checks the content of a message a client sends and completes it with what the server knows
-// (attachment metadata, poll ids, live location times).
+// Builds the content the server stores for a message from what a client sends: the fields its
+// kind defines, checked and within their limits, completed with what the server knows
+// (attachment metadata, a forward's real origin, live location times).
 #pragma once
 
 #include <QJsonObject>

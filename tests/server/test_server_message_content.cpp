@@ -105,10 +105,15 @@ private slots:
         const QJsonObject forgedPreview{
             {"url", "https://example.test/a"}, {"image", "http://127.0.0.1:9/endless.png"}};
         const QJsonArray forgedMentions{"bob", "carol"};
-        const QJsonObject bobsHi{{"chatId", "$dialog"}, {"senderId", "$bob"},
-                                 {"senderName", "Bob"}, {"origSeq", 1}};
-        const QJsonObject carolsWords{{"chatId", "$hidden"}, {"senderId", "$carol"},
-                                      {"senderName", "carol"}, {"origSeq", 1}};
+        // A forward origin; a seq of 0 names no message.
+        const auto origin = [](const QString& chat, const QString& sender, const QString& name,
+                               int seq) {
+            QJsonObject o{{"chatId", chat}, {"senderId", sender}, {"senderName", name}};
+            if (seq) o.insert("origSeq", seq);
+            return o;
+        };
+        const QJsonObject bobsHi = origin("$dialog", "$bob", "Bob", 1);
+        const QJsonObject carolsWords = origin("$hidden", "$carol", "carol", 1);
 
         QTest::newRow("text: preview, mentions and unknown keys dropped")
             << "text"
@@ -124,33 +129,22 @@ private slots:
         QTest::newRow("text: a forged sender is replaced by the real one")
             << "text"
             << QJsonObject{{"text", "hi"},
-                           {"forwardedFrom", QJsonObject{{"chatId", "$dialog"},
-                                                         {"senderId", "$carol"},
-                                                         {"senderName", "Carol"},
-                                                         {"origSeq", 1}}}}
+                           {"forwardedFrom", origin("$dialog", "$carol", "Carol", 1)}}
             << QJsonObject{{"text", "hi"}, {"forwardedFrom", bobsHi}};
         QTest::newRow("text: an origin in a chat the sender cannot read is dropped")
             << "text"
             << QJsonObject{{"text", "only for Bob"},
-                           {"forwardedFrom", QJsonObject{{"chatId", "$hidden"},
-                                                         {"senderId", "$carol"},
-                                                         {"senderName", "carol"},
-                                                         {"origSeq", 2}}}}
+                           {"forwardedFrom", origin("$hidden", "$carol", "carol", 2)}}
             << QJsonObject{{"text", "only for Bob"}};
         QTest::newRow("text: an origin naming no message is dropped")
             << "text"
             << QJsonObject{{"text", "hi"},
-                           {"forwardedFrom", QJsonObject{{"chatId", "$dialog"},
-                                                         {"senderId", "$bob"},
-                                                         {"senderName", "Bob"}}}}
+                           {"forwardedFrom", origin("$dialog", "$bob", "Bob", 0)}}
             << QJsonObject{{"text", "hi"}};
         QTest::newRow("text: an origin naming a missing message is dropped")
             << "text"
             << QJsonObject{{"text", "hi"},
-                           {"forwardedFrom", QJsonObject{{"chatId", "$dialog"},
-                                                         {"senderId", "$bob"},
-                                                         {"senderName", "Bob"},
-                                                         {"origSeq", 99}}}}
+                           {"forwardedFrom", origin("$dialog", "$bob", "Bob", 99)}}
             << QJsonObject{{"text", "hi"}};
         // Bob's forward in the dialog vouches for Carol's words: a forward of it names them.
         QTest::newRow("text: the first origin of a readable forward kept")
@@ -159,10 +153,7 @@ private slots:
         QTest::newRow("text: a forged sender of a first origin is replaced")
             << "text"
             << QJsonObject{{"text", "between us"},
-                           {"forwardedFrom", QJsonObject{{"chatId", "$hidden"},
-                                                         {"senderId", "$bob"},
-                                                         {"senderName", "Bob"},
-                                                         {"origSeq", 1}}}}
+                           {"forwardedFrom", origin("$hidden", "$bob", "Bob", 1)}}
             << QJsonObject{{"text", "between us"}, {"forwardedFrom", carolsWords}};
         QTest::newRow("photo: the upload's metadata, not the sender's")
             << "photo"
