@@ -44,7 +44,8 @@ QString bodyTextOf(const Message& message, const QString& kind, const QList<Mess
     if (kind == QLatin1String("deleted")) return QStringLiteral("Сообщение удалено");
     if (kind == QLatin1String("text")) return message.text;
     if (album.size() >= 2) return withoutDirectionControls(albumCaptionOf(album));
-    if (message.media && message.media->caption) return withoutDirectionControls(*message.media->caption);
+    if (message.media && message.media->caption)
+        return withoutDirectionControls(*message.media->caption);
     return {};
 }
 
