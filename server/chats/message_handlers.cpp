@@ -141,7 +141,10 @@ void registerMessageHandlers(WsHub& hub, ServerContext& ctx, ChatService& chats)
                            throw badRequest(QStringLiteral("this message cannot be edited"));
                        if (key == QLatin1String("text") && text.trimmed().isEmpty())
                            throw badRequest(QStringLiteral("empty text"));
-                       if (text.size() > 4096) throw badRequest(QStringLiteral("text too long"));
+                       if (text.size() > (key == QLatin1String("text") ? kMaxMessageText
+                                                                         : kMaxCaption)) {
+                           throw badRequest(QStringLiteral("%1 too long").arg(key));
+                       }
                        m.content.insert(key, text);
                        const qint64 now = ctx.clock.nextStamp();
                        ctx.db.exec(

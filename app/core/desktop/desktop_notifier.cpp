@@ -1,5 +1,7 @@
 #include "core/desktop/desktop_notifier.h"
 
+#include "core/text/direction_controls.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -51,7 +53,9 @@ void DesktopNotifier::onMessage(const NewForeignMessage& message) {
     const auto last = m_lastShownMs.constFind(message.chatId);
     if (last != m_lastShownMs.constEnd() && now - *last < m_inputs.throttle.count()) return;
     m_lastShownMs.insert(message.chatId, now);
-    show(bodyFor(message.kind, message.text), message.chatId, message.title);
+    // The title is a name others chose: it may not turn the notice's line around.
+    show(bodyFor(message.kind, message.text), message.chatId,
+         withoutDirectionControls(message.title));
 }
 
 void DesktopNotifier::showTrayHint() {

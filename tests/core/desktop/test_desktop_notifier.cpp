@@ -119,6 +119,14 @@ private slots:
                  QStringLiteral("&lt;a href=&quot;file:///etc&quot;&gt;x&lt;/a&gt; &amp; &lt;b&gt;y&lt;/b&gt;"));
     }
 
+    void theTitleLosesItsDirectionControls() {
+        NewForeignMessage message = textFrom("a");
+        message.title = QStringLiteral("Отдел\u202E продаж\u2066");
+        emit m_source.message(message);
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QCOMPARE(m_server.received[0].summary, QStringLiteral("Отдел продаж"));
+    }
+
     void aClickShowsTheWindowAndOpensTheChat() {
         emit m_source.message(textFrom("chat-7"));
         QTRY_COMPARE(m_server.received.size(), 1);

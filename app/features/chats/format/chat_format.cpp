@@ -1,5 +1,7 @@
 #include "features/chats/format/chat_format.h"
 
+#include "core/text/direction_controls.h"
+
 namespace veltro {
 
 namespace {
@@ -30,6 +32,21 @@ QString dayMonth(const QDate& date, const QDate& today, int yearDigits) {
 QString nameOf(const QString& userId, const Chat* chat) {
     if (userId.isEmpty()) return {};
     return chat ? chat->memberName(userId) : userId;
+}
+
+QString systemEventWords(const SystemEventData& event, const Chat* chat) {
+    const QString actor = nameOf(event.actorId, chat);
+    const QString target = nameOf(event.targetId.value_or(QString()), chat);
+    const QString& kind = event.event;
+    if (kind == QLatin1String("group_created")) return actor + QStringLiteral(" создал группу");
+    if (kind == QLatin1String("member_added")) return actor + QStringLiteral(" добавил ") + target;
+    if (kind == QLatin1String("member_left")) return actor + QStringLiteral(" вышел из группы");
+    if (kind == QLatin1String("member_removed")) return actor + QStringLiteral(" удалил ") + target;
+    if (kind == QLatin1String("title_changed"))
+        return QStringLiteral("Название изменено на «") + event.title.value_or(QString()) +
+               QStringLiteral("»");
+    if (kind == QLatin1String("avatar_changed")) return actor + QStringLiteral(" обновил фото");
+    return {};
 }
 
 }  // namespace
@@ -90,18 +107,8 @@ QString formatPresenceSubtitle(bool online, const std::optional<QDateTime>& last
 }
 
 QString systemEventText(const SystemEventData& event, const Chat* chat) {
-    const QString actor = nameOf(event.actorId, chat);
-    const QString target = nameOf(event.targetId.value_or(QString()), chat);
-    const QString& kind = event.event;
-    if (kind == QLatin1String("group_created")) return actor + QStringLiteral(" создал группу");
-    if (kind == QLatin1String("member_added")) return actor + QStringLiteral(" добавил ") + target;
-    if (kind == QLatin1String("member_left")) return actor + QStringLiteral(" вышел из группы");
-    if (kind == QLatin1String("member_removed")) return actor + QStringLiteral(" удалил ") + target;
-    if (kind == QLatin1String("title_changed"))
-        return QStringLiteral("Название изменено на «") + event.title.value_or(QString()) +
-               QStringLiteral("»");
-    if (kind == QLatin1String("avatar_changed")) return actor + QStringLiteral(" обновил фото");
-    return {};
+    // The names and the title are others' choice: none may turn the line around.
+    return withoutDirectionControls(systemEventWords(event, chat));
 }
 
 }  // namespace veltro

@@ -275,6 +275,8 @@ private slots:
         QTest::newRow("removed") << "member_removed" << "u1" << "u2" << "-" << true << "Анна удалил Борис";
         QTest::newRow("removed no chat") << "member_removed" << "u1" << "u2" << "-" << false << "u1 удалил u2";
         QTest::newRow("title") << "title_changed" << "u1" << "-" << "Клуб" << true << "Название изменено на «Клуб»";
+        QTest::newRow("title with direction controls")
+            << "title_changed" << "u1" << "-" << "Кл\u202Eбу\u2069" << true << "Название изменено на «Клбу»";
         QTest::newRow("title absent") << "title_changed" << "u1" << "-" << "-" << true << "Название изменено на «»";
         QTest::newRow("avatar") << "avatar_changed" << "u2" << "-" << "-" << true << "Борис обновил фото";
         QTest::newRow("other kind") << "pinned" << "u1" << "-" << "-" << true << "";

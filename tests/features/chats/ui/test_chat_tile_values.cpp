@@ -136,6 +136,22 @@ private slots:
             << "Пётр"
             << ""
             << "Фото" << OwnTick::none << true << "p";
+        // Names others chose lose the controls that would turn the line around.
+        const QString rlo(QChar(0x202E));
+        QTest::newRow("dialog with a peer whose name overrides the direction")
+            << chatOf(QStringLiteral("dialog"),
+                      {kSelf, member(QStringLiteral("p"), "Пётр" + rlo + "кот", "petr")},
+                      std::nullopt)
+            << "Пётркот" << "" << "" << OwnTick::none << true << "p";
+        QTest::newRow("group title and sender name with direction controls")
+            << [&] {
+                   Chat c = chatOf(QStringLiteral("group"),
+                                   {kSelf, member(QStringLiteral("n"), rlo + "Нина", "nina")},
+                                   preview(QStringLiteral("n"), 5));
+                   c.title = "Отдел" + rlo + QChar(0x2066) + " продаж";
+                   return c;
+               }()
+            << "Отдел продаж" << "Нина: " << "привет" << OwnTick::none << false << "c1";
         QTest::newRow("system message: empty word")
             << dialog(preview(QStringLiteral("p"), 2, MessageKind::system, QStringLiteral("x")))
             << "Пётр"
@@ -189,6 +205,8 @@ private slots:
         const Chat dialog = chatOf(QStringLiteral("dialog"), {kSelf, kPeer}, std::nullopt);
         QCOMPARE(typingLineOf(group, QStringLiteral("Нина")), QStringLiteral("Нина печатает…"));
         QCOMPARE(typingLineOf(dialog, QStringLiteral("Пётр")), QStringLiteral("печатает…"));
+        QCOMPARE(typingLineOf(group, "Ни" + QString(QChar(0x202E)) + "на"),
+                 QStringLiteral("Нина печатает…"));
     }
 
     void actionsFollowTheFlags_data() {

@@ -1,5 +1,7 @@
 #include "features/chats/ui/list/chat_tile_values.h"
 
+#include "core/text/direction_controls.h"
+
 namespace veltro {
 
 QString previewWordOf(const LastMessagePreview& preview) {
@@ -36,7 +38,7 @@ QString senderPrefixOf(const Chat& chat, const LastMessagePreview& preview, cons
     if (preview.senderId == me) return chat.isChannel() ? QString() : QStringLiteral("Вы: ");
     if (!chat.isGroup()) return {};
     // memberName falls back to the id for a member with neither a name nor a username.
-    const QString name = chat.memberName(preview.senderId);
+    const QString name = withoutDirectionControls(chat.memberName(preview.senderId));
     if (name.isEmpty() || name == preview.senderId) return {};
     return name + QStringLiteral(": ");
 }
@@ -54,7 +56,7 @@ OwnTick tickOf(const Chat& chat, const LastMessagePreview& preview, const QStrin
 
 ChatTileValues chatTileValues(const Chat& chat, const QString& me) {
     ChatTileValues values;
-    values.displayName = chat.displayName(me);
+    values.displayName = withoutDirectionControls(chat.displayName(me));
     values.saved = chat.isSavedMessages(me);
     values.channel = chat.isChannel();
     values.group = chat.isGroup();
@@ -78,7 +80,7 @@ ChatTileValues chatTileValues(const Chat& chat, const QString& me) {
 }
 
 QString typingLineOf(const Chat& chat, const QString& typingName) {
-    if (chat.isGroup()) return typingName + QStringLiteral(" печатает…");
+    if (chat.isGroup()) return withoutDirectionControls(typingName) + QStringLiteral(" печатает…");
     return QStringLiteral("печатает…");
 }
 

@@ -1,5 +1,6 @@
 #include "features/conversation/ui/bubble/bubble_face.h"
 
+#include "core/text/direction_controls.h"
 #include "core/ui/avatar_palette.h"
 #include "core/ui/screen_services.h"
 #include "features/chats/providers/chats_providers.h"
@@ -114,7 +115,8 @@ void BubbleFace::setIsLastInRun(bool last) {
     changed();
 }
 
-void BubbleFace::setSenderName(const QString& name) {
+void BubbleFace::setSenderName(const QString& given) {
+    const QString name = withoutDirectionControls(given);
     if (name == m_senderName) return;
     m_senderName = name;
     changed();

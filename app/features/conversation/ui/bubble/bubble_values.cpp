@@ -1,5 +1,6 @@
 #include "features/conversation/ui/bubble/bubble_values.h"
 
+#include "core/text/direction_controls.h"
 #include "features/chats/format/chat_format.h"
 #include "features/chats/providers/qml_records.h"
 #include "features/conversation/ui/media/media_bubble_values.h"
@@ -38,10 +39,13 @@ Placeholder placeholderOf(const Message& message, const QString& kind, bool albu
     return {};
 }
 
-QString bodyTextOf(const Message& message, const QString& kind) {
+// A message's text is shown as written; a caption, like a name, loses its direction controls.
+QString bodyTextOf(const Message& message, const QString& kind, const QList<Message>& album) {
     if (kind == QLatin1String("deleted")) return QStringLiteral("Сообщение удалено");
     if (kind == QLatin1String("text")) return message.text;
-    if (message.media && message.media->caption) return *message.media->caption;
+    if (album.size() >= 2) return withoutDirectionControls(albumCaptionOf(album));
+    if (message.media && message.media->caption)
+        return withoutDirectionControls(*message.media->caption);
     return {};
 }
 
@@ -89,15 +93,14 @@ BubbleValues bubbleValues(const Message& message, const Chat* chat, const QStrin
     v.selectable = !v.deleted && message.seq > 0;
     if (message.forwardedFrom) {
         v.hasForward = true;
-        v.forwardName = message.forwardedFrom->senderName.isEmpty()
-                            ? QStringLiteral("неизвестно")
-                            : message.forwardedFrom->senderName;
+        const QString name = withoutDirectionControls(message.forwardedFrom->senderName);
+        v.forwardName = name.isEmpty() ? QStringLiteral("неизвестно") : name;
     }
     if (message.replyToSeq) {
         v.hasReply = true;
         v.replySeq = *message.replyToSeq;
     }
-    v.bodyText = v.mediaStyle && isAlbum ? albumCaptionOf(album) : bodyTextOf(message, v.kind);
+    v.bodyText = bodyTextOf(message, v.kind, v.mediaStyle && isAlbum ? album : QList<Message>{});
     const Placeholder placeholder =
         v.deleted ? Placeholder{} : placeholderOf(message, v.kind, isAlbum);
     v.placeholder = placeholder.word;
@@ -120,8 +123,8 @@ QString compactCount(qint64 n) {
 ReplyQuoteValues replyQuoteValues(const Message* quoted, const Chat* chat, const QString& me) {
     if (!quoted) return {QString(), QStringLiteral("Сообщение")};
     const QString author = quoted->senderId == me ? QStringLiteral("Вы")
-                           : chat                 ? chat->memberName(quoted->senderId)
-                                                  : quoted->senderId;
+                           : chat ? withoutDirectionControls(chat->memberName(quoted->senderId))
+                                  : quoted->senderId;
     return {author, quoted->previewText()};
 }
 

@@ -1,5 +1,6 @@
 #include "features/conversation/ui/bubble/message_bubble_state.h"
 
+#include "core/text/direction_controls.h"
 #include "features/chats/providers/record_equality.h"
 #include "features/conversation/ui/text/link_opener.h"
 
@@ -94,7 +95,7 @@ void MessageBubbleState::recompute() {
     m_preview = message.linkPreview && !m_values.deleted && !m_values.mediaStyle
                     ? QVariant(previewOf(*message.linkPreview))
                     : QVariant();
-    m_senderName = chat ? chat->memberName(message.senderId) : QString();
+    m_senderName = chat ? withoutDirectionControls(chat->memberName(message.senderId)) : QString();
     m_senderAvatarKey.clear();
     if (chat) {
         for (const User& member : chat->members) {

@@ -3,6 +3,7 @@
 #include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
+#include "core/text/direction_controls.h"
 #include "core/ui/screen_services.h"
 #include "core/ui/transient_messages.h"
 #include "features/conversation/ui/media/media_bubble_values.h"
@@ -21,6 +22,13 @@ std::optional<QString> mediaText(const Message& message, std::optional<QString> 
     if (!message.media) return std::nullopt;
     const std::optional<QString>& text = (*message.media).*field;
     return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+// The sender's name or caption as it may be shown: without the controls that could make
+// "report<RLO>exe.txt" read as "reporttxt.exe".
+std::optional<QString> shownText(const Message& message, std::optional<QString> MessageMedia::*field) {
+    const QString text = withoutDirectionControls(mediaText(message, field).value_or(QString()));
+    return !text.isEmpty() ? std::optional<QString>(text) : std::nullopt;
 }
 
 }  // namespace
@@ -44,7 +52,7 @@ void FileBubbleState::setMessage(const MessageRecord& message) {
 }
 
 QString FileBubbleState::name() const {
-    return mediaText(m_message.message(), &MessageMedia::name).value_or(QStringLiteral("Файл"));
+    return shownText(m_message.message(), &MessageMedia::name).value_or(QStringLiteral("Файл"));
 }
 
 QString FileBubbleState::sizeText() const {
@@ -54,11 +62,11 @@ QString FileBubbleState::sizeText() const {
 }
 
 QString FileBubbleState::icon() const {
-    return fileIconFor(mediaText(m_message.message(), &MessageMedia::name).value_or(QString()));
+    return fileIconFor(shownText(m_message.message(), &MessageMedia::name).value_or(QString()));
 }
 
 QString FileBubbleState::caption() const {
-    return mediaText(m_message.message(), &MessageMedia::caption).value_or(QString());
+    return shownText(m_message.message(), &MessageMedia::caption).value_or(QString());
 }
 
 bool FileBubbleState::pending() const { return m_message.message().status == MessageStatus::pending; }

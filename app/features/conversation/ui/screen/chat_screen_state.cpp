@@ -4,6 +4,7 @@
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
+#include "core/text/direction_controls.h"
 #include "core/ui/screen_services.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chats_providers.h"
@@ -217,9 +218,10 @@ QVariant ChatScreenState::chatRecord() const {
 }
 
 QString ChatScreenState::title() const {
-    if (m_chat) return m_chat->displayName(m_me);
+    // Titles and names are others' choice: none may turn the bar's line around.
+    if (m_chat) return withoutDirectionControls(m_chat->displayName(m_me));
     if (m_routeTitle.typeId() == QMetaType::QString && !m_routeTitle.toString().isEmpty())
-        return m_routeTitle.toString();
+        return withoutDirectionControls(m_routeTitle.toString());
     return QStringLiteral("Чат");
 }
 

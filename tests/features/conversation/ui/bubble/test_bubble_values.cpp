@@ -244,6 +244,40 @@ private slots:
         QCOMPARE(replyQuoteValues(&gone, &group, kMe).author, QStringLiteral("left-the-group"));
     }
 
+    // What others named lose their direction controls wherever the bubble shows it; a message's
+    // own text is shown as written.
+    void othersNamesAndCaptionsLoseDirectionControls() {
+        const QString rlo(QChar(0x202E));
+        Chat group = chatOf(QStringLiteral("group"));
+        group.members[1].name = "Пётр" + rlo + "ьдуб";
+        Message forwarded = messageOf(kPeer, 3);
+        forwarded.text = "текст" + rlo + "назад";
+        forwarded.forwardedFrom = ForwardInfo{std::nullopt, QStringLiteral("x"), "Ан" + rlo + "на", std::nullopt};
+        BubbleValues v = bubbleValues(forwarded, &group, kMe, false);
+        QCOMPARE(v.forwardName, QStringLiteral("Анна"));
+        QCOMPARE(v.bodyText, forwarded.text);
+        QCOMPARE(replyQuoteValues(&forwarded, &group, kMe).author, QStringLiteral("Пётрьдуб"));
+        // Only controls: the name is unknown.
+        forwarded.forwardedFrom->senderName = rlo;
+        QCOMPARE(bubbleValues(forwarded, &group, kMe, false).forwardName, QStringLiteral("неизвестно"));
+
+        Message photo = messageOf(kPeer, 4);
+        photo.kind = MessageKind::photo;
+        photo.media = MessageMedia{};
+        photo.media->caption = "gpj." + rlo + "exe";
+        QCOMPARE(bubbleValues(photo, &group, kMe, false).bodyText, QStringLiteral("gpj.exe"));
+        Message next = photo;
+        next.seq = 5;
+        QCOMPARE(bubbleValues(photo, &group, kMe, false, {photo, next}).bodyText,
+                 QStringLiteral("gpj.exe"));
+
+        MessageBubbleState state;
+        state.setCurrentUserId(kMe);
+        state.setMessage(MessageRecord(photo));
+        state.setChat(QVariant::fromValue(ChatRecord(group)));
+        QCOMPARE(state.senderMemberName(), QStringLiteral("Пётрьдуб"));
+    }
+
     // The state as the bubble binds it: the sender's name and picture from the members, the
     // preview picture only from a web address.
     void stateNamesTheSenderAndFiltersThePreviewPicture() {

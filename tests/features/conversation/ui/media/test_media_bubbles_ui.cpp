@@ -396,6 +396,24 @@ private slots:
         QVERIFY(fx->lastMessage().isEmpty());
     }
 
+    // A name that turns its ending around ("invoice<RLO>fdp.zip" drawn as "invoicepiz.pdf")
+    // shows its real ending, and its icon follows it.
+    void fileNamesShowTheirRealEnding() {
+        const QString rlo(QChar(0x202E));
+        Message file = mediaMessage(1, QStringLiteral("peer"), MessageKind::file, QStringLiteral("doc-1"));
+        file.media->name = "invoice" + rlo + "fdp.zip";
+        file.media->size = 2048;
+        file.media->caption = "счёт" + rlo + " за май";
+        Message controlsOnly = mediaMessage(2, QStringLiteral("peer"), MessageKind::file, QStringLiteral("doc-2"), 1);
+        controlsOnly.media->name = rlo + QChar(0x2066);
+        QVERIFY(show({BubbleRow{file, {}}, BubbleRow{controlsOnly, {}}}));
+        QCOMPARE(host.textOf(1, QStringLiteral("file_name")), QStringLiteral("invoicefdp.zip"));
+        QCOMPARE(host.textOf(1, QStringLiteral("file_icon")), QStringLiteral("archive"));
+        QCOMPARE(host.textOf(1, QStringLiteral("file_caption")), QStringLiteral("счёт за май"));
+        QCOMPARE(host.textOf(2, QStringLiteral("file_name")), QStringLiteral("Файл"));
+        QVERIFY(host.shoot(QStringLiteral("file_name_direction_controls")));
+    }
+
     // Every kind of media bubble, with pictures made in the test, in both themes, narrow and wide.
     void screenshotsOfEveryKind() {
         const auto picture = [this](const QString& name, QSize size) {

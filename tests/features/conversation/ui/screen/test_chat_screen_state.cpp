@@ -102,6 +102,8 @@ private slots:
         QTest::addColumn<QString>("shownFirst");
         QTest::newRow("with the route's title") << QVariant(QStringLiteral("Из поиска")) << "Из поиска";
         QTest::newRow("without one") << QVariant::fromValue(nullptr) << "Чат";
+        QTest::newRow("without its direction controls")
+            << QVariant(QStringLiteral("Из\u202E поиска\u2069")) << "Из поиска";
     }
     void chatArrivingLateReplacesTheRouteTitle() {
         QFETCH(QVariant, routeTitle);
