@@ -73,6 +73,11 @@ private slots:
         for (const Message& m : me.serverMessages(chatId)) copies += m.text == text ? 1 : 0;
         QCOMPARE(copies, 1);
         QCOMPARE_NE(awaitTask(me.tokens->readAccessToken()), me.account.accessToken);
+
+        // The sign-in on the renewed token starts the back-off from the beginning again.
+        server->faults().closeAllSockets();
+        QTRY_COMPARE(scheduled.size(), 4);
+        QCOMPARE(scheduled.at(3).at(0).toInt(), 1000);
         awaitTask(me.sync->dispose());
     }
 };
