@@ -136,8 +136,9 @@ QCoro::Task<void> WsClient::authenticate(quint64 generation) {
     // A token the server refused stays unexpired and would be refused at every attempt: the
     // server may have changed its signing key, so the tokens are renewed once instead.
     const std::optional<QString> refused = std::exchange(m_refusedToken, std::nullopt);
+    const bool renewing = refused && m_tokenRenewal;
     try {
-        if (refused && m_tokenRenewal) {
+        if (renewing) {
             token = co_await m_tokenRenewal(*refused);
         } else {
             token = co_await m_tokenSource();
@@ -156,6 +157,7 @@ QCoro::Task<void> WsClient::authenticate(quint64 generation) {
     m_pending.insert(id, pending);
     m_authId = id;
     m_authToken = *token;
+    m_authTokenRenewed = renewing;
     sendFrame({{"type", "auth"},
                {"id", utf8(id)},
                {"payload", {{"token", utf8(*token)}, {"platform", "windows"}}}});
@@ -184,8 +186,13 @@ void WsClient::scheduleReconnect(quint64 generation) {
     teardown();
     setState(WsState::disconnected);
     m_reconnectTimer.stop();
-    const int delay = backoffDelay(m_attempt, m_random(), m_settings);
-    ++m_attempt;
+    // A server back from an outage may no longer accept the tokens it signed before it, and the
+    // back-off may have grown to its maximum during the outage: a first refusal is renewed at
+    // once. Only a renewed token refused again waits, so a server refusing every token is not
+    // asked in a loop.
+    const bool renewAtOnce = m_refusedToken && m_tokenRenewal && !m_refusedTokenRenewed;
+    const int delay = renewAtOnce ? 0 : backoffDelay(m_attempt, m_random(), m_settings);
+    if (!renewAtOnce) ++m_attempt;
     emit reconnectScheduled(delay);
     m_reconnectTimer.start(delay);
 }
@@ -248,6 +255,7 @@ void WsClient::onText(const QString& text) {
                     m_signedIn = true;
                 } else {
                     m_refusedToken = m_authToken;
+                    m_refusedTokenRenewed = m_authTokenRenewed;
                 }
             }
             pending->reply = frame;

@@ -66,7 +66,9 @@ public:
     WsState state() const { return m_state; }
     int pendingRequestCount() const { return int(m_pending.size()); }
 
-    // Without a renewal a refused token is offered again at the next attempt.
+    // Without a renewal a refused token is offered again at the next attempt. With one, a token
+    // refused for the first time is renewed at once, without waiting out the back-off; a renewed
+    // token that is refused too is renewed again after the back-off.
     void setTokenRenewal(WsTokenRenewal renewal);
 
     void start();
@@ -149,8 +151,10 @@ private:
     QPointer<WsChannel> m_channel;
     QString m_authId;     // of the sign-in under way
     QString m_authToken;  // the token it offers
+    bool m_authTokenRenewed = false;  // that token came from the renewal
     bool m_signedIn = false;  // "auth_ok" came on the current connection
     std::optional<QString> m_refusedToken;  // renewed before the next sign-in
+    bool m_refusedTokenRenewed = false;
     QString m_pingId;
     QHash<QString, std::shared_ptr<PendingReply>> m_pending;
     QTimer m_heartbeatTimer;

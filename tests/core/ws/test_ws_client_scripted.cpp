@@ -98,21 +98,25 @@ private slots:
         QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
     }
 
-    // A refused token is renewed once, at the next attempt, however the server goes on after
-    // refusing: a real server closes the socket with the refusal, and that close is read in the
-    // same pass as the refusal. A sign-in left unanswered renews nothing.
+    // A refused token is renewed once, at the next attempt, which follows at once however the
+    // server goes on after refusing: a real server closes the socket with the refusal, and that
+    // close is read in the same pass as the refusal. A sign-in left unanswered renews nothing and
+    // waits out the back-off.
     void refusedTokenIsRenewedAtTheNextAttempt_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("renewed");
         QTest::addColumn<QString>("offeredNext");
-        QTest::newRow("refused, socket kept open") << "refuse" << "tok-1" << "tok-2";
-        QTest::newRow("refused, socket closed with it") << "refuse and close" << "tok-1" << "tok-2";
-        QTest::newRow("no reply") << "none" << "" << "tok-1";
+        QTest::addColumn<int>("waitBeforeNext");
+        QTest::newRow("refused, socket kept open") << "refuse" << "tok-1" << "tok-2" << 0;
+        QTest::newRow("refused, socket closed with it")
+            << "refuse and close" << "tok-1" << "tok-2" << 0;
+        QTest::newRow("no reply") << "none" << "" << "tok-1" << 10;
     }
     void refusedTokenIsRenewedAtTheNextAttempt() {
         QFETCH(QString, answer);
         QFETCH(QString, renewed);
         QFETCH(QString, offeredNext);
+        QFETCH(int, waitBeforeNext);
         WsSettings settings = test::quickWsSettings();
         settings.authTimeout = std::chrono::milliseconds(40);
         Fixture f(settings);
@@ -135,10 +139,12 @@ private slots:
                     f.server.socket()->close(QWebSocketProtocol::CloseCodePolicyViolated);
             }
         };
+        QSignalSpy scheduled(f.client.get(), &WsClient::reconnectScheduled);
         f.client->start();
         QTRY_VERIFY(f.server.framesOfType(QStringLiteral("auth")).size() >= 2);
         const QJsonObject second = f.server.framesOfType(QStringLiteral("auth")).at(1);
         QCOMPARE(second.value("payload").toObject().value("token").toString(), offeredNext);
+        QCOMPARE(scheduled.at(0).at(0).toInt(), waitBeforeNext);
         QCOMPARE(renewals.join(u' '), renewed);
         if (!renewed.isEmpty()) {
             QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));

@@ -67,12 +67,13 @@ private slots:
         QTest::addColumn<QString>("delays");
         QTest::addColumn<int>("refreshes");
         QTest::addColumn<int>("expiredCalls");
-        // The delays run from the lost connection on: 10 ms doubling (r = 0.5, no jitter).
-        QTest::newRow("refresh accepted") << true << 0 << true << "10 20" << 1 << 0;
+        // The delays run from the lost connection on: 10 ms doubling (r = 0.5, no jitter); the
+        // first refusal is renewed at once, a renewed token refused again waits.
+        QTest::newRow("refresh accepted") << true << 0 << true << "10 0" << 1 << 0;
         QTest::newRow("refresh fails once, then accepted")
-            << true << 1 << true << "10 20 40" << 2 << 0;
+            << true << 1 << true << "10 0 20" << 2 << 0;
         // The new server knows neither the account nor its refresh token.
-        QTest::newRow("refresh refused") << false << 0 << false << "10 20 40 80" << 1 << 1;
+        QTest::newRow("refresh refused") << false << 0 << false << "10 0 20 40" << 1 << 1;
     }
     void restartWithNewSecret() {
         QFETCH(bool, keepDatabase);
@@ -115,7 +116,8 @@ private slots:
     }
 
     // A server that refuses every token: each refused sign-in renews the tokens once, at the
-    // next attempt, which still waits out the back-off; the session goes on.
+    // next attempt; only the first renewal is tried at once, every later one waits out the
+    // back-off, which goes on from where it was. The session goes on.
     void everyRefusalRenewsOnceWithinTheBackoff() {
         Fixture f;
         f.ws->start();
@@ -124,7 +126,7 @@ private slots:
         f.server->faults().refuseAuth();
         f.server->faults().closeAllSockets();
         QTRY_COMPARE_GE(scheduled.size(), 6);
-        QCOMPARE(test::delaysOf(scheduled, 6), QStringLiteral("10 20 40 80 160 300"));
+        QCOMPARE(test::delaysOf(scheduled, 6), QStringLiteral("10 0 20 40 80 160"));
         // The first attempt after the lost connection offers the stored token; the next four
         // each renew the token refused before.
         QCOMPARE(f.server->refreshCount(), 4);

@@ -4,6 +4,7 @@
 #include "await_task.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
+#include "core/ws/api_ws_client.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/local/in_memory_store.h"
@@ -40,7 +41,7 @@ struct SyncClient {
     std::unique_ptr<ChatsApi> chats;
     std::shared_ptr<MediaApi> media;
     std::unique_ptr<UploadService> uploads;
-    std::unique_ptr<WsClient> ws;
+    std::shared_ptr<WsClient> ws;
     std::unique_ptr<LocalStore> store;
     std::shared_ptr<SyncService> sync;
     QUrl base;
@@ -67,13 +68,17 @@ struct SyncClient {
         settings.maxBackoff = std::chrono::milliseconds(40);
         settings.sendMessageTimeout = std::chrono::milliseconds(3000);
         const QString token = account.accessToken;
-        ws = std::make_unique<WsClient>(
+        ws = std::make_shared<WsClient>(
             base, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; },
             settings);
-        sync = std::make_shared<SyncService>(*chats, account.id, *store,
-                                             std::make_shared<MemoryUnackedReads>(),
-                                             withUploads ? uploads.get() : nullptr, *ws);
-        if (connect) sync->start();
+        makeService(withUploads, connect);
+    }
+
+    // As the application builds it: the socket signs in with the REST client's stored tokens
+    // and renews them through it. Started at once, without uploads.
+    void makeSignedInSync(WsSettings settings, WsRandomSource random = {}) {
+        ws = makeApiWsClient(api, settings, std::move(random));
+        makeService(false, true);
     }
 
     // Every message of the chat on the server, oldest first.
@@ -87,6 +92,14 @@ struct SyncClient {
             after = page.last().seq;
         }
         return all;
+    }
+
+private:
+    void makeService(bool withUploads, bool connect) {
+        sync = std::make_shared<SyncService>(*chats, account.id, *store,
+                                             std::make_shared<MemoryUnackedReads>(),
+                                             withUploads ? uploads.get() : nullptr, *ws);
+        if (connect) sync->start();
     }
 };
 
