@@ -164,6 +164,11 @@ private slots:
         QCOMPARE(labelText("lookInLabel"), QStringLiteral("Перейти к:"));
         QCOMPARE(labelText("fileNameLabel"), QStringLiteral("Имя файла:"));
         QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        dialog.resize(640, 420);
+        dialog.show();
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(shots);
+        QVERIFY(dialog.grab().save(shots + QStringLiteral("/file_chooser_") + systemLocale + QStringLiteral(".png")));
     }
 
     void goingToTheBackgroundEngagesTheLock_data() {
