@@ -9,18 +9,17 @@
 
 namespace veltro {
 
-QTranslator* installToolkitTexts(QObject* owner) {
+void installToolkitTexts(QObject* owner) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(owner);
     // "qt" gathers the catalogues of every toolkit module (qtbase_ru, qtdeclarative_ru, ...).
     if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        qCWarning(lcRoot) << "the toolkit's texts stay English: no Russian catalogue in"
-                        << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+                          folder)) {
+        qCWarning(lcRoot).noquote() << "the toolkit's texts stay English: no Russian catalogue in" << folder;
         delete translator;
-        return nullptr;
+        return;
     }
     QCoreApplication::installTranslator(translator);
-    return translator;
 }
 
 }  // namespace veltro
