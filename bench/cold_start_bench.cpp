@@ -234,7 +234,8 @@ int run(int rounds) {
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                        traced() ? QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.*.debug=true")
-                                : QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true"));
+                                : QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true\n"
+                                                 "veltro.router.debug=true"));
     environment.insert(QStringLiteral("VELTRO_API_ORIGIN"), server.origin().toString());
 
     // Ends at the first frame after a chat tile was made, or, without `tiles`, at the chat

@@ -11,7 +11,7 @@
 namespace veltro::plugins {
 
 namespace {
-Q_LOGGING_CATEGORY(lcNotify, "veltro.notifications")
+Q_LOGGING_CATEGORY(lcNotify, "veltro.notifications", QtInfoMsg)
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");

@@ -9,7 +9,7 @@
 namespace veltro::plugins {
 
 namespace {
-Q_LOGGING_CATEGORY(lcEmoji, "veltro.emoji")
+Q_LOGGING_CATEGORY(lcEmoji, "veltro.emoji", QtInfoMsg)
 
 std::unique_ptr<QSettings> applicationSettings() {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,

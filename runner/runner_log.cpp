@@ -1,5 +1,6 @@
 #include "runner_log.h"
 
 namespace veltro::runner {
-Q_LOGGING_CATEGORY(lcRunner, "veltro.runner")
+// Its debug lines (the start's steps) show only when QT_LOGGING_RULES asks for them.
+Q_LOGGING_CATEGORY(lcRunner, "veltro.runner", QtInfoMsg)
 }

@@ -20,6 +20,7 @@
 #include "main/app_context.h"
 #include "main/app_lifecycle.h"
 #include "main/screen_composition.h"
+#include "main/toolkit_texts.h"
 #include "platform/plugin_registry.h"
 #include "platform/tray_control.h"
 #include "platform/url_opener.h"
@@ -53,10 +54,12 @@ AppRoot::AppRoot(AppContext& context, QQuickItem* rootItem, QObject* parent)
       m_window(context.windowController()),
       m_tray(context.trayController()),
       m_notifier(context.desktopNotifier()) {
-    // The screens' texts are Russian literals without translation; numbers, dates and the
-    // toolkit's own texts follow the one supported locale, whatever the system's is.
+    // The screens' texts are Russian literals without translation; numbers and dates follow the
+    // one supported locale, whatever the system's is. The toolkit's own texts (its file chooser)
+    // are Russian, as the screens are.
     QLocale::setDefault(kSupportedLocale);
     if (QQmlEngine* engine = qmlEngine(rootItem)) engine->setUiLanguage(kSupportedLocale.name());
+    installToolkitTexts(this);
     auto* plugins = m_context.plugins();
     auto windowPlugin = plugins ? plugins->get<platform::WindowControl>() : nullptr;
     if (windowPlugin) windowPlugin->addListener(m_lifecycle);

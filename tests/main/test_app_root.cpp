@@ -26,6 +26,11 @@
 #include "fake_window_control.h"
 #include "quick_helpers.h"
 
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -126,6 +131,44 @@ private slots:
                             "Qt.locale().name + ' ' + Qt.uiLanguage + ' ' + "
                             "Number(1234.5).toLocaleString(Qt.locale())");
         QCOMPARE(seen.evaluate().toString(), QStringLiteral("en_US en_US 1,234.50"));
+    }
+
+    // The toolkit's file chooser reads Russian, as the screens do, whatever the system's locale;
+    // the screens' numbers stay en_US all the same.
+    void theToolkitsFileChooserIsRussian_data() {
+        QTest::addColumn<QString>("systemLocale");
+        QTest::newRow("ru_RU") << "ru_RU";
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void theToolkitsFileChooserIsRussian() {
+        QFETCH(QString, systemLocale);
+        QLocale::setDefault(QLocale(systemLocale));
+        Fixture app;
+        QFileDialog dialog(nullptr, QString(), QDir::homePath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+        QVERIFY(buttons);
+        auto textOf = [&](QDialogButtonBox::StandardButton which) {
+            QPushButton* button = buttons->button(which);
+            return button ? button->text().remove(QLatin1Char('&')) : QStringLiteral("(none)");
+        };
+        auto labelText = [&](const char* key) {
+            auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(key));
+            return label ? label->text().remove(QLatin1Char('&')) : QStringLiteral("(none)");
+        };
+        QCOMPARE(textOf(QDialogButtonBox::Open), QStringLiteral("Открыть"));
+        QCOMPARE(textOf(QDialogButtonBox::Cancel), QStringLiteral("Отмена"));
+        QCOMPARE(labelText("lookInLabel"), QStringLiteral("Перейти к:"));
+        QCOMPARE(labelText("fileNameLabel"), QStringLiteral("Имя файла:"));
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        dialog.resize(640, 420);
+        dialog.show();
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(shots);
+        QVERIFY(dialog.grab().save(shots + QStringLiteral("/file_chooser_") + systemLocale + QStringLiteral(".png")));
     }
 
     void goingToTheBackgroundEngagesTheLock_data() {

@@ -22,7 +22,8 @@ public:
     explicit RunnerProcess(const QStringList& arguments, const Prepare& prepare = {}) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_LOGGING_RULES", "qt.*=false");
+        // The start's steps are debug lines, which a normal start does not write.
+        env.insert("QT_LOGGING_RULES", "qt.*=false\nveltro.*.debug=true");
         env.insert("HOME", m_home.path());
         env.insert("XDG_RUNTIME_DIR", m_home.path());
         env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
@@ -98,6 +99,23 @@ private slots:
         const auto engineDown = output.indexOf("engine shut down");
         const auto windowGone = output.indexOf("window destroyed");
         QVERIFY2(engineDown >= 0 && windowGone > engineDown, qPrintable(output));
+    }
+
+    // Left as it comes, a start up to its window and its end write no debug line: each line
+    // a user sees in the terminal is a warning of something that went wrong.
+    void aNormalStartWritesNoDebugLines() {
+        RunnerProcess runner({}, [](QProcessEnvironment& env, const QString&) {
+            env.remove("QT_LOGGING_RULES");
+            env.insert("QT_MESSAGE_PATTERN", "%{type} %{category}: %{message}");
+        });
+        QTest::qWait(3000);  // past the window and the first pass of the sign-in
+        QVERIFY(runner.terminateAndWait());
+        QCOMPARE(runner.exitCode(), 0);
+        const QString output = runner.output();
+        for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) {
+            QVERIFY2(!line.startsWith("debug ") && !line.startsWith("info "), qPrintable(output));
+        }
+        QVERIFY2(!output.contains("registered plug-in"), qPrintable(output));
     }
 
     void startMinimizedKeepsTheWindowHidden() {

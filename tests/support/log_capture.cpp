@@ -8,6 +8,7 @@ namespace {
 QMutex mutex;
 QStringList captured;
 QtMessageHandler previousHandler = nullptr;
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
 }  // namespace
 
 LogCapture::LogCapture() {
@@ -15,9 +16,18 @@ LogCapture::LogCapture() {
     captured.clear();
     m_previous = qInstallMessageHandler(&LogCapture::handler);
     previousHandler = m_previous;
+    previousFilter = QLoggingCategory::installFilter(&LogCapture::enableDebugLines);
 }
 
-LogCapture::~LogCapture() { qInstallMessageHandler(m_previous); }
+LogCapture::~LogCapture() {
+    QLoggingCategory::installFilter(previousFilter);
+    qInstallMessageHandler(m_previous);
+}
+
+void LogCapture::enableDebugLines(QLoggingCategory* category) {
+    if (previousFilter) previousFilter(category);
+    if (qstrncmp(category->categoryName(), "veltro.", 7) == 0) category->setEnabled(QtDebugMsg, true);
+}
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     {

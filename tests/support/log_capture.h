@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 namespace veltro::test {
 
-// Collects every debug line written while it lives (and still prints them).
+// Collects every debug line written while it lives (and still prints them); the program's own
+// categories write their debug lines meanwhile, which they do not by default.
 class LogCapture {
 public:
     LogCapture();
@@ -17,6 +19,7 @@ public:
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    static void enableDebugLines(QLoggingCategory* category);
     QtMessageHandler m_previous;
 };
 

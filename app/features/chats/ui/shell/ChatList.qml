@@ -12,6 +12,8 @@ Item {
     objectName: "chat_list"
     property bool embedded: false
     property var selectedChatId: null
+    // Room under the last row, which scrolls clear of what floats over the list's foot.
+    property real bottomClearance: 0
 
     ChatListState { id: listState }
 
@@ -77,6 +79,7 @@ Item {
                 visible: !listState.nothingUnread
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                bottomMargin: chatList.bottomClearance
                 // Rows leaving the view take the next chat instead of being made anew.
                 reuseItems: true
                 // The rows beyond the view are made once the first frame with the list is on

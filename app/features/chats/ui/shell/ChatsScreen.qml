@@ -102,6 +102,7 @@ Rectangle {
         ChatList {
             embedded: screen.embedded
             selectedChatId: screen.selectedChatId
+            bottomClearance: newChat.height + 2 * newChat.anchors.margins
         }
     }
 

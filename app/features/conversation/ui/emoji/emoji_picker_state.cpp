@@ -5,25 +5,39 @@
 #include "features/conversation/ui/emoji/emoji_panel_host.h"
 #include "features/conversation/ui/emoji/emoji_search.h"
 
+#include <QHash>
+
 namespace veltro {
 
 namespace {
-QString iconOf(const QString& category) {
-    static const QHash<QString, QString> icons{
-        {QStringLiteral("Smileys & Emotion"), QStringLiteral("emoji_emotions")},
-        {QStringLiteral("People & Body"), QStringLiteral("emoji_people")},
-        {QStringLiteral("Animals & Nature"), QStringLiteral("emoji_nature")},
-        {QStringLiteral("Food & Drink"), QStringLiteral("emoji_food_beverage")},
-        {QStringLiteral("Travel & Places"), QStringLiteral("emoji_transportation")},
-        {QStringLiteral("Activities"), QStringLiteral("emoji_events")},
-        {QStringLiteral("Objects"), QStringLiteral("emoji_objects")},
-        {QStringLiteral("Symbols"), QStringLiteral("emoji_symbols")},
-        {QStringLiteral("Flags"), QStringLiteral("emoji_flags")},
+// How the category bar shows a category of the data (named by its English group): its Russian
+// name, which its tooltip reads, and its icon.
+struct CategoryLook {
+    QString name;
+    QString icon;
+};
+
+CategoryLook lookOf(const QString& group) {
+    static const QHash<QString, CategoryLook> looks{
+        {QStringLiteral("Smileys & Emotion"), {QStringLiteral("Смайлики и эмоции"), QStringLiteral("emoji_emotions")}},
+        {QStringLiteral("People & Body"), {QStringLiteral("Люди и тело"), QStringLiteral("emoji_people")}},
+        {QStringLiteral("Animals & Nature"), {QStringLiteral("Животные и природа"), QStringLiteral("emoji_nature")}},
+        {QStringLiteral("Food & Drink"), {QStringLiteral("Еда и напитки"), QStringLiteral("emoji_food_beverage")}},
+        {QStringLiteral("Travel & Places"), {QStringLiteral("Путешествия и места"), QStringLiteral("emoji_transportation")}},
+        {QStringLiteral("Activities"), {QStringLiteral("Занятия"), QStringLiteral("emoji_events")}},
+        {QStringLiteral("Objects"), {QStringLiteral("Предметы"), QStringLiteral("emoji_objects")}},
+        {QStringLiteral("Symbols"), {QStringLiteral("Символы"), QStringLiteral("emoji_symbols")}},
+        {QStringLiteral("Flags"), {QStringLiteral("Флаги"), QStringLiteral("emoji_flags")}},
     };
-    return icons.value(category, QStringLiteral("category"));
+    // A group newer data may bring keeps its own name until it has one here.
+    return looks.value(group, {group, QStringLiteral("category")});
 }
 
-const QString kRecentsName = QStringLiteral("Recents");
+QVariantMap categoryItem(const CategoryLook& look) {
+    return {{QStringLiteral("name"), look.name}, {QStringLiteral("icon"), look.icon}};
+}
+
+const CategoryLook kRecents{QStringLiteral("Недавние"), QStringLiteral("schedule")};
 }  // namespace
 
 EmojiPickerState::EmojiPickerState(EmojiPanelHost* host, QObject* parent) : QObject(parent), m_host(host) {}
@@ -84,9 +98,8 @@ void EmojiPickerState::setActive(bool active) {
 }
 
 QVariantList EmojiPickerState::categories() const {
-    QVariantList out{QVariantMap{{QStringLiteral("name"), kRecentsName}, {QStringLiteral("icon"), QStringLiteral("schedule")}}};
-    for (const auto& category : m_catalogue)
-        out << QVariantMap{{QStringLiteral("name"), category.name}, {QStringLiteral("icon"), iconOf(category.name)}};
+    QVariantList out{categoryItem(kRecents)};
+    for (const auto& category : m_catalogue) out << categoryItem(lookOf(category.name));
     return out;
 }
 

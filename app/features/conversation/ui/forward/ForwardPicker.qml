@@ -180,7 +180,14 @@ Item {
                             }
                             contentItem: RowLayout {
                                 spacing: 12
+                                SavedMessagesAvatar {
+                                    visible: row.modelData.saved
+                                    Layout.preferredWidth: 40
+                                    Layout.preferredHeight: 40
+                                    radiusPx: 20
+                                }
                                 UserAvatar {
+                                    visible: !row.modelData.saved
                                     Layout.preferredWidth: 40
                                     Layout.preferredHeight: 40
                                     radiusPx: 20

@@ -52,7 +52,8 @@ void ForwardPickerState::refilter() {
             m_rows.append(QVariantMap{{QStringLiteral("id"), chat.id},
                                       {QStringLiteral("title"), chat.displayName(me)},
                                       {QStringLiteral("avatarSeed"), avatar.seed},
-                                      {QStringLiteral("avatarKey"), avatar.pictureKey}});
+                                      {QStringLiteral("avatarKey"), avatar.pictureKey},
+                                      {QStringLiteral("saved"), avatar.saved}});
         }
     }
     emit chatsChanged();

@@ -16,6 +16,7 @@ QList<Chat> forwardTargets(const QList<Chat>& chats, const QString& me, const QS
 }
 
 ForwardAvatar forwardAvatarOf(const Chat& chat, const QString& me) {
+    if (chat.isSavedMessages(me)) return {chat.id, {}, true};
     // A channel's members are its readers: none of them stands for the channel.
     if (chat.isGroup() || chat.isChannel()) return {chat.id, {}};
     if (const std::optional<User> peer = chat.peer(me)) {

@@ -16,10 +16,12 @@ bool canForwardTo(const Chat& chat);
 QList<Chat> forwardTargets(const QList<Chat>& chats, const QString& me, const QString& query);
 
 // A row's avatar: a group's or a channel's colour follows the chat and it shows no picture; a
-// dialog follows its peer (the peer's id and picture), or the chat when it has none.
+// dialog follows its peer (the peer's id and picture), or the chat when it has none. The
+// saved-messages chat shows the saved-messages mark, as the chat list does.
 struct ForwardAvatar {
     QString seed;
     QString pictureKey;
+    bool saved = false;
     friend bool operator==(const ForwardAvatar&, const ForwardAvatar&) = default;
 };
 ForwardAvatar forwardAvatarOf(const Chat& chat, const QString& me);

@@ -140,17 +140,10 @@ Rectangle {
             ToolTip.delay: 600
             onClicked: menu.popup(avatarButton, 0, 48)
             contentItem: Item {
-                Rectangle {
+                SavedMessagesAvatar {
                     visible: bar.screenState.isSaved
-                    anchors.fill: parent
-                    radius: width / 2
-                    color: Theme.colors.primary
-                    Icon {
-                        anchors.centerIn: parent
-                        name: "bookmark"
-                        size: 20
-                        color: Theme.colors.onPrimary
-                    }
+                    radiusPx: 18
+                    iconSize: 20
                 }
                 UserAvatar {
                     visible: !bar.screenState.isSaved

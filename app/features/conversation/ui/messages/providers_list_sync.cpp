@@ -1,10 +1,9 @@
 #include "features/conversation/ui/messages/providers_list_sync.h"
 
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
 #include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chats_providers.h"
-
-#include <QDebug>
 
 #include <stdexcept>
 
@@ -16,7 +15,7 @@ void ProvidersListSync::markRead(const QString& chatId, qint64 seq) {
     if (!sync) return;
     // The service keeps a read it could not send for the next connection.
     startDetached(sync->markRead(chatId, seq), [](const QString& error) {
-        qDebug().noquote() << QStringLiteral("message list: read report failed: ") + error;
+        qCDebug(lcSync).noquote() << QStringLiteral("message list: read report failed: ") + error;
     });
 }
 

@@ -238,6 +238,51 @@ private slots:
         QTRY_COMPARE(router().location(), QStringLiteral("/chats/new"));
     }
 
+    // Scrolled to its end, the list's last row stands above the floating new-chat button, in a
+    // window too low for every row, on both sides of 900 pixels and in both looks.
+    void lastRowClearsTheNewChatButton_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("theme");
+        QTest::newRow("899 light") << kNarrow << int(ThemeMode::Light);
+        QTest::newRow("899 dark") << kNarrow << int(ThemeMode::Dark);
+        QTest::newRow("900 light") << kWide << int(ThemeMode::Light);
+        QTest::newRow("900 dark") << kWide << int(ThemeMode::Dark);
+    }
+    void lastRowClearsTheNewChatButton() {
+        QFETCH(int, width);
+        QFETCH(int, theme);
+        fx->screens->themeMode().set(ThemeMode(theme));
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {width, 380});
+        router().go(QStringLiteral("/chats"));
+        QQuickItem* rows = ui.waitItem(QStringLiteral("chat_rows"));
+        QVERIFY(rows);
+        QTRY_COMPARE(tiles().size(), 5);
+        QVERIFY2(rows->property("contentHeight").toReal() > rows->height(), "the rows must overflow the list");
+        // As far as the list scrolls: its content and the room under it.
+        auto real = [rows](const char* name) { return rows->property(name).toReal(); };
+        rows->setProperty("contentY", real("originY") + real("contentHeight") + real("bottomMargin") - rows->height());
+        QTRY_VERIFY(rows->property("atYEnd").toBool());
+        QTest::mouseMove(&ui.window(), QPoint(1, 1));
+        QQuickItem* last = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                              Q_ARG(int, rows->property("count").toInt() - 1)) &&
+                    last);
+        QQuickItem* button = ui.waitItem(QStringLiteral("new_chat_button"));
+        QVERIFY(button);
+        const qreal rowBottom = last->mapToScene({0, last->height()}).y();
+        const qreal buttonTop = button->mapToScene({0, 0}).y();
+        QVERIFY2(rowBottom <= buttonTop, qPrintable(QStringLiteral("the last row ends at %1, the button starts at %2")
+                                                        .arg(rowBottom)
+                                                        .arg(buttonTop)));
+        QVERIFY(rowBottom <= rows->mapToScene({0, rows->height()}).y());
+        if (width < kWide) {  // the narrow page transition has ended
+            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(), 1.0);
+        }
+        ui.shoot(QStringLiteral("chat_list_end_%1_%2")
+                     .arg(width >= kWide ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                          theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+
     // A message from the second demo account moves its dialog to the top and raises its unread
     // count by row changes alone.
     void incomingMessageMovesItsChatToTheTop() {

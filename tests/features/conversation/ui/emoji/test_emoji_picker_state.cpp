@@ -103,6 +103,39 @@ private slots:
         QCOMPARE(texts(state.emoji()->emoji()), (QStringList{"😀", "👋🏿"}));
     }
 
+    // The category bar names each category in Russian, the recents first, whatever group names
+    // the data brings; a group it has no name for keeps the data's.
+    void categoriesAreNamedInRussian_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("smileys") << "Smileys & Emotion" << "Смайлики и эмоции" << "emoji_emotions";
+        QTest::newRow("people") << "People & Body" << "Люди и тело" << "emoji_people";
+        QTest::newRow("animals") << "Animals & Nature" << "Животные и природа" << "emoji_nature";
+        QTest::newRow("food") << "Food & Drink" << "Еда и напитки" << "emoji_food_beverage";
+        QTest::newRow("travel") << "Travel & Places" << "Путешествия и места" << "emoji_transportation";
+        QTest::newRow("activities") << "Activities" << "Занятия" << "emoji_events";
+        QTest::newRow("objects") << "Objects" << "Предметы" << "emoji_objects";
+        QTest::newRow("symbols") << "Symbols" << "Символы" << "emoji_symbols";
+        QTest::newRow("flags") << "Flags" << "Флаги" << "emoji_flags";
+        QTest::newRow("unknown group") << "Someday" << "Someday" << "category";
+    }
+    void categoriesAreNamedInRussian() {
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        QFETCH(QString, icon);
+        auto panel = std::make_shared<test::FakeEmojiPanel>();
+        panel->categories = {{group, {{QStringLiteral("😀"), QStringLiteral("grinning face"), {}}}}};
+        EmojiPanelHost host(panel, [](const QString&) { return true; });
+        EmojiPickerState state(&host);
+        state.setActive(true);
+        const QVariantList categories = state.categories();
+        QCOMPARE(categories.size(), 2);
+        QCOMPARE(categories[0].toMap().value("name").toString(), QStringLiteral("Недавние"));
+        QCOMPARE(categories[1].toMap().value("name").toString(), name);
+        QCOMPARE(categories[1].toMap().value("icon").toString(), icon);
+    }
+
     void searchShowsMatchesOfEveryCategoryUntilCleared() {
         auto panel = std::make_shared<test::FakeEmojiPanel>();
         panel->categories = sampleCatalogue();

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace veltro;
 using test::findItem;
 using test::shownChildWithKey;
@@ -73,6 +75,13 @@ class TestEmojiPickerUi : public QObject {
             if (cell->property("emoji").toString() == emoji) return cell;
         }
         return nullptr;
+    }
+    // Whether a visible text under `item` reads `text`.
+    static bool showsText(QQuickItem* item, const QString& text) {
+        if (!item->isVisible()) return false;
+        if (item->inherits("QQuickText") && item->property("text").toString() == text) return true;
+        const auto children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return showsText(child, text); });
     }
     void clickKey(const QString& key) {
         QQuickItem* item = test::requireItem(*window, key);
@@ -247,6 +256,12 @@ private slots:
             // The category's slide has ended when the first column lines up with the grid again.
             QTRY_COMPARE(cells().value(0)->mapToItem(picker(), QPointF()).x(), grid()->property("leftMargin").toReal());
             shoot(QStringLiteral("emoji_picker_people_") + theme);
+            // A category's tooltip names it in Russian.
+            QQuickItem* people = test::requireItem(*window, QStringLiteral("emoji_category_2"));
+            QTest::mouseMove(window.get(), people->mapToScene({people->width() / 2, people->height() / 2}).toPoint());
+            QTRY_VERIFY(showsText(window->contentItem(), QStringLiteral("Люди и тело")));
+            shoot(QStringLiteral("emoji_picker_category_tip_") + theme);
+            QTest::mouseMove(window.get(), {1, 270});
             test::clickItem(*test::requireItem(*window, QStringLiteral("emoji_search_field")));
             test::typeText(*window, QStringLiteral("cat"));
             QTRY_VERIFY(cellOf(QStringLiteral("🐈")));

@@ -1,6 +1,6 @@
 // Which chats the forward picker offers and how its search narrows them: only chats the user
 // may write into, the display name alone searched, trimmed and without regard to case; and
-// whose colour and picture each row's avatar shows.
+// whose colour and picture each row's avatar shows, or the saved-messages mark.
 #include "features/conversation/ui/forward/forward_targets.h"
 
 #include <QTest>
@@ -91,26 +91,30 @@ private slots:
         QTest::addColumn<Chat>("target");
         QTest::addColumn<QString>("seed");
         QTest::addColumn<QString>("picture");
+        QTest::addColumn<bool>("saved");
         const User me = user(kMe, QStringLiteral("Я"), QStringLiteral("me"), QStringLiteral("my-pic"));
         const User ann = user("ann", QStringLiteral("Анна"), QStringLiteral("ann"), QStringLiteral("ann-pic"));
         QTest::newRow("dialog: the peer's colour and picture")
-            << chat("d1", "dialog", {}, QStringLiteral("member"), {me, ann}) << "ann" << "ann-pic";
+            << chat("d1", "dialog", {}, QStringLiteral("member"), {me, ann}) << "ann" << "ann-pic" << false;
         QTest::newRow("group: the chat's colour, no picture even with members")
-            << chat("g1", "group", QStringLiteral("Г"), QStringLiteral("member"), {me, ann}) << "g1" << "";
+            << chat("g1", "group", QStringLiteral("Г"), QStringLiteral("member"), {me, ann}) << "g1" << "" << false;
         QTest::newRow("channel: the chat's colour, never a reader's picture")
-            << chat("c1", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann}) << "c1" << "";
+            << chat("c1", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann}) << "c1" << "" << false;
         QTest::newRow("dialog without members: the chat's colour")
-            << chat("d3", "dialog", QStringLiteral("Д"), QStringLiteral("member")) << "d3" << "";
+            << chat("d3", "dialog", QStringLiteral("Д"), QStringLiteral("member")) << "d3" << "" << false;
         QTest::newRow("dialog without a picture")
             << chat("d2", "dialog", {}, QStringLiteral("member"),
                     {me, user("bob", QStringLiteral("Боб"), QStringLiteral("bob"))})
-            << "bob" << "";
+            << "bob" << "" << false;
+        QTest::newRow("saved messages: the saved-messages mark, no picture")
+            << chat("s1", "dialog", {}, QStringLiteral("member"), {me}) << "s1" << "" << true;
     }
     void avatarFollowsThePeerOrTheChat() {
         QFETCH(Chat, target);
         QFETCH(QString, seed);
         QFETCH(QString, picture);
-        QCOMPARE(forwardAvatarOf(target, kMe), (ForwardAvatar{seed, picture}));
+        QFETCH(bool, saved);
+        QCOMPARE(forwardAvatarOf(target, kMe), (ForwardAvatar{seed, picture, saved}));
     }
 };
 

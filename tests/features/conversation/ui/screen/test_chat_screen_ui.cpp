@@ -140,6 +140,13 @@ private slots:
 
     void theSavedMessagesOfferOnlySearch() {
         openAt({kWide, 800}, QStringLiteral("Избранное"));
+        // The header's avatar is the saved-messages mark, as in the chat list.
+        QQuickItem* avatar = ui.waitItem(QStringLiteral("appbar_avatar"));
+        QVERIFY(avatar);
+        QQuickItem* mark = avatar->findChild<QQuickItem*>(QStringLiteral("saved_avatar"));
+        QVERIFY(mark && mark->isVisible());
+        QCOMPARE(mark->width(), 36.0);
+        ui.shoot(QStringLiteral("chat_screen_saved_wide_light"));
         ui.click(QStringLiteral("appbar_avatar"));
         QVERIFY(ui.waitItem(QStringLiteral("menu_search")));
         QVERIFY(!findItem(ui.window(), QStringLiteral("menu_profile")));

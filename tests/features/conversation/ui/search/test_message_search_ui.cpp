@@ -25,6 +25,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace veltro;
 using namespace veltro::test;
 
@@ -192,6 +194,16 @@ private slots:
             QVERIFY2(ui.waitItem(QStringLiteral("forward_chat_") + offered.id), qPrintable(offered.title));
         }
         QVERIFY(!findItem(ui.window(), QStringLiteral("forward_chat_") + reading.id));
+        // Избранное shows the saved-messages mark, as in the chat list, not an initial.
+        auto shown = [&](const Chat& row, const char* part) {
+            QQuickItem* tile = findItem(ui.window(), QStringLiteral("forward_chat_") + row.id);
+            const auto parts = tile ? tile->findChildren<QQuickItem*>(QString::fromLatin1(part)) : QList<QQuickItem*>();
+            return std::any_of(parts.begin(), parts.end(), [](QQuickItem* item) { return item->isVisible(); });
+        };
+        QVERIFY(shown(saved, "saved_avatar"));
+        QVERIFY(!shown(saved, "avatar_initials"));
+        QVERIFY(!shown(group, "saved_avatar"));
+        QVERIFY(shown(group, "avatar_initials"));
 
         ui.typeInto(QStringLiteral("forward_search"), QStringLiteral("  КОМАНДА "));
         QTRY_VERIFY(!visible(QStringLiteral("forward_chat_") + dialog.id));
