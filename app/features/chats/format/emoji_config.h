@@ -16,7 +16,7 @@ struct EmojiConfig {
     int spacing = 0;
     QColor background;
     int recentsLimit = 28;
-    QString noRecentsText = QStringLiteral("No Recents");
+    QString noRecentsText = QStringLiteral("Нет недавних");
     int noRecentsPixelSize = 20;
     QColor noRecentsColor = QColor::fromRgbF(0, 0, 0, 0.26f);
     int categoryBarHeight = 46;
@@ -30,7 +30,7 @@ struct EmojiConfig {
     bool skinTones = true;
     bool bottomActionBar = false;
     QColor searchBackground;
-    QString searchHint = QStringLiteral("Search");
+    QString searchHint = QStringLiteral("Поиск");
     QString locale = QStringLiteral("en");
     bool platformCompatibleOnly = true;
 };

@@ -134,6 +134,8 @@ private slots:
         QCOMPARE(categories[0].toMap().value("name").toString(), QStringLiteral("Недавние"));
         QCOMPARE(categories[1].toMap().value("name").toString(), name);
         QCOMPARE(categories[1].toMap().value("icon").toString(), icon);
+        QCOMPARE(state.config().value("noRecentsText").toString(), QStringLiteral("Нет недавних"));
+        QCOMPARE(state.config().value("searchHint").toString(), QStringLiteral("Поиск"));
     }
 
     void searchShowsMatchesOfEveryCategoryUntilCleared() {
