@@ -1,13 +1,13 @@
 #include "main/startup_warmup.h"
 
 #include "core/async/run_on_worker.h"
+#include "core/async/signal_within.h"
 #include "core/async/start_detached.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "features/chats/ui/list/chat_tile_face.h"
 
 #include <QBuffer>
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -96,11 +96,7 @@ QCoro::Task<void> warmUpForFirstScreens(QQuickWindow* window) {
     // empty, or the engines made below and the first screen's layout would be made twice.
     if (shownIn && shownIn->isExposed()) {
         shownIn->update();
-        qWarning("TMP warmup: frame wait");
-        auto got = co_await qCoro(shownIn.data(), &QQuickWindow::afterSynchronizing, kFrameWait);
-        qWarning("TMP warmup: frame wait ended %s", got ? "frame" : "timeout");
-    } else {
-        qWarning("TMP warmup: not exposed");
+        co_await signalWithin(shownIn.data(), &QQuickWindow::afterSynchronizing, kFrameWait);
     }
     // Font engines belong to the thread that made them: the rows' are made here, on the main
     // thread, while it still waits for the keyring and the store.
