@@ -50,6 +50,21 @@ class TestComposerUi : public QObject, ChatScreenTestBase {
         clickItem(*input());
         QTRY_VERIFY(input()->hasActiveFocus());
     }
+    // Clicks the row `item` of a list once a click could reach it: the row lies whole inside
+    // the list's clipped bounds (a list that has just appeared is laid out in the frames after
+    // it) and the list is not moving (a press on a moving list only stops it).
+    void clickRow(QQuickItem& item) {
+        QQuickItem* list = item.parentItem();
+        while (list && !list->property("moving").isValid()) list = list->parentItem();
+        QVERIFY(list);
+        const auto reachable = [&] {
+            const QRectF box = item.mapRectToItem(list, QRectF(0, 0, item.width(), item.height()));
+            return QRectF(0, 0, list->width(), list->height()).contains(box) &&
+                   !list->property("moving").toBool();
+        };
+        QTRY_VERIFY(reachable());
+        clickItem(item);
+    }
     void pressEnter(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(&ui.window(), Qt::Key_Return, modifiers);
     }
@@ -200,7 +215,7 @@ private slots:
         QTRY_VERIFY(visible(QStringLiteral("mention_suggestions")));
         QQuickItem* row = ui.waitItem(QStringLiteral("mention_friend"));
         QVERIFY(row);
-        clickItem(*row);
+        clickRow(*row);
         QTRY_COMPARE(inputText(), QStringLiteral("Привет, @friend "));
         QCOMPARE(input()->property("cursorPosition").toInt(), int(inputText().size()));
         QVERIFY(!visible(QStringLiteral("mention_suggestions")));
