@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -14,20 +15,29 @@ namespace veltro::runner {
 namespace {
 constexpr char kTaken = 1;
 
+// The session's runtime folder when the session names one; else a folder of the data folder that
+// only the user may enter. Never the shared temporary folder: another local user could take the
+// names there first and keep the program from starting.
+QString privateFolder(const QString& dataFolder) {
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty()) return runtime;
+    }
+    const QString folder = QDir(dataFolder).filePath(QStringLiteral("instance"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
 QString socketBase(const QString& dataFolder) {
     // Hashed: a socket's path is limited to about a hundred bytes.
     const QByteArray folderHash =
         QCryptographicHash::hash(QDir::cleanPath(dataFolder).toUtf8(), QCryptographicHash::Sha256)
             .toHex()
             .left(16);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    QString name = QStringLiteral("veltro-") + QString::fromLatin1(folderHash);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
-        name = QStringLiteral("veltro-") + qEnvironmentVariable("USER") + QLatin1Char('-') +
-               QString::fromLatin1(folderHash);
-    }
-    return QDir(folder).filePath(name);
+    return QDir(privateFolder(dataFolder))
+        .filePath(QStringLiteral("veltro-") + QString::fromLatin1(folderHash));
 }
 }  // namespace
 

@@ -17,7 +17,7 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // The lock and the socket lie in the session's runtime folder (private to the user) when
-    // there is one, else in the temporary folder with the user's name in theirs.
+    // there is one, else in "instance" under `dataFolder`, open to the user alone.
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 

@@ -132,28 +132,35 @@ private slots:
 
     // One program per user and data folder: a later launch on the same folder hands its
     // arguments to the running program, which shows its window, and ends without loading
-    // anything of its own. A program that crashed leaves no claim behind.
+    // anything of its own, also in a session without a runtime folder. A program that crashed
+    // leaves no claim behind.
     void aSecondLaunch_data() {
         QTest::addColumn<bool>("sameDataFolder");
         QTest::addColumn<bool>("firstCrashed");
         QTest::addColumn<bool>("handedOver");
-        QTest::newRow("same data folder") << true << false << true;
-        QTest::newRow("another data folder") << false << false << false;
-        QTest::newRow("after the first crashed") << true << true << false;
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("same data folder") << true << false << true << true;
+        QTest::newRow("same data folder, no runtime folder") << true << false << true << false;
+        QTest::newRow("another data folder") << false << false << false << true;
+        QTest::newRow("after the first crashed") << true << true << false << true;
     }
     void aSecondLaunch() {
         QFETCH(bool, sameDataFolder);
         QFETCH(bool, firstCrashed);
         QFETCH(bool, handedOver);
-        RunnerProcess first({"--start-minimized"});
+        QFETCH(bool, runtimeFolder);
+        RunnerProcess first({"--start-minimized"}, [&](QProcessEnvironment& env, const QString&) {
+            if (!runtimeFolder) env.remove("XDG_RUNTIME_DIR");
+        });
         QTRY_VERIFY2_WITH_TIMEOUT(first.printed("loaded app from"), qPrintable(first.output()),
                                   10000);
         if (firstCrashed) first.crash();
         const QString firstHome = first.home();
         RunnerProcess second({"--from-a-second-launch"}, [&](QProcessEnvironment& env, const QString&) {
+            if (!runtimeFolder) env.remove("XDG_RUNTIME_DIR");
             if (!sameDataFolder) return;
             env.insert("HOME", firstHome);
-            env.insert("XDG_RUNTIME_DIR", firstHome);
+            if (runtimeFolder) env.insert("XDG_RUNTIME_DIR", firstHome);
             env.insert("XDG_CONFIG_HOME", firstHome + "/config");
         });
         if (handedOver) {

@@ -7,9 +7,10 @@
 
 namespace veltro::test {
 
-// Uploads that answer "att-1" at once, or, with `hold`, when the test finishes `released`.
+// Uploads that answer `key` at once, or, with `hold`, when the test finishes `released`.
 class HeldUploads : public UploadService {
 public:
+    QString key = QStringLiteral("att-1");
     bool hold = false;
     int calls = 0;
     Progress progress;
@@ -22,7 +23,8 @@ public:
             const std::shared_ptr<OneShot> gate = released;
             co_await gate->wait();
         }
-        co_return QStringLiteral("att-1");
+        const QString answer = key;
+        co_return answer;
     }
 };
 

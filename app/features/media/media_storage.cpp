@@ -14,11 +14,29 @@ namespace veltro {
 
 IoMediaStorage::IoMediaStorage(QString folder) : m_dir(std::move(folder)) {}
 
+namespace {
+// What the user picked, recorded and received is theirs alone, as the database beside it is.
+constexpr QFileDevice::Permissions kPrivateFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Opens `file` for writing, readable by the user alone from its first byte.
+void openPrivately(QSaveFile& file, const QString& path) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile)) {
+        throw std::runtime_error(
+            ("cannot write " + path + ": " + file.errorString()).toStdString());
+    }
+}
+}  // namespace
+
 QString IoMediaStorage::mediaDir() {
     if (m_dir.isEmpty()) {
         m_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/media");
     }
-    if (!QDir().mkpath(m_dir)) throw std::runtime_error(("cannot create " + m_dir).toStdString());
+    // A folder made by an earlier version, open to everyone, is closed too.
+    if (!QDir().mkpath(m_dir) || !QFile::setPermissions(m_dir, kPrivateFolder)) {
+        throw std::runtime_error(("cannot create " + m_dir).toStdString());
+    }
     return m_dir;
 }
 
@@ -34,7 +52,8 @@ QString IoMediaStorage::pathOf(const QString& name) {
 QCoro::Task<QString> IoMediaStorage::write(QString name, QByteArray bytes) {
     const QString path = pathOf(name);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    openPrivately(file, path);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
         throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
     }
     co_return path;
@@ -61,9 +80,7 @@ void copyFile(const QString& sourcePath, const QString& path) {
         throw std::runtime_error(("cannot read " + sourcePath + ": " + source.errorString()).toStdString());
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
-    }
+    openPrivately(file, path);
     constexpr qint64 kPiece = 1 << 20;
     QByteArray piece(kPiece, Qt::Uninitialized);
     for (;;) {

@@ -9,6 +9,7 @@
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/folders_api.h"
 #include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/session_store.h"
 #include "features/chats/data/local/store_watches.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chat_search_provider.h"
@@ -63,6 +64,7 @@ ChatsProviders::ChatsProviders(Inputs inputs, ChatsProvidersSettings settings, Q
 }
 
 ChatsProviders::~ChatsProviders() {
+    closeSessionStore();
     qDeleteAll(m_messageSearches);
     disposeSyncService();
     if (m_ws && m_ownsWs) m_ws->dispose();
@@ -112,6 +114,16 @@ std::shared_ptr<SyncService> ChatsProviders::syncService() {
     // refusals from the server, and each refusal would count as an expired session.
     if (!m_sync && !m_currentUserId.isEmpty()) buildSyncService();
     return m_sync;
+}
+
+std::shared_ptr<SessionStore> ChatsProviders::sessionStore() {
+    if (m_currentUserId.isEmpty() || !m_inputs.localStore) return nullptr;
+    if (!m_sessionStore) m_sessionStore = std::make_shared<SessionStore>(*m_inputs.localStore);
+    return m_sessionStore;
+}
+
+void ChatsProviders::closeSessionStore() {
+    if (std::shared_ptr<SessionStore> old = std::exchange(m_sessionStore, nullptr)) old->close();
 }
 
 WsState ChatsProviders::wsState() {
@@ -168,6 +180,7 @@ void ChatsProviders::onAuthState(const AuthState& state) {
     // A newer record of the same user changes nothing here: the session goes on.
     if (userId == m_currentUserId) return;
     m_currentUserId = userId;
+    closeSessionStore();
     const bool hadService = m_sync != nullptr;
     disposeSyncService();
     if (hadService && userId.isEmpty()) emit syncServiceChanged();

@@ -39,6 +39,7 @@ class LocalStore;
 class MessageListModel;
 class MessageSearchNotifier;
 class PresenceState;
+class SessionStore;
 struct ChatRowsPatch;
 class TypingIndicator;
 class UploadProgress;
@@ -136,6 +137,10 @@ public:
     QString currentUserId() const { return m_currentUserId; }
     // Built (and started) on first use for the current user; null while nobody is signed in.
     std::shared_ptr<SyncService> syncService();
+    // The store as the signed-in user writes it; null while nobody is signed in. A screen that
+    // writes takes it before its first wait and writes through it: it is closed at the change
+    // of account, as the synchronisation's own view is, and a write finishing then is dropped.
+    std::shared_ptr<SessionStore> sessionStore();
     // The connection state; reading it has the synchronisation service running.
     WsState wsState();
     // The signed-in user's live-location shares, over the current synchronisation service; null
@@ -215,6 +220,7 @@ private:
                         const std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>>& value);
     void buildSyncService();
     void disposeSyncService();
+    void closeSessionStore();
     void watchStoreChats();
     void onChatsList();
     void onChatsPatch(const ChatRowsPatch& patch);
@@ -236,6 +242,7 @@ private:
     QString m_unackedReadsUser;
 
     QString m_currentUserId;
+    std::shared_ptr<SessionStore> m_sessionStore;  // the current user's, made on first use
     std::shared_ptr<SyncService> m_sync;
     std::shared_ptr<LiveLocationService> m_liveLocation;
     int m_syncBuilds = 0;

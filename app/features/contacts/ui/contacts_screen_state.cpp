@@ -4,7 +4,7 @@
 #include "core/async/start_detached.h"
 #include "core/router/app_router.h"
 #include "features/chats/data/chats_api.h"
-#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/session_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/contacts/data/contacts_api.h"
 #include "features/contacts/providers/contacts_providers.h"
@@ -59,13 +59,15 @@ QCoro::Task<void> ContactsScreenState::openDialogWork(QString userId) {
     const OwnerGuard screen(this);
     QPointer<ChatsProviders> chats = this->chats();
     if (!chats) throw std::logic_error("no chat providers");
+    const std::shared_ptr<SessionStore> store = chats->sessionStore();
+    if (!store) throw std::logic_error("nobody is signed in");
     QCoro::Task<Chat> request = chats->chatsApi().createDialog(userId);
     const Chat chat = co_await std::move(request);
     if (screen.gone() || !chats) co_return;
     // Stored before the conversation opens, so it shows the chat at once.
-    QCoro::Task<> stored = chats->localStore().upsertChat(chat);
+    QCoro::Task<> stored = store->upsertChat(chat);
     co_await std::move(stored);
-    if (screen.gone() || !chats) co_return;
+    if (screen.gone() || !chats || store->isClosed()) co_return;
     Router* router = services() ? services()->router() : nullptr;
     if (router) router->push(QStringLiteral("/chats/") + chat.id, chat.displayName(chats->currentUserId()));
 }

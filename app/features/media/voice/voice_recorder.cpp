@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 #include <utility>
@@ -26,8 +27,21 @@ QCoro::Task<QByteArray> readRecordingBytes(QString path) {
 }  // namespace
 
 VoiceRecorder::VoiceRecorder(platform::AudioRecording* recording, VoiceRecorderSettings settings)
-    : m_recording(recording), m_settings(std::move(settings)) {
-    if (m_settings.folder.isEmpty()) m_settings.folder = QDir::tempPath();
+    : m_recording(recording), m_settings(std::move(settings)) {}
+
+QString VoiceRecorder::folder() {
+    if (!m_settings.folder.isEmpty()) return m_settings.folder;
+    // Not the shared temporary folder itself: there every local user could read the recording
+    // while it is made.
+    if (!m_ownFolder) {
+        m_ownFolder = std::make_unique<QTemporaryDir>(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("veltro-voice-XXXXXX")));
+    }
+    if (!m_ownFolder->isValid()) {
+        throw std::runtime_error(("cannot make a folder for recordings: " + m_ownFolder->errorString())
+                                     .toStdString());
+    }
+    return m_ownFolder->path();
 }
 
 VoiceRecorder::~VoiceRecorder() { dispose(); }
@@ -47,7 +61,7 @@ QCoro::Task<bool> VoiceRecorder::start() {
     if (!audio) co_return false;
     const bool granted = co_await audio->hasPermission();
     if (!granted || m_disposed) co_return false;
-    const QString path = QDir(m_settings.folder)
+    const QString path = QDir(folder())
                              .filePath(QStringLiteral("voice_%1.m4a").arg(DateTime::now().micros()));
     const platform::AudioRecordingSettings voiceSettings;
     co_await audio->start(path, voiceSettings);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class QTemporaryDir;
+
 namespace veltro {
 
 namespace platform {
@@ -24,15 +26,16 @@ struct VoiceRecording {
 };
 
 struct VoiceRecorderSettings {
-    // Where recordings are made; the system's temporary folder when empty.
+    // Where recordings are made; when empty, a folder of the recorder's own under the system's
+    // temporary folder, open to the user alone and removed with the recorder.
     QString folder;
     // What durations are measured with; a steady clock unless given.
     std::function<std::chrono::milliseconds()> clock;
 };
 
 // One chat screen's voice recorder over the platform's audio recording, whose recorder is made
-// on first use. A recording goes into "voice_" + microseconds + ".m4a" in the temporary folder;
-// stop reads it back whole and deletes that file, so no recording stays behind there. The
+// on first use. A recording goes into "voice_" + microseconds + ".m4a" in its folder; stop
+// reads it back whole and deletes that file, so no recording stays behind there. The
 // caller keeps the recorder alive until each operation it awaits has ended.
 class VoiceRecorder {
 public:
@@ -55,9 +58,11 @@ public:
 private:
     std::shared_ptr<platform::AudioRecorder> recorder();
     std::chrono::milliseconds now() const;
+    QString folder();
 
     platform::AudioRecording* m_recording;
     VoiceRecorderSettings m_settings;
+    std::unique_ptr<QTemporaryDir> m_ownFolder;  // made on the first start without a folder
     std::shared_ptr<platform::AudioRecorder> m_recorder;
     std::optional<std::chrono::milliseconds> m_startedAt;
     QString m_path;

@@ -18,6 +18,12 @@ using namespace veltro;
 using namespace std::chrono_literals;
 using veltro::test::awaitTask;
 
+namespace {
+constexpr QFileDevice::Permissions kOthersAndGroup =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+    QFileDevice::WriteOther | QFileDevice::ExeOther;
+}  // namespace
+
 class TestVoiceRecorder : public QObject {
     Q_OBJECT
 
@@ -49,6 +55,24 @@ private slots:
         QCOMPARE(s.sampleRate, 44100);
         QCOMPARE(s.channels, 1);
         QVERIFY(!s.autoGainControl && !s.echoCancellation && !s.noiseSuppression);
+    }
+
+    // Without a folder of its own choosing a recording is made in a folder only the user may
+    // enter, never in the temporary folder every user shares; it goes with the recorder.
+    void recordsIntoAPrivateFolderByDefault() {
+        const QString sharedTemp = folder->path();
+        qputenv("TMPDIR", QFile::encodeName(sharedTemp));
+        auto recorder = std::make_unique<VoiceRecorder>(&audio);
+        QVERIFY(awaitTask(recorder->start()));
+        qunsetenv("TMPDIR");
+        QCOMPARE(audio.started.size(), 1);
+        const QString recordingFolder = QFileInfo(audio.started.first()).absolutePath();
+        QCOMPARE(QFileInfo(recordingFolder).absolutePath(), QDir(sharedTemp).absolutePath());
+        QVERIFY(QFileInfo(recordingFolder).isDir());
+        QCOMPARE(QFileInfo(recordingFolder).permissions() & kOthersAndGroup, QFileDevice::Permissions());
+        QVERIFY(awaitTask(recorder->stop()));
+        recorder.reset();
+        QVERIFY(QDir(sharedTemp).isEmpty());
     }
 
     void startsNothingWithoutAMicrophone_data() {

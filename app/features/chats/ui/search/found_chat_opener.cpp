@@ -3,7 +3,7 @@
 #include "core/async/owner_guard.h"
 #include "core/ui/screen_services.h"
 #include "features/chats/data/chats_api.h"
-#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/session_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/ui/shell/chat_opening.h"
 
@@ -37,13 +37,15 @@ QCoro::Task<void> FoundChatOpener::fetchAndOpen(Fetch fetch, bool clearSearch) {
     const OwnerGuard tile(this);
     QPointer<ChatsProviders> chats = this->chats();
     if (!chats) throw std::logic_error("no chat providers");
+    const std::shared_ptr<SessionStore> store = chats->sessionStore();
+    if (!store) throw std::logic_error("nobody is signed in");
     QCoro::Task<Chat> request = fetch(chats->chatsApi());
     const Chat chat = co_await std::move(request);
     if (!chats) co_return;
     // Stored before it opens, so the list already has it.
-    QCoro::Task<> stored = chats->localStore().upsertChat(chat);
+    QCoro::Task<> stored = store->upsertChat(chat);
     co_await std::move(stored);
-    if (tile.gone() || !chats) co_return;
+    if (tile.gone() || !chats || store->isClosed()) co_return;
     const QString title = chat.displayName(chats->currentUserId());
     if (clearSearch) chats->setChatSearchQuery(QString());
     if (services() && services()->router()) {

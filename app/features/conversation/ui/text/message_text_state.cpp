@@ -6,7 +6,7 @@
 #include "core/responsive/responsive.h"
 #include "core/ui/screen_services.h"
 #include "core/ui/transient_messages.h"
-#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/session_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/ui/shell/chat_opening.h"
 #include "features/conversation/ui/text/link_opener.h"
@@ -51,7 +51,8 @@ void MessageTextState::activate(const QString& target, double windowWidth) {
 QCoro::Task<void> MessageTextState::openMention(QString name, bool wide) {
     const OwnerGuard text(this);
     QPointer<ChatsProviders> chats = this->chats();
-    if (!chats) co_return;
+    const std::shared_ptr<SessionStore> store = chats ? chats->sessionStore() : nullptr;
+    if (!store) co_return;
     QCoro::Task<std::optional<Chat>> lookup = findMentionTarget(chats->chatsApi(), name);
     const std::optional<Chat> target = co_await std::move(lookup);
     if (text.gone() || !chats) co_return;
@@ -63,9 +64,9 @@ QCoro::Task<void> MessageTextState::openMention(QString name, bool wide) {
         co_return;
     }
     // Stored first, so that the chat list and the screen it opens already have it.
-    QCoro::Task<> stored = chats->localStore().upsertChat(*target);
+    QCoro::Task<> stored = store->upsertChat(*target);
     co_await std::move(stored);
-    if (text.gone() || !chats) co_return;
+    if (text.gone() || !chats || store->isClosed()) co_return;
     services = this->services();
     if (services && services->router()) {
         openChat(*services->router(), wide, target->id,

@@ -3,7 +3,7 @@
 #include "core/data/date_time.h"
 #include "core/logging/log_categories.h"
 #include "features/chats/data/chats_api.h"
-#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/session_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/media/media_picker.h"
 #include "features/media/media_providers.h"
@@ -41,6 +41,8 @@ void EditableChatAvatarState::pick() {
 QCoro::Task<void> EditableChatAvatarState::change(QPointer<ChatsProviders> chats, Media media, OwnerGuard avatar,
                                                   QString chatId) {
     if (!chats || !media.picker || !media.uploads) throw std::logic_error("no media services");
+    const std::shared_ptr<SessionStore> store = chats->sessionStore();
+    if (!store) throw std::logic_error("nobody is signed in");
     try {
         QCoro::Task<std::optional<PickedMedia>> picking = media.picker->pickPhoto();
         const std::optional<PickedMedia> picked = co_await std::move(picking);
@@ -53,7 +55,7 @@ QCoro::Task<void> EditableChatAvatarState::change(QPointer<ChatsProviders> chats
         co_await std::move(setting);
         if (avatar.gone() || !chats) co_return;
         // Only the key changes: what the synchronisation wrote meanwhile stays.
-        QCoro::Task<std::optional<Chat>> stored = chats->localStore().updateChat(
+        QCoro::Task<std::optional<Chat>> stored = store->updateChat(
             chatId, [key](const Chat&) { return std::optional<Chat::Changes>(Chat::Changes{.avatarKey = key}); });
         co_await std::move(stored);
         if (media.urls) media.urls->invalidate(key);

@@ -67,12 +67,16 @@ void ChannelInfoState::toggleSubscription() {
     if (!shownChat()) return;
     const QString id = chatId();
     if (subscribed()) {
-        runAction({.work = [id](ChatsProviders& chats, OwnerGuard) { return unsubscribe(chats, id); },
+        runAction({.work = [id](ChatsProviders& chats, SessionStore&, OwnerGuard) {
+                       return unsubscribe(chats, id);
+                   },
                    .failureText = QStringLiteral("Не удалось выполнить действие"),
                    .succeeded = [this] { goToChatList(); },
                    .leavesChat = true});
     } else {
-        runAction({.work = [id](ChatsProviders& chats, OwnerGuard screen) { return subscribe(chats, screen, id); },
+        runAction({.work = [id](ChatsProviders& chats, SessionStore&, OwnerGuard screen) {
+                       return subscribe(chats, screen, id);
+                   },
                    .failureText = QStringLiteral("Не удалось выполнить действие")});
     }
 }
@@ -93,7 +97,9 @@ QCoro::Task<void> ChannelInfoState::unsubscribe(ChatsProviders& chats, QString c
 
 void ChannelInfoState::deleteChannel() {
     if (!shownChat()) return;
-    runAction({.work = [id = chatId()](ChatsProviders& chats, OwnerGuard) { return remove(chats, id); },
+    runAction({.work = [id = chatId()](ChatsProviders& chats, SessionStore&, OwnerGuard) {
+                   return remove(chats, id);
+               },
                .failureText = QStringLiteral("Не удалось удалить канал"),
                .succeeded = [this] { goToChatList(); },
                .leavesChat = true});

@@ -97,15 +97,18 @@ void ChatInfoState::runAction(Action action) {
 }
 
 QCoro::Task<void> ChatInfoState::runWork(QPointer<ChatsProviders> chats, OwnerGuard screen,
-                                         std::function<QCoro::Task<void>(ChatsProviders&, OwnerGuard)> work) {
+                                         decltype(Action::work) work) {
     if (!chats) throw std::logic_error("no chat providers");
-    QCoro::Task<void> running = work(*chats, screen);
+    const std::shared_ptr<SessionStore> store = chats->sessionStore();
+    if (!store) throw std::logic_error("nobody is signed in");
+    QCoro::Task<void> running = work(*chats, *store, screen);
     co_await std::move(running);
 }
 
-QCoro::Task<void> ChatInfoState::storeChange(ChatsProviders& chats, QString chatId, ChatChange change) {
+QCoro::Task<void> ChatInfoState::storeChange(ChatsProviders& chats, SessionStore& store,
+                                             QString chatId, ChatChange change) {
     QPointer<ChatsProviders> providers = &chats;
-    QCoro::Task<std::optional<Chat>> written = chats.localStore().updateChat(chatId, std::move(change));
+    QCoro::Task<std::optional<Chat>> written = store.updateChat(chatId, std::move(change));
     co_await std::move(written);
     if (providers) providers->refreshChat(chatId);
 }

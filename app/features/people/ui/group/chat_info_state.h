@@ -3,7 +3,7 @@
 #include "core/async/async_value.h"
 #include "core/async/owner_guard.h"
 #include "features/chats/data/chat.h"
-#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/session_store.h"
 #include "features/chats/ui/search/chats_state_base.h"
 
 #include <QCoroTask>
@@ -56,9 +56,12 @@ protected:
     QVariantMap memberEntry(const User& member, const Chat& chat) const;
 
     struct Action {
-        // The request and the local write after it; `screen` tells whether the screen is still
-        // shown (a write after it has gone does not happen).
-        std::function<QCoro::Task<void>(ChatsProviders& chats, OwnerGuard screen)> work;
+        // The request and the local write after it, through `store`: the signed-in user's when
+        // the action started. `screen` tells whether the screen is still shown (a write after it
+        // has gone does not happen).
+        std::function<QCoro::Task<void>(ChatsProviders& chats, SessionStore& store,
+                                        OwnerGuard screen)>
+            work;
         QString failureText;
         // After a success, while the screen is still shown.
         std::function<void()> succeeded{};
@@ -70,13 +73,14 @@ protected:
     void runAction(Action action);
     // Applies one change to the chat as the store holds it when the change is written (what the
     // synchronisation wrote meanwhile stays), then has every holder of the chat read it again.
-    static QCoro::Task<void> storeChange(ChatsProviders& chats, QString chatId, ChatChange change);
+    static QCoro::Task<void> storeChange(ChatsProviders& chats, SessionStore& store, QString chatId,
+                                         ChatChange change);
     // The chat list, replacing the pages.
     void goToChatList();
 
 private:
     static QCoro::Task<void> runWork(QPointer<ChatsProviders> chats, OwnerGuard screen,
-                                     std::function<QCoro::Task<void>(ChatsProviders&, OwnerGuard)> work);
+                                     decltype(Action::work) work);
     void watch();
     void onChatValue();
     void closeOwnPage();

@@ -52,19 +52,20 @@ void GroupInfoState::rename(const QString& text) {
     const Chat* chat = shownChat();
     const QString title = text.trimmed();
     if (!chat || title.isEmpty() || title == chat->title) return;
-    runAction({.work = [id = chatId(), title](ChatsProviders& chats, OwnerGuard screen) {
-                   return renameGroup(chats, screen, id, title);
+    runAction({.work = [id = chatId(), title](ChatsProviders& chats, SessionStore& store,
+                                              OwnerGuard screen) {
+                   return renameGroup(chats, store, screen, id, title);
                },
                .failureText = QStringLiteral("Не удалось переименовать")});
 }
 
-QCoro::Task<void> GroupInfoState::renameGroup(ChatsProviders& chats, OwnerGuard screen, QString chatId,
-                                              QString title) {
+QCoro::Task<void> GroupInfoState::renameGroup(ChatsProviders& chats, SessionStore& store,
+                                              OwnerGuard screen, QString chatId, QString title) {
     QPointer<ChatsProviders> providers = &chats;
     QCoro::Task<void> request = chats.chatsApi().renameGroup(chatId, title);
     co_await std::move(request);
     if (screen.gone() || !providers) co_return;
-    QCoro::Task<void> stored = storeChange(*providers, chatId, [title](const Chat&) {
+    QCoro::Task<void> stored = storeChange(*providers, store, chatId, [title](const Chat&) {
         return std::optional<Chat::Changes>(Chat::Changes{.title = title});
     });
     co_await std::move(stored);
@@ -72,18 +73,20 @@ QCoro::Task<void> GroupInfoState::renameGroup(ChatsProviders& chats, OwnerGuard 
 
 void GroupInfoState::addMember(const QVariant& user) {
     if (!shownChat() || user.metaType() != QMetaType::fromType<User>()) return;
-    runAction({.work = [id = chatId(), picked = user.value<User>()](ChatsProviders& chats, OwnerGuard screen) {
-                   return addUser(chats, screen, id, picked);
+    runAction({.work = [id = chatId(), picked = user.value<User>()](
+                           ChatsProviders& chats, SessionStore& store, OwnerGuard screen) {
+                   return addUser(chats, store, screen, id, picked);
                },
                .failureText = QStringLiteral("Не удалось добавить участника")});
 }
 
-QCoro::Task<void> GroupInfoState::addUser(ChatsProviders& chats, OwnerGuard screen, QString chatId, User user) {
+QCoro::Task<void> GroupInfoState::addUser(ChatsProviders& chats, SessionStore& store,
+                                          OwnerGuard screen, QString chatId, User user) {
     QPointer<ChatsProviders> providers = &chats;
     QCoro::Task<void> request = chats.chatsApi().addMember(chatId, user.id);
     co_await std::move(request);
     if (screen.gone() || !providers) co_return;
-    QCoro::Task<void> stored = storeChange(*providers, chatId, [user](const Chat& chat) {
+    QCoro::Task<void> stored = storeChange(*providers, store, chatId, [user](const Chat& chat) {
         // The synchronisation may have stored the new member already.
         for (const User& member : chat.members) {
             if (member.id == user.id) return std::optional<Chat::Changes>();
@@ -97,19 +100,20 @@ QCoro::Task<void> GroupInfoState::addUser(ChatsProviders& chats, OwnerGuard scre
 
 void GroupInfoState::removeMember(const QString& userId) {
     if (!shownChat() || userId.isEmpty()) return;
-    runAction({.work = [id = chatId(), userId](ChatsProviders& chats, OwnerGuard screen) {
-                   return removeUser(chats, screen, id, userId);
+    runAction({.work = [id = chatId(), userId](ChatsProviders& chats, SessionStore& store,
+                                               OwnerGuard screen) {
+                   return removeUser(chats, store, screen, id, userId);
                },
                .failureText = QStringLiteral("Не удалось удалить участника")});
 }
 
-QCoro::Task<void> GroupInfoState::removeUser(ChatsProviders& chats, OwnerGuard screen, QString chatId,
-                                             QString userId) {
+QCoro::Task<void> GroupInfoState::removeUser(ChatsProviders& chats, SessionStore& store,
+                                             OwnerGuard screen, QString chatId, QString userId) {
     QPointer<ChatsProviders> providers = &chats;
     QCoro::Task<void> request = chats.chatsApi().removeMember(chatId, userId);
     co_await std::move(request);
     if (screen.gone() || !providers) co_return;
-    QCoro::Task<void> stored = storeChange(*providers, chatId, [userId](const Chat& chat) {
+    QCoro::Task<void> stored = storeChange(*providers, store, chatId, [userId](const Chat& chat) {
         QList<User> members = chat.members;
         members.removeIf([&userId](const User& member) { return member.id == userId; });
         QMap<QString, QString> roles = chat.roles;
@@ -122,7 +126,7 @@ QCoro::Task<void> GroupInfoState::removeUser(ChatsProviders& chats, OwnerGuard s
 void GroupInfoState::leave() {
     const QString me = currentUserId();
     if (!shownChat() || me.isEmpty()) return;
-    runAction({.work = [id = chatId(), me](ChatsProviders& chats, OwnerGuard) {
+    runAction({.work = [id = chatId(), me](ChatsProviders& chats, SessionStore&, OwnerGuard) {
                    return chats.chatsApi().removeMember(id, me);
                },
                .failureText = QStringLiteral("Не удалось выйти"),

@@ -44,11 +44,12 @@ protected:
     QString pageLocation() const override;
 
 private:
-    static QCoro::Task<void> renameGroup(ChatsProviders& chats, OwnerGuard screen, QString chatId,
-                                         QString title);
-    static QCoro::Task<void> addUser(ChatsProviders& chats, OwnerGuard screen, QString chatId, User user);
-    static QCoro::Task<void> removeUser(ChatsProviders& chats, OwnerGuard screen, QString chatId,
-                                        QString userId);
+    static QCoro::Task<void> renameGroup(ChatsProviders& chats, SessionStore& store,
+                                         OwnerGuard screen, QString chatId, QString title);
+    static QCoro::Task<void> addUser(ChatsProviders& chats, SessionStore& store, OwnerGuard screen,
+                                     QString chatId, User user);
+    static QCoro::Task<void> removeUser(ChatsProviders& chats, SessionStore& store,
+                                        OwnerGuard screen, QString chatId, QString userId);
 };
 
 }  // namespace veltro

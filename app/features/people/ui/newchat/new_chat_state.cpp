@@ -4,7 +4,7 @@
 #include "core/async/owner_guard.h"
 #include "core/router/app_router.h"
 #include "features/chats/data/chats_api.h"
-#include "features/chats/data/local/local_store.h"
+#include "features/chats/data/local/session_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/people/ui/newchat/channel_username.h"
 
@@ -192,13 +192,15 @@ QCoro::Task<void> NewChatState::createAndOpen(Creation creation) {
     const OwnerGuard screen(this);
     QPointer<ChatsProviders> chats = this->chats();
     if (!chats) throw std::logic_error("no chat providers");
+    const std::shared_ptr<SessionStore> store = chats->sessionStore();
+    if (!store) throw std::logic_error("nobody is signed in");
     QCoro::Task<Chat> request = creation.request(chats->chatsApi());
     const Chat chat = co_await std::move(request);
     // Created on the server, but a closed screen neither stores nor opens it.
     if (screen.gone() || !chats) co_return;
-    QCoro::Task<> stored = chats->localStore().upsertChat(chat);
+    QCoro::Task<> stored = store->upsertChat(chat);
     co_await std::move(stored);
-    if (screen.gone() || !chats) co_return;
+    if (screen.gone() || !chats || store->isClosed()) co_return;
     const QString title = creation.title(chat, chats->currentUserId());
     Router* router = services() ? services()->router() : nullptr;
     if (!router) co_return;

@@ -15,7 +15,6 @@
 #include "quick_helpers.h"
 #include "root_screen_window.h"
 #include "screen_test_helpers.h"
-#include "wait_connected.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -28,6 +27,8 @@ using namespace veltro::test;
 namespace {
 constexpr int kWide = 1200;
 constexpr int kNarrow = 420;
+// How long a frame may take to cross the stand-in server to the other side on a loaded machine.
+constexpr int kServerPatience = 20000;
 const QString kDialog = QStringLiteral("Друг Veltro");
 const QString kGroup = QStringLiteral("Команда Veltro");
 
@@ -49,6 +50,21 @@ class TestComposerUi : public QObject, ChatScreenTestBase {
         clickItem(*input());
         QTRY_VERIFY(input()->hasActiveFocus());
     }
+    // Clicks the row `item` of a list once a click could reach it: the row lies whole inside
+    // the list's clipped bounds (a list that has just appeared is laid out in the frames after
+    // it) and the list is not moving (a press on a moving list only stops it).
+    void clickRow(QQuickItem& item) {
+        QQuickItem* list = item.parentItem();
+        while (list && !list->property("moving").isValid()) list = list->parentItem();
+        QVERIFY(list);
+        const auto reachable = [&] {
+            const QRectF box = item.mapRectToItem(list, QRectF(0, 0, item.width(), item.height()));
+            return QRectF(0, 0, list->width(), list->height()).contains(box) &&
+                   !list->property("moving").toBool();
+        };
+        QTRY_VERIFY(reachable());
+        clickItem(item);
+    }
     void pressEnter(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(&ui.window(), Qt::Key_Return, modifiers);
     }
@@ -61,8 +77,13 @@ class TestComposerUi : public QObject, ChatScreenTestBase {
                     if (m.text == text && m.seq > 0) found = m;
                 return found.has_value();
             },
-            5000);
+            kServerPatience);
         return found;
+    }
+    // The friend's next frame of `type` that `accept` takes.
+    static QJsonObject seen(FriendClient& buddy, const QString& type,
+                            const std::function<bool(const QJsonObject&)>& accept = {}) {
+        return buddy.waitForEvent(type, accept, kServerPatience);
     }
     void callArea(const char* function, const Message& message) {
         QQuickItem* area = ui.waitItem(QStringLiteral("composer_area"));
@@ -77,6 +98,9 @@ private slots:
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
         QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
+        // The list comes over REST; typing notices and the friend's messages need the socket,
+        // and a typing notice sent before it is signed in is lost.
+        QTRY_VERIFY_WITH_TIMEOUT(fx->chats->wsClient().state() == WsState::connected, kServerPatience);
     }
     void cleanup() {
         ui.reset();
@@ -87,7 +111,7 @@ private slots:
     // sees each one arrive.
     void writesRepliesAndEdits() {
         FriendClient buddy(fx->server);
-        QVERIFY(waitConnected(*buddy.ws));
+        QTRY_VERIFY_WITH_TIMEOUT(buddy.ws->state() == WsState::connected, kServerPatience);
         const QString dialog = chatTitled(kDialog).id;
         showAndOpen({kWide, 800}, kDialog);
         QVERIFY(visible(QStringLiteral("voice_button")));
@@ -96,10 +120,10 @@ private slots:
         ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("  Привет  "));
         QTRY_VERIFY(visible(QStringLiteral("send_button")));
         QVERIFY(!visible(QStringLiteral("voice_button")));
-        QVERIFY(!buddy.waitForEvent(QStringLiteral("typing")).isEmpty());
+        QVERIFY(!seen(buddy, QStringLiteral("typing")).isEmpty());
         pressEnter();
         QCOMPARE(inputText(), QString());
-        const QJsonObject sent = buddy.waitForEvent(QStringLiteral("message"), [](const QJsonObject& f) {
+        const QJsonObject sent = seen(buddy, QStringLiteral("message"), [](const QJsonObject& f) {
             return newMessageText(f) == QStringLiteral("Привет");
         });
         QVERIFY2(!sent.isEmpty(), "the friend never saw the message");
@@ -118,7 +142,7 @@ private slots:
         QTRY_VERIFY(input()->hasActiveFocus());
         typeText(ui.window(), QStringLiteral("Хорошо"));
         pressEnter();
-        const QJsonObject reply = buddy.waitForEvent(QStringLiteral("message"), [](const QJsonObject& f) {
+        const QJsonObject reply = seen(buddy, QStringLiteral("message"), [](const QJsonObject& f) {
             return newMessageText(f) == QStringLiteral("Хорошо");
         });
         QVERIFY2(!reply.isEmpty(), "the friend never saw the reply");
@@ -139,7 +163,7 @@ private slots:
         QTRY_VERIFY(input()->hasActiveFocus());
         typeText(ui.window(), QStringLiteral(" всем"));
         pressEnter();
-        const QJsonObject edited = buddy.waitForEvent(QStringLiteral("message_edited"));
+        const QJsonObject edited = seen(buddy, QStringLiteral("message_edited"));
         QVERIFY2(!edited.isEmpty(), "the friend never saw the edit");
         QCOMPARE(payloadOf(edited).value("seq").toInteger(), first->seq);
         QCOMPARE(payloadOf(edited).value("content").toObject().value("text").toString(),
@@ -149,7 +173,8 @@ private slots:
         QVERIFY(visible(QStringLiteral("attach_button")));
     }
 
-    // Enter with a modifier is the field's: a new line, nothing sent.
+    // Enter with a modifier is the field's: nothing is sent, the text stays; Enter alone then
+    // sends the whole text as one message.
     void enterWithAModifierStaysInTheField_data() {
         QTest::addColumn<int>("modifier");
         QTest::newRow("shift") << int(Qt::ShiftModifier);
@@ -162,10 +187,20 @@ private slots:
         showAndOpen({kNarrow, 800}, kDialog);
         ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("строка"));
         pressEnter(Qt::KeyboardModifiers(modifier));
-        QTest::qWait(200);
         QVERIFY(inputText().startsWith(QStringLiteral("строка")));
-        for (const Message& m : awaitTask(fx->store->getMessages(dialog)))
-            QVERIFY(!m.text.startsWith(QStringLiteral("строка")));
+        typeText(ui.window(), QStringLiteral("конец"));
+        const QString whole = inputText();
+        pressEnter();
+        QList<Message> sent;
+        const auto ours = [&] {
+            sent.clear();
+            for (const Message& m : awaitTask(fx->store->getMessages(dialog)))
+                if (m.text.startsWith(QStringLiteral("строка"))) sent << m;
+            return !sent.isEmpty();
+        };
+        QTRY_VERIFY(ours());
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().text, whole);
     }
 
     void mentionPickedFromTheSuggestions() {
@@ -180,7 +215,7 @@ private slots:
         QTRY_VERIFY(visible(QStringLiteral("mention_suggestions")));
         QQuickItem* row = ui.waitItem(QStringLiteral("mention_friend"));
         QVERIFY(row);
-        clickItem(*row);
+        clickRow(*row);
         QTRY_COMPARE(inputText(), QStringLiteral("Привет, @friend "));
         QCOMPARE(input()->property("cursorPosition").toInt(), int(inputText().size()));
         QVERIFY(!visible(QStringLiteral("mention_suggestions")));
