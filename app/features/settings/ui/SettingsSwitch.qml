@@ -6,6 +6,7 @@ import Veltro.Core
 // `switched`; the switch itself does not keep a value of its own.
 ClickArea {
     id: root
+    text: title
     property string title
     property string iconName
     signal switched(bool value)

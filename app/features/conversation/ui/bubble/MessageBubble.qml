@@ -317,7 +317,8 @@ Item {
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 120 } }
             ToolTip.visible: hovered
-            ToolTip.text: "Ещё"
+            text: "Ещё"
+            ToolTip.text: text
             background: Rectangle {
                 radius: 14
                 color: Theme.colors.surface

@@ -101,6 +101,7 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 TextArea.flickable: TextArea {
                     id: input
+                    Accessible.name: placeholderText
                     objectName: "chat_input"
                     placeholderText: "Сообщение"
                     placeholderTextColor: Theme.colors.onSurfaceVariant
@@ -170,6 +171,7 @@ Rectangle {
             ComposerButton {
                 id: sendButton
                 objectName: "send_button"
+                tooltip: row.editing ? "Сохранить" : "Отправить"
                 visible: row.composer !== null && !row.composer.offersVoice
                 iconName: row.editing ? "check" : "send"
                 iconColor: Theme.colors.onPrimary

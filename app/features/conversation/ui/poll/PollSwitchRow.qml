@@ -6,6 +6,7 @@ import Veltro.Core
 // through `switched`.
 ClickArea {
     id: row
+    text: title
     property string title
     signal switched(bool value)
     Layout.fillWidth: true
