@@ -1,8 +1,10 @@
 // What a screen reader finds on each screen, through the window's accessibility tree: every
-// control a user acts on has a name.
+// control a user acts on has a name, and a conversation's bubbles read as their messages.
 #include "accessible_tree.h"
+#include "await_task.h"
 #include "core/async/start_detached.h"
 #include "core/theme/app_fonts.h"
+#include "features/chats/format/chat_format.h"
 #include "screen_test_helpers.h"
 
 #include <QQmlEngine>
@@ -16,6 +18,15 @@ namespace {
 constexpr QSize kWide{1200, 800};
 constexpr QSize kNarrow{420, 800};
 
+// The names of the nodes under `key` with `role`, sorted.
+QStringList namesAt(const QList<AccessibleNode>& nodes, QAccessible::Role role, const QString& key) {
+    QStringList names;
+    for (const AccessibleNode& node : nodes) {
+        if (node.role == role && node.key == key) names.append(node.name);
+    }
+    names.sort();
+    return names;
+}
 }  // namespace
 
 class TestAccessibleTreeUi : public QObject, ChatScreenTestBase {
@@ -130,6 +141,26 @@ private slots:
         QVERIFY(ui.waitItem(QStringLiteral("menu_search")));
         QTest::qWait(200);
         verifyNamed(QTest::currentDataTag() + QStringLiteral(", menu"));
+    }
+
+    // The dialog's messages read as sender, text or the kind's word, time and status.
+    void bubblesReadAsTheirMessages() {
+        QVERIFY(signInTheDemo());
+        openChatAt(kWide, QStringLiteral("Друг Veltro"));
+        const QString chatId = idOf(QStringLiteral("Друг Veltro"));
+        QList<Message> messages;
+        QTRY_COMPARE((messages = awaitTask(fx->store->getMessages(chatId))).size(), 5);
+        const auto time = [](const Message& m) { return formatTime(m.createdAt.toLocal()); };
+        QStringList expected{
+            QStringLiteral("Друг Veltro, Привет! Это демонстрационный чат., ") + time(messages[0]),
+            QStringLiteral("Вы, Привет! Всё работает?, ") + time(messages[1]) + QStringLiteral(", прочитано"),
+            QStringLiteral("Друг Veltro, Да, сообщения приходят мгновенно., ") + time(messages[2]),
+            QStringLiteral("Друг Veltro, Геопозиция, ") + time(messages[3]),
+            QStringLiteral("Друг Veltro, Встречаемся здесь в семь?, ") + time(messages[4]),
+        };
+        expected.sort();
+        QTRY_COMPARE(namesAt(accessibleNodes(ui.window()), QAccessible::ListItem, QStringLiteral("message_bubble")),
+                     expected);
     }
 
 };

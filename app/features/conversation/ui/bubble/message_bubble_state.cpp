@@ -1,6 +1,7 @@
 #include "features/conversation/ui/bubble/message_bubble_state.h"
 
 #include "features/chats/providers/record_equality.h"
+#include "features/conversation/ui/bubble/bubble_spoken_text.h"
 #include "features/conversation/ui/text/link_opener.h"
 
 #include <QVariantMap>
@@ -123,6 +124,10 @@ QString MessageBubbleState::status() const {
             break;
     }
     return {};
+}
+
+QString MessageBubbleState::spokenText() const {
+    return bubbleSpokenText(m_message.message(), m_values, m_chat ? &*m_chat : nullptr, m_me);
 }
 
 }  // namespace veltro
