@@ -1,5 +1,6 @@
 // What a screen reader finds on each screen, through the window's accessibility tree: every
-// control a user acts on has a name, and a conversation's bubbles read as their messages.
+// control a user acts on has a name, and a conversation's bubbles and the chat list's rows read
+// as their texts.
 #include "accessible_tree.h"
 #include "await_task.h"
 #include "core/async/start_detached.h"
@@ -163,6 +164,17 @@ private slots:
                      expected);
     }
 
+    // A chat list row reads as its title, its last line and its unread count.
+    void chatTilesReadAsTheirRows() {
+        QVERIFY(signInTheDemo());
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, kWide);
+        router().go(QStringLiteral("/chats"));
+        QVERIFY(ui.waitItem(QStringLiteral("chat_tile")));
+        const QStringList names =
+            namesAt(accessibleNodes(ui.window()), QAccessible::ListItem, QStringLiteral("chat_tile"));
+        QVERIFY2(names.contains(QStringLiteral("Друг Veltro, Встречаемся здесь в семь?, 3 непрочитанных")),
+                 qPrintable(names.join(QStringLiteral(" | "))));
+    }
 };
 
 QTEST_MAIN(TestAccessibleTreeUi)
