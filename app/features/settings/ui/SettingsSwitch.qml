@@ -7,6 +7,9 @@ import Veltro.Core
 ClickArea {
     id: root
     text: title
+    // Read as a switch that is on or off; the role stays the button's, which Qt sets itself.
+    Accessible.checkable: true
+    Accessible.checked: checked
     property string title
     property string iconName
     signal switched(bool value)
