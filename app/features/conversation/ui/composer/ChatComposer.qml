@@ -171,7 +171,7 @@ Rectangle {
             ComposerButton {
                 id: sendButton
                 objectName: "send_button"
-                tooltip: row.editing ? "Сохранить" : "Отправить"
+                text: row.editing ? "Сохранить" : "Отправить"  // named only: it has no tooltip
                 visible: row.composer !== null && !row.composer.offersVoice
                 iconName: row.editing ? "check" : "send"
                 iconColor: Theme.colors.onPrimary
