@@ -1,5 +1,6 @@
 #include "root_screen_window.h"
 
+#include "accessible_tree.h"
 #include "quick_helpers.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,8 @@ void RootScreenWindow::shoot(const QString& name) {
     const QImage image = m_window->grabWindow();
     QVERIFY(!image.isNull());
     QVERIFY(image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
+    // What a screen reader finds on the screen shot: every control a user acts on has a name.
+    verifyControlsNamed(accessibleNodes(*m_window), name);
 }
 
 }  // namespace veltro::test

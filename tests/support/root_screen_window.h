@@ -33,7 +33,8 @@ public:
     QQuickItem* waitItem(const QString& key);
     void click(const QString& key);
     void typeInto(const QString& key, const QString& text);
-    // Saves the window as screenshots/<name>.png beside the test program.
+    // Saves the window as screenshots/<name>.png beside the test program, and fails on a control
+    // a screen reader would find without a name.
     void shoot(const QString& name);
 
 private:

@@ -8,6 +8,8 @@ CheckBox {
     id: control
     font.family: Theme.fontFamily
     font.pixelSize: 14
+    // Bound, not left to the control: see ClickArea.
+    Accessible.name: text
     Keys.onReturnPressed: { toggle(); toggled() }
     Keys.onEnterPressed: { toggle(); toggled() }
 

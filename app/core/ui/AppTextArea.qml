@@ -48,6 +48,7 @@ ColumnLayout {
         }
         TextArea.flickable: TextArea {
             id: area
+            Accessible.name: root.label.length > 0 ? root.label : placeholderText
             objectName: root.objectName.length > 0 ? root.objectName + "_input" : ""
             font.family: Theme.fontFamily
             font.pixelSize: 16

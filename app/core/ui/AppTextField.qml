@@ -32,6 +32,7 @@ ColumnLayout {
     }
     TextField {
         id: field
+        Accessible.name: root.label.length > 0 ? root.label : placeholderText
         objectName: root.objectName.length > 0 ? root.objectName + "_input" : ""
         Layout.fillWidth: true
         font.family: Theme.fontFamily
@@ -64,6 +65,7 @@ ColumnLayout {
             id: eye
             objectName: root.objectName.length > 0 ? root.objectName + "_eye" : ""
             visible: root.password
+            text: root.passwordVisible ? "Скрыть пароль" : "Показать пароль"
             width: 36; height: 36
             anchors.right: parent.right
             anchors.rightMargin: 8

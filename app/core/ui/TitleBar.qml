@@ -17,6 +17,7 @@ Rectangle {
         spacing: 4
         ClickArea {
             objectName: "back_button"
+            text: "Назад"
             visible: Services.router.depth > 1
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48

@@ -67,6 +67,7 @@ Item {
                 id: row
                 required property var modelData
                 objectName: "admin_chat_" + modelData.id
+                text: modelData.name
                 width: table.rowWidth
                 height: 52
                 padding: 0
@@ -94,7 +95,8 @@ Item {
                             focusRadius: 20
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
-                            ToolTip.text: "Участники"
+                            text: "Участники"
+                            ToolTip.text: text
                             onClicked: members.show(row.modelData)
                             contentItem: Icon { name: "people" }
                         }
@@ -105,7 +107,8 @@ Item {
                             focusRadius: 20
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
-                            ToolTip.text: "Удалить чат"
+                            text: "Удалить чат"
+                            ToolTip.text: text
                             onClicked: deletion.ask(row.modelData)
                             contentItem: Icon { name: "delete"; color: Theme.colors.error }
                         }

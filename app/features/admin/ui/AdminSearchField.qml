@@ -5,6 +5,7 @@ import Veltro.Core
 // The search field of a panel section: a search icon and a hint; every edit is handed on.
 TextField {
     id: field
+    Accessible.name: placeholderText
     signal edited(string text)
 
     implicitHeight: 48

@@ -33,7 +33,8 @@ Rectangle {
                 focusRadius: 24
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
-                ToolTip.text: "В мессенджер"
+                text: "В мессенджер"
+                ToolTip.text: text
                 onClicked: shell.back()
                 contentItem: Icon { name: "arrow_back"; color: Theme.colors.onSurface }
             }
@@ -56,7 +57,8 @@ Rectangle {
                 focusRadius: 24
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
-                ToolTip.text: "Обновить"
+                text: "Обновить"
+                ToolTip.text: text
                 onClicked: shell.refresh()
                 contentItem: Icon { name: "refresh"; color: Theme.colors.onSurface }
             }
@@ -79,6 +81,7 @@ Rectangle {
                 required property int index
                 readonly property bool selected: shell.index === index
                 objectName: "admin_section_" + index
+                text: modelData.label
                 width: rail.width
                 height: 60
                 focusRadius: 16
@@ -102,7 +105,7 @@ Rectangle {
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: destination.modelData.label
+                        text: destination.text
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: 12

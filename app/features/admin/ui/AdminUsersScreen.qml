@@ -123,6 +123,7 @@ Item {
                 }
                 ClickArea {
                     objectName: "admin_user_more_" + row.modelData.id
+                    text: "Ещё"
                     x: table.columnX(5) + 8
                     anchors.verticalCenter: parent.verticalCenter
                     width: 40

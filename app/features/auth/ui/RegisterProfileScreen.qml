@@ -47,6 +47,8 @@ FormScreen {
         AppCheckBox {
             id: terms
             objectName: "terms_checkbox"
+            // Its label is the text beside it, which holds the links.
+            Accessible.name: "Я принимаю Пользовательское соглашение и Политику конфиденциальности"
             checked: state.termsAccepted
             onToggled: state.termsAccepted = checked
         }

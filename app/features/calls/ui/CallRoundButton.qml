@@ -4,6 +4,7 @@ import Veltro.Core
 // One control of the call screen: a filled circle with a white icon and a short label under it.
 ClickArea {
     id: button
+    text: label
     property string iconName
     property string label
     property color fill: "#3a3a3c"

@@ -48,6 +48,7 @@ Item {
         contentItem: ClickArea {
             id: deleteRow
             objectName: "contact_delete_action"
+            text: removal.contact ? "Удалить " + removal.contact.title + " из контактов" : ""
             implicitHeight: 56
             onClicked: {
                 sheet.picked = true
@@ -67,7 +68,7 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: removal.contact ? "Удалить " + removal.contact.title + " из контактов" : ""
+                    text: deleteRow.text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: 16

@@ -94,6 +94,7 @@ Item {
 
     ClickArea {
         objectName: "gallery_video_toggle"
+        text: st.playing ? "Пауза" : "Воспроизвести"
         anchors.centerIn: parent
         width: 72
         height: 72
@@ -131,6 +132,7 @@ Item {
         Slider {
             id: slider
             objectName: "gallery_video_slider"
+            Accessible.name: "Перемотка"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - positionText.width - durationText.width - 2 * parent.spacing
             from: 0

@@ -131,6 +131,7 @@ Item {
                             id: row
                             required property var modelData
                             objectName: "report_reason_" + modelData.code
+                            text: modelData.label
                             Layout.fillWidth: true
                             implicitHeight: 52
                             padding: 0
@@ -142,7 +143,7 @@ Item {
                                 leftPadding: 24
                                 rightPadding: 24
                                 verticalAlignment: Text.AlignVCenter
-                                text: row.modelData.label
+                                text: row.text
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily

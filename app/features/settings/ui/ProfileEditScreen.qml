@@ -16,6 +16,8 @@ FormScreen {
 
     ClickArea {
         objectName: "avatar_tap"
+        text: "Изменить фото"
+        contentItem: Item {}  // the text names it; the avatar and the badge show it
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: 96
         implicitHeight: 96

@@ -68,6 +68,7 @@ Rectangle {
                         required property var modelData
                         required property int index
                         objectName: "theme_segment_" + modelData.mode
+                        text: modelData.label
                         readonly property bool selected: Theme.mode === modelData.mode
                         // Equal thirds whatever the labels' widths.
                         Layout.preferredWidth: 1
@@ -82,7 +83,7 @@ Rectangle {
                             border.color: Theme.colors.outline
                         }
                         contentItem: Text {
-                            text: segment.modelData.label
+                            text: segment.text
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

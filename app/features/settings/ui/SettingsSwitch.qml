@@ -6,6 +6,10 @@ import Veltro.Core
 // `switched`; the switch itself does not keep a value of its own.
 ClickArea {
     id: root
+    text: title
+    // Read as a switch that is on or off; the role stays the button's, which Qt sets itself.
+    Accessible.checkable: true
+    Accessible.checked: checked
     property string title
     property string iconName
     signal switched(bool value)

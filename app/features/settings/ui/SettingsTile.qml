@@ -7,6 +7,7 @@ import Veltro.Core
 // error colour.
 ClickArea {
     id: root
+    text: title
     property string title
     property string subtitle
     property string iconName

@@ -1,6 +1,6 @@
 // The tile's live values and actions against the stand-in server's demo seed: typing before a
-// draft, no draft in the open chat, the peer's presence in dialogs only, and actions that
-// change the store at once.
+// draft, no draft in the open chat, the peer's presence in dialogs only, what a screen reader
+// says for the row, and actions that change the store at once.
 #include "chat_screens_fixture.h"
 #include "core/router/app_router.h"
 #include "core/ws/ws_client.h"
@@ -8,6 +8,7 @@
 #include "features/chats/ui/list/chat_tile_state.h"
 
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace veltro;
@@ -78,6 +79,17 @@ private slots:
         QCOMPARE(tile->draft(), QString());  // not watched while the chat is open
         tile->setSelected(false);
         QCOMPARE(tile->draft(), QStringLiteral("другое"));
+    }
+
+    // The title, the last line as drawn (a draft with its lead) and the unread count.
+    void spokenTextReadsTheRowAsDrawn() {
+        const Chat dialog = storedChat(QStringLiteral("dialog"));
+        auto tile = tileOf(dialog);
+        QCOMPARE(tile->spokenText(), QStringLiteral("Друг Veltro, Встречаемся здесь в семь?, 3 непрочитанных"));
+        QSignalSpy changed(tile.get(), &ChatTileState::spokenTextChanged);
+        awaitTask(fx->store->setDraft(dialog.id, QStringLiteral("недописанное")));
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(tile->spokenText(), QStringLiteral("Друг Veltro, Черновик: недописанное, 3 непрочитанных"));
     }
 
     void typingInGroupsNamesTheTypist() {

@@ -58,8 +58,9 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 48; height: 48
         focusRadius: 24
+        text: "Новая папка"
         ToolTip.visible: hovered
-        ToolTip.text: "Новая папка"
+        ToolTip.text: text
         background: Rectangle {
             radius: 24
             color: Theme.colors.onSurface

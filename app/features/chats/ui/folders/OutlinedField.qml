@@ -6,6 +6,7 @@ import Veltro.Core
 // Its `label` stands inside while the field is empty and unfocused, else on the outline.
 TextField {
     id: field
+    Accessible.name: label
     property string label
     property color labelBackground: Theme.colors.surface
     readonly property bool labelRaised: activeFocus || text.length > 0

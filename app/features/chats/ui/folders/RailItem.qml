@@ -4,6 +4,7 @@ import Veltro.Core
 // One entry of the folder rail: its glyph with the unread badge, and its label under it.
 ClickArea {
     id: item
+    text: label
     property string label
     property bool selected: false
     property int badge: 0

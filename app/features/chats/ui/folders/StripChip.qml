@@ -4,6 +4,7 @@ import Veltro.Core
 // One chip of the folder strip: selected chips are filled, the others outlined.
 ClickArea {
     id: chip
+    text: label
     property string label
     property bool selected: false
     property string iconName  // shown before the label (the action chip)

@@ -26,35 +26,13 @@ Menu {
         border.color: Theme.colors.outlineVariant
     }
 
-    component ActionItem: MenuItem {
-        id: item
+    component ActionItem: AppMenuItem {
         required property int index
         readonly property var entry: menu.actions[index]
         objectName: "ctx_" + entry.id
-        height: 48
-        leftPadding: 16
-        rightPadding: 16
+        text: entry.label
+        iconName: entry.icon
         onTriggered: menu.picked = entry.id
-        contentItem: Row {
-            spacing: 12
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: item.entry.icon
-                size: 20
-                color: Theme.colors.onSurfaceVariant
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: item.entry.label
-                textFormat: Text.PlainText
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-                color: Theme.colors.onSurface
-            }
-        }
-        background: Rectangle {
-            color: item.highlighted ? Theme.chat.hoverTint : "transparent"
-        }
     }
 
     ActionItem { index: 0 }

@@ -26,7 +26,7 @@ ChatTileFace {
     pictureShown: picture.item !== null && picture.item.status === Image.Ready
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: tileState.displayName
+    Accessible.name: tileState.spokenText
     Accessible.selected: root.selected
 
     ChatTileState {

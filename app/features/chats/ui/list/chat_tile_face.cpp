@@ -203,8 +203,7 @@ void ChatTileFace::relayout() {
     const QString kind = m_state->lineKind();
     m.typing = kind == QLatin1String("typing");
     const bool draft = kind == QLatin1String("draft");
-    const QString leadText = m.typing ? QString() : draft ? QStringLiteral("Черновик: ") : values.senderPrefix;
-    const QString bodyText = m.typing ? m_state->typingText() : draft ? m_state->draft() : values.previewWord;
+    const auto [leadText, bodyText] = m_state->lastLine();
     const QRectF lineRect(kTextsLeft, kTextsTop + 24, textsWidth, 20);
     const qreal leadWidth = std::min(f.lineMetrics.horizontalAdvance(leadText), textsWidth * 0.6);
     m.lead = {!leadText.isEmpty(), leadText, draft ? m_colors.error : m_colors.onSurface,

@@ -27,7 +27,10 @@ void runQuietly(QCoro::Task<> task, const char* action) {
 }  // namespace
 
 ChatTileState::ChatTileState(ChatsProviders* providers, Router* router, QObject* parent)
-    : QObject(parent), m_providers(providers), m_router(router), m_complete(providers != nullptr) {}
+    : QObject(parent), m_providers(providers), m_router(router), m_complete(providers != nullptr) {
+    connect(this, &ChatTileState::valuesChanged, this, &ChatTileState::spokenTextChanged);
+    connect(this, &ChatTileState::liveChanged, this, &ChatTileState::spokenTextChanged);
+}
 
 ChatTileState::~ChatTileState() = default;
 
@@ -153,6 +156,22 @@ QString ChatTileState::lineKind() const {
     if (!m_typingText.isEmpty()) return QStringLiteral("typing");
     if (!m_draft.isEmpty()) return QStringLiteral("draft");
     return QStringLiteral("preview");
+}
+
+ChatTileState::Line ChatTileState::lastLine() const {
+    if (!m_typingText.isEmpty()) return {{}, m_typingText};
+    if (!m_draft.isEmpty()) return {QStringLiteral("Черновик: "), m_draft};
+    return {m_values.senderPrefix, m_values.previewWord};
+}
+
+QString ChatTileState::spokenText() const {
+    const Line line = lastLine();
+    QStringList parts{m_values.displayName, line.lead + line.body};
+    if (const qint64 unread = chatData().unreadCount; unread > 0)
+        parts.append(plural(unread, QStringLiteral("непрочитанное"), QStringLiteral("непрочитанных"),
+                            QStringLiteral("непрочитанных")));
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
 }
 
 void ChatTileState::open(double windowWidth) {

@@ -51,6 +51,8 @@ class ChatTileState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool online READ online NOTIFY liveChanged)
     // What the last line shows: "typing" before "draft" before "preview".
     Q_PROPERTY(QString lineKind READ lineKind NOTIFY liveChanged)
+    // What a screen reader says for the row: the title, the last line and the unread count.
+    Q_PROPERTY(QString spokenText READ spokenText NOTIFY spokenTextChanged)
 public:
     // QML finds the providers and the router of its engine; a test passes them.
     explicit ChatTileState(ChatsProviders* providers = nullptr, Router* router = nullptr,
@@ -81,6 +83,14 @@ public:
     QString draft() const { return m_draft; }
     bool online() const { return m_online; }
     QString lineKind() const;
+    // The last line as the row draws it: its lead ("Черновик: " or the sender prefix, in its own
+    // colour) and its text.
+    struct Line {
+        QString lead;
+        QString body;
+    };
+    Line lastLine() const;
+    QString spokenText() const;
 
     // Opens the chat by the opening rule, titled with its display name.
     Q_INVOKABLE void open(double windowWidth);
@@ -98,6 +108,7 @@ signals:
     void valuesChanged();
     void selectedChanged();
     void liveChanged();
+    void spokenTextChanged();
 
 private:
     const Chat& chatData() const { return m_record.chat(); }

@@ -16,6 +16,7 @@ Item {
 
     TextField {
         id: field
+        Accessible.name: placeholderText
         objectName: "chat_search_field"
         anchors.fill: parent
         focus: root.autofocus

@@ -6,6 +6,7 @@ import Veltro.Core
 // runs, a spinner at the end.
 ClickArea {
     id: tile
+    text: title
     property string avatarName
     property string avatarSeed
     property string title

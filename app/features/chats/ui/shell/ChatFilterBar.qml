@@ -15,6 +15,7 @@ RowLayout {
         id: chip
         property string value
         property string label
+        text: label
         readonly property bool selected: bar.filter === value
         implicitHeight: 32
         leftPadding: selected ? 8 : 12

@@ -125,6 +125,7 @@ Item {
         ClickArea {
             id: archive
             objectName: "archive_header"
+            text: "Архив"
             implicitHeight: 56
             leftPadding: 16
             rightPadding: 16
@@ -142,7 +143,7 @@ Item {
                     Layout.leftMargin: 8
                 }
                 Text {
-                    text: "Архив"
+                    text: archive.text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: 16

@@ -117,9 +117,9 @@ Rectangle {
         height: 56
         padding: 16
         focusRadius: 16
-        Accessible.name: "Новый чат"
         ToolTip.visible: hovered
-        ToolTip.text: "Новый чат"
+        text: "Новый чат"
+        ToolTip.text: text
         ToolTip.delay: 600
         onClicked: Services.router.push("/chats/new")
         background: Rectangle {

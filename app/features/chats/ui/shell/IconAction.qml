@@ -5,6 +5,7 @@ import Veltro.Core
 // A round icon button of a bar, with its tooltip.
 ClickArea {
     id: action
+    text: tip
     property string iconName
     property string tip
     property color iconColor: Theme.colors.onSurfaceVariant
@@ -12,7 +13,6 @@ ClickArea {
     implicitHeight: 40
     padding: 8
     focusRadius: 20
-    Accessible.name: tip
     ToolTip.visible: hovered && tip.length > 0
     ToolTip.text: tip
     ToolTip.delay: 600

@@ -37,9 +37,9 @@ ColumnLayout {
             implicitHeight: 36
             padding: 0
             focusRadius: 18
-            Accessible.name: "Настройки"
             ToolTip.visible: hovered
-            ToolTip.text: "Настройки"
+            text: "Настройки"
+            ToolTip.text: text
             ToolTip.delay: 600
             onClicked: Services.router.push("/settings")
             contentItem: UserAvatar {

@@ -6,6 +6,7 @@ ClickArea {
     id: row
     required property var entry         // {action, key, label, icon}
     objectName: entry.key
+    text: entry.label
     leftPadding: 16
     rightPadding: 16
     focusMargin: 0

@@ -21,7 +21,7 @@ Rectangle {
         Layout.preferredHeight: 40
         padding: 8
         focusRadius: 20
-        Accessible.name: tip
+        text: tip
         ToolTip.visible: hovered
         ToolTip.text: tip
         ToolTip.delay: 600

@@ -5,6 +5,7 @@ import Veltro.Core
 // One row of the attach sheet: an icon, the title and an optional subtitle.
 ClickArea {
     id: row
+    text: title
     property string iconName
     property string title
     property string subtitle

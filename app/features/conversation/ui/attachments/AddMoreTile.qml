@@ -5,6 +5,7 @@ import Veltro.Core
 ClickArea {
     id: tile
     objectName: "draft_add_more"
+    text: "Добавить фото или видео"
     signal tap()
     width: 76
     height: 76

@@ -130,6 +130,7 @@ Rectangle {
             }
             ClickArea {  // the close badge
                 objectName: "draft_remove"
+                text: "Убрать"
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 4

@@ -74,6 +74,8 @@ Item {
                                     || (more.item !== null && more.item.hovered)
 
     implicitWidth: parent ? parent.width : 360
+    Accessible.role: Accessible.ListItem
+    Accessible.name: st.spokenText
     readonly property var reactions: message && !st.deleted ? message.reactions : []
     // Both media views are made once the row first shows a picture, and kept (see the media).
     property bool mediaMade: false
@@ -317,7 +319,8 @@ Item {
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 120 } }
             ToolTip.visible: hovered
-            ToolTip.text: "Ещё"
+            text: "Ещё"
+            ToolTip.text: text
             background: Rectangle {
                 radius: 14
                 color: Theme.colors.surface

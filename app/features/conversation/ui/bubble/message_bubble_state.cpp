@@ -2,6 +2,7 @@
 
 #include "core/text/direction_controls.h"
 #include "features/chats/providers/record_equality.h"
+#include "features/conversation/ui/bubble/bubble_spoken_text.h"
 #include "features/conversation/ui/text/link_opener.h"
 
 #include <QVariantMap>
@@ -124,6 +125,10 @@ QString MessageBubbleState::status() const {
             break;
     }
     return {};
+}
+
+QString MessageBubbleState::spokenText() const {
+    return bubbleSpokenText(m_message.message(), m_values, m_chat ? &*m_chat : nullptr, m_me);
 }
 
 }  // namespace veltro

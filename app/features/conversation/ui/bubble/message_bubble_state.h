@@ -58,6 +58,8 @@ class MessageBubbleState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString senderAvatarKey READ senderAvatarKey NOTIFY valuesChanged)
     // The chat is known and is a group: only then is there a sender label or an avatar slot.
     Q_PROPERTY(bool inGroup READ inGroup NOTIFY valuesChanged)
+    // What a screen reader says for the bubble (bubbleSpokenText).
+    Q_PROPERTY(QString spokenText READ spokenText NOTIFY valuesChanged)
 public:
     explicit MessageBubbleState(QObject* parent = nullptr);
 
@@ -102,6 +104,7 @@ public:
     QString senderMemberName() const { return m_senderName; }
     QString senderAvatarKey() const { return m_senderAvatarKey; }
     bool inGroup() const { return m_chat && m_chat->type == QLatin1String("group"); }
+    QString spokenText() const;
 
     // Made from QML, the values are worked out once all inputs are set, not once per input.
     void classBegin() override { m_complete = false; }

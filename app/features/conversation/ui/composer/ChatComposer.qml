@@ -101,6 +101,7 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 TextArea.flickable: TextArea {
                     id: input
+                    Accessible.name: placeholderText
                     objectName: "chat_input"
                     placeholderText: "Сообщение"
                     placeholderTextColor: Theme.colors.onSurfaceVariant
@@ -170,6 +171,7 @@ Rectangle {
             ComposerButton {
                 id: sendButton
                 objectName: "send_button"
+                text: row.editing ? "Сохранить" : "Отправить"  // named only: it has no tooltip
                 visible: row.composer !== null && !row.composer.offersVoice
                 iconName: row.editing ? "check" : "send"
                 iconColor: Theme.colors.onPrimary

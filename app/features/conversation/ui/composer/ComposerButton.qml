@@ -5,6 +5,7 @@ import Veltro.Core
 // One round button of the input row, 44 × 44, with its icon and tooltip.
 ClickArea {
     id: button
+    text: tooltip
     property string iconName
     property string tooltip
     property color iconColor: Theme.colors.onSurfaceVariant
@@ -14,7 +15,6 @@ ClickArea {
     implicitHeight: 44
     padding: 0
     focusRadius: 22
-    Accessible.name: tooltip
     ToolTip.visible: hovered && tooltip.length > 0
     ToolTip.text: tooltip
     ToolTip.delay: 600

@@ -51,6 +51,7 @@ Rectangle {
         }
         ComposerButton {
             objectName: "edit_cancel"
+            text: "Отменить"
             iconName: "close"
             onClicked: bar.cancelled()
         }

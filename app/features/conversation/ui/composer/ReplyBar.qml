@@ -53,6 +53,7 @@ Rectangle {
         }
         ComposerButton {
             objectName: "reply_cancel"
+            text: "Отменить"
             iconName: "close"
             onClicked: bar.cancelled()
         }

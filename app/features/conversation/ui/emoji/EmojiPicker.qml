@@ -54,7 +54,8 @@ Item {
                 height: categoryBar.height
                 focusPolicy: Qt.TabFocus
                 focusMargin: 2
-                ToolTip.text: modelData.name
+                text: modelData.name
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 contentItem: Item {
@@ -204,6 +205,7 @@ Item {
 
         TextField {
             id: search
+            Accessible.name: placeholderText
             objectName: "emoji_search_field"
             anchors.fill: parent
             anchors.margins: 6

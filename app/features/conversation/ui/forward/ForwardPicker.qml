@@ -99,6 +99,7 @@ Item {
                 }
                 TextField {
                     id: search
+                    Accessible.name: placeholderText
                     objectName: "forward_search"
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
@@ -166,6 +167,7 @@ Item {
                             id: row
                             required property var modelData
                             objectName: "forward_chat_" + modelData.id
+                            text: modelData.title
                             width: ListView.view.width
                             height: 60
                             leftPadding: 16

@@ -104,6 +104,7 @@ FocusScope {
 
     ClickArea {
         objectName: "gallery_close"
+        text: "Закрыть"
         x: 8
         y: 8
         width: 44

@@ -36,9 +36,9 @@ Rectangle {
                 height: 40
                 padding: 8
                 focusRadius: 20
-                Accessible.name: "К чатам"
                 ToolTip.visible: hovered
-                ToolTip.text: "К чатам"
+                text: "К чатам"
+                ToolTip.text: text
                 ToolTip.delay: 600
                 onClicked: bar.screenState.back()
                 background: Rectangle {
@@ -80,6 +80,7 @@ Rectangle {
             id: titleBlock
             objectName: bar.titleTarget.length > 0 ? "chat_title_" + bar.titleTarget : "chat_title_block"
             enabled: bar.titleTarget.length > 0
+            text: bar.screenState.title
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: 4
@@ -134,9 +135,9 @@ Rectangle {
             Layout.preferredHeight: 44
             padding: 4
             focusRadius: 22
-            Accessible.name: "Меню"
             ToolTip.visible: hovered && !menu.visible
-            ToolTip.text: "Меню"
+            text: "Меню"
+            ToolTip.text: text
             ToolTip.delay: 600
             onClicked: menu.popup(avatarButton, 0, 48)
             contentItem: Item {
@@ -186,34 +187,12 @@ Rectangle {
         }
         Repeater {
             model: bar.screenState.menuEntries
-            delegate: MenuItem {
-                id: entry
+            delegate: AppMenuItem {
                 required property var modelData
                 objectName: modelData.key
-                height: 48
-                leftPadding: 16
-                rightPadding: 16
+                text: modelData.text
+                iconName: modelData.icon
                 onTriggered: menu.picked = modelData.value
-                contentItem: Row {
-                    spacing: 12
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: entry.modelData.icon
-                        size: 20
-                        color: Theme.colors.onSurfaceVariant
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.modelData.text
-                        textFormat: Text.PlainText
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        color: Theme.colors.onSurface
-                    }
-                }
-                background: Rectangle {
-                    color: entry.highlighted ? Theme.chat.hoverTint : "transparent"
-                }
             }
         }
     }

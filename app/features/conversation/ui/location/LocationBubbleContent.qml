@@ -126,7 +126,9 @@ Item {
             active: st.showStop
             visible: active
             sourceComponent: ClickArea {
+                id: stopButton
                 objectName: "stop_live_location"
+                text: "Остановить трансляцию"
                 width: 240
                 height: 36
                 focusRadius: 8
@@ -141,7 +143,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Остановить трансляцию"
+                        text: stopButton.text
                         color: Theme.colors.error
                         font.pointSize: 12
                     }

@@ -27,6 +27,7 @@ Item {
     }
     ClickArea {
         objectName: "scroll_to_bottom"
+        text: "К последним сообщениям"
         anchors.fill: parent
         focusRadius: 22
         onClicked: fab.tapped()

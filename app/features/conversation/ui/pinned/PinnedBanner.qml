@@ -20,6 +20,8 @@ Rectangle {
 
     ClickArea {
         objectName: "pinned_banner"
+        text: "Закреплённое сообщение: " + banner.preview
+        contentItem: Item {}  // the text names it; the row beside it shows it
         anchors.fill: parent
         onClicked: banner.tapped()
         background: Rectangle {
@@ -79,9 +81,9 @@ Rectangle {
             Layout.preferredHeight: 40
             padding: 10
             focusRadius: 20
-            Accessible.name: "Открепить"
             ToolTip.visible: hovered
-            ToolTip.text: "Открепить"
+            text: "Открепить"
+            ToolTip.text: text
             ToolTip.delay: 600
             onClicked: banner.unpinRequested()
             background: Rectangle {

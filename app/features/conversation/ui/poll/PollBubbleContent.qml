@@ -101,7 +101,9 @@ Item {
             }
             Item { Layout.fillWidth: true; implicitHeight: 1 }
             ClickArea {
+                id: closeButton
                 objectName: "poll_close_button"
+                text: "Закрыть"
                 visible: st.canClose
                 padding: 4
                 leftPadding: 8
@@ -109,7 +111,7 @@ Item {
                 focusRadius: 8
                 onClicked: st.close()
                 contentItem: Text {
-                    text: "Закрыть"
+                    text: closeButton.text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: 12

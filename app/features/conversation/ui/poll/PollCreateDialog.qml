@@ -69,6 +69,7 @@ AppDialog {
                     }
                     ClickArea {
                         objectName: "poll_option_remove_" + optionRow.index
+                        text: "Удалить вариант"
                         visible: st.canRemoveOption
                         Layout.alignment: Qt.AlignBottom
                         Layout.bottomMargin: 10
@@ -89,7 +90,9 @@ AppDialog {
                 }
             }
             TextAction {
+                id: addOption
                 objectName: "poll_add_option"
+                text: "Добавить вариант"
                 visible: st.canAddOption
                 Layout.alignment: Qt.AlignLeft
                 onClicked: st.addOption()
@@ -97,7 +100,7 @@ AppDialog {
                     spacing: 6
                     Icon { name: "add"; size: 20; color: Theme.colors.primary }
                     Text {
-                        text: "Добавить вариант"
+                        text: addOption.text
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: 15

@@ -15,6 +15,7 @@ ClickArea {
     readonly property color dim: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.70)
 
     objectName: "poll_option_" + option.id
+    text: option.text ?? ""
     enabled: open
     padding: 0
     topPadding: 4

@@ -6,6 +6,10 @@ import Veltro.Core
 // through `switched`.
 ClickArea {
     id: row
+    text: title
+    // Read as a switch that is on or off; the role stays the button's, which Qt sets itself.
+    Accessible.checkable: true
+    Accessible.checked: checked
     property string title
     signal switched(bool value)
     Layout.fillWidth: true

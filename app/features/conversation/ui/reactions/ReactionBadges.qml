@@ -75,6 +75,8 @@ Item {
                 }
                 ClickArea {
                     anchors.fill: parent
+                    text: chip.modelData.emoji + " " + chip.modelData.count
+                    contentItem: Item {}  // the row under it shows the emoji and the count
                     focusRadius: chip.radius
                     background: null
                     onClicked: badges.tapped(chip.modelData.emoji)

@@ -52,6 +52,7 @@ Rectangle {
         // A borderless, compact single-line field.
         TextField {
             id: field
+            Accessible.name: placeholderText
             objectName: "message_search_field"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -88,7 +89,7 @@ Rectangle {
         Layout.alignment: Qt.AlignVCenter
         padding: 8
         focusRadius: 20
-        Accessible.name: tip
+        text: tip
         ToolTip.visible: hovered
         ToolTip.text: tip
         ToolTip.delay: 600

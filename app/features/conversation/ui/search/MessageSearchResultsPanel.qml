@@ -121,6 +121,7 @@ Item {
                 required property var modelData
                 readonly property bool selected: !!panel.search && index === panel.search.activeIndex
                 objectName: "message_search_result_" + index
+                text: modelData.title + ", " + modelData.preview + ", " + modelData.time
                 width: ListView.view.width
                 height: 56
                 leftPadding: 16
@@ -186,7 +187,7 @@ Item {
         padding: 6
         focusRadius: 18
         opacity: enabled ? 1 : 0.38
-        Accessible.name: tip
+        text: tip
         ToolTip.visible: hovered
         ToolTip.text: tip
         ToolTip.delay: 600

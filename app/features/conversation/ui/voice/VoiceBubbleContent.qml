@@ -37,6 +37,7 @@ Item {
 
         ClickArea {
             objectName: "voice_play_toggle"
+            text: st.playing ? "Пауза" : "Воспроизвести"
             anchors.centerIn: parent
             visible: !st.busy
             width: 36

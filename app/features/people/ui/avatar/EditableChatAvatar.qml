@@ -35,7 +35,8 @@ Item {
         anchors.fill: parent
         padding: 0
         focusRadius: root.size
-        Accessible.name: "Изменить фото"
+        text: "Изменить фото"
+        contentItem: Item {}  // the text names it; the avatar and the badge show it
         onClicked: avatarState.pick()
         background: Rectangle {
             radius: root.size

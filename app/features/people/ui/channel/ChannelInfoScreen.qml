@@ -35,7 +35,7 @@ InfoScreenFrame {
         leftPadding: 12
         rightPadding: 12
         focusRadius: 18
-        Accessible.name: channelState.usernameText
+        text: channelState.usernameText
         onClicked: channelState.copyUsername()
         background: Rectangle {
             radius: 18

@@ -20,7 +20,7 @@ ClickArea {
     rightPadding: 8
     focusRadius: 10
     focusMargin: 2
-    Accessible.name: member.shownName
+    text: member.shownName
 
     background: Rectangle {
         color: Theme.colors.onSurface
@@ -80,9 +80,9 @@ ClickArea {
             implicitHeight: 40
             padding: 8
             focusRadius: 20
-            Accessible.name: "Удалить"
             ToolTip.visible: hovered
-            ToolTip.text: "Удалить"
+            text: "Удалить"
+            ToolTip.text: text
             ToolTip.delay: 600
             onClicked: row.removeRequested()
             background: Rectangle {

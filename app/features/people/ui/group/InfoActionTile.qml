@@ -7,6 +7,7 @@ import Veltro.People
 // sharing the row's width with its neighbours.
 ClickArea {
     id: tile
+    text: label
     property string iconName
     property string label
     property color tint: Theme.colors.primary
@@ -16,7 +17,6 @@ ClickArea {
     padding: 0
     focusRadius: 12
     focusMargin: 2
-    Accessible.name: label
 
     background: Rectangle {
         radius: 12

@@ -7,6 +7,7 @@ import Veltro.People
 // subtitle; `danger` paints the icon and the title in the error colour.
 ClickArea {
     id: tile
+    text: title
     property string iconName
     property string title
     property string subtitle
@@ -18,7 +19,6 @@ ClickArea {
     rightPadding: 16
     focusRadius: 10
     focusMargin: 2
-    Accessible.name: title
 
     background: Rectangle {
         color: Theme.colors.onSurface

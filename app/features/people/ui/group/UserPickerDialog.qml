@@ -49,6 +49,7 @@ Popup {
             spacing: 8
             TextField {
                 id: searchField
+                Accessible.name: placeholderText
                 objectName: "add_member_search"
                 Layout.fillWidth: true
                 placeholderText: "Поиск по username"
@@ -110,7 +111,7 @@ Popup {
                         rightPadding: 8
                         focusRadius: 10
                         focusMargin: 2
-                        Accessible.name: modelData.shownName
+                        text: modelData.shownName
                         onClicked: {
                             const user = picker.userAt(modelData.id)
                             dialog.close()

@@ -6,6 +6,7 @@ import Veltro.Core
 // moves up while the bottom bar shows a message, which would cover it in a narrow window.
 ClickArea {
     id: button
+    text: "Создать"
     anchors.rightMargin: 16
     anchors.bottomMargin: 16 + (Services.messages.showing ? 72 : 0)
     Behavior on anchors.bottomMargin { NumberAnimation { duration: 150 } }
@@ -36,7 +37,7 @@ ClickArea {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Создать"
+                text: button.text
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 16

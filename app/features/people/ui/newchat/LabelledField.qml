@@ -27,6 +27,7 @@ ColumnLayout {
     }
     TextField {
         id: field
+        Accessible.name: root.label
         objectName: root.key
         Layout.fillWidth: true
         text: root.text

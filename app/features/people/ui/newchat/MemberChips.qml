@@ -37,7 +37,7 @@ Flow {
                 width: 32
                 height: 32
                 focusRadius: 16
-                Accessible.name: "Убрать"
+                text: "Убрать"
                 onClicked: chips.removed(chip.modelData.id)
                 contentItem: Item {
                     Icon {

@@ -21,6 +21,7 @@ Item {
                 required property int index
                 readonly property bool active: tabs.current === index
                 objectName: modelData.key
+                text: modelData.label
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.fillHeight: true
@@ -31,7 +32,7 @@ Item {
                     opacity: tab.down ? 0.10 : tab.hovered ? 0.05 : 0
                 }
                 contentItem: Text {
-                    text: tab.modelData.label
+                    text: tab.text
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

@@ -5,6 +5,7 @@ import Veltro.Core
 // A tile of the dialog tab: an icon on a round badge, a title and a subtitle.
 ClickArea {
     id: tile
+    text: title
     property string title
     property string subtitle
     property string iconName

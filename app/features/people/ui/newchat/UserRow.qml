@@ -11,6 +11,7 @@ ClickArea {
     property bool selected: false
 
     objectName: "user_" + user.id
+    text: user.title
     implicitHeight: 64
     focusMargin: 2
     opacity: enabled ? 1 : 0.6

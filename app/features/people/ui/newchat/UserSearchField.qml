@@ -6,6 +6,7 @@ import Veltro.Core
 // after a pause in typing.
 TextField {
     id: field
+    Accessible.name: placeholderText
     property var chat  // NewChatState
     // Whether it takes the keyboard focus when shown (the dialog tab's does).
     property bool takesFocus: false

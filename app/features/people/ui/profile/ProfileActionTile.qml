@@ -5,6 +5,7 @@ import Veltro.Core
 // colour.
 ClickArea {
     id: tile
+    text: label
     property string iconName
     property string label
 

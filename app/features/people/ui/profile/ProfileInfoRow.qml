@@ -6,6 +6,7 @@ import Veltro.Core
 // sign at the end. A tap copies the value.
 ClickArea {
     id: row
+    text: label + ": " + value
     property string iconName
     property string value
     property string label

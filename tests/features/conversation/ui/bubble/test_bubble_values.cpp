@@ -1,6 +1,7 @@
 // What a bubble shows from its message and chat: the status mark by chat type and delivery, the
 // compact counts, the time and edited mark, what a deleted message gives up, the reply quote's
-// author, and which pointer actions a message takes.
+// author, which pointer actions a message takes, and what a screen reader says for it.
+#include "features/conversation/ui/bubble/bubble_spoken_text.h"
 #include "features/conversation/ui/bubble/bubble_values.h"
 #include "features/conversation/ui/bubble/message_bubble_state.h"
 
@@ -307,6 +308,49 @@ private slots:
         state.setChat(QVariant());
         QVERIFY(!state.inGroup());
         QCOMPARE(state.status(), QString());  // someone else's message outside a channel
+    }
+    void spokenTextReadsSenderBodyTimeAndStatus_data() {
+        QTest::addColumn<QString>("chatType");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("variant");  // "", "photo", "voice", "deleted", "edited"
+        QTest::addColumn<QString>("expected");
+        const int sent = int(MessageStatus::sent);
+        QTest::newRow("own, read") << "dialog" << kMe << sent << "" << "Вы, текст, 09:07, прочитано";
+        QTest::newRow("own, pending") << "dialog" << kMe << int(MessageStatus::pending) << ""
+                                      << "Вы, текст, 09:07, отправляется";
+        QTest::newRow("own, failed") << "dialog" << kMe << int(MessageStatus::failed) << ""
+                                     << "Вы, текст, 09:07, не отправлено";
+        QTest::newRow("the peer's, in a group") << "group" << kPeer << sent << "" << "Пётр, текст, 09:07";
+        QTest::newRow("a photo with its caption") << "group" << kPeer << sent << "photo"
+                                                  << "Пётр, Фото, подпись, 09:07";
+        QTest::newRow("a voice message: the list's word") << "group" << kPeer << sent << "voice"
+                                                          << "Пётр, Голосовое, 09:07";
+        QTest::newRow("deleted") << "group" << kPeer << sent << "deleted" << "Пётр, Сообщение удалено, 09:07";
+        QTest::newRow("edited") << "group" << kPeer << sent << "edited" << "Пётр, текст, изменено, 09:07";
+        QTest::newRow("a channel's post: the channel and its views")
+            << "channel" << kPeer << sent << "" << "Канал, текст, 09:07, просмотры: 5";
+    }
+    void spokenTextReadsSenderBodyTimeAndStatus() {
+        QFETCH(QString, chatType);
+        QFETCH(QString, sender);
+        QFETCH(int, status);
+        QFETCH(QString, variant);
+        QFETCH(QString, expected);
+        Chat chat = chatOf(chatType);
+        chat.title = QStringLiteral("Канал");
+        Message m = messageOf(sender, 4, MessageStatus(status));
+        m.readCount = 5;
+        if (variant == QLatin1String("photo") || variant == QLatin1String("voice")) {
+            m.kind = variant == QLatin1String("photo") ? MessageKind::photo : MessageKind::voice;
+            m.text.clear();
+            m.media = MessageMedia{};
+            if (m.kind == MessageKind::photo) m.media->caption = QStringLiteral("подпись");
+        }
+        if (variant == QLatin1String("deleted")) m.deletedAt = DateTime::now();
+        if (variant == QLatin1String("edited")) m.editedAt = DateTime::now();
+        const BubbleValues values = bubbleValues(m, &chat, kMe, true);
+        QCOMPARE(bubbleSpokenText(m, values, &chat, kMe), expected);
     }
 };
 
