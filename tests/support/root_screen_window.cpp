@@ -57,13 +57,6 @@ void RootScreenWindow::typeInto(const QString& key, const QString& text) {
     typeText(*m_window, text);
 }
 
-void RootScreenWindow::shoot(const QString& name) {
-    QTest::qWait(50);  // let the scene graph render the last change
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    const QImage image = m_window->grabWindow();
-    QVERIFY(!image.isNull());
-    QVERIFY(image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
-}
+void RootScreenWindow::shoot(const QString& name) { QVERIFY(saveScreenshot(*m_window, name)); }
 
 }  // namespace veltro::test

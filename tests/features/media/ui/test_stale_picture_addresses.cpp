@@ -3,6 +3,7 @@
 // dropped and asked for once more, and the picture at the fresh address shows; when that one is
 // refused too, the view keeps its failure and nothing is asked again.
 #include "picture_bytes.h"
+#include "quick_helpers.h"
 #include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
@@ -16,6 +17,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -155,6 +157,9 @@ private slots:
         QCOMPARE(server.pictureRounds.count(2), 1);
         if (!arrives && pictureKey == QLatin1String("remote_media_picture"))
             QVERIFY(view->findChild<QQuickItem*>(QStringLiteral("media_error_view")));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(veltro::test::saveScreenshot(
+            screen.window, QStringLiteral("stale_address_") + tag.split(QRegularExpression(QStringLiteral("\\W+"))).join('_')));
     }
 
     // A photo's thumbnail that loads at its fresh address does not make its full picture, gone
