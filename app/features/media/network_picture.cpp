@@ -15,6 +15,8 @@ namespace veltro {
 
 namespace {
 
+constexpr qint64 kUnreadBytesLimit = 1024 * 1024;
+
 // One picture's download on the picture network's thread, ended at the first limit it meets.
 struct Download {
     QUrl address;
@@ -94,6 +96,9 @@ void startDownload(QNetworkAccessManager* network, QNetworkRequest request,
     download->maxBytes = limits.maxBytes;
     download->reply = network->get(request);
     QNetworkReply* reply = download->reply;
+    // The network stops reading the socket while this much waits unread, so what a server
+    // pours in cannot pile up ahead of the cap, however busy this thread is.
+    reply->setReadBufferSize(kUnreadBytesLimit);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [download] { checkToldSize(download); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [download] { takeBytes(download); });
     QObject::connect(reply, &QNetworkReply::finished, reply, [download] { finishDownload(download); });
