@@ -64,10 +64,12 @@ QByteArray sentPhoto() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const double photo = medianDecodeSeconds(sentPhoto());
-    const double largest = medianDecodeSeconds(test::zeroPngOf(QSize(10000, 10000)));
+    // The largest square still decoded (its side a multiple of ten, as the maker needs).
+    const int side = int(std::sqrt(double(kPictureMaxPixels))) / 10 * 10;
+    const double largest = medianDecodeSeconds(test::zeroPngOf(QSize(side, side)));
     const double claiming = medianDecodeSeconds(test::zeroPngOf(QSize(30000, 30000)));
     std::printf("CPU sent photo 2560x1920 = %.3f s\n", photo);
-    std::printf("CPU zero PNG 10000x10000 (the pixel limit) = %.3f s (aim <= 1 s)\n", largest);
+    std::printf("CPU zero PNG %dx%d (the pixel limit) = %.3f s (aim <= 1 s)\n", side, side, largest);
     std::printf("CPU zero PNG claiming 30000x30000 = %.3f s (aim <= 1 s)\n", claiming);
     bench::printRatio("picture_at_the_pixel_limit_vs_sent_photo_cpu", largest, photo, "aim: <= 1 s absolute");
     bench::printRatio("picture_claiming_900_megapixels_vs_sent_photo_cpu", claiming, photo, "refused unread: < 1");

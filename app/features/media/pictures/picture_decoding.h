@@ -14,8 +14,10 @@ enum class PictureFit { cover, contain };
 PictureFit pictureFitOf(const QString& name);
 QString pictureFitName(PictureFit fit);
 
-// The most pixels a picture may have to be decoded at all, whatever size it is shown at.
-inline constexpr qint64 kPictureMaxPixels = 100'000'000;
+// The most pixels a picture may have to be decoded at all, whatever size it is shown at: the
+// costliest picture of this size (a PNG of zeros, decoded row by row to a shown size) takes
+// about 0.7 s of CPU, while every photo sent here has at most 2560 pixels on its longer side.
+inline constexpr qint64 kPictureMaxPixels = 64'000'000;
 
 // Decodes `bytes` at the size it is shown: the smallest size that covers (or fits into)
 // `requested`, never larger than the picture itself, so a large photo is never decoded whole.
