@@ -10,10 +10,10 @@
 
 namespace veltro {
 
-// Pictures at a web address (the signed addresses of attachments), fetched by a plain GET
-// through `fetchNetworkPicture` and decoded at the size they are shown (`sourceFor` the
-// address). `attempt` only makes a retried picture a new one for the engine's picture cache.
-// `watch` hears how each address answered.
+// Pictures at a web address (the signed addresses of attachments, a link preview's picture),
+// fetched by a plain GET through `fetchNetworkPicture` and decoded at the size they are shown
+// (`sourceFor` the address). `attempt` only makes a retried picture a new one for the engine's
+// picture cache. `watch` hears how each address answered.
 class WebPictureProvider : public QQuickAsyncImageProvider {
 public:
     static inline const QString kName = QStringLiteral("webpicture");
