@@ -6,6 +6,7 @@
 #include "features/chats/data/chat.h"
 #include "features/chats/data/message.h"
 #include "features/chats/providers/qml_records.h"
+#include "quick_helpers.h"
 #include "screen_test_helpers.h"
 
 #include <QCoreApplication>
@@ -97,13 +98,7 @@ public:
     void clearEvents() { m_root->setProperty("events", QVariantList()); }
 
     // Saves the window as screenshots/<name>.png beside the test program; false on failure.
-    bool shoot(const QString& name) {
-        QTest::qWait(50);  // let the scene graph render the last change
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
-        const QImage image = m_window->grabWindow();
-        return !image.isNull() && image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
-    }
+    bool shoot(const QString& name) { return saveScreenshot(*m_window, name); }
 
     QString error;
 

@@ -1,6 +1,7 @@
 #include "quick_helpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -31,6 +32,14 @@ QQuickItem* findIn(QQuickItem* item, const QString& key) {
     return nullptr;
 }
 }  // namespace
+
+bool saveScreenshot(QQuickWindow& window, const QString& name) {
+    QTest::qWait(50);  // let the scene graph render the last change
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QImage image = window.grabWindow();
+    return !image.isNull() && image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
+}
 
 QQuickItem* findItem(QQuickWindow& window, const QString& key) {
     return findIn(window.contentItem(), key);

@@ -12,6 +12,9 @@ namespace veltro::test {
 QQuickItem* findItem(QQuickWindow& window, const QString& key);
 // Like findItem, but fails the running test when the item is missing or not visible.
 QQuickItem* requireItem(QQuickWindow& window, const QString& key);
+// Saves the window, once its last change has rendered, as screenshots/<name>.png beside the test
+// program; false on failure.
+bool saveScreenshot(QQuickWindow& window, const QString& name);
 // Clicks the middle of the item with the left mouse button.
 void clickItem(QQuickItem& item);
 // Types any text, Cyrillic included, into the focused item of the window.

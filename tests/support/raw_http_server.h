@@ -39,7 +39,30 @@ struct RawResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
     bool never = false;  // accept the request and never answer
+    // Set: only the status line and the headers above are written (no Content-Length of the
+    // server's own), and the body is left to this, which writes to the socket as it likes.
+    std::function<void(QTcpSocket*)> streamBody;
 };
+
+// A body for `RawResponse::streamBody`: `total` zero bytes written as fast as the peer takes
+// them, a piece at a time, then the connection closed. `sent` (when given) counts the bytes
+// that left.
+inline void pourZeros(QTcpSocket* socket, qint64 total, std::shared_ptr<qint64> sent = nullptr) {
+    static const QByteArray piece(64 * 1024, '\0');
+    auto left = std::make_shared<qint64>(total);
+    auto more = [socket, left] {
+        if (socket->bytesToWrite() > 4 * piece.size()) return;
+        if (*left <= 0) return socket->disconnectFromHost();
+        const QByteArray next = piece.left(int(qMin<qint64>(*left, piece.size())));
+        *left -= next.size();
+        socket->write(next);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [more, sent](qint64 written) {
+        if (sent) *sent += written;
+        more();
+    });
+    more();
+}
 
 // A tiny HTTP/1.1 server on loopback that records requests and answers as the test says.
 class RawHttpServer : public QObject {
@@ -89,6 +112,11 @@ private:
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
                 if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
                 for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+                if (response.streamBody) {
+                    socket->write(out + "\r\n");
+                    response.streamBody(socket);
+                    continue;
+                }
                 out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
                 out += response.body;
                 QPointer<QTcpSocket> guard(socket);

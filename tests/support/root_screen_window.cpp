@@ -3,9 +3,6 @@
 #include "accessible_tree.h"
 #include "quick_helpers.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -59,12 +56,7 @@ void RootScreenWindow::typeInto(const QString& key, const QString& text) {
 }
 
 void RootScreenWindow::shoot(const QString& name) {
-    QTest::qWait(50);  // let the scene graph render the last change
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    const QImage image = m_window->grabWindow();
-    QVERIFY(!image.isNull());
-    QVERIFY(image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
+    QVERIFY(saveScreenshot(*m_window, name));
     // What a screen reader finds on the screen shot: every control a user acts on has a name.
     verifyControlsNamed(accessibleNodes(*m_window), name);
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -80,6 +81,12 @@ public:
     std::shared_ptr<UrlsValue> mediaUrls(const QString& attachmentId);
     // Forgets the id's cached addresses and asks again; holders of the value see it load anew.
     void invalidateMediaUrls(const QString& attachmentId);
+    // How a picture's signed address answered (see `PictureAddressWatch`). An attachment's
+    // current address that is gone (403 or 404: the server no longer signs it so) has its
+    // addresses asked for again, once until the picture at that address (the thumbnail or the
+    // full one) loads again, so that a view whose fresh address fails too shows its failure
+    // instead of asking on and on.
+    void pictureAddressAnswered(const QUrl& address, bool gone);
     // Empties the cache and drops every chat's tray; every value handed out so far is dropped
     // (holders ask again after userDataReset).
     void resetUserData();
@@ -95,7 +102,14 @@ signals:
     void userDataReset();
 
 private:
+    struct AnswerRelay;
+    struct AddressOwner {
+        QString attachmentId;  // empty: no attachment has the address now
+        bool thumb = false;
+    };
+
     void fetch(const std::shared_ptr<UrlsValue>& value, const QString& attachmentId);
+    AddressOwner ownerOf(const QUrl& address) const;
 
     std::shared_ptr<MediaStorage> m_storage;
     platform::AudioRecording* m_audioRecording;
@@ -107,6 +121,9 @@ private:
     platform::AudioPlayback* m_audioPlayback;
     QHash<QString, std::shared_ptr<UrlsValue>> m_urls;
     QHash<QString, std::shared_ptr<MediaDraftController>> m_drafts;
+    // Attachments whose gone address was asked for again, and whether it was the thumbnail's.
+    QHash<QString, bool> m_askedAgainForGone;
+    std::shared_ptr<AnswerRelay> m_answerRelay;
 };
 
 }  // namespace veltro

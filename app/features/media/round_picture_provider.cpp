@@ -1,6 +1,6 @@
 #include "features/media/round_picture_provider.h"
 
-#include "features/media/network_picture.h"
+#include "features/media/pictures/picture_decoding.h"
 
 #include <QPainter>
 #include <QUrl>
@@ -13,13 +13,11 @@ namespace {
 constexpr int kLargestSide = 512;
 
 QImage decodeAndCut(const QByteArray& bytes, const QSize& requested, QString& error) {
-    QImage picture;
-    if (!picture.loadFromData(bytes)) {
-        error = QStringLiteral("not a picture");
-        return {};
-    }
     int side = qMin(requested.width(), requested.height());
-    if (side <= 0) side = qMin(qMin(picture.width(), picture.height()), kLargestSide);
+    const QImage picture = decodePictureAtSize(
+        bytes, side > 0 ? QSize(side, side) : QSize(kLargestSide, kLargestSide), PictureFit::cover, error);
+    if (picture.isNull()) return {};
+    if (side <= 0) side = qMin(picture.width(), picture.height());
     return RoundPictureProvider::cutToCircle(picture, side);
 }
 
@@ -38,7 +36,8 @@ QQuickImageResponse* RoundPictureProvider::requestImageResponse(const QString& i
     return fetchNetworkPicture(QNetworkRequest(url),
                                [requestedSize](const QByteArray& bytes, QString& error) {
                                    return decodeAndCut(bytes, requestedSize, error);
-                               });
+                               },
+                               m_watch);
 }
 
 QImage RoundPictureProvider::cutToCircle(const QImage& picture, int side) {

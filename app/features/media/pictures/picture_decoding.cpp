@@ -42,6 +42,12 @@ QImage decodePictureAtSize(const QByteArray& bytes, QSize requested, PictureFit 
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QSize original = reader.size();
+    // Refused by the size its header tells, before a pixel is decoded: a small file can claim
+    // a picture whose decoding alone would take many seconds.
+    if (qint64(original.width()) * original.height() > kPictureMaxPixels) {
+        error = QStringLiteral("the picture has too many pixels");
+        return {};
+    }
     // The scaled size applies before the picture is turned upright.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     if (turned) requested.transpose();

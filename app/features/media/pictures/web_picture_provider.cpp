@@ -23,7 +23,8 @@ QQuickImageResponse* WebPictureProvider::requestImageResponse(const QString& id,
     return fetchNetworkPicture(QNetworkRequest(url),
                                [requestedSize, fit](const QByteArray& bytes, QString& error) {
                                    return decodePictureAtSize(bytes, requestedSize, fit, error);
-                               });
+                               },
+                               m_watch);
 }
 
 }  // namespace veltro

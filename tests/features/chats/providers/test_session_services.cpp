@@ -151,9 +151,10 @@ private slots:
         const QString login = hasChats ? QStringLiteral("ann") : QStringLiteral("nobody");
         Client client(m_server.origin());
         ChatListModel* list = client.providers->chatsList();
-        QList<int> shownCounts;  // the count each time the list stopped loading
+        QList<int> shownCounts;  // the count each time the list stopped loading once signed in
         connect(list, &ChatListModel::statusChanged, this, [&] {
-            if (!list->loading()) shownCounts << list->count();
+            if (!list->loading() && !client.providers->currentUserId().isEmpty())
+                shownCounts << list->count();
         });
         awaitTask(client.controller->login(login, login + QStringLiteral("-pass-1")));
         QTRY_VERIFY_WITH_TIMEOUT(!shownCounts.isEmpty(), 5000);

@@ -1,10 +1,12 @@
 // The shared pieces of the media views: the gallery item's hero tag, pictures decoded at the
-// size they are shown (never whole), and the media folder's pictures read through the storage
+// size they are shown (never whole) and refused unread when their header claims too many pixels,
+// and the media folder's pictures read through the storage
 // on the thread pool, with a clear error for a missing file or bytes that are no picture.
 #include "features/media/gallery/media_gallery_item.h"
 #include "features/media/media_storage.h"
 #include "features/media/pictures/local_picture_provider.h"
 #include "features/media/pictures/picture_decoding.h"
+#include "picture_bytes.h"
 
 #include <QAtomicInt>
 #include <QBuffer>
@@ -127,6 +129,25 @@ private slots:
         QCOMPARE(cover.size(), QSize(160, 120));
         const QImage whole = decodePictureAtSize(jpegOf({64, 48}), {}, PictureFit::cover, error);
         QCOMPARE(whole.size(), QSize(64, 48));
+    }
+
+    void refusesAPictureOfTooManyPixels_data() {
+        QTest::addColumn<QSize>("claimed");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("900 megapixels at a shown size") << QSize(30000, 30000) << QSize(300, 300) << false;
+        QTest::newRow("900 megapixels whole") << QSize(30000, 30000) << QSize() << false;
+        QTest::newRow("4 megapixels at a shown size") << QSize(2000, 2000) << QSize(300, 300) << true;
+    }
+    void refusesAPictureOfTooManyPixels() {
+        QFETCH(QSize, claimed);
+        QFETCH(QSize, shown);
+        QFETCH(bool, decoded);
+        QString error;
+        const QImage picture = decodePictureAtSize(test::zeroPngOf(claimed), shown, PictureFit::cover, error);
+        QCOMPARE(!picture.isNull(), decoded);
+        QCOMPARE(!error.isEmpty(), !decoded);
+        if (decoded) QCOMPARE(picture.size(), shown);
     }
 
     void refusesBytesThatAreNoPicture() {

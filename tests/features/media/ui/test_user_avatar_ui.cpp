@@ -7,10 +7,10 @@
 #include "core/theme/theme_controller.h"
 #include "features/auth/data/auth_api.h"
 #include "features/auth/auth_controller.h"
+#include "picture_bytes.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
 
-#include <QBuffer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,15 +22,7 @@ namespace {
 
 const QColor kPicture(40, 160, 90);
 
-QByteArray pictureBytes() {
-    QImage picture(400, 300, QImage::Format_RGB32);
-    picture.fill(kPicture);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pictureBytes() { return plainPngOf(QSize(400, 300), kPicture); }
 
 // The first item under `root` that is a user avatar (it has an avatar key).
 QQuickItem* avatarUnder(QQuickItem* root) {

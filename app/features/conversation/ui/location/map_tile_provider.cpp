@@ -2,9 +2,8 @@
 
 #include "core/ui/screen_services.h"
 #include "features/media/network_picture.h"
+#include "features/media/pictures/picture_decoding.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QQmlEngine>
 
 namespace veltro {
@@ -41,18 +40,10 @@ QQuickImageResponse* MapTileProvider::requestImageResponse(const QString& id, co
     const QNetworkRequest request = ok ? requestFor(m_template, numbers[0], numbers[1], numbers[2])
                                        : QNetworkRequest();
     return fetchNetworkPicture(request, [requestedSize](const QByteArray& bytes, QString& error) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        QImageReader reader(&buffer);
         // A tile is shown at its own size; a server that sends a larger picture is scaled down
         // while decoding, never decoded whole.
         const QSize limit = requestedSize.isValid() ? requestedSize : QSize(kMapTileSize, kMapTileSize);
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > limit.width() || size.height() > limit.height()))
-            reader.setScaledSize(size.scaled(limit, Qt::KeepAspectRatio));
-        QImage tile = reader.read();
-        if (tile.isNull()) error = QStringLiteral("not a picture");
-        return tile;
+        return decodePictureAtSize(bytes, limit, PictureFit::contain, error);
     });
 }
 

@@ -1,10 +1,12 @@
 import QtQuick
 import Veltro.Core
 import Veltro.Conversation
+import Veltro.Media
 
 // The link preview the server attached to a message: picture, site, title and description, each
 // only when present; a tap opens the previewed address. The picture is only ever fetched from a
-// web address, at the size it is drawn.
+// web address, through the bounded fetch of pictures (`MediaPictures.web`), at the size it is
+// drawn.
 Item {
     id: card
     objectName: "link_preview"
@@ -53,7 +55,7 @@ Item {
             visible: card.image.length > 0
             width: Math.min(300, card.innerWidth)
             height: visible ? 140 + 6 : 0
-            source: visible ? card.image : ""
+            source: visible ? MediaPictures.web(card.image, "cover") : ""
             sourceSize.width: Math.ceil(300 * Screen.devicePixelRatio)
             sourceSize.height: Math.ceil(140 * Screen.devicePixelRatio)
             fillMode: Image.PreserveAspectCrop

@@ -9,6 +9,7 @@
 #include "core/theme/theme_mode_provider.h"
 #include "features/chats/providers/qml_records.h"
 #include "quick_helpers.h"
+#include "raw_http_server.h"
 #include "screen_test_helpers.h"
 
 #include <QDir>
@@ -227,6 +228,32 @@ private slots:
 
     // The text is drawn as written: markup takes the room of its characters, a mention keeps
     // the rest as it is, and line breaks stay.
+    // A preview's picture is the sender's to name: one that never ends is given up at the cap of a
+    // picture, not read to its end.
+    void anEndlessPreviewPictureIsGivenUpAtItsCap() {
+        constexpr qint64 kMiB = 1024 * 1024;
+        RawHttpServer source;
+        auto sent = std::make_shared<qint64>(0);
+        source.respond = [sent](const RawRequest&) {
+            RawResponse response;
+            response.contentType = "image/png";
+            response.headers = {{"Connection", "close"}};
+            response.streamBody = [sent](QTcpSocket* socket) { pourZeros(socket, 300 * kMiB, sent); };
+            return response;
+        };
+        Message link = message(1, QStringLiteral("anna"), QStringLiteral("https://plan.example.test/sprint-42"), 1);
+        link.linkPreview = LinkPreview{QStringLiteral("https://plan.example.test/sprint-42"),
+                                       QStringLiteral("План спринта 42"), std::nullopt,
+                                       source.origin() + QStringLiteral("/preview.png"),
+                                       QStringLiteral("plan.example.test")};
+        show({Row{link, {}}}, groupChat(), {420, 400});
+        QQuickItem* picture = shownChildWithKey(bubbleOf(1), QStringLiteral("link_preview_image"));
+        QVERIFY(picture);
+        constexpr int kImageError = 3;
+        QTRY_COMPARE_WITH_TIMEOUT(picture->property("status").toInt(), kImageError, 20000);
+        QVERIFY2(*sent < 50 * kMiB, qPrintable(QStringLiteral("%1 MiB sent").arg(*sent / kMiB)));
+    }
+
     void markupLooksAsWritten() {
         show(busyGroup(), groupChat(), {1200, 1400});
         const QString written = QStringLiteral("<b>не жирный</b> &amp; <i>не курсив</i>");
