@@ -142,9 +142,9 @@ void ChatsProviders::buildSyncService() {
     connect(m_sync.get(), &SyncService::deltaSyncEnded, this, [this, sync = m_sync.get()] {
         if (sync != m_sync.get() || !m_emptyUntilSynced || !m_chatsList || !m_chatsList->loading())
             return;
-        m_emptyUntilSynced = false;
-        m_chatsList->setChats({});
-        onChatsList();
+        // The store as it is now, with what the sync wrote (its changes may still be on their
+        // way to the old watch).
+        watchStoreChats();
     });
     m_sync->start();
     ++m_syncBuilds;
@@ -222,7 +222,9 @@ void ChatsProviders::watchStoreChats() {
     connect(w, &ChatRowsWatch::reset, this, [this](const QList<Chat>& chats) {
         // An empty store before the first sync has ended may only mean that the chats are on
         // their way (a new sign-in): the list goes on loading until they come or the sync ends.
-        if (chats.isEmpty() && m_sync && !m_sync->hasSyncedOnce()) {
+        const bool firstSyncAhead =
+            !m_currentUserId.isEmpty() && m_syncWanted && !(m_sync && m_sync->hasSyncedOnce());
+        if (chats.isEmpty() && firstSyncAhead) {
             m_emptyUntilSynced = true;
             return;
         }
