@@ -81,6 +81,10 @@ platform::MediaCounters CallService::received() const {
     return m_peer ? m_peer->received() : platform::MediaCounters{};
 }
 
+void CallService::preparePermissions() {
+    if (m_inputs.permissions && !m_disposed) m_inputs.permissions->prepare();
+}
+
 QCoro::Task<CallPermissionResult> CallService::checkCallPermissions(bool video) {
     platform::Permissions* permissions = m_inputs.permissions;
     if (!permissions) co_return CallPermissionResult::Granted;

@@ -68,6 +68,9 @@ public:
 
     const CallState& state() const { return m_state; }
 
+    // Has the microphone and camera looked for ahead, so that a call the user starts later
+    // need not wait for the look.
+    void preparePermissions();
     // Checks the microphone, and the camera when `video` is set.
     QCoro::Task<CallPermissionResult> checkCallPermissions(bool video);
     // True when the call was offered to the peer.

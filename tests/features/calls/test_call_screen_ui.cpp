@@ -1,7 +1,8 @@
 // The call screen offscreen in the application's root over the demo account, wide and narrow,
 // in both looks: the friend's incoming video call named as the chat names them, the running
-// call with both videos and its controls, the screen going the moment the call ends, and the
-// feedback when the microphone or camera is refused.
+// call with both videos and its controls, the screen going the moment the call ends, the
+// calling screen coming at once while the devices are looked for again, and the feedback when
+// the microphone or camera is refused or missing.
 #include "chat_screens_fixture.h"
 #include "core/responsive/responsive.h"
 #include "core/router/app_router.h"
@@ -13,11 +14,15 @@
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/ui/shell/chat_opening.h"
 #include "friend_client.h"
+#include "permissions_plugin.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
 #include "wait_connected.h"
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -51,6 +56,36 @@ QImage testCard(QSize size, bool bars) {
     return frame;
 }
 
+// The devices as the device plug-in finds them: every look after the first is held until the test
+// lets it go, and a look on the window's thread is noted.
+struct HeldDeviceLooks {
+    std::atomic<bool> camera = true;
+    std::atomic<bool> microphone = true;
+    std::atomic<int> classesLooked = 0;
+    std::atomic<bool> holding = false;
+    std::atomic<bool> onWindowThread = false;
+    QSemaphore released;
+    QThread* windowThread = QThread::currentThread();
+
+    plugins::DevicePermissions::DeviceProbe probe() {
+        return [this](const QString& deviceClass) {
+            if (QThread::currentThread() == windowThread) onWindowThread = true;
+            const bool present = deviceClass == QLatin1String("Video/Source") ? camera.load() : microphone.load();
+            if (++classesLooked > 2) {
+                holding = true;
+                released.tryAcquire(1, 10000);
+                holding = false;
+            }
+            return present;
+        };
+    }
+    // The plug-in's workers may still be looking: they end before the looks go.
+    ~HeldDeviceLooks() {
+        released.release(1000);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+};
+
 }  // namespace
 
 class TestCallScreenUi : public QObject {
@@ -82,12 +117,13 @@ class TestCallScreenUi : public QObject {
         return {};
     }
     // The signed-in demo with its call service in the root window, in the row's size and look.
-    void showRoot() {
+    void showRoot(platform::Permissions* devices = nullptr) {
         QFETCH(bool, wide);
         QFETCH(int, theme);
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
-        calls = &CallsProviders::install(*fx->chats, {&rtc, &permissions}, CallSettings{30s, 1s, 60s});
+        calls = &CallsProviders::install(*fx->chats, {&rtc, devices ? devices : &permissions},
+                                         CallSettings{30s, 1s, 60s});
         QVERIFY(calls->service());
         fx->chats->syncService();
         QVERIFY(waitConnected(fx->chats->wsClient()));
@@ -223,6 +259,72 @@ private slots:
         QTRY_VERIFY2(textOf("call_record_text").startsWith("Входящий звонок · 00:0"),
                      qPrintable(textOf("call_record_text")));
         ui->shoot("call_record_" + tag());
+    }
+
+    // The devices are looked for ahead and away from the window's thread: a click on the call
+    // closes the menu and shows the calling screen while the devices are being looked for again.
+    void theCallShowsWithoutWaitingForTheDevices_data() { addLayoutThemeRows(); }
+    void theCallShowsWithoutWaitingForTheDevices() {
+        HeldDeviceLooks looks;
+        plugins::DevicePermissions devices(looks.probe(), 50ms);
+        showRoot(&devices);
+        if (QTest::currentTestFailed()) return;
+        openFriendChat();
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY(looks.holding);
+        ui->click("appbar_avatar");
+        QVERIFY(ui->waitItem("menu_call_video"));
+        ui->click("menu_call_video");
+        QVERIFY(ui->waitItem("call_screen"));
+        QCOMPARE(textOf("call_status"), QString("Звоним…"));
+        QCOMPARE(calls->service()->state().phase, CallPhase::Outgoing);
+        QVERIFY(looks.holding);
+        QVERIFY(!shows("chat_overflow_menu"));
+        QVERIFY(!looks.onWindowThread);
+        ui->shoot("call_outgoing_" + tag());
+        looks.released.release(1000);
+        ui->click("call_hangup");
+        QVERIFY(gone("call_screen"));
+    }
+
+    // A machine without a camera (or without a microphone) says what a call needs, and no call
+    // starts.
+    void aMissingDeviceIsExplained_data() {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("video call, no camera") << true << int(ThemeMode::Light) << true << false
+                                               << "menu_call_video" << "Для звонка нужен доступ к камере и микрофону";
+        QTest::newRow("audio call, no microphone") << false << int(ThemeMode::Dark) << false << true
+                                                   << "menu_call_audio" << "Для звонка нужен доступ к микрофону";
+    }
+    void aMissingDeviceIsExplained() {
+        QFETCH(bool, microphone);
+        QFETCH(bool, camera);
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        HeldDeviceLooks looks;
+        looks.microphone = microphone;
+        looks.camera = camera;
+        looks.released.release(1000);
+        plugins::DevicePermissions devices(looks.probe());
+        showRoot(&devices);
+        if (QTest::currentTestFailed()) return;
+        openFriendChat();
+        if (QTest::currentTestFailed()) return;
+        ui->click("appbar_avatar");
+        QVERIFY(ui->waitItem(item));
+        ui->click(item);
+        QTRY_COMPARE(fx->lastMessage(), message);
+        QVERIFY(shows("transient_bar"));
+        QVERIFY(!shows("chat_overflow_menu"));
+        QVERIFY(!shows("perm_settings_dialog"));
+        QVERIFY(rtc.peers.empty());
+        QCOMPARE(calls->service()->state().phase, CallPhase::Idle);
+        ui->shoot(QStringLiteral("call_device_missing_") + (camera ? "microphone" : "camera"));
     }
 
     // Refused for good, the dialog leads to the settings or is cancelled; refused otherwise,

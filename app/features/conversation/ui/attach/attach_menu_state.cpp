@@ -190,15 +190,21 @@ void AttachMenuState::startLiveLocation(int minutes) {
                   [](const QString& error) { logFailure(QStringLiteral("live location"), error); });
 }
 
-// An error of the share itself (no position) reaches the handler of uncaught errors, as it
-// says nothing the user can act on beyond what the share shows.
+// A share that could not start, also for want of a position, is told the same way.
 QCoro::Task<> AttachMenuState::runStartLiveLocation(int minutes) {
     const OwnerGuard menu(this);
     showProgress(QStringLiteral("Запускаю трансляцию…"));
     ChatsProviders* providers = chats();
     const std::shared_ptr<LiveLocationService> live = providers ? providers->liveLocationService() : nullptr;
     bool started = false;
-    if (live) started = co_await live->start(m_chatId, std::chrono::minutes(minutes));
+    try {
+        if (live) {
+            QCoro::Task<bool> starting = live->start(m_chatId, std::chrono::minutes(minutes));
+            started = co_await std::move(starting);
+        }
+    } catch (...) {
+        logFailure(QStringLiteral("live location"), describeException(std::current_exception()));
+    }
     if (menu.gone()) co_return;
     if (started) {
         emit sentToBottom();

@@ -50,6 +50,8 @@ void ChatScreenState::classBegin() {
         };
     }
     CallService* calls = &CallService::forObject(this);
+    // A call from this screen then starts without waiting for the devices to be looked for.
+    calls->preparePermissions();
     if (!m_peerServices.checkCallPermissions) {
         m_peerServices.checkCallPermissions = [calls](bool video) {
             return calls->checkCallPermissions(video);

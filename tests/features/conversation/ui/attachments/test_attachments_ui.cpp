@@ -193,6 +193,33 @@ private slots:
         QVERIFY(visible(QStringLiteral("loc_live_15")));
     }
 
+    // Where no position can be had, both location rows say so and send nothing.
+    void aLocationWithoutAPositionSaysSo_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("once") << "loc_once" << "Не удалось определить геопозицию";
+        QTest::newRow("live") << "loc_live_15" << "Не удалось начать трансляцию геопозиции";
+    }
+    void aLocationWithoutAPositionSaysSo() {
+        QFETCH(QString, row);
+        QFETCH(QString, message);
+        fx->geolocation.serviceEnabled = false;
+        fx->geolocation.position.reset();
+        openGroup({kWide, 800});
+        const QString chatId = group().id;
+        openAttachSheet();
+        ui.click(QStringLiteral("attach_location"));
+        QVERIFY(ui.waitItem(QStringLiteral("location_sheet")));
+        QTRY_VERIFY(visible(row));
+        ui.click(row);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->lastMessage(), message, 5000);
+        QVERIFY(visible(QStringLiteral("transient_bar")));
+        shootBothThemes(QStringLiteral("location_unavailable_") + QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(fx->geolocation.positionRequests, 1);
+        for (const Message& m : awaitTask(fx->store->getMessages(chatId)))
+            QVERIFY2(m.kind != MessageKind::location, "a location went out");
+    }
+
     void cancelledDialogsLeaveTheComposerAlone() {
         openGroup({kWide, 800});
         ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("не трогать"));
