@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(dialogs.lastGroup.extensions, (QStringList{"mp4", "webm", "mov"}));
         QVERIFY(!awaitTask(picker.pickFile()));
         QVERIFY(dialogs.lastGroup.extensions.isEmpty());
-        QVERIFY(awaitTask(picker.pickMultipleMedia()).isEmpty());
+        QVERIFY(awaitTask(picker.pickMultipleMedia()).items.isEmpty());
         QCOMPARE(dialogs.lastGroup.label, QStringLiteral("Фото и видео"));
         QCOMPARE(dialogs.lastGroup.extensions, (QStringList{"jpg", "jpeg", "png", "webp", "mp4", "webm", "mov"}));
         QVERIFY(stored().isEmpty());
@@ -167,20 +167,36 @@ private slots:
         QVERIFY(test::makePicture(third, QSize(300, 400)));
         dialogs.answers = {first, sparseFile(m_dir.filePath(QStringLiteral("two.mp4")), 600LL * 1024 * 1024), third};
         MediaPicker picker(&dialogs, std::make_shared<IoMediaStorage>(media()));
-        const QList<PickedMedia> picked = awaitTask(picker.pickMultipleMedia());
+        const QList<PickedMedia> picked = awaitTask(picker.pickMultipleMedia()).items;
         QCOMPARE(picked.size(), 2);
         QCOMPARE(picked[0].width, std::optional<qint64>(400));
         QCOMPARE(picked[1].width, std::optional<qint64>(300));
         for (const PickedMedia& item : picked) QCOMPARE(item.kind, QStringLiteral("photo"));
     }
 
+    // A photo that holds no picture costs only itself, and is counted for the notice.
+    void severalFilesLeaveOutBrokenPhotos() {
+        FakeFileDialogs dialogs;
+        const QString first = m_dir.filePath(QStringLiteral("ok.png"));
+        const QString third = m_dir.filePath(QStringLiteral("ok.jpg"));
+        QVERIFY(test::makePicture(first, QSize(40, 30)));
+        QVERIFY(test::makePicture(third, QSize(30, 40)));
+        dialogs.answers = {first, textFile(m_dir.filePath(QStringLiteral("fake.jpg")), "not a picture"), third};
+        MediaPicker picker(&dialogs, std::make_shared<IoMediaStorage>(media()));
+        const MultiplePick picked = awaitTask(picker.pickMultipleMedia());
+        QCOMPARE(picked.unreadablePhotos, 1);
+        QCOMPARE(picked.items.size(), 2);
+        QCOMPARE(picked.items[0].width, std::optional<qint64>(40));
+        QCOMPARE(picked.items[1].width, std::optional<qint64>(30));
+    }
+
     void severalFilesFailOnAnyOtherFailure() {
         FakeFileDialogs dialogs;
         const QString photo = m_dir.filePath(QStringLiteral("ok.png"));
         QVERIFY(test::makePicture(photo, QSize(40, 30)));
-        dialogs.answers = {photo, textFile(m_dir.filePath(QStringLiteral("fake.jpg")), "not a picture")};
+        dialogs.answers = {photo, m_dir.filePath(QStringLiteral("gone.mp4"))};
         MediaPicker picker(&dialogs, std::make_shared<IoMediaStorage>(media()));
-        QVERIFY_THROWS_EXCEPTION(NotAnImageException, awaitTask(picker.pickMultipleMedia()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(picker.pickMultipleMedia()));
     }
 
     void bytesFromOutside_data() {
