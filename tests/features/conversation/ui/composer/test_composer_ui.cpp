@@ -181,6 +181,17 @@ private slots:
         QTRY_COMPARE(inputText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(input()->hasActiveFocus(), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(!controller->property("showFab").toBool(), 2000);
+        QTest::qWait(400);  // the scroll's animation ends
+        // The new message stands at the list's bottom edge, with no empty room under it.
+        QQuickItem* view = ui.waitItem(QStringLiteral("message_list_view"));
+        QQuickItem* sent = descendantWhere(view, [](QQuickItem* item) {
+            return item->objectName() == QLatin1String("message_bubble") && item->isVisible() &&
+                   item->property("message").value<MessageRecord>().text() == QStringLiteral("Без ответа");
+        });
+        QVERIFY(sent);
+        const double gap = view->mapToScene(QPointF(0, view->height())).y() -
+                           sent->mapToScene(QPointF(0, sent->height())).y();
+        QVERIFY2(gap >= 0 && gap < 40, qPrintable(QStringLiteral("room under the message: %1").arg(gap)));
         ui.shoot(QStringLiteral("composer_sent_at_the_bottom"));
     }
 
