@@ -159,35 +159,33 @@ private slots:
         QVERIFY(stored().isEmpty());
     }
 
-    void severalFilesSkipTheTooLargeOnes() {
+    // Of three files the middle one is left out: a video over its limit without a word, a photo
+    // that holds no picture counted for the notice.
+    void severalFilesLeaveOutTheMiddleOne_data() {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<int>("unreadable");
+        QTest::newRow("a 600 MiB video") << true << 0;
+        QTest::newRow("a photo that holds no picture") << false << 1;
+    }
+    void severalFilesLeaveOutTheMiddleOne() {
+        QFETCH(bool, tooLarge);
+        QFETCH(int, unreadable);
         FakeFileDialogs dialogs;
         const QString first = m_dir.filePath(QStringLiteral("one.png"));
         const QString third = m_dir.filePath(QStringLiteral("three.jpg"));
         QVERIFY(test::makePicture(first, QSize(400, 300)));
         QVERIFY(test::makePicture(third, QSize(300, 400)));
-        dialogs.answers = {first, sparseFile(m_dir.filePath(QStringLiteral("two.mp4")), 600LL * 1024 * 1024), third};
-        MediaPicker picker(&dialogs, std::make_shared<IoMediaStorage>(media()));
-        const QList<PickedMedia> picked = awaitTask(picker.pickMultipleMedia()).items;
-        QCOMPARE(picked.size(), 2);
-        QCOMPARE(picked[0].width, std::optional<qint64>(400));
-        QCOMPARE(picked[1].width, std::optional<qint64>(300));
-        for (const PickedMedia& item : picked) QCOMPARE(item.kind, QStringLiteral("photo"));
-    }
-
-    // A photo that holds no picture costs only itself, and is counted for the notice.
-    void severalFilesLeaveOutBrokenPhotos() {
-        FakeFileDialogs dialogs;
-        const QString first = m_dir.filePath(QStringLiteral("ok.png"));
-        const QString third = m_dir.filePath(QStringLiteral("ok.jpg"));
-        QVERIFY(test::makePicture(first, QSize(40, 30)));
-        QVERIFY(test::makePicture(third, QSize(30, 40)));
-        dialogs.answers = {first, textFile(m_dir.filePath(QStringLiteral("fake.jpg")), "not a picture"), third};
+        const QString second = tooLarge
+                                   ? sparseFile(m_dir.filePath(QStringLiteral("two.mp4")), 600LL * 1024 * 1024)
+                                   : textFile(m_dir.filePath(QStringLiteral("two.jpg")), "not a picture");
+        dialogs.answers = {first, second, third};
         MediaPicker picker(&dialogs, std::make_shared<IoMediaStorage>(media()));
         const MultiplePick picked = awaitTask(picker.pickMultipleMedia());
-        QCOMPARE(picked.unreadablePhotos, 1);
+        QCOMPARE(picked.unreadablePhotos, unreadable);
         QCOMPARE(picked.items.size(), 2);
-        QCOMPARE(picked.items[0].width, std::optional<qint64>(40));
-        QCOMPARE(picked.items[1].width, std::optional<qint64>(30));
+        QCOMPARE(picked.items[0].width, std::optional<qint64>(400));
+        QCOMPARE(picked.items[1].width, std::optional<qint64>(300));
+        for (const PickedMedia& item : picked.items) QCOMPARE(item.kind, QStringLiteral("photo"));
     }
 
     void severalFilesFailOnAnyOtherFailure() {
