@@ -110,7 +110,7 @@ void BM_AlbumOfTenSent(benchmark::State& state) {
         const PeakWatch peak;
         QElapsedTimer wall;
         wall.start();
-        const QList<PickedMedia> picked = test::awaitTask(picker.pickMultipleMedia(), kTimeoutMs);
+        const QList<PickedMedia> picked = test::awaitTask(picker.pickMultipleMedia(), kTimeoutMs).items;
         MediaDraftController tray(uploads);
         tray.addAll(picked);
         const auto allReady = [&] {

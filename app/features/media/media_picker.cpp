@@ -37,6 +37,8 @@ platform::FileTypeGroup mediaGroup() {
 QString lowerSuffix(const QString& name) { return QFileInfo(name).suffix().toLower(); }
 
 const QString kVideoTooLarge = QStringLiteral("Видео превышает 512 МБ");
+// Also for a photo file too large to be read at all: it is a photo that is refused.
+const QString kPhotoTooLarge = QStringLiteral("Фото превышает 15 МБ после сжатия");
 
 }  // namespace
 
@@ -117,22 +119,25 @@ QCoro::Task<std::optional<PickedMedia>> MediaPicker::pickFile() {
     co_return picked;
 }
 
-QCoro::Task<QList<PickedMedia>> MediaPicker::pickMultipleMedia() {
-    if (!m_dialogs) co_return QList<PickedMedia>{};
+QCoro::Task<MultiplePick> MediaPicker::pickMultipleMedia() {
+    if (!m_dialogs) co_return MultiplePick{};
     const platform::FileTypeGroup types = mediaGroup();
     const QStringList paths = co_await m_dialogs->openFiles(types);
-    QList<PickedMedia> picked;
+    MultiplePick picked;
     for (const QString& path : paths) {
         try {
             if (isVideoName(path)) {
                 PickedMedia video = co_await processVideo(path);
-                picked.append(std::move(video));
+                picked.items.append(std::move(video));
             } else {
                 PickedMedia photo = co_await processImage(path);
-                picked.append(std::move(photo));
+                picked.items.append(std::move(photo));
             }
         } catch (const MediaTooLargeException&) {
             // skipped without a word
+        } catch (const NotAnImageException&) {
+            // one broken photo costs only itself; the caller tells
+            ++picked.unreadablePhotos;
         }
     }
     co_return picked;
@@ -159,9 +164,7 @@ QCoro::Task<PickedMedia> MediaPicker::fromBytes(QByteArray bytes, QString mime) 
 QCoro::Task<PickedMedia> MediaPicker::processImage(QString path) {
     // The size on disk is known before anything is read: a huge file never fills the memory.
     const QFileInfo info(path);
-    if (info.isFile() && info.size() > m_settings.maxPhotoFileBytes) {
-        throw MediaTooLargeException(QStringLiteral("Файл превышает 100 МБ"));
-    }
+    if (info.isFile() && info.size() > m_settings.maxPhotoFileBytes) throw MediaTooLargeException(kPhotoTooLarge);
     const EncodedPhoto encoded = co_await encodePhotoFile(path);
     PickedMedia picked = co_await storePhoto(encoded, now());
     co_return picked;
@@ -171,7 +174,7 @@ QCoro::Task<PickedMedia> MediaPicker::storePhoto(EncodedPhoto encoded, QString t
     // Bytes that are no picture would go out labelled as a JPEG: refuse them instead.
     if (encoded.width == 0 || encoded.height == 0) throw NotAnImageException();
     if (encoded.main.size() > m_settings.maxPhotoBytes) {
-        throw MediaTooLargeException(QStringLiteral("Фото превышает 15 МБ после сжатия"));
+        throw MediaTooLargeException(kPhotoTooLarge);
     }
     PickedMedia picked;
     picked.kind = QStringLiteral("photo");

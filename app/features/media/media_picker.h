@@ -34,6 +34,13 @@ public:
     NotAnImageException() : std::runtime_error("the chosen file is not a picture") {}
 };
 
+// What a pick of several files gave: the items in the dialog's order, and how many of the chosen
+// photos held no picture and were left out.
+struct MultiplePick {
+    QList<PickedMedia> items;
+    int unreadablePhotos = 0;
+};
+
 struct MediaPickerSettings {
     qint64 maxPhotoBytes = 15 * 1024 * 1024;  // of the compressed main JPEG
     // A chosen photo file larger than this is refused before it is read.
@@ -59,9 +66,10 @@ public:
     QCoro::Task<std::optional<PickedMedia>> pickVideo();      // "Видео"
     QCoro::Task<std::optional<PickedMedia>> pickVideoNote();  // "Видео", re-kinded "video_note"
     QCoro::Task<std::optional<PickedMedia>> pickFile();       // any file, a document
-    // Several photos and videos ("Фото и видео") in the dialog's order; files over a size limit
-    // are skipped, any other failure fails the whole pick. Empty when cancelled.
-    QCoro::Task<QList<PickedMedia>> pickMultipleMedia();
+    // Several photos and videos ("Фото и видео"): files over a size limit are skipped, photos
+    // that hold no picture are skipped and counted, any other failure fails the whole pick.
+    // Empty when cancelled.
+    QCoro::Task<MultiplePick> pickMultipleMedia();
     // A photo or video from bytes the caller already holds ("video/..." is a video).
     QCoro::Task<PickedMedia> fromBytes(QByteArray bytes, QString mime);
 

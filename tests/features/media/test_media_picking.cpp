@@ -153,34 +153,48 @@ private slots:
         QCOMPARE(dialogs.lastGroup.extensions, (QStringList{"mp4", "webm", "mov"}));
         QVERIFY(!awaitTask(picker.pickFile()));
         QVERIFY(dialogs.lastGroup.extensions.isEmpty());
-        QVERIFY(awaitTask(picker.pickMultipleMedia()).isEmpty());
+        QVERIFY(awaitTask(picker.pickMultipleMedia()).items.isEmpty());
         QCOMPARE(dialogs.lastGroup.label, QStringLiteral("Фото и видео"));
         QCOMPARE(dialogs.lastGroup.extensions, (QStringList{"jpg", "jpeg", "png", "webp", "mp4", "webm", "mov"}));
         QVERIFY(stored().isEmpty());
     }
 
-    void severalFilesSkipTheTooLargeOnes() {
+    // Of three files the middle one is left out: a video over its limit without a word, a photo
+    // that holds no picture counted for the notice.
+    void severalFilesLeaveOutTheMiddleOne_data() {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<int>("unreadable");
+        QTest::newRow("a 600 MiB video") << true << 0;
+        QTest::newRow("a photo that holds no picture") << false << 1;
+    }
+    void severalFilesLeaveOutTheMiddleOne() {
+        QFETCH(bool, tooLarge);
+        QFETCH(int, unreadable);
         FakeFileDialogs dialogs;
         const QString first = m_dir.filePath(QStringLiteral("one.png"));
         const QString third = m_dir.filePath(QStringLiteral("three.jpg"));
         QVERIFY(test::makePicture(first, QSize(400, 300)));
         QVERIFY(test::makePicture(third, QSize(300, 400)));
-        dialogs.answers = {first, sparseFile(m_dir.filePath(QStringLiteral("two.mp4")), 600LL * 1024 * 1024), third};
+        const QString second = tooLarge
+                                   ? sparseFile(m_dir.filePath(QStringLiteral("two.mp4")), 600LL * 1024 * 1024)
+                                   : textFile(m_dir.filePath(QStringLiteral("two.jpg")), "not a picture");
+        dialogs.answers = {first, second, third};
         MediaPicker picker(&dialogs, std::make_shared<IoMediaStorage>(media()));
-        const QList<PickedMedia> picked = awaitTask(picker.pickMultipleMedia());
-        QCOMPARE(picked.size(), 2);
-        QCOMPARE(picked[0].width, std::optional<qint64>(400));
-        QCOMPARE(picked[1].width, std::optional<qint64>(300));
-        for (const PickedMedia& item : picked) QCOMPARE(item.kind, QStringLiteral("photo"));
+        const MultiplePick picked = awaitTask(picker.pickMultipleMedia());
+        QCOMPARE(picked.unreadablePhotos, unreadable);
+        QCOMPARE(picked.items.size(), 2);
+        QCOMPARE(picked.items[0].width, std::optional<qint64>(400));
+        QCOMPARE(picked.items[1].width, std::optional<qint64>(300));
+        for (const PickedMedia& item : picked.items) QCOMPARE(item.kind, QStringLiteral("photo"));
     }
 
     void severalFilesFailOnAnyOtherFailure() {
         FakeFileDialogs dialogs;
         const QString photo = m_dir.filePath(QStringLiteral("ok.png"));
         QVERIFY(test::makePicture(photo, QSize(40, 30)));
-        dialogs.answers = {photo, textFile(m_dir.filePath(QStringLiteral("fake.jpg")), "not a picture")};
+        dialogs.answers = {photo, m_dir.filePath(QStringLiteral("gone.mp4"))};
         MediaPicker picker(&dialogs, std::make_shared<IoMediaStorage>(media()));
-        QVERIFY_THROWS_EXCEPTION(NotAnImageException, awaitTask(picker.pickMultipleMedia()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(picker.pickMultipleMedia()));
     }
 
     void bytesFromOutside_data() {

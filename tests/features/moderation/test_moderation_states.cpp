@@ -1,11 +1,16 @@
 // The moderation providers and screen states over the demo account: one API per set of chat
 // providers, the shared blocked list and its reloads, the blocked users screen and the report
-// sheet, with their failures and a screen gone while a request waits.
+// sheet (one report per message it is given), with their failures and a screen gone while a
+// request waits.
 #include "chat_screens_fixture.h"
 #include "core/ui/transient_messages.h"
+#include "features/admin/admin_api.h"
+#include "features/chats/providers/chat_list_model.h"
 #include "features/moderation/moderation_providers.h"
 #include "features/moderation/ui/blocked_users_state.h"
 #include "features/moderation/ui/report_sheet_state.h"
+#include "friend_client.h"
+#include "wait_connected.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -172,6 +177,47 @@ private slots:
         sheet.send(QStringLiteral("spam"), QStringLiteral("  "));
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(fx->lastMessage(), message);
+    }
+
+    // Several messages given (an album's photos): each is reported, with the same reason.
+    void reportSheetReportsEachMessage() {
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        const QString me = fx->chats->currentUserId();
+        QString dialog;
+        const auto dialogFound = [&] {
+            for (const Chat& chat : fx->chats->chatsList()->items())
+                if (chat.displayName(me) == QStringLiteral("Друг Veltro")) dialog = chat.id;
+            return !dialog.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(dialogFound(), 10000);
+        buddy.send(dialog, QStringLiteral("первое"));
+        buddy.send(dialog, QStringLiteral("второе"));
+        QStringList serverIds;
+        const auto bothStored = [&] {
+            serverIds.clear();
+            for (const Message& m : awaitTask(fx->store->getMessages(dialog))) {
+                const bool ours = m.text == QStringLiteral("первое") || m.text == QStringLiteral("второе");
+                if (ours && m.serverId) serverIds << *m.serverId;
+            }
+            return serverIds.size() == 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bothStored(), 10000);
+        ReportSheetState sheet(fx->services(), fx->chats.get());
+        sheet.setProperty("targetType", QStringLiteral("message"));
+        sheet.setProperty("targetMessageIds", serverIds);
+        QSignalSpy ended(&sheet, &ReportSheetState::ended);
+        sheet.send(QStringLiteral("spam"), QString());
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(fx->lastMessage(), QStringLiteral("Жалоба отправлена"));
+        QStringList reported;
+        for (const AdminReport& report : awaitTask(AdminApi(fx->client).reports())) {
+            QCOMPARE(report.reason, QStringLiteral("spam"));
+            reported << report.targetMessageId.value_or(QString());
+        }
+        reported.sort();
+        serverIds.sort();
+        QCOMPARE(reported, serverIds);
     }
 
     // The caller's screen went away while the report was sent: the result still shows.

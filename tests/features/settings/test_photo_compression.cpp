@@ -187,7 +187,7 @@ private slots:
             awaitTask(picker.processImage(file.fileName()));
             QFAIL("an oversized file was accepted");
         } catch (const MediaTooLargeException& e) {
-            QCOMPARE(e.message, QStringLiteral("Файл превышает 100 МБ"));
+            QCOMPARE(e.message, QStringLiteral("Фото превышает 15 МБ после сжатия"));
         }
         QCOMPARE(storage->reads, 0);
         QCOMPARE(storage->writes, 0);

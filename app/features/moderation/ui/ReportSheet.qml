@@ -14,7 +14,7 @@ Item {
     property string targetType: "user"  // "user", "message" or "chat"
     property string targetUserId
     property string targetChatId
-    property string targetMessageId
+    property var targetMessageIds: []   // one report each (an album's photos)
     // Emitted once the sheet is closed and its request, if any, has ended.
     signal finished()
 
@@ -32,7 +32,7 @@ Item {
         targetType: root.targetType
         targetUserId: root.targetUserId
         targetChatId: root.targetChatId
-        targetMessageId: root.targetMessageId
+        targetMessageIds: root.targetMessageIds
         onEnded: root.finished()
     }
 

@@ -4,8 +4,13 @@
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/ui/transient_messages.h"
+#include "features/chats/providers/chats_providers.h"
 #include "features/moderation/data/report_reasons.h"
 #include "features/moderation/moderation_providers.h"
+
+#include <QPointer>
+
+#include <stdexcept>
 
 namespace veltro {
 
@@ -38,11 +43,22 @@ QCoro::Task<void> ReportSheetState::runSend(QString reasonCode, QString comment)
     QPointer<TransientMessages> messages = services() ? services()->messages() : nullptr;
     bool sent = false;
     if (chats()) {
+        // A report without a message, or one per message; all taken before the first request,
+        // as the sheet may go while they run.
+        const QPointer<ChatsProviders> session = chats();
+        const QString type = m_targetType;
+        const std::optional<QString> userId = given(m_targetUserId);
+        const std::optional<QString> chatId = given(m_targetChatId);
+        QList<std::optional<QString>> messageIds;
+        for (const QString& id : std::as_const(m_targetMessageIds)) messageIds.append(given(id));
+        if (messageIds.isEmpty()) messageIds.append(std::nullopt);
         try {
-            QCoro::Task<void> request = ModerationProviders::of(*chats()).api().report(
-                m_targetType, reasonCode, comment, given(m_targetUserId), given(m_targetChatId),
-                given(m_targetMessageId));
-            co_await std::move(request);
+            for (const std::optional<QString>& messageId : messageIds) {
+                if (!session) throw std::runtime_error("the session has ended");
+                QCoro::Task<void> request = ModerationProviders::of(*session).api().report(
+                    type, reasonCode, comment, userId, chatId, messageId);
+                co_await std::move(request);
+            }
             sent = true;
         } catch (const std::exception& error) {
             qCDebug(lcScreens).noquote() << "report: not sent:" << error.what();

@@ -3,6 +3,7 @@
 #include "features/chats/ui/search/chats_state_base.h"
 
 #include <QCoroTask>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,7 +17,8 @@ class ReportSheetState : public ChatsStateBase {
     Q_PROPERTY(QString targetType MEMBER m_targetType NOTIFY targetChanged)
     Q_PROPERTY(QString targetUserId MEMBER m_targetUserId NOTIFY targetChanged)
     Q_PROPERTY(QString targetChatId MEMBER m_targetChatId NOTIFY targetChanged)
-    Q_PROPERTY(QString targetMessageId MEMBER m_targetMessageId NOTIFY targetChanged)
+    // Each of these messages is reported with the same reason and comment.
+    Q_PROPERTY(QStringList targetMessageIds MEMBER m_targetMessageIds NOTIFY targetChanged)
     // Each entry: code, label; in the order of the sheet's rows.
     Q_PROPERTY(QVariantList reasons READ reasons CONSTANT)
 public:
@@ -39,7 +41,7 @@ private:
     QString m_targetType = QStringLiteral("user");
     QString m_targetUserId;
     QString m_targetChatId;
-    QString m_targetMessageId;
+    QStringList m_targetMessageIds;
 };
 
 }  // namespace veltro

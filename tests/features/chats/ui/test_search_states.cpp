@@ -81,6 +81,39 @@ private slots:
         QVERIFY(search.users().isEmpty());
     }
 
+    // Only a dialog makes its other member a known peer: someone the user meets in a channel or
+    // a group is still found.
+    void onlyDialogsHidePeople_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("dialog") << "dialog" << false;
+        QTest::newRow("channel") << "channel" << true;
+        QTest::newRow("group") << "group" << true;
+    }
+    void onlyDialogsHidePeople() {
+        QFETCH(QString, type);
+        QFETCH(bool, found);
+        const auto person = fx->server.createAccount(
+            QStringLiteral("max@example.test"), QStringLiteral("veltro_max"),
+            QStringLiteral("secret-pass"), QStringLiteral("Макс"));
+        const QString me = fx->chats->currentUserId();
+        Chat shared;
+        shared.id = QStringLiteral("shared-") + type;
+        shared.type = type;
+        shared.title = QStringLiteral("Общий");
+        shared.members = {User{.id = me}, User{.id = person.id, .username = QStringLiteral("veltro_max")}};
+        awaitTask(fx->store->upsertChat(shared));
+        ChatListModel* list = fx->chats->chatsList();
+        QTRY_VERIFY(list->rowOfKey(shared.id) >= 0);
+        SearchResultsState search(fx->services(), fx->chats.get());
+        search.setCurrentUserId(me);
+        search.setQuery(QStringLiteral("veltro_max"));
+        QTRY_VERIFY(searchDone(search));
+        QCOMPARE(search.usersStatus(), QStringLiteral("ready"));
+        QCOMPARE(valuesOf(search.users(), QStringLiteral("id")),
+                 found ? QStringList{person.id} : QStringList{});
+    }
+
     void chatsAreFoundInAnyCaseArchivedToo() {
         ChatListModel* list = fx->chats->chatsList();
         Chat group;

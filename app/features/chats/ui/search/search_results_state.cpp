@@ -18,12 +18,13 @@ QString statusOf(const std::shared_ptr<AsyncValue<T>>& value) {
     return value->hasError() ? QStringLiteral("error") : QStringLiteral("ready");
 }
 
-// The other member of every dialog and the peer of every channel the user has.
+// The other member of every dialog the user has. Channels are left out: their "peer" is just
+// their first other member, who has no dialog with the user yet.
 QSet<QString> knownPeersOf(const ChatListModel& list, const QString& me) {
     QSet<QString> peers;
     for (int row = 0; row < list.rowCount(); ++row) {
         const Chat& chat = list.at(row);
-        if (chat.isGroup()) continue;
+        if (chat.type != QLatin1String("dialog")) continue;
         if (const std::optional<User> peer = chat.peer(me)) peers.insert(peer->id);
     }
     return peers;

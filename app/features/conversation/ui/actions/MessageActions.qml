@@ -57,8 +57,8 @@ Item {
             if (actions.forwardPicker) actions.forwardPicker.show()
             else state.answerForward("")
         }
-        onReportRequested: serverId => {
-            messageReport.targetMessageId = serverId
+        onReportRequested: serverIds => {
+            messageReport.targetMessageIds = serverIds
             messageReport.open()
         }
     }

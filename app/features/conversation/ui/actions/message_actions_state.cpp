@@ -9,6 +9,7 @@
 #include "features/chats/format/chat_format.h"
 #include "features/chats/providers/qml_records.h"
 #include "features/conversation/ui/actions/message_menu.h"
+#include "features/conversation/ui/messages/message_grouping.h"
 #include "features/media/media_providers.h"
 
 #include <QClipboard>
@@ -32,6 +33,17 @@ bool hasAttachment(const Message& message) {
 }
 
 const QString kReactPrefix = QStringLiteral("react:");
+
+bool selectable(const Message& message) {
+    return message.seq > 0 && message.kind != MessageKind::system && !message.deletedAt;
+}
+bool failed(const Message& message) { return message.status == MessageStatus::failed; }
+bool unconfirmed(const Message& message) { return failed(message) || message.seq <= 0; }
+bool notDeleted(const Message& message) { return !message.deletedAt; }
+bool deletable(const Message& message) { return notDeleted(message) && message.seq > 0; }
+bool reportable(const Message& message) {
+    return notDeleted(message) && message.serverId && !message.serverId->isEmpty();
+}
 
 }  // namespace
 
@@ -101,6 +113,23 @@ std::optional<Message> MessageActionsState::inWindow(qint64 seq) const {
     return std::nullopt;
 }
 
+// An album is one bubble: what the user does to it is done to every photo and video in it.
+QList<Message> MessageActionsState::bubbleOf(const Message& message) const {
+    for (const QList<Message>& album : computeAlbums(windowMessages())) {
+        for (const Message& item : album)
+            if (item.seq == message.seq) return album;
+    }
+    return {message};
+}
+
+QList<Message> MessageActionsState::bubbleOf(const Message& message,
+                                             const std::function<bool(const Message&)>& keep) const {
+    QList<Message> kept;
+    for (const Message& item : bubbleOf(message))
+        if (keep(item)) kept.append(item);
+    return kept;
+}
+
 QVariantList MessageActionsState::selectedSeqList() const {
     QVariantList list;
     for (qint64 seq : m_selected) list.append(seq);
@@ -166,11 +195,14 @@ void MessageActionsState::chooseFor(const Message& message, const QString& resul
     } else if (result == QLatin1String("delete")) {
         confirmDelete(message);
     } else if (result == QLatin1String("retry")) {
-        run(m_actions.retry(message), "retry");
+        for (const Message& item : bubbleOf(message, failed)) run(m_actions.retry(item), "retry");
     } else if (result == QLatin1String("delete_local")) {
-        run(m_actions.deleteLocal(message), "delete_local");
+        for (const Message& item : bubbleOf(message, unconfirmed))
+            run(m_actions.deleteLocal(item), "delete_local");
     } else if (result == QLatin1String("report")) {
-        emit reportRequested(*message.serverId);
+        QStringList serverIds;
+        for (const Message& item : bubbleOf(message, reportable)) serverIds << *item.serverId;
+        emit reportRequested(serverIds);
     }
 }
 
@@ -201,11 +233,19 @@ QString MessageActionsState::deleteTitle(int count) {
            QStringLiteral("?");
 }
 
+bool MessageActionsState::mayDeleteForEveryone(const QList<Message>& messages) const {
+    return std::all_of(messages.cbegin(), messages.cend(), [this](const Message& message) {
+        return messageRights(message, m_chat, m_me).mayDeleteForEveryone;
+    });
+}
+
 void MessageActionsState::confirmDelete(const Message& message) {
+    QList<Message> messages = bubbleOf(message, deletable);
     m_pendingForward.reset();
-    m_pendingDelete = PendingDelete{.selection = false, .message = message};
-    emit deleteConfirmationRequested(deleteTitle(1),
-                                     messageRights(message, m_chat, m_me).mayDeleteForEveryone);
+    const int count = int(messages.size());
+    const bool forEveryone = mayDeleteForEveryone(messages);
+    m_pendingDelete = PendingDelete{.selection = false, .messages = std::move(messages)};
+    emit deleteConfirmationRequested(deleteTitle(count), forEveryone);
 }
 
 bool MessageActionsState::canDeleteSelected() const {
@@ -241,8 +281,8 @@ void MessageActionsState::answerDelete(const QString& answer) {
         }
         setSelected({});
     } else {
-        if (all && !messageRights(pending->message, m_chat, m_me).mayDeleteForEveryone) return;
-        seqs = {pending->message.seq};
+        if (all && !mayDeleteForEveryone(pending->messages)) return;
+        for (const Message& message : pending->messages) seqs.append(message.seq);
     }
     run(deleteAll(std::move(seqs), all), "delete");
 }
@@ -262,9 +302,10 @@ QCoro::Task<> MessageActionsState::deleteAll(QList<qint64> seqs, bool forEveryon
 // --- forwarding ---
 
 void MessageActionsState::forward(const Message& message) {
-    if (message.deletedAt) return;
+    QList<Message> messages = bubbleOf(message, notDeleted);
+    if (message.deletedAt || messages.isEmpty()) return;
     m_pendingDelete.reset();
-    m_pendingForward = PendingForward{.selection = false, .messages = {message}};
+    m_pendingForward = PendingForward{.selection = false, .messages = std::move(messages)};
     emit forwardTargetRequested();
 }
 
@@ -358,10 +399,17 @@ void MessageActionsState::toggleSelect(const QVariant& value) {
     if (const std::optional<Message> message = messageOf(value)) toggleSelectOf(*message);
 }
 
+// An album goes in or out of the selection whole, as the chosen message goes.
 void MessageActionsState::toggleSelectOf(const Message& message) {
-    if (message.seq <= 0 || message.kind == MessageKind::system || message.deletedAt) return;
+    if (!selectable(message)) return;
     QList<qint64> seqs = m_selected;
-    if (!seqs.removeOne(message.seq)) seqs.append(message.seq);
+    const bool leaving = seqs.contains(message.seq);
+    for (const Message& item : bubbleOf(message)) {
+        if (leaving)
+            seqs.removeOne(item.seq);
+        else if (selectable(item) && !seqs.contains(item.seq))
+            seqs.append(item.seq);
+    }
     setSelected(std::move(seqs));
 }
 

@@ -9,11 +9,13 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 namespace veltro {
@@ -103,12 +105,13 @@ signals:
     void deleteConfirmationRequested(const QString& title, bool allowForEveryone);
     // The picker that answers with answerForward.
     void forwardTargetRequested();
-    void reportRequested(const QString& messageServerId);
+    // The server ids of the message, or of every item of its album.
+    void reportRequested(const QStringList& messageServerIds);
 
 private:
     struct PendingDelete {
         bool selection = false;
-        Message message{};  // a single message's deletion
+        QList<Message> messages{};  // one bubble's deletion: a message, or an album's items
     };
     struct PendingForward {
         bool selection = false;
@@ -117,6 +120,11 @@ private:
 
     const QList<Message>& windowMessages() const;
     std::optional<Message> inWindow(qint64 seq) const;
+    // The messages of the bubble that shows `message`: its album's items, else itself.
+    QList<Message> bubbleOf(const Message& message) const;
+    // Those of them that `keep` takes.
+    QList<Message> bubbleOf(const Message& message, const std::function<bool(const Message&)>& keep) const;
+    bool mayDeleteForEveryone(const QList<Message>& messages) const;
     void forward(const Message& message);
     void confirmDelete(const Message& message);
     void setSelected(QList<qint64> seqs);

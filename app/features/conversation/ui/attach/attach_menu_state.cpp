@@ -92,14 +92,9 @@ void AttachMenuState::pickIntoDraft() {
 
 QCoro::Task<> AttachMenuState::runPickIntoDraft() {
     const OwnerGuard menu(this);
-    std::exception_ptr failure;
-    try {
-        const std::function<bool()> stillShown = [&menu] { return !menu.gone(); };
-        co_await veltro::pickIntoDraft(m_media, m_chatId, stillShown);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !menu.gone()) showMessage(pickFailureText(failure, QStringLiteral("Не удалось выбрать медиа")));
+    const std::function<bool()> stillShown = [&menu] { return !menu.gone(); };
+    const QString notice = co_await veltro::pickIntoDraft(m_media, m_chatId, stillShown);
+    if (!notice.isEmpty() && !menu.gone()) showMessage(notice);
 }
 
 void AttachMenuState::pickAndSendFile() {

@@ -59,14 +59,9 @@ void MediaDraftTrayState::pickMore() {
 
 QCoro::Task<> MediaDraftTrayState::runPickMore() {
     const OwnerGuard screen(this);
-    std::exception_ptr failure;
-    try {
-        const std::function<bool()> stillShown = [&screen] { return !screen.gone(); };
-        co_await pickIntoDraft(m_media, m_chatId, stillShown);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !screen.gone()) showMessage(pickFailureText(failure, QStringLiteral("Не удалось выбрать медиа")));
+    const std::function<bool()> stillShown = [&screen] { return !screen.gone(); };
+    const QString notice = co_await pickIntoDraft(m_media, m_chatId, stillShown);
+    if (!notice.isEmpty() && !screen.gone()) showMessage(notice);
 }
 
 void MediaDraftTrayState::sendAlbum(const QString& caption, const QVariant& replyToSeq) {

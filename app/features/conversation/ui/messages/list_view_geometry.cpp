@@ -115,6 +115,11 @@ void ListViewGeometry::moveTo(double offset, int animationMs) {
     animation->setDuration(animationMs);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setEndValue(target);
+    // Rows measured on the way move the content under the animation: at its end the same
+    // distance from the newest end is taken again, so that a move to the bottom ends there.
+    QObject::connect(animation, &QAbstractAnimation::finished, m_view, [this, offset] {
+        if (m_view) m_contentY.write(m_view, bottomContentY() - std::clamp(offset, 0.0, extent()));
+    });
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -2,7 +2,7 @@
 // opening of addresses replaced by recorders: reactions and the quick reaction, the menu's
 // choices (only what it offered), deleting one message or a selection with the dialog's
 // answers, forwarding through the picker's answers and the way to the target chat, saving an
-// album, and the selection's rules. The signed-in demo account gives the router its session.
+// album, an album acted on whole, and the selection's rules. The signed-in demo account gives the router its session.
 #include "chat_screens_fixture.h"
 #include "core/router/app_router.h"
 #include "core/ui/screen_services.h"
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(edits.first().first().value<MessageRecord>().seq(), qint64(5));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("text 6"));
         QCOMPARE(reports.count(), 1);
-        QCOMPARE(reports.first().first().toString(), QStringLiteral("srv-6"));
+        QCOMPARE(reports.first().first().toStringList(), QStringList{"srv-6"});
         QCOMPARE(recorder->calls, QStringList({"pin c1 5", "unpin c1", "retry -30"}));
     }
 
@@ -427,6 +427,92 @@ private slots:
         QTRY_COMPARE(recorder->calls, QStringList{"forward 5 c2"});
         QTest::qWait(20);
         QCOMPARE(router().location(), QStringLiteral("/chats/c1"));
+    }
+
+    // An album is one bubble: selecting, forwarding, deleting and reporting it takes every item
+    // of it in the window, whichever of them the bubble handed over; a message next to it and a
+    // photo of the same group from someone else stay out.
+    void anAlbumIsActedOnWhole_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QStringList>("done");
+        const QStringList forwarded{"forward 5 c2", "forward 6 c2", "forward 7 c2"};
+        QTest::newRow("select, then forward the selection") << "select" << 0 << QStringList{"selected 5 6 7"} + forwarded;
+        QTest::newRow("select through a later item") << "select" << 2 << QStringList{"selected 5 6 7"} + forwarded;
+        QTest::newRow("forward") << "forward" << 0 << forwarded;
+        QTest::newRow("delete") << "delete" << 0
+                                << QStringList{"Удалить 3 сообщения?", "hide c1 5", "hide c1 6", "hide c1 7"};
+        QTest::newRow("report") << "report" << 0 << QStringList{"report srv-5 srv-6 srv-7"};
+    }
+    void anAlbumIsActedOnWhole() {
+        QFETCH(QString, action);
+        QFETCH(int, chosen);
+        QFETCH(QStringList, done);
+        const QString group = QStringLiteral("g1");
+        const QList<Message> window{messageAt(4, other), photoAt(5, other, group), photoAt(6, other, group),
+                                    photoAt(7, other, group), photoAt(8, me, group), messageAt(9, other)};
+        auto actions = actionsIn(chatOf(QStringLiteral("dialog"), false), window);
+        QSignalSpy asks(actions.get(), &MessageActionsState::deleteConfirmationRequested);
+        QSignalSpy reports(actions.get(), &MessageActionsState::reportRequested);
+        const Message& message = window[1 + chosen];
+        QStringList seen;
+        if (action == QLatin1String("select")) {
+            actions->chooseFor(message, QStringLiteral("select"));
+            QStringList seqs;
+            for (qint64 seq : actions->selected()) seqs << QString::number(seq);
+            seen << QStringLiteral("selected ") + seqs.join(QLatin1Char(' '));
+            actions->forwardSelected();
+        } else {
+            actions->chooseFor(message, action);
+        }
+        if (action == QLatin1String("select") || action == QLatin1String("forward"))
+            actions->answerForward(QStringLiteral("c2"));
+        if (action == QLatin1String("delete")) {
+            QCOMPARE(asks.count(), 1);
+            QVERIFY(!asks.first().at(1).toBool());  // someone else's photos: for me only
+            seen << asks.first().at(0).toString();
+            actions->answerDelete(QStringLiteral("me"));
+        }
+        if (!reports.isEmpty())
+            seen << QStringLiteral("report ") + reports.first().first().toStringList().join(QLatin1Char(' '));
+        QTRY_COMPARE(seen + recorder->calls, done);
+        QVERIFY(!actions->selectionMode());
+    }
+
+    // An album that failed to go out is retried whole (its failed items) or dropped whole (its
+    // item still waiting too).
+    void aFailedAlbumIsRetriedOrDroppedWhole_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("retry") << "retry" << QStringList{"retry -30", "retry -28"};
+        QTest::newRow("drop") << "delete_local" << QStringList{"drop -30", "drop -29", "drop -28"};
+    }
+    void aFailedAlbumIsRetriedOrDroppedWhole() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, calls);
+        QList<Message> window;
+        for (qint64 seq : {-30, -29, -28}) {
+            Message photo = photoAt(seq, me, QStringLiteral("g2"));
+            photo.serverId.reset();
+            photo.status = seq == -29 ? MessageStatus::pending : MessageStatus::failed;
+            window << photo;
+        }
+        auto actions = actionsIn(chatOf(QStringLiteral("dialog"), false), window);
+        actions->chooseFor(window[0], action);
+        QTRY_COMPARE(recorder->calls, calls);
+    }
+
+    // A selected album leaves the selection whole, also through another of its items.
+    void anAlbumLeavesTheSelectionWhole() {
+        const QString group = QStringLiteral("g1");
+        const QList<Message> window{photoAt(5, other, group), photoAt(6, other, group), messageAt(7, other)};
+        auto actions = actionsIn(chatOf(QStringLiteral("dialog"), false), window);
+        actions->toggleSelect(record(window[2]));
+        actions->toggleSelect(record(window[0]));
+        QCOMPARE(actions->selected(), QList<qint64>({7, 5, 6}));
+        QCOMPARE(actions->selectedCount(), 3);
+        actions->toggleSelect(record(window[1]));
+        QCOMPARE(actions->selected(), QList<qint64>{7});
     }
 
     // Saving: an album's photos and videos in the window are all opened, and the bar says how

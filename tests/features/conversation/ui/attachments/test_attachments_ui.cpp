@@ -3,7 +3,7 @@
 // it out again) upload while the caption is typed and go
 // out as one album with the caption on its first photo; a file from the attach menu goes out
 // with its name and its bytes; the attach sheet's rows; a cancelled dialog leaves the composer
-// alone; a voice message recorded through the recording bar, answering a message, reaches the
+// alone; a picked photo that holds no picture is left out with a notice; a voice message recorded through the recording bar, answering a message, reaches the
 // friend with its bytes and its reply, and a refused microphone says so. Screenshots of the
 // sheet, of the tray and of the recording bar, wide and narrow, in both themes.
 #include "chat_screens_fixture.h"
@@ -231,6 +231,24 @@ private slots:
         }
         QCOMPARE(composerText(), QStringLiteral("не трогать"));
         QCOMPARE(tiles(), 0);
+    }
+
+    // A photo that holds no picture is left out of the tray with a notice; the others go in.
+    void aBrokenPhotoIsLeftOutOfThePick() {
+        openGroup({kWide, 800});
+        QStringList chosen = pictures(2);
+        const QString broken = files.filePath(QStringLiteral("broken.jpg"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("no picture in here");
+        file.close();
+        chosen.insert(1, broken);
+        fx->dialogs.answers = chosen;
+        openAttachSheet();
+        ui.click(QStringLiteral("attach_photo"));
+        QTRY_COMPARE_WITH_TIMEOUT(tiles(), 2, 15000);
+        QTRY_COMPARE(fx->lastMessage(), QStringLiteral("Не удалось выбрать медиа"));
+        ui.shoot(QStringLiteral("attachment_tray_broken_photo_left_out"));
     }
 
     void albumWithCaptionAndAFileReachTheFriend() {

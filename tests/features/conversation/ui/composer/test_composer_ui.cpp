@@ -1,5 +1,6 @@
 // The composer of an open chat offscreen against the stand-in server, with the second demo
-// account watching: a message, a reply and an edit reach the other side; Enter with a modifier
+// account watching: a message, a reply and an edit reach the other side; the focus and the
+// list's bottom come back without waiting for the server's answer; Enter with a modifier
 // stays in the field; typing notices go out; a mention is picked from the suggestions; the
 // emoji panel of the wide layout inserts at the caret; a draft survives leaving the chat and a
 // restart; and screenshots of the reply and edit bars in both layouts and themes.
@@ -11,6 +12,7 @@
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/qml_records.h"
 #include "features/chats/ui/shell/chat_opening.h"
+#include "features/conversation/ui/messages/message_items_model.h"
 #include "friend_client.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
@@ -171,6 +173,50 @@ private slots:
         QTRY_VERIFY(!visible(QStringLiteral("edit_bar")));
         QCOMPARE(inputText(), QString());
         QVERIFY(visible(QStringLiteral("attach_button")));
+    }
+
+    // The server holds its reply to the send back: the field has the focus again and the list
+    // stands at the new message as soon as it is stored, without waiting for the reply.
+    void focusAndBottomComeWithoutWaitingForTheServer() {
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        const QString dialog = chatTitled(kDialog).id;
+        for (int i = 0; i < 30; ++i) buddy.send(dialog, QStringLiteral("строка %1").arg(i));
+        const std::optional<Message> oldest = storedMessage(dialog, QStringLiteral("строка 0"));
+        QVERIFY(oldest);
+        QVERIFY(storedMessage(dialog, QStringLiteral("строка 29")));
+        showAndOpen({kWide, 800}, kDialog);
+        QQuickItem* list = ui.waitItem(QStringLiteral("message_list"));
+        QVERIFY(list);
+        QObject* controller = list->property("controller").value<QObject*>();
+        QVERIFY(controller);
+        QTRY_VERIFY(controller->property("initialJumpDone").toBool());
+        auto* shown = list->findChild<MessageItemsModel*>();
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->findBySeq(oldest->seq).isValid());
+        QVERIFY(QMetaObject::invokeMethod(controller, "scrollToSeq", Q_ARG(qint64, oldest->seq)));
+        QTRY_VERIFY(controller->property("showFab").toBool());
+        QTest::qWait(500);  // the jump's animation ends and the rows it passed are measured
+
+        fx->server.faults().delayReplies(QStringLiteral("send_message"), 20000);
+        ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("Без ответа"));
+        QTRY_VERIFY(visible(QStringLiteral("send_button")));
+        ui.click(QStringLiteral("send_button"));
+        QTRY_COMPARE(inputText(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(input()->hasActiveFocus(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->property("showFab").toBool(), 2000);
+        QTest::qWait(400);  // the scroll's animation ends
+        // The new message stands at the list's bottom edge, with no empty room under it.
+        QQuickItem* view = ui.waitItem(QStringLiteral("message_list_view"));
+        QQuickItem* sent = descendantWhere(view, [](QQuickItem* item) {
+            return item->objectName() == QLatin1String("message_bubble") && item->isVisible() &&
+                   item->property("message").value<MessageRecord>().text() == QStringLiteral("Без ответа");
+        });
+        QVERIFY(sent);
+        const double gap = view->mapToScene(QPointF(0, view->height())).y() -
+                           sent->mapToScene(QPointF(0, sent->height())).y();
+        QVERIFY2(gap >= 0 && gap < 40, qPrintable(QStringLiteral("room under the message: %1").arg(gap)));
+        ui.shoot(QStringLiteral("composer_sent_at_the_bottom"));
     }
 
     // Enter with a modifier is the field's: nothing is sent, the text stays; Enter alone then
