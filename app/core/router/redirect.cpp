@@ -40,10 +40,9 @@ std::optional<QString> redirect(const AuthState& auth, AppLockState lock, const 
     }
     if (!signedIn && !isAuthRoute(path)) return welcome;
     if (signedIn && isAuthRoute(path)) return chats;
-    if (path.startsWith(QLatin1String("/admin"))) {
-        // The administrator flag is read for the administration panel, which is not offered yet:
-        // administrators and everybody else go to the chats.
-        [[maybe_unused]] const bool admin = auth.user() && auth.user()->isAdmin;
+    if (path == QLatin1String("/admin") || path.startsWith(QLatin1String("/admin/"))) {
+        // The administration panel is the administrators'; everybody else goes to the chats.
+        if (auth.user() && auth.user()->isAdmin) return std::nullopt;
         return chats;
     }
     return std::nullopt;

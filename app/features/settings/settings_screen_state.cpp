@@ -71,6 +71,11 @@ bool SettingsScreenState::phoneVerified() const {
     return u && u->phoneVerified;
 }
 
+bool SettingsScreenState::administrator() const {
+    const User* u = user();
+    return u && u->isAdmin;
+}
+
 QString SettingsScreenState::phoneSubtitle() const {
     const User* u = user();
     if (!u || !u->phoneVerified) return QStringLiteral("Не подтверждён");

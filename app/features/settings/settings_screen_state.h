@@ -22,6 +22,7 @@ class SettingsScreenState : public SettingsStateBase {
     Q_PROPERTY(QString avatarSeed READ avatarSeed NOTIFY userChanged)
     Q_PROPERTY(QString avatarKey READ avatarKey NOTIFY userChanged)
     Q_PROPERTY(bool phoneVerified READ phoneVerified NOTIFY userChanged)
+    Q_PROPERTY(bool administrator READ administrator NOTIFY userChanged)
     Q_PROPERTY(QString phoneSubtitle READ phoneSubtitle NOTIFY userChanged)
     Q_PROPERTY(bool phoneDiscoverable READ phoneDiscoverable NOTIFY userChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
@@ -40,6 +41,8 @@ public:
     QString avatarSeed() const;
     QString avatarKey() const;
     bool phoneVerified() const;
+    // Whether the signed-in user may open the administration panel.
+    bool administrator() const;
     QString phoneSubtitle() const;
     bool phoneDiscoverable() const;
     // "Версия 1.1.9 (19)", or empty while the version is unknown.

@@ -54,7 +54,11 @@ private slots:
         QTest::newRow("signed in login") << "user" << false << "/login" << "/chats";
         QTest::newRow("signed in welcome") << "user" << false << "/welcome" << "/chats";
         QTest::newRow("signed in register") << "user" << false << "/register/profile" << "/chats";
-        QTest::newRow("admin at admin") << "admin" << false << "/admin" << "/chats";
+        QTest::newRow("admin at admin") << "admin" << false << "/admin" << "";
+        QTest::newRow("admin at admin users") << "admin" << false << "/admin/users" << "";
+        QTest::newRow("user at a path only starting so") << "user" << false << "/administrators"
+                                                         << "";
+        QTest::newRow("user at admin") << "user" << false << "/admin" << "/chats";
         QTest::newRow("user at admin users") << "user" << false << "/admin/users" << "/chats";
         QTest::newRow("signed in chat stays") << "user" << false << chat << "";
         QTest::newRow("signed in new chat stays") << "user" << false << "/chats/new" << "";

@@ -1,9 +1,10 @@
-// The administration panel constructed directly (no route shows it) offscreen over the demo
-// account, the server's administrator, wide and narrow, in both looks: each section with its
-// content, the user dialog and its deletion question, the members dialog, the chat deletion
-// question, a report resolved from its card and the broadcast's question; screenshots of each.
+// The administration panel offscreen over the demo account, the server's administrator, wide and
+// narrow, in both looks: reached from the settings, each section with its content, the user
+// dialog and its deletion question, the members dialog, the chat deletion question, a report
+// resolved from its card and the broadcast's question; screenshots of each.
 #include "chat_screens_fixture.h"
 #include "core/theme/app_fonts.h"
+#include "core/router/app_router.h"
 #include "core/theme/theme_mode_provider.h"
 #include "features/chats/data/chats_api.h"
 #include "features/moderation/moderation_api.h"
@@ -172,6 +173,31 @@ private slots:
     }
 
     // A failed load shows its text and the retry loads again.
+    // The demo account is an administrator: its settings offer "Администрирование", which opens
+    // the panel at its dashboard.
+    void reachedFromTheSettings_data() { addLayoutThemeRows(); }
+    void reachedFromTheSettings() {
+        QFETCH(bool, wide);
+        QFETCH(int, theme);
+        tag = QString::fromLatin1(QTest::currentDataTag());
+        fx = std::make_unique<ChatScreensFixture>();
+        QVERIFY(fx->startDemo());
+        fx->screens->themeMode().set(ThemeMode(theme));
+        ui = std::make_unique<RootScreenWindow>();
+        ui->show([this](QQmlEngine& engine) { fx->install(engine); }, wide ? QSize(1200, 800) : QSize(420, 800));
+        fx->screens->router().go(QStringLiteral("/chats"));
+        fx->screens->router().push(QStringLiteral("/settings"));
+        QVERIFY(ui->waitItem(QStringLiteral("settings_admin")));
+        shoot(QStringLiteral("entry_in_settings"));
+        ui->click(QStringLiteral("settings_admin"));
+        QVERIFY(ui->waitItem(QStringLiteral("admin_shell")));
+        QCOMPARE(fx->screens->router().location(), QStringLiteral("/admin"));
+        QVERIFY(ui->waitItem(QStringLiteral("admin_card_8")));
+        shoot(QStringLiteral("dashboard_from_settings"));
+        ui->click(QStringLiteral("admin_back"));
+        QTRY_VERIFY(fx->screens->router().location() != QStringLiteral("/admin"));
+    }
+
     void failedSection_data() {
         QTest::addColumn<bool>("wide");
         QTest::addColumn<int>("theme");

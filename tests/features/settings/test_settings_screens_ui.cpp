@@ -1,6 +1,6 @@
 // The settings screens offscreen against the stand-in server: the profile name and avatar are
-// changed through the real screens, the update prompt comes from the server's manifest;
-// screenshots of the settings, profile and phone screens and of the prompt in both looks.
+// changed through the real screens, the update prompt comes from the server's manifest, the
+// administration panel is not offered to an ordinary user; screenshots of the settings, profile and phone screens and of the prompt in both looks.
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_controller.h"
@@ -158,6 +158,23 @@ private slots:
         setLines(6);
         QTRY_VERIFY(bio->implicitHeight() > three);
         QTRY_COMPARE(frame->height(), three);  // no further: the rest scrolls
+    }
+
+    // The administration panel is offered to administrators only: an ordinary user's settings
+    // have no entry for it and the router keeps the user out of it.
+    void noAdministrationForAnOrdinaryUser() {
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, {1200, 800});
+        fx->screens->router().push(QStringLiteral("/settings"));
+        QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
+        QQuickItem* entry = findItem(ui.window(), QStringLiteral("settings_admin"));
+        QVERIFY(entry);
+        QVERIFY(!entry->isVisible());
+        for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            fx->screens->themeMode().set(mode);
+            ui.shoot(QStringLiteral("settings_of_a_user_%1").arg(mode == ThemeMode::Light ? "light" : "dark"));
+        }
+        fx->screens->router().push(QStringLiteral("/admin"));
+        QTRY_COMPARE(fx->screens->router().location(), QStringLiteral("/chats"));
     }
 
     void screenshotsInBothLooks() {

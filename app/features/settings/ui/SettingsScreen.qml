@@ -184,6 +184,14 @@ Rectangle {
                 onClicked: Services.router.push("/settings/blocked")
             }
             SettingsTile {
+                objectName: "settings_admin"
+                visible: state.administrator
+                iconName: "admin_panel_settings"
+                title: "Администрирование"
+                trailingIcon: "chevron_right"
+                onClicked: Services.router.push("/admin")
+            }
+            SettingsTile {
                 objectName: "settings_logout"
                 iconName: "logout"
                 title: "Выйти"
