@@ -25,7 +25,12 @@ namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 // Far past any picture's cap, and the most the fixture sends when nothing stops the reading.
 constexpr qint64 kEndlessBytes = 300 * kMiB;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory resident in its quarantine, the fixture's own writes included.
+constexpr qint64 kAllowedGrowth = 120 * kMiB;
+#else
 constexpr qint64 kAllowedGrowth = 50 * kMiB;
+#endif
 
 // A field of /proc/self/status ("VmRSS", "VmHWM") in bytes.
 qint64 processMemory(const QByteArray& field) {
