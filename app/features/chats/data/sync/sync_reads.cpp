@@ -83,20 +83,16 @@ QCoro::Task<> SyncReads::markRead(QString chatId, qint64 seq) {
     // Position and recount in one step: a message arriving meanwhile is counted, not lost.
     co_await m_ctx.store.applyReadPosition(chatId, seq, m_ctx.me);
     if (m_ctx.disposed()) co_return;
-    if (!m_ctx.connected()) {
-        queueUnackedRead(chatId, seq);
-        co_return;
-    }
-    const bool acked = co_await m_ctx.ws.markRead(chatId, seq);
-    if (acked) {
-        // A higher position queued earlier (a timed-out read) still has to reach the server.
-        const auto queued = m_unacked.constFind(chatId);
-        if (queued != m_unacked.cend() && queued.value() <= seq) {
-            m_unacked.remove(chatId);
-            saveUnacked();
-        }
-    } else {
-        queueUnackedRead(chatId, seq);
+    // Queued until the server acknowledges it: when the connection drops before the reply, the
+    // next connection sends it at once instead of after this request has timed out.
+    queueUnackedRead(chatId, seq);
+    if (!m_ctx.connected()) co_return;
+    if (!co_await m_ctx.ws.markRead(chatId, seq)) co_return;
+    // A higher position queued meanwhile still has to reach the server.
+    const auto queued = m_unacked.constFind(chatId);
+    if (queued != m_unacked.cend() && queued.value() <= seq) {
+        m_unacked.remove(chatId);
+        saveUnacked();
     }
 }
 

@@ -1,12 +1,15 @@
 // The message list offscreen against the stand-in server's demo seed: the demo dialog opens
 // at its unread messages under the divider and reports them read, a message from the second
-// demo account while watching is reported read, and scrolling up pages in older history
+// demo account while watching is reported read, also when the connection drops around it, and
+// the server learns it on the next connection, and scrolling up pages in older history
 // without moving what the user reads, and rows changing under the scrolled list are read
 // safely. Screenshots in both looks, wide and narrow.
 #include "chat_screens_fixture.h"
 #include "friend_client.h"
 #include "core/theme/theme_mode_provider.h"
 #include "core/ws/ws_client.h"
+#include "features/chats/data/chats_api.h"
+#include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/qml_records.h"
 #include "features/conversation/ui/messages/message_items_model.h"
@@ -153,6 +156,67 @@ private slots:
         buddy.send(dialog, QStringLiteral("Ты где?"));
         QTRY_COMPARE_WITH_TIMEOUT(items()->messageCount(), 6, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(storedReadSeq(), 6, 5000);
+    }
+
+    // The connection drops while the dialog is open at its newest message, around a message of
+    // the friend: once the message is shown, it is read, and the tile counts nothing, also
+    // after the reconnection's sync.
+    void aMessageShownAroundAReconnectIsRead_data() {
+        QTest::addColumn<int>("when");
+        QTest::newRow("written while away") << 0;
+        QTest::newRow("written as the connection drops") << 1;
+        QTest::newRow("shown as the connection drops") << 2;
+    }
+    void aMessageShownAroundAReconnectIsRead() {
+        QFETCH(int, when);
+        show({420, 800});
+        QTRY_VERIFY(controller()->initialJumpDone() && !controller()->jumpingToUnread());
+        QTRY_COMPARE_WITH_TIMEOUT(storedReadSeq(), 5, 5000);
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        const QString text = QStringLiteral("Пока тебя не было");
+        // Each client's loss of its connection, seen as it happens: a reconnection may be
+        // quicker than any polling.
+        bool mineDropped = false;
+        bool buddyDropped = false;
+        connect(&fx->chats->wsClient(), &WsClient::states, root.get(),
+                [&](WsState state) { mineDropped |= state != WsState::connected; });
+        connect(buddy.ws.get(), &WsClient::states, root.get(),
+                [&](WsState state) { buddyDropped |= state != WsState::connected; });
+        if (when == 0) {
+            fx->server.faults().closeAllSockets();
+            QTRY_VERIFY(buddyDropped);
+            QVERIFY(waitConnected(*buddy.ws));
+            buddy.send(dialog, text);
+        } else if (when == 1) {
+            buddy.send(dialog, text);
+            fx->server.faults().closeAllSockets();
+        } else {
+            buddy.send(dialog, text);
+            QTRY_COMPARE_WITH_TIMEOUT(items()->messageCount(), 6, 5000);
+            fx->server.faults().closeAllSockets();
+        }
+        QTRY_VERIFY(mineDropped);
+        QVERIFY(waitConnected(fx->chats->wsClient()));
+        QTRY_COMPARE_WITH_TIMEOUT(items()->messageCount(), 6, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedReadSeq(), 6, 5000);
+        const auto tileUnread = [&] {
+            const Chat* chat = fx->chats->chatsList()->chatById(dialog);
+            return chat ? chat->unreadCount : qint64(-1);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(tileUnread(), qint64(0), 5000);
+        // The server learns the read on this connection: the next list it sends agrees.
+        const auto serverUnread = [&] {
+            for (const Chat& chat : awaitTask(ChatsApi(fx->client).getChats())) {
+                if (chat.id == dialog) return chat.unreadCount;
+            }
+            return qint64(-1);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(serverUnread(), qint64(0), 5000);
+        // And a sync from here on keeps the tile at nothing.
+        awaitTask(fx->chats->syncService()->deltaSync());
+        QTest::qWait(100);
+        QCOMPARE(tileUnread(), qint64(0));
     }
 
     // Scrolled up to the oldest end of a long chat, the window pages in older messages above,
