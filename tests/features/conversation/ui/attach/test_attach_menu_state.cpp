@@ -1,7 +1,7 @@
 // What the attach menu tells the user, against the stand-in server's demo seed with a simulated
 // position source and file dialog: a refused or unknown position, a live share that cannot start,
-// and a file or round video that cannot be read or is too large; and what it shows on the way when
-// all goes well.
+// a photo that holds no picture, and a file or round video that cannot be read or is too large;
+// and what it shows on the way when all goes well.
 #include "chat_screens_fixture.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/conversation/ui/attach/attach_menu_state.h"
@@ -15,7 +15,7 @@ using platform::LocationPermission;
 
 namespace {
 
-enum class Action { ShareLocation, StartLiveLocation, SendFile, SendVideoNote };
+enum class Action { ShareLocation, StartLiveLocation, PickIntoDraft, SendFile, SendVideoNote };
 
 // A file of `bytes` bytes that takes no room on disk.
 QString sparseFile(const QTemporaryDir& dir, const QString& name, qint64 bytes) {
@@ -46,6 +46,7 @@ class TestAttachMenuState : public QObject {
         switch (action) {
         case Action::ShareLocation: state.shareLocation(); break;
         case Action::StartLiveLocation: state.startLiveLocation(15); break;
+        case Action::PickIntoDraft: state.pickIntoDraft(); break;
         case Action::SendFile: state.pickAndSendFile(); break;
         case Action::SendVideoNote: state.recordVideoNote(); break;
         }
@@ -96,6 +97,9 @@ private slots:
         QTest::newRow("live location without a position")
             << Action::StartLiveLocation << whileInUse << false << QString() << qint64(0)
             << QStringList{"Запускаю трансляцию…", "Не удалось начать трансляцию геопозиции"};
+        QTest::newRow("photo that holds no picture")
+            << Action::PickIntoDraft << whileInUse << true << "photo.jpg" << qint64(100)
+            << QStringList{"Не удалось выбрать медиа"};
         QTest::newRow("file gone before it was read")
             << Action::SendFile << whileInUse << true << QString() << qint64(0)
             << QStringList{"Не удалось прикрепить медиа"};
@@ -122,6 +126,7 @@ private slots:
         fx->dialogs.answer = chosenFile.isEmpty() ? files.filePath(QStringLiteral("missing.bin"))
                                                   : sparseFile(files, chosenFile, fileBytes);
         QVERIFY(!fx->dialogs.answer->isEmpty());
+        fx->dialogs.answers = {*fx->dialogs.answer};
         auto state = menu();
         QSignalSpy sent(state.get(), &AttachMenuState::sentToBottom);
 
@@ -156,6 +161,7 @@ private slots:
     // A cancelled dialog sends nothing and says nothing.
     void cancelledDialogSaysNothing_data() {
         QTest::addColumn<Action>("action");
+        QTest::newRow("media") << Action::PickIntoDraft;
         QTest::newRow("file") << Action::SendFile;
         QTest::newRow("round video") << Action::SendVideoNote;
     }
