@@ -36,6 +36,16 @@ struct ChatScreensFixture : SettingsFixture {
         awaitTask(auth->login(kDemoLogin, serverOptions.demoPassword));
         if (!auth->state().isAuthenticated()) return false;
         buildSignedInServices();
+        buildChats();
+        return true;
+    }
+    // Signs a new account without any chats in and builds the chat providers for it.
+    bool startWithoutChats() {
+        if (!startSignedIn()) return false;
+        buildChats();
+        return true;
+    }
+    void buildChats() {
         ChatsProviders::Inputs inputs;
         inputs.localStore = store.get();
         inputs.apiClient = client;
@@ -45,7 +55,6 @@ struct ChatScreensFixture : SettingsFixture {
         chats = std::make_unique<ChatsProviders>(inputs, chatsSettings);
         QObject::connect(chats.get(), &ChatsProviders::currentUserIdChanged, media.get(),
                          &MediaProviders::resetUserData);
-        return true;
     }
     void install(QQmlEngine& engine) {
         SettingsFixture::install(engine);

@@ -54,6 +54,7 @@ Rectangle {
         ClickArea {
             id: open
             objectName: "official_channel_open"
+            text: "Открыть @" + card.username
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             enabled: !opener.busy
@@ -93,7 +94,7 @@ Rectangle {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Открыть @" + card.username
+                    text: open.text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: 14

@@ -25,6 +25,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace veltro;
 using namespace veltro::test;
 
@@ -49,6 +51,15 @@ struct FriendClient {
     }
     ~FriendClient() { ws->dispose(); }
     std::unique_ptr<WsClient> ws;
+};
+
+// A local store whose chat reads fail, as a damaged database's would.
+class UnreadableChatsStore final : public InMemoryStore {
+public:
+    QCoro::Task<QList<Chat>> getChats() override { throw std::runtime_error("chats unreadable"); }
+    QCoro::Task<QList<Chat>> getChatsById(QList<QString>) override {
+        throw std::runtime_error("chats unreadable");
+    }
 };
 
 }  // namespace
@@ -97,6 +108,12 @@ class TestChatShellUi : public QObject {
             return;
         }
         for (QQuickItem* child : item->childItems()) collectTiles(child, found);
+    }
+    // The texts an item shows, its own and its children's.
+    void collectTexts(QQuickItem* item, QStringList& found) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText")) found << item->property("text").toString();
+        for (QQuickItem* child : item->childItems()) collectTexts(child, found);
     }
     QString chatIdTitled(const QString& title) {
         const ChatListModel* list = fx->chats->chatsList();
@@ -325,6 +342,48 @@ private slots:
         QCOMPARE(router().location(), QStringLiteral("/settings"));
         router().pop();
         QVERIFY(ui.waitItem(QStringLiteral("chats_screen")));
+    }
+
+    // A list that could not be read, and an account without chats, each say so in place of the
+    // list, in both layouts.
+    void listInPlaceOfTheChats_data() {
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList failed{"Не удалось загрузить чаты"};
+        const QStringList empty{"Пока нет чатов", "Нажмите кнопку, чтобы начать диалог"};
+        QTest::newRow("unreadable narrow") << true << kNarrow << "chats_load_error" << failed;
+        QTest::newRow("unreadable wide") << true << kWide << "chats_load_error" << failed;
+        QTest::newRow("empty narrow") << false << kNarrow << "empty_chats" << empty;
+        QTest::newRow("empty wide") << false << kWide << "empty_chats" << empty;
+    }
+    void listInPlaceOfTheChats() {
+        QFETCH(bool, unreadable);
+        QFETCH(int, width);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, texts);
+        fx = std::make_unique<ChatScreensFixture>();
+        if (unreadable) {
+            fx->store = std::make_unique<UnreadableChatsStore>();
+            QVERIFY(fx->startDemo());
+        } else {
+            QVERIFY(fx->startWithoutChats());
+        }
+        showAt(width);
+        QTRY_VERIFY(visible(shown));
+        const QString other = unreadable ? QStringLiteral("empty_chats") : QStringLiteral("chats_load_error");
+        QVERIFY(!visible(other));
+        QVERIFY(!visible(QStringLiteral("chat_rows")));
+        QCOMPARE(tiles().size(), 0);
+        QStringList seen;
+        collectTexts(findItem(ui.window(), shown), seen);
+        for (const QString& text : texts) QVERIFY2(seen.contains(text), qPrintable(text));
+        QTest::mouseMove(&ui.window(), QPoint(width - 1, 400));
+        if (width < kWide) QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(), 1.0);
+        ui.shoot(QStringLiteral("chat_list_%1_%2")
+                     .arg(unreadable ? QStringLiteral("unreadable") : QStringLiteral("empty"),
+                          width >= kWide ? QStringLiteral("wide") : QStringLiteral("narrow")));
     }
 
     void screenshots_data() {
