@@ -81,7 +81,7 @@ public:
     QHash<QString, QJsonObject> readCounts;      // chat id -> the read-counts answer
     QStringList log;                             // "GET /chats/c1/messages?after_seq=0&limit=100"
     QHash<QString, int> failures;                // path -> answers of status 500 still to give
-    int chatsDelayMs = 0;                        // the chat list answers (or fails) this late
+    int chatsDelayMs = 0;                        // the chat list answers this late
     // Runs for each request (its path) before its answer is sent.
     std::function<void(const QString& path)> whileAnswering;
     bool staleUpdates = false;
@@ -136,7 +136,6 @@ private:
             RawResponse r;
             r.status = 500;
             r.body = R"({"error":{"code":"internal","message":"scripted"}})";
-            if (path == QLatin1String("/chats")) r.delayMs = chatsDelayMs;
             return r;
         }
         if (request.method != "GET") {

@@ -13,13 +13,7 @@ namespace veltro {
 SyncDelta::SyncDelta(SyncContext& context, SyncReads& reads) : m_ctx(context), m_reads(reads) {}
 
 QCoro::Task<> SyncDelta::runDeltaSync() {
-    if (m_ctx.disposed()) co_return;
-    if (m_running) {
-        // The caller does not wait, but the running sync goes once more: it may be the last
-        // connection's, reading through a socket that has gone.
-        m_again = true;
-        co_return;
-    }
+    if (m_running || m_ctx.disposed()) co_return;
     m_running = true;
     const auto ended = [this] {
         m_running = false;
@@ -29,12 +23,7 @@ QCoro::Task<> SyncDelta::runDeltaSync() {
     try {
         do {
             m_again = false;
-            try {
-                co_await deltaSync();
-            } catch (...) {
-                // A run asked for meanwhile still happens; otherwise the failure is passed on.
-                if (!m_again || m_ctx.disposed()) throw;
-            }
+            co_await deltaSync();
         } while (m_again && !m_ctx.disposed());
     } catch (...) {
         ended();
@@ -45,6 +34,10 @@ QCoro::Task<> SyncDelta::runDeltaSync() {
 
 void SyncDelta::requestDeltaSync() {
     if (m_ctx.disposed() || !m_ctx.connected()) return;  // the next connection syncs anyway
+    if (m_running) {
+        m_again = true;
+        return;
+    }
     m_ctx.detach([this] { return runDeltaSync(); }, QStringLiteral("delta sync failed: "));
 }
 

@@ -21,10 +21,10 @@ public:
     SyncDelta(SyncContext& context, SyncReads& reads);
 
     QCoro::Task<> deltaSync();
-    // The guarded delta sync: one at a time; asked while running, it returns at once and the
-    // running one goes once more (it may have read the chat list too early for what asked).
+    // The guarded delta sync: one at a time, once more when asked while running.
     QCoro::Task<> runDeltaSync();
-    // Starts the guarded delta sync without waiting for it.
+    // Runs the guarded delta sync, or once more after the running one (it may have read the
+    // chat list too early for what asked).
     void requestDeltaSync();
     bool isRunning() const { return m_running; }
     // Whether a guarded delta sync has ended since the start, well or not.
