@@ -137,6 +137,8 @@ signals:
     void uploadProgress(const QString& clientMsgId, double fraction);
     void presenceChanged(const veltro::PresenceMap& presence);
     void deltaSyncEnded();
+    // The server refused a message the user sent into this chat; it is marked failed.
+    void sendRefused(const QString& chatId);
 
 private:
     struct Parts;

@@ -146,6 +146,7 @@ void ChatsProviders::buildSyncService() {
         // way to the old watch).
         watchStoreChats();
     });
+    connect(m_sync.get(), &SyncService::sendRefused, this, &ChatsProviders::sendRefused);
     m_sync->start();
     ++m_syncBuilds;
     if (m_presence) m_presence->follow(m_sync);

@@ -203,6 +203,8 @@ signals:
     // A new synchronisation service took over, or none after a sign-out (the previous one is
     // disposed).
     void syncServiceChanged();
+    // The current synchronisation service's: the server refused a message sent into the chat.
+    void sendRefused(const QString& chatId);
     void wsStateChanged(veltro::WsState state);
     void totalUnreadChanged(int total);
     void chatSearchQueryChanged(const QString& query);

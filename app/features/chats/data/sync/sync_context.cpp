@@ -54,4 +54,8 @@ void SyncContext::publishPresence(const PresenceMap& presence) const {
     if (!disposed()) emit m_service.presenceChanged(presence);
 }
 
+void SyncContext::publishSendRefused(const QString& chatId) const {
+    if (!disposed()) emit m_service.sendRefused(chatId);
+}
+
 }  // namespace veltro

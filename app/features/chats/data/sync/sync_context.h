@@ -71,6 +71,7 @@ public:
     void publishUploadProgress(const QString& clientMsgId, double fraction) const;
     void publishForeignMessage(const NewForeignMessage& notice) const;
     void publishPresence(const PresenceMap& presence) const;
+    void publishSendRefused(const QString& chatId) const;
 };
 
 }  // namespace veltro

@@ -2,6 +2,7 @@
 
 #include "core/async/uncaught_error.h"
 #include "core/ws/ws_client.h"
+#include "core/ws/ws_errors.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
 #include "features/chats/data/sync/sync_sender.h"
@@ -16,7 +17,26 @@ Json pointContent(double lat, double lon) {
     content["lon"] = lon;
     return content;
 }
+
+bool isRefusal(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WsSendRejected&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 }  // namespace
+
+// Marks the location message failed; a refusal by the server is published as well.
+QCoro::Task<> SyncLocations::markFailed(Message message, std::exception_ptr failure) {
+    if (failure && isRefusal(failure)) {
+        co_await m_sender.markSendRefused(message.chatId, *message.clientMsgId);
+    } else {
+        co_await m_sender.markSendFailed(*message.clientMsgId);
+    }
+}
 
 SyncLocations::SyncLocations(SyncContext& context, SyncSender& sender)
     : m_ctx(context), m_sender(sender) {}
@@ -31,6 +51,7 @@ QCoro::Task<std::optional<qint64>> SyncLocations::sendLocationMessage(Message me
         co_return std::nullopt;
     }
     m_sender.setInFlight(id, true);
+    std::exception_ptr failure;
     try {
         const QJsonObject ack =
             co_await m_sender.send(message.chatId, id, QString(), QStringLiteral("location"),
@@ -41,10 +62,11 @@ QCoro::Task<std::optional<qint64>> SyncLocations::sendLocationMessage(Message me
         co_return json_read::lenientNumber(payload, "seq");
     } catch (...) {
         m_sender.setInFlight(id, false);
+        failure = std::current_exception();
         qCDebug(lcSync).noquote() << QStringLiteral("location send failed: ") +
-                                         describeException(std::current_exception());
+                                         describeException(failure);
     }
-    co_await m_sender.markSendFailed(id);
+    co_await markFailed(message, failure);
     co_return std::nullopt;
 }
 
@@ -128,7 +150,7 @@ QCoro::Task<> SyncLocations::resendInline(Message message) {
         co_return;
     }
     m_sender.setInFlight(id, true);
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         const Json content = pointContent(message.location->lat, message.location->lon);
         const QJsonObject ack =
@@ -138,10 +160,10 @@ QCoro::Task<> SyncLocations::resendInline(Message message) {
         co_await m_sender.applyAck(fromQJson(ack));
     } catch (...) {
         m_sender.setInFlight(id, false);
-        failed = true;
+        failure = std::current_exception();
     }
     // Refused, or still pending and in no queue: show it as failed so that it can be retried.
-    if (failed) co_await m_sender.markSendFailed(id);
+    if (failure) co_await markFailed(message, failure);
 }
 
 }  // namespace veltro

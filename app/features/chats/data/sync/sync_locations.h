@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 namespace veltro {
@@ -33,6 +34,7 @@ public:
 
 private:
     QCoro::Task<std::optional<qint64>> sendLocationMessage(Message message, Json content);
+    QCoro::Task<> markFailed(Message message, std::exception_ptr failure);
 
     SyncContext& m_ctx;
     SyncSender& m_sender;

@@ -194,7 +194,7 @@ QCoro::Task<OutboxSender::SendResult> OutboxSender::sendOutboxItem(OutboxItem it
         co_return SendResult::transient;
     }
     if (refused) {
-        co_await m_sender.markSendFailed(item.clientMsgId);
+        co_await m_sender.markSendRefused(item.chatId, item.clientMsgId);
         co_return SendResult::failed;
     }
     co_return SendResult::done;

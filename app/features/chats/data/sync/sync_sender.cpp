@@ -174,4 +174,9 @@ QCoro::Task<> SyncSender::markSendFailed(QString clientMsgId) {
     co_await m_ctx.store.setOutboxStatus(clientMsgId, QStringLiteral("failed"));
 }
 
+QCoro::Task<> SyncSender::markSendRefused(QString chatId, QString clientMsgId) {
+    co_await markSendFailed(clientMsgId);
+    m_ctx.publishSendRefused(chatId);
+}
+
 }  // namespace veltro

@@ -41,6 +41,8 @@ public:
     // An event confirmed the send of this client id: a waiting send ends with `ack`.
     void confirmByEvent(const QString& clientMsgId, const QJsonObject& ack);
     QCoro::Task<> markSendFailed(QString clientMsgId);
+    // The server refused the message: it is marked failed and the refusal is published.
+    QCoro::Task<> markSendRefused(QString chatId, QString clientMsgId);
 
     // Client ids being sent right now: no item is sent twice at the same time.
     bool isInFlight(const QString& clientMsgId) const { return m_inFlight.contains(clientMsgId); }

@@ -93,6 +93,10 @@ void ChatScreenState::follow() {
                 if (m_peer && userId == m_peer->id) recompute();
             });
     connect(providers, &ChatsProviders::currentUserIdChanged, this, &ChatScreenState::recompute);
+    // A refused message only turns red in the list: the bar says that it was not sent.
+    connect(providers, &ChatsProviders::sendRefused, this, [this](const QString& chatId) {
+        if (chatId == m_chatId) showMessage(QStringLiteral("Не удалось отправить сообщение"));
+    });
     ChatListModel* list = providers->chatsList();
     connect(list, &ChatListModel::chatsApplied, this, &ChatScreenState::refreshOtherChatsUnread);
     connect(list, &ChatListModel::statusChanged, this, &ChatScreenState::refreshOtherChatsUnread);

@@ -1,14 +1,17 @@
 // The chat screen's state against the stand-in server's demo seed: a chat that arrives after
 // the screen opened, closing exactly the removed chat's page, blocking the peer (confirmed,
-// dismissed, refused, or answered after the screen went), calls through the permission check,
-// the pinned message and who may unpin it, the unread count of the other chats and the back
-// rule.
+// dismissed, refused, or answered after the screen went), a message the server refuses, calls
+// through the permission check, the pinned message and who may unpin it, the unread count of the
+// other chats and the back rule.
 #include "chat_screens_fixture.h"
+#include "friend_client.h"
 #include "core/router/app_router.h"
 #include "core/ui/transient_messages.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/qml_records.h"
+#include "features/chats/data/sync_service.h"
 #include "features/conversation/ui/screen/chat_screen_state.h"
+#include "features/moderation/moderation_api.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
@@ -199,6 +202,44 @@ private slots:
             QCOMPARE(state->blockedUserIds(), fails ? QStringList() : QStringList{peer});
             QVERIFY(!state->busy());
         }
+    }
+
+    // The friend blocked the demo, so the server refuses what the demo sends them, a queued
+    // text as a location sent at once: the screen of that chat says so (the message alone would
+    // only turn red), the screen of another chat not.
+    void refusedMessageSaysItWasNotSent_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("location");
+        QTest::addColumn<QString>("message");
+        const QString notSent = QStringLiteral("Не удалось отправить сообщение");
+        QTest::newRow("a text, in its chat") << "Друг Veltro" << false << notSent;
+        QTest::newRow("a location, in its chat") << "Друг Veltro" << true << notSent;
+        QTest::newRow("a text, another chat shown") << "Команда Veltro" << false << "";
+    }
+    void refusedMessageSaysItWasNotSent() {
+        QFETCH(QString, shown);
+        QFETCH(bool, location);
+        QFETCH(QString, message);
+        test::FriendClient buddy(fx->server);
+        awaitTask(ModerationApi(buddy.api).block(me()));
+        const Chat dialog = chatTitled(QStringLiteral("Друг Veltro"));
+        auto state = openedAt(chatTitled(shown));
+        const std::shared_ptr<SyncService> sync = fx->chats->syncService();
+        if (location) {
+            awaitTask(sync->sendLocation(dialog.id, 55.75, 37.61));
+        } else {
+            awaitTask(sync->sendText(dialog.id, QStringLiteral("Ты здесь?")));
+        }
+        const MessageKind kind = location ? MessageKind::location : MessageKind::text;
+        const auto failedInDialog = [&] {
+            for (const Message& stored : awaitTask(fx->store->getMessages(dialog.id)))
+                if (stored.kind == kind && stored.senderId == me() && stored.seq < 0)
+                    return stored.status == MessageStatus::failed;
+            return false;
+        };
+        QTRY_VERIFY(failedInDialog());
+        QTest::qWait(20);
+        QCOMPARE(fx->lastMessage(), message);
     }
 
     void callsGoThroughThePermissionCheck_data() {
