@@ -119,6 +119,26 @@ class TestAttachmentsUi : public QObject {
         if (QQuickItem* tray = findItem(ui.window(), QStringLiteral("media_draft_tray"))) visit(tray);
         return ready;
     }
+    // Whether the tray has laid out a tile for each draft and put its "+" after the last one,
+    // where a click on it lands.
+    bool addMoreLaidOutAfter(int drafts) {
+        QQuickItem* tray = findItem(ui.window(), QStringLiteral("media_draft_tray"));
+        QQuickItem* addMore = findItem(ui.window(), QStringLiteral("draft_add_more"));
+        if (!tray || !addMore || !addMore->isVisible()) return false;
+        const qreal addMoreLeft = addMore->mapToScene(QPointF()).x();
+        int laidOut = 0;
+        std::function<bool(QQuickItem*)> before = [&](QQuickItem* item) {
+            if (item->objectName().startsWith(QLatin1String("draft_tile_")) && item->isVisible()) {
+                ++laidOut;
+                if (item->mapToScene(QPointF(item->width(), 0)).x() > addMoreLeft) return false;
+            }
+            for (QQuickItem* child : item->childItems()) {
+                if (!before(child)) return false;
+            }
+            return true;
+        };
+        return before(tray) && laidOut == drafts;
+    }
     QString textOf(const QString& key) {
         QQuickItem* item = findItem(ui.window(), key);
         return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(key);
@@ -262,6 +282,7 @@ private slots:
         const QString extra = files.filePath(QStringLiteral("extra.jpg"));
         makePicture(extra, QSize(800, 600));
         fx->dialogs.answers = {extra};
+        QTRY_VERIFY(addMoreLaidOutAfter(3));
         ui.click(QStringLiteral("draft_add_more"));
         QTRY_COMPARE_WITH_TIMEOUT(tiles(), 4, 15000);
         QQuickItem* strip = findItem(ui.window(), QStringLiteral("media_draft_tray"));
