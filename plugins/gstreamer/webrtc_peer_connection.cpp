@@ -12,6 +12,7 @@
 #include "platform/video_output.h"
 #include "webrtc_ice_addresses.h"
 #include "webrtc_ice_servers.h"
+#include "webrtc_parse_bin.h"
 #include "webrtc_sdp.h"
 
 #include <QCoroFuture>
@@ -127,18 +128,6 @@ PeerConnectionState stateOf(GstWebRTCPeerConnectionState state) {
     default:
         return PeerConnectionState::New;
     }
-}
-
-GstElement* parseBin(const QString& description) {
-    GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
-    if (error) {
-        const QString message = QString::fromUtf8(error->message);
-        g_error_free(error);
-        if (bin) gst_object_unref(bin);
-        throw WebRtcError(("cannot build " + description + ": " + message).toStdString());
-    }
-    return bin;
 }
 
 // The end of a pipeline branch that feeds a view: frames scaled to the width the view shows
@@ -370,17 +359,20 @@ QCoro::Task<void> GstPeerConnection::addLocalMedia(QJsonObject constraints) {
     }
     if (constraints.value("video").isObject() || constraints.value("video").toBool()) {
         // The own preview branches off before the valve: it goes on while the camera is off
-        // for the peer.
+        // for the peer. The camera itself stands in front of the branch, so that switching
+        // cameras swaps that one element; the fixed size keeps what the encoder gets unchanged.
         const QString preview = m_shared->localView
                                     ? QStringLiteral(" camera. ! queue leaky=downstream max-size-buffers=1 ! ") + kViewTail
                                     : QString();
         GstElement* branch = addBranch(
-            m_settings.camera +
-            " ! videoconvert ! videoscale ! video/x-raw,width=640,height=480 ! tee name=camera"
+            "videoconvert ! videoscale ! video/x-raw,width=640,height=480 ! tee name=camera"
             " ! queue ! valve name=cam ! queue ! vp8enc deadline=1 ! rtpvp8pay pt=96 !"
             " application/x-rtp,media=video,encoding-name=VP8,payload=96 ! queue" + preview);
         m_cameraValve = gst_bin_get_by_name(GST_BIN(branch), "cam");
+        m_cameraInput = gst_element_get_static_pad(branch, "sink");
         if (m_shared->localView) feedView(branch, m_shared->localView);
+        if (!plugCamera(describedCamera(m_settings.camera)()))
+            throw WebRtcError("the camera cannot be linked");
     }
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw WebRtcError("the microphone or camera cannot start");
@@ -460,8 +452,64 @@ void GstPeerConnection::setLocalTracksEnabled(MediaKind kind, bool enabled) {
         g_object_set(m_cameraValve, "drop", !enabled, nullptr);
 }
 
-// One camera is all this platform offers.
-void GstPeerConnection::switchCamera() {}
+bool GstPeerConnection::plugCamera(GstElement* source) {
+    gst_bin_add(GST_BIN(m_pipeline), source);
+    GstPad* output = gst_element_get_static_pad(source, "src");
+    const bool linked = output && gst_pad_link(output, m_cameraInput) == GST_PAD_LINK_OK;
+    if (output) gst_object_unref(output);
+    if (!linked) {
+        gst_bin_remove(GST_BIN(m_pipeline), source);
+        return false;
+    }
+    m_camera = GST_ELEMENT(gst_object_ref(source));
+    return true;
+}
+
+GstElement* GstPeerConnection::unplugCamera() {
+    GstElement* source = m_camera;
+    m_camera = nullptr;
+    // Stopped first: its streaming thread is gone before the link is.
+    gst_element_set_state(source, GST_STATE_NULL);
+    GstPad* output = gst_element_get_static_pad(source, "src");
+    gst_pad_unlink(output, m_cameraInput);
+    gst_object_unref(output);
+    gst_bin_remove(GST_BIN(m_pipeline), source);
+    return source;
+}
+
+bool GstPeerConnection::startCamera(GstElement* source) {
+    if (!plugCamera(source)) return false;
+    if (gst_element_sync_state_with_parent(source)) return true;
+    gst_object_unref(unplugCamera());
+    return false;
+}
+
+// The next camera that starts takes the old one's place in front of the same branch, at the
+// same size: the encoder and the peer see one stream going on, and nothing is negotiated again.
+// When none of the others starts, the old one goes on.
+void GstPeerConnection::switchCamera() {
+    if (!m_cameraInput) return;  // no video
+    const QList<CameraSource> cameras = m_settings.cameras ? m_settings.cameras() : QList<CameraSource>();
+    GstElement* previous = nullptr;
+    for (qsizetype step = 1; step < cameras.size(); ++step) {
+        const qsizetype next = (m_cameraIndex + step) % cameras.size();
+        GstElement* source = nullptr;
+        try {
+            source = cameras.at(next)();
+        } catch (const WebRtcError&) {
+            continue;
+        }
+        if (!previous && m_camera) previous = unplugCamera();
+        if (startCamera(source)) {
+            m_cameraIndex = next;
+            if (previous) gst_object_unref(previous);
+            return;
+        }
+    }
+    if (!previous) return;
+    startCamera(previous);
+    gst_object_unref(previous);
+}
 
 platform::MediaCounters GstPeerConnection::received() const {
     return {m_shared->audioBuffers.load(), m_shared->videoFrames.load()};
@@ -475,8 +523,11 @@ void GstPeerConnection::close() {
     g_signal_handlers_disconnect_by_data(m_webrtc, m_shared.get());
     if (m_microphoneVolume) gst_object_unref(m_microphoneVolume);
     if (m_cameraValve) gst_object_unref(m_cameraValve);
+    if (m_camera) gst_object_unref(m_camera);
+    if (m_cameraInput) gst_object_unref(m_cameraInput);
     gst_object_unref(m_pipeline);
-    m_pipeline = m_webrtc = m_microphoneVolume = m_cameraValve = nullptr;
+    m_pipeline = m_webrtc = m_microphoneVolume = m_cameraValve = m_camera = nullptr;
+    m_cameraInput = nullptr;
 }
 
 }  // namespace veltro::plugins

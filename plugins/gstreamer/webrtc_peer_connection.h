@@ -39,6 +39,12 @@ private:
     QCoro::Task<QString> createDescription(const char* signal, const char* field);
     QCoro::Task<void> applyDescription(const char* signal, QString type, QString sdp);
     void requireOpen() const;
+    // Puts `source` (floating or not) in front of the camera branch; false when it cannot link.
+    bool plugCamera(GstElement* source);
+    // Stops the current camera and takes it out; the reference returned is the caller's.
+    GstElement* unplugCamera();
+    // Plugs `source` and starts it with the pipeline; false (and out again) when it cannot.
+    bool startCamera(GstElement* source);
 
     GstWebRtcSettings m_settings;
     std::shared_ptr<Shared> m_shared;
@@ -46,6 +52,9 @@ private:
     GstElement* m_webrtc = nullptr;
     GstElement* m_microphoneVolume = nullptr;  // held by the pipeline
     GstElement* m_cameraValve = nullptr;
+    GstElement* m_camera = nullptr;  // the source in front of m_cameraInput
+    GstPad* m_cameraInput = nullptr;
+    qsizetype m_cameraIndex = 0;     // in the settings' cameras; the first is where a call starts
 };
 
 }  // namespace veltro::plugins

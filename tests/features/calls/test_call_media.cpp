@@ -4,11 +4,33 @@
 #include "features/calls/ui/call_record_state.h"
 #include "features/media/video/video_view.h"
 
+#include <QColor>
+#include <QImage>
 #include <QTest>
 
 using namespace veltro;
 using veltro::test::awaitTask;
 using veltro::test::CallClient;
+
+namespace {
+
+// The primary colour a frame shows at its centre ("red", "green", "blue"), or "" for any other.
+QString colourAtCentre(const QImage& frame) {
+    if (frame.isNull()) return {};
+    const QColor c = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    const auto strong = [](int v) { return v > 160; };
+    const auto weak = [](int v) { return v < 90; };
+    if (strong(c.red()) && weak(c.green()) && weak(c.blue())) return QStringLiteral("red");
+    if (weak(c.red()) && strong(c.green()) && weak(c.blue())) return QStringLiteral("green");
+    if (weak(c.red()) && weak(c.green()) && strong(c.blue())) return QStringLiteral("blue");
+    return {};
+}
+
+QString solidCamera(const QString& colour) {
+    return QStringLiteral("videotestsrc is-live=true pattern=") + colour;
+}
+
+}  // namespace
 
 class TestCallMedia : public QObject {
     Q_OBJECT
@@ -94,6 +116,58 @@ private slots:
             QVERIFY2(line.startsWith(side == &demo ? "Исходящий звонок · 00:0" : "Входящий звонок · 00:0"),
                      qPrintable(line));
         }
+    }
+
+    void switchingCameraSendsTheNextOnesFrames_data() {
+        QTest::addColumn<QStringList>("cameras");  // the call starts with the first
+        QTest::addColumn<QStringList>("shownAfterEachSwitch");
+        QTest::newRow("two cameras, the second switch wraps round")
+            << QStringList{solidCamera("red"), solidCamera("blue")} << QStringList{"blue", "red"};
+        QTest::newRow("one that cannot open is passed over")
+            << QStringList{solidCamera("red"), "v4l2src device=/nonexistent", solidCamera("green")}
+            << QStringList{"green", "red"};
+        QTest::newRow("none other that opens: the current one goes on")
+            << QStringList{solidCamera("red"), "v4l2src device=/nonexistent"}
+            << QStringList{"red", "red"};
+        QTest::newRow("one camera") << QStringList{solidCamera("red")} << QStringList{"red"};
+    }
+
+    // What the peer receives, and the own preview, come from the camera switched to, on the
+    // stream that was negotiated at the start.
+    void switchingCameraSendsTheNextOnesFrames() {
+        QFETCH(QStringList, cameras);
+        QFETCH(QStringList, shownAfterEachSwitch);
+        plugins::GstWebRtcSettings media = test::testMedia();
+        media.camera = cameras.first();
+        media.cameras = [cameras] {
+            QList<plugins::CameraSource> sources;
+            for (const QString& camera : cameras) sources << plugins::describedCamera(camera);
+            return sources;
+        };
+        test::CallPair call(media);
+        QVERIFY2(!call.dialog.isEmpty(), qPrintable(call.server.errorString()));
+        CallClient& demo = *call.demo;
+        CallClient& buddy = *call.buddy;
+        QVERIFY(awaitTask(demo.service->startCall(call.dialog, buddy.userId, "Друг", true)));
+        QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
+        awaitTask(buddy.service->accept());
+        QTRY_COMPARE_WITH_TIMEOUT(demo.phase(), CallPhase::Active, 20000);
+        const auto sent = [&buddy] { return colourAtCentre(buddy.service->remoteRenderer().frame()); };
+        const auto previewed = [&demo] { return colourAtCentre(demo.service->localRenderer().frame()); };
+        QTRY_COMPARE_WITH_TIMEOUT(sent(), QString("red"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(previewed(), QString("red"), 20000);
+
+        for (const QString& expected : shownAfterEachSwitch) {
+            demo.service->switchCamera();
+            // Frames go on arriving, whichever camera sends them.
+            const qint64 before = buddy.service->received().videoFrames;
+            QTRY_VERIFY_WITH_TIMEOUT(buddy.service->received().videoFrames > before + 30, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent(), expected, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(previewed(), expected, 10000);
+        }
+        QCOMPARE(buddy.framesOf("call_offer").size(), 1);
+        QCOMPARE(demo.framesOf("call_answer").size(), 1);
+        awaitTask(demo.service->hangup());
     }
 };
 
