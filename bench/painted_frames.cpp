@@ -70,10 +70,21 @@ QQuickItem* findItemUnder(QQuickItem* root, const std::function<bool(QQuickItem*
 }
 
 bool showsText(QQuickItem* root, const QString& text) {
+    const auto hasText = [&text](QObject* object) {
+        return object->metaObject()->indexOfProperty("text") >= 0 &&
+               object->property("text").toString().contains(text);
+    };
+    // A part an item paints itself, kept as a child object that is no item.
+    const auto drawsText = [&hasText](QQuickItem* item) {
+        for (QObject* child : item->children()) {
+            if (!qobject_cast<QQuickItem*>(child) && child->property("visible").toBool() &&
+                hasText(child))
+                return true;
+        }
+        return false;
+    };
     return findItemUnder(root, [&](QQuickItem* item) {
-               if (!item->isVisible() || item->metaObject()->indexOfProperty("text") < 0)
-                   return false;
-               return item->property("text").toString().contains(text);
+               return item->isVisible() && (hasText(item) || drawsText(item));
            }) != nullptr;
 }
 

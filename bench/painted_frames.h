@@ -24,7 +24,9 @@ bool paintNextFrame(QQuickWindow& window, int timeoutMs);
 QList<QQuickItem*> itemsOnScreen(QQuickWindow& window, const QString& key);
 // The first item under `root` (itself included) for which `accept` holds, or null.
 QQuickItem* findItemUnder(QQuickItem* root, const std::function<bool(QQuickItem*)>& accept);
-// Whether a visible item under `root` shows a text that contains `text`.
+// Whether a visible item under `root` shows a text that contains `text`: its own `text`, or that
+// of a visible part it paints itself (a child object with `text` and `visible` that is no item,
+// such as a chat tile's marks).
 bool showsText(QQuickItem* root, const QString& text);
 
 }  // namespace veltro::bench

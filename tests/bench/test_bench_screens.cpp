@@ -5,6 +5,7 @@
 #include "chat_screen_window.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/qml_records.h"
+#include "features/chats/ui/list/tile_mark.h"
 #include "painted_frames.h"
 #include "quick_helpers.h"
 
@@ -98,6 +99,7 @@ class TestBenchScreens : public QObject {
 private slots:
     void tilesOnScreenAreTheShownOnesTopToBottom();
     void aFrameShowsAChatMovedToTheTop();
+    void aPaintedRowShowsTheTextsOfItsVisibleMarks();
     void theBareListFiltersOnEveryKeystroke();
 };
 
@@ -134,6 +136,21 @@ void TestBenchScreens::aFrameShowsAChatMovedToTheTop() {
         QQuickItem* first = itemsOnScreen(*tiles.window, QStringLiteral("chat_tile")).value(0);
         return chatOfTile(first).id() == moved.id && showsText(first, QStringLiteral("probe"));
     }, 5000));
+}
+
+// A row drawn as one picture keeps what it draws in marks, child objects that are no items.
+void TestBenchScreens::aPaintedRowShowsTheTextsOfItsVisibleMarks() {
+    QQuickItem row;
+    TileMark line(QStringLiteral("chat_preview"), &row);
+    QVERIFY(!showsText(&row, QStringLiteral("probe 3")));
+    line.show({true, QStringLiteral("Bob: probe 3"), Qt::black, QRectF(0, 0, 200, 20)});
+    QVERIFY(showsText(&row, QStringLiteral("probe 3")));
+    QVERIFY(!showsText(&row, QStringLiteral("probe 4")));
+    line.show({false, QStringLiteral("Bob: probe 3"), Qt::black, QRectF(0, 0, 200, 20)});
+    QVERIFY(!showsText(&row, QStringLiteral("probe 3")));
+    row.setVisible(false);
+    line.show({true, QStringLiteral("Bob: probe 3"), Qt::black, QRectF(0, 0, 200, 20)});
+    QVERIFY(!showsText(&row, QStringLiteral("probe 3")));
 }
 
 void TestBenchScreens::theBareListFiltersOnEveryKeystroke() {
