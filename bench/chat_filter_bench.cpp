@@ -283,7 +283,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokes);
         benchmark::RegisterBenchmark("BM_BareListFilter5000Names", bareListFilter)
             ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokes);
-        benchmark::RunSpecifiedBenchmarks();
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         theWorld().reset();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "chat filter bench: %s\n", error.what());
@@ -292,5 +293,5 @@ int main(int argc, char** argv) {
     printRatio("keystroke_to_painted_filtered_chat_list_5000_chats_vs_bare_list_median",
                median(secondsOf("chats")), median(secondsOf("bare")), "no target set");
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }

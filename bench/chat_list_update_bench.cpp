@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(kRounds);
     }
+    RatioReporter reporter;
     try {
-        benchmark::RunSpecifiedBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         theWorld().reset();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "chat list update bench: %s\n", error.what());
@@ -139,5 +140,5 @@ int main(int argc, char** argv) {
                median(roundSeconds[kManyChats]), median(roundSeconds[kFewChats]),
                "target <= 1.5");
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }

@@ -126,9 +126,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
+    RatioReporter reporter;
     try {
         theWorld() = std::make_unique<World>();
-        benchmark::RunSpecifiedBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         theWorld().reset();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "chat open bench: %s\n", error.what());
@@ -143,5 +144,5 @@ int main(int argc, char** argv) {
                    percentile(shorter, 0.9), "target <= 2.0");
     }
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }

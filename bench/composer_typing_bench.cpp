@@ -197,8 +197,9 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(3);
     }
+    RatioReporter reporter;
     try {
-        benchmark::RunSpecifiedBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         theWorld().reset();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "composer typing bench: %s\n", error.what());
@@ -213,5 +214,5 @@ int main(int argc, char** argv) {
                    percentile(composer, 0.99), percentile(bare, 0.99), "target <= 1.5");
     }
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }

@@ -181,5 +181,5 @@ int main(int argc, char** argv) {
     printRatio("receive_path_per_message_vs_direct_store_insert", figures.receiveSecondsPerMessage,
                figures.insertSecondsPerMessage, "target <= 2");
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }

@@ -200,5 +200,5 @@ int main(int argc, char** argv) {
     reporter.printRatio("pick_and_compress_one_24mp_photo_vs_bare_scaled_decode", "BM_PickAndCompressOnePhoto",
                         "BM_BareScaledDecode", "target <= 1.5");
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }

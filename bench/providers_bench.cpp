@@ -200,9 +200,10 @@ BENCHMARK(BM_MessageWindowNewMessage)->Unit(benchmark::kMillisecond)->Iterations
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    veltro::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatio("chat_list_new_message_row_change_vs_reset");
     printRatio("message_window_new_message_row_change_vs_reset");
     benchmark::Shutdown();
-    return 0;
+    return veltro::bench::exitCode();
 }

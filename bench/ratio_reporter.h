@@ -1,5 +1,8 @@
 #pragma once
 // The "RATIO" lines every benchmark ends with: a figure against its baseline of the same run.
+// A run in which a benchmark failed prints none of them (a figure beside a failed one compares
+// nothing) and its program exits non-zero: every program runs its benchmarks through a
+// RatioReporter, which notes the failures, and returns exitCode().
 
 #include <benchmark/benchmark.h>
 
@@ -11,22 +14,40 @@
 
 namespace veltro::bench {
 
+// Whether a benchmark of this run failed (was skipped with an error).
+inline bool& runFailed() {
+    static bool failed = false;
+    return failed;
+}
+
+inline int exitCode() { return runFailed() ? 1 : 0; }
+
+// One RATIO line with its note (the target, how it was taken), unless a benchmark failed.
+inline void printRatioLine(const std::string& label, double ratio, const std::string& note) {
+    if (runFailed()) return;
+    std::printf("RATIO %s = %.2f (%s)\n", label.c_str(), ratio, note.c_str());
+    std::fflush(stdout);
+}
+
+// Nothing when the baseline was not measured in this run (filtered out).
 inline void printRatio(const char* label, double measured, double baseline, const char* target) {
     if (baseline <= 0) return;
-    std::printf("RATIO %s = %.2f (%s)\n", label, measured / baseline, target);
-    std::fflush(stdout);
+    printRatioLine(label, measured / baseline, target);
 }
 
 // Keeps each benchmark's real time per iteration (in seconds; the manual time where a benchmark
 // sets it) for the ratios: the median of the repetitions when they were repeated
-// (--benchmark_repetitions), else the one run. Benchmarks are told apart by their name.
+// (--benchmark_repetitions), else the one run. Benchmarks are told apart by their name. Notes
+// every failed one (runFailed).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                run.iterations > 0) {
+            if (run.error_occurred) {
+                runFailed() = true;
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                       run.iterations > 0) {
                 seconds[name] = run.real_accumulated_time / run.iterations;
                 medians.insert(name);
             } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&

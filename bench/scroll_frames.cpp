@@ -2,6 +2,7 @@
 
 #include "frame_phases.h"
 #include "painted_frames.h"
+#include "ratio_reporter.h"
 #include "sample_stats.h"
 
 #include <QByteArray>
@@ -154,9 +155,7 @@ void registerFrames(const std::string& name, const std::vector<double>& seconds)
 void printRoundRatios(const std::string& label, const std::vector<double>& ratios) {
     std::string each;
     for (const double ratio : ratios) each += " " + QByteArray::number(ratio, 'f', 2).toStdString();
-    std::printf("RATIO %s = %.2f (median of the rounds' ratios:%s; target <= 2.0)\n", label.c_str(),
-                median(ratios), each.c_str());
-    std::fflush(stdout);
+    printRatioLine(label, median(ratios), "median of the rounds' ratios:" + each + "; target <= 2.0");
 }
 
 }  // namespace
@@ -178,13 +177,14 @@ int runScrollComparison(int argc, char** argv, const ScrollComparison& compariso
     }
     registerFrames(comparison.measuredName, rounds.measured);
     registerFrames(comparison.baselineName, rounds.baseline);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     if (!rounds.medianRatios.empty()) {
         printRoundRatios(comparison.ratioLabel + "_median", rounds.medianRatios);
         printRoundRatios(comparison.ratioLabel + "_p99", rounds.p99Ratios);
     }
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }
 
 }  // namespace veltro::bench

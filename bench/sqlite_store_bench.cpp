@@ -336,5 +336,5 @@ int main(int argc, char** argv) {
                         "BM_WatchUpdateLength10000WithoutIndexes",
                         "BM_WatchUpdateLength1000WithoutIndexes", "before the client id index");
     benchmark::Shutdown();
-    return 0;
+    return veltro::bench::exitCode();
 }

@@ -181,7 +181,8 @@ BENCHMARK(BM_DeltaSync500ChatsOf100)->Unit(benchmark::kMillisecond)->UseManualTi
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    veltro::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     veltro::bench::printRatio("delta_sync_wall_per_message_vs_parse_and_insert",
                               veltro::figures.syncWall, veltro::figures.directWall,
                               "wall time, every thread");
@@ -189,5 +190,5 @@ int main(int argc, char** argv) {
                               veltro::figures.syncCpu, veltro::figures.directCpu,
                               "CPU of every client thread");
     benchmark::Shutdown();
-    return 0;
+    return veltro::bench::exitCode();
 }
