@@ -1,9 +1,10 @@
 // One incoming message, from the frame another account's device writes into its socket to the
 // providers' chat list (the model the chat list screen shows) showing it: with 5,000 chats
-// against the same with 10 chats, in one run. The stand-in server runs on its own thread and
-// keeps both accounts' chats, so its share is the same for both; the clock is wall time, over
-// every thread. The message goes each time into the chat at the bottom of the list, which then
-// moves to the top.
+// against the same with 10 chats, in one run, in paired rounds (one of each, taking turns to go
+// first), the ratio the median of the pairs' ratios. The stand-in server runs on its own thread
+// and keeps both accounts' chats, so its share is the same for both; the clock is wall time,
+// over every thread. The message goes each time into the chat at the bottom of the list, which
+// then moves to the top.
 
 #include "await_task.h"
 #include "features/chats/data/chats_api.h"
@@ -12,6 +13,7 @@
 #include "ram_folder.h"
 #include "ratio_reporter.h"
 #include "receiving_client.h"
+#include "sample_stats.h"
 #include "server_on_thread.h"
 #include "waiting.h"
 
@@ -23,6 +25,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace veltro::bench {
 
@@ -75,34 +78,59 @@ World& world() {
     return *theWorld();
 }
 
-void chatListIncoming(benchmark::State& state, int chats) {
-    World& w = world();
-    ReceivingClient receiver(w.server, World::receiverOf(chats),
-                             w.dir.filePath(QStringLiteral("receiver-%1.sqlite").arg(chats)));
-    ChatListModel& list = receiver.openChatList(chats);
-    runFor(200);
+// A receiver of one world with its chat list open.
+struct Receiver {
+    Receiver(World& w, int chats)
+        : client(w.server, World::receiverOf(chats),
+                 w.dir.filePath(QStringLiteral("receiver-%1.sqlite").arg(chats))),
+          list(client.openChatList(chats)) {}
+
+    ReceivingClient client;
+    ChatListModel& list;
     int round = 0;
+    std::vector<double> seconds;  // of every round
+};
+
+// One message into the chat at the bottom of the receiver's list until the list shows it at the
+// top; false when it never did.
+bool incomingRound(World& w, Receiver& r) {
+    const QString chatId = valueAt(r.list, r.list.rowCount() - 1, "chatId").toString();
+    const QString text = QStringLiteral("probe %1").arg(++r.round);
+    QElapsedTimer wall;
+    wall.start();
+    w.frames->send(chatId, text);
+    const bool shown = waitForModel(
+        r.list,
+        [&] {
+            return valueAt(r.list, 0, "chatId").toString() == chatId &&
+                   valueAt(r.list, 0, "lastMessageText").toString() == text;
+        },
+        kShowTimeoutMs);
+    r.seconds.push_back(double(wall.nsecsElapsed()) / 1e9);
+    runFor(kSettleMs);
+    return shown;
+}
+
+std::vector<double> fewSeconds, manySeconds;
+
+// Each iteration a pair of rounds; its time is the many chats' round.
+void BM_ChatListIncoming5000And10Chats(benchmark::State& state) {
+    World& w = world();
+    Receiver few(w, kFewChats);
+    Receiver many(w, kManyChats);
+    runFor(200);
     for (auto _ : state) {
-        const QString chatId = valueAt(list, list.rowCount() - 1, "chatId").toString();
-        const QString text = QStringLiteral("probe %1").arg(++round);
-        QElapsedTimer wall;
-        wall.start();
-        w.frames->send(chatId, text);
-        const bool shown = waitForModel(
-            list,
-            [&] {
-                return valueAt(list, 0, "chatId").toString() == chatId &&
-                       valueAt(list, 0, "lastMessageText").toString() == text;
-            },
-            kShowTimeoutMs);
-        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
-        if (!shown) {
+        if (!runPair(many.round, [&] { return incomingRound(w, many); },
+                     [&] { return incomingRound(w, few); })) {
             state.SkipWithError("the chat list did not show the message");
             return;
         }
-        runFor(kSettleMs);
+        state.SetIterationTime(many.seconds.back());
     }
-    state.counters["chats"] = chats;
+    fewSeconds = few.seconds;
+    manySeconds = many.seconds;
+    state.counters["few_median_ms"] = median(few.seconds) * 1e3;
+    state.counters["many_median_ms"] = median(many.seconds) * 1e3;
 }
 
 }  // namespace
@@ -113,14 +141,10 @@ int main(int argc, char** argv) {
     using namespace veltro::bench;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    for (const int chats : {kFewChats, kManyChats}) {
-        benchmark::RegisterBenchmark(
-            (chats == kFewChats ? "BM_ChatListIncoming10Chats" : "BM_ChatListIncoming5000Chats"),
-            [chats](benchmark::State& state) { chatListIncoming(state, chats); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(kRounds);
-    }
+    benchmark::RegisterBenchmark("BM_ChatListIncoming5000And10Chats", &BM_ChatListIncoming5000And10Chats)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kRounds);
     RatioReporter reporter;
     try {
         benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -129,9 +153,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "incoming chat list bench: %s\n", error.what());
         return 1;
     }
-    reporter.printRatio("incoming_message_to_chat_list_5000_vs_10_chats",
-                        "BM_ChatListIncoming5000Chats", "BM_ChatListIncoming10Chats",
-                        "target <= 1.5");
+    printPairedRatio("incoming_message_to_chat_list_5000_vs_10_chats_median", manySeconds,
+                     fewSeconds, "target <= 1.5");
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }

@@ -1,7 +1,8 @@
 // One incoming message, from the frame another account's device writes into its socket to an
 // open message window of the providers (the model the conversation screen shows) showing it as
-// its newest row: a window of 10,000 rows against one of 100, in one run, over the same chat of
-// 10,000 messages. Only one window is open at a time; the chat list is open throughout, as on
+// its newest row: a window of 10,000 rows against one of 100, in one run, in paired rounds (one
+// of each, taking turns to go first), the ratio the median of the pairs' ratios. The two windows
+// are over two chats of 10,000 messages each, both open throughout, with the chat list, as on
 // the chat screen. Wall time over every thread; the stand-in server runs on its own thread.
 
 #include "await_task.h"
@@ -14,6 +15,7 @@
 #include "ram_folder.h"
 #include "ratio_reporter.h"
 #include "receiving_client.h"
+#include "sample_stats.h"
 #include "server_on_thread.h"
 #include "waiting.h"
 
@@ -25,6 +27,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace veltro::bench {
 
@@ -38,8 +42,8 @@ constexpr int kLoadTimeoutMs = 120'000;
 constexpr int kShowTimeoutMs = 30'000;
 constexpr int kSettleMs = 20;
 
-// The receiver's group with the sender holding kChatLength messages, on the server and, as an
-// earlier session would have left them, in the receiver's store.
+// The receiver's two groups with the sender, each holding kChatLength messages, on the server
+// and, as an earlier session would have left them, in the receiver's store.
 struct World {
     QTemporaryDir dir{ramFolderTemplate()};
     ServerOnThread server{dir.filePath(QStringLiteral("server.sqlite"))};
@@ -47,15 +51,24 @@ struct World {
     server::TestAccount me = server.createAccount(QStringLiteral("ann"));
     std::unique_ptr<ReceivingClient> receiver;
     std::unique_ptr<FrameSender> frames;
-    QString chatId;
+    QString smallChatId, largeChatId;  // where the small and the large window look
 
     World() {
         receiver = std::make_unique<ReceivingClient>(server, QStringLiteral("ann"),
                                                      dir.filePath(QStringLiteral("ann.sqlite")));
-        chatId = test::awaitTask(receiver->chatsApi().createGroup({sender.id}, QStringLiteral("Room")),
-                                 test::kUnbounded)
-                     .id;
-        seedServerMessages(server.databasePath(), {chatId}, kChatLength, sender.id);
+        smallChatId = createChat(QStringLiteral("Room"));
+        largeChatId = createChat(QStringLiteral("Hall"));
+        seedServerMessages(server.databasePath(), {smallChatId, largeChatId}, kChatLength, sender.id);
+        for (const QString& chatId : {smallChatId, largeChatId}) storeHistory(chatId);
+        receiver->openChatList(2);
+        frames = std::make_unique<FrameSender>(server, sender.accessToken);
+    }
+
+    QString createChat(const QString& title) {
+        return test::awaitTask(receiver->chatsApi().createGroup({sender.id}, title), test::kUnbounded).id;
+    }
+
+    void storeHistory(const QString& chatId) {
         qint64 after = 0;
         while (true) {
             const QList<Message> page =
@@ -65,8 +78,6 @@ struct World {
             after = page.last().seq;
         }
         if (after < kChatLength) throw std::runtime_error("the chat's history did not arrive");
-        receiver->openChatList(1);
-        frames = std::make_unique<FrameSender>(server, sender.accessToken);
     }
 };
 
@@ -81,32 +92,60 @@ World& world() {
     return *theWorld();
 }
 
-void windowIncoming(benchmark::State& state, int rows) {
+// An open window of `rows` rows over a chat.
+struct Window {
+    Window(World& w, QString chat, int rows)
+        : chatId(std::move(chat)), model(w.receiver->providers().chatMessages(chatId, rows)) {}
+
+    QString chatId;
+    std::shared_ptr<MessageListModel> model;
+    int round = 0;
+    std::vector<double> seconds;  // of every round
+};
+
+// One message into the window's chat until the window shows it as its newest row; false when
+// it never did.
+bool incomingRound(World& w, Window& window) {
+    MessageListModel& model = *window.model;
+    const QString text = QStringLiteral("probe %1 in %2").arg(++window.round).arg(window.chatId);
+    QElapsedTimer wall;
+    wall.start();
+    w.frames->send(window.chatId, text);
+    const bool shown = waitForModel(
+        model, [&] { return valueAt(model, model.rowCount() - 1, "text").toString() == text; },
+        kShowTimeoutMs);
+    window.seconds.push_back(double(wall.nsecsElapsed()) / 1e9);
+    runFor(kSettleMs);
+    return shown;
+}
+
+std::vector<double> smallSeconds, largeSeconds;
+
+// Each iteration a pair of rounds; its time is the large window's round.
+void BM_WindowIncoming10000And100Rows(benchmark::State& state) {
     World& w = world();
-    std::shared_ptr<MessageListModel> window = w.receiver->providers().chatMessages(w.chatId, rows);
-    if (!waitUntil([&] { return window->rowCount() == rows; }, kLoadTimeoutMs)) {
-        state.SkipWithError("the window did not fill");
+    Window small(w, w.smallChatId, kSmallWindow);
+    Window large(w, w.largeChatId, kLargeWindow);
+    if (!waitUntil([&] { return small.model->rowCount() == kSmallWindow &&
+                                large.model->rowCount() == kLargeWindow; },
+                   kLoadTimeoutMs)) {
+        state.SkipWithError("the windows did not fill");
         return;
     }
     runFor(200);
-    int round = 0;
     for (auto _ : state) {
-        const QString text = QStringLiteral("probe %1 of %2").arg(++round).arg(rows);
-        QElapsedTimer wall;
-        wall.start();
-        w.frames->send(w.chatId, text);
-        const bool shown = waitForModel(
-            *window,
-            [&] { return valueAt(*window, window->rowCount() - 1, "text").toString() == text; },
-            kShowTimeoutMs);
-        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
-        if (!shown) {
-            state.SkipWithError("the window did not show the message");
+        if (!runPair(large.round, [&] { return incomingRound(w, large); },
+                     [&] { return incomingRound(w, small); })) {
+            state.SkipWithError("a window did not show the message");
             return;
         }
-        runFor(kSettleMs);
+        state.SetIterationTime(large.seconds.back());
     }
-    state.counters["rows"] = window->rowCount();
+    smallSeconds = small.seconds;
+    largeSeconds = large.seconds;
+    state.counters["small_median_ms"] = median(small.seconds) * 1e3;
+    state.counters["large_median_ms"] = median(large.seconds) * 1e3;
+    state.counters["large_rows"] = large.model->rowCount();
 }
 
 }  // namespace
@@ -117,14 +156,10 @@ int main(int argc, char** argv) {
     using namespace veltro::bench;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    for (const int rows : {kSmallWindow, kLargeWindow}) {
-        benchmark::RegisterBenchmark(
-            (rows == kSmallWindow ? "BM_WindowIncoming100Rows" : "BM_WindowIncoming10000Rows"),
-            [rows](benchmark::State& state) { windowIncoming(state, rows); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(kRounds);
-    }
+    benchmark::RegisterBenchmark("BM_WindowIncoming10000And100Rows", &BM_WindowIncoming10000And100Rows)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kRounds);
     RatioReporter reporter;
     try {
         benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -133,9 +168,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "incoming window bench: %s\n", error.what());
         return 1;
     }
-    reporter.printRatio("incoming_message_to_window_10000_vs_100_rows",
-                        "BM_WindowIncoming10000Rows", "BM_WindowIncoming100Rows",
-                        "target <= 1.5");
+    printPairedRatio("incoming_message_to_window_10000_vs_100_rows_median", largeSeconds,
+                     smallSeconds, "target <= 1.5");
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }

@@ -4,6 +4,8 @@
 // nothing) and its program exits non-zero: every program runs its benchmarks through a
 // RatioReporter, which notes the failures, and returns exitCode().
 
+#include "sample_stats.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,6 +35,19 @@ inline void printRatioLine(const std::string& label, double ratio, const std::st
 inline void printRatio(const char* label, double measured, double baseline, const char* target) {
     if (baseline <= 0) return;
     printRatioLine(label, measured / baseline, target);
+}
+
+// The RATIO line of paired rounds (seconds each): the median of the pairs' ratios, with the
+// median of either side beside it; nothing without pairs (filtered out).
+inline void printPairedRatio(const std::string& label, const std::vector<double>& measured,
+                             const std::vector<double>& baseline, const std::string& target) {
+    if (measured.empty() || baseline.empty()) return;
+    char medians[96];
+    std::snprintf(medians, sizeof medians, "medians %.2f ms against %.2f ms", median(measured) * 1e3,
+                  median(baseline) * 1e3);
+    printRatioLine(label, medianOfPairedRatios(measured, baseline),
+                   "median of the " + std::to_string(measured.size()) + " paired rounds' ratios; " +
+                       medians + "; " + target);
 }
 
 // Keeps each benchmark's real time per iteration (in seconds; the manual time where a benchmark
