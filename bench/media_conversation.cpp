@@ -16,10 +16,10 @@ namespace {
 constexpr int kOpenTimeoutMs = 30'000;
 
 // Singles and albums of 3, 4 and 6 in a fixed mixture: 20 messages per round.
-QList<int> albumSizes() {
+QList<int> albumSizes(int messages) {
     const QList<int> round{1, 1, 4, 1, 3, 1, 1, 6, 1, 1};
     QList<int> sizes;
-    for (int sum = 0; sum < kMediaMessages; sum += 20) sizes << round;
+    for (int sum = 0; sum < messages; sum += 20) sizes << round;
     return sizes;
 }
 
@@ -33,9 +33,8 @@ QList<SeededPhoto> pictures() {
 
 }  // namespace
 
-MediaConversation::MediaConversation() {
-    photoChatId = world.addPhotoChat(QStringLiteral("Photos"), albumSizes(), pictures());
-    textChatId = world.addChat(QStringLiteral("Texts"), kMediaMessages);
+MediaConversation::MediaConversation(int messages) {
+    photoChatId = world.addPhotoChat(QStringLiteral("Photos"), albumSizes(messages), pictures());
     reader = &world.openReader();
 }
 

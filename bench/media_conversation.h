@@ -1,8 +1,8 @@
 #pragma once
-// What the media scrolling benchmarks share: a reader's group of 200 photos from the sender, as
+// What the media scrolling benchmarks share: a reader's group of photo messages from the sender,
 // single photos and albums (uploaded with their thumbnails, nothing stored on the reader's
-// device, so every picture comes from its signed address), the same conversation as one-line
-// texts, and the chat screen opened at a chat's newest message.
+// device, so every picture comes from its signed address), and the chat screen opened at a
+// chat's newest message.
 
 #include "conversation_world.h"
 
@@ -16,16 +16,16 @@ namespace veltro::bench {
 
 class ChatScreenWindow;
 
-constexpr int kMediaMessages = 200;
+constexpr int kMediaMessages = 200;  // unless told otherwise
 constexpr QSize kMediaWindowSize{420, 800};
 
 struct MediaConversation {
     ConversationWorld world;
     QString photoChatId;
-    QString textChatId;
     ReceivingClient* reader = nullptr;
 
-    MediaConversation();
+    // `messages` a multiple of 20.
+    explicit MediaConversation(int messages = kMediaMessages);
 };
 
 // The chat opened at its newest message; gives its message list. Throws when it does not show.

@@ -1,13 +1,15 @@
 // Scrolling a conversation of 200 photos, single and in albums, whose pictures come from their
 // signed addresses: the wall time between painted frames (frameSwapped) while the message list
 // moves kStep pixels towards older messages each frame, from its newest message, its median and
-// 99th percentile, against the same conversation as 200 one-line texts moved the same way, in
-// one run, the two taking turns over several rounds (scroll_frames.h). Both through the real root
-// screen with the chat open in one offscreen window with the software renderer, over the real
-// providers and SQLite store and the stand-in server on its own thread. The untimed first pass
-// caches the photos' signed addresses, as after a first look at the chat; each pass starts from
-// a freshly opened chat once the reader's store is idle.
+// 99th percentile, against a bare ListView of 200 one-line rows (bare_list_window.h) in the same
+// window size moved the same distance each frame, in one run, the two taking turns over several
+// rounds (scroll_frames.h). The photos through the real root screen with the chat open in an
+// offscreen window with the software renderer, over the real providers and SQLite store and the
+// stand-in server on its own thread. The untimed first pass caches the photos' signed addresses,
+// as after a first look at the chat; each pass starts from a freshly opened chat once the
+// reader's store is idle (the bare list's too, the same wait for both).
 
+#include "bare_list_window.h"
 #include "chat_screen_window.h"
 #include "media_conversation.h"
 #include "receiving_client.h"
@@ -18,7 +20,6 @@
 
 #include <memory>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 namespace veltro::bench {
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kFrames = 300;
 constexpr double kStep = 24;  // pixels per frame
+constexpr int kRowHeight = 48;
 constexpr int kOpenTimeoutMs = 30'000;
 constexpr int kScrollTimeoutMs = 120'000;
 constexpr int kStoreQuietMs = 1000;
@@ -42,29 +44,43 @@ MediaConversation& conversation() {
     return *theConversation();
 }
 
-// Both chats scroll in one window, the sides taking turns to open theirs.
-std::shared_ptr<ChatScreenWindow> sharedScreen() {
-    static std::weak_ptr<ChatScreenWindow> shared;
-    if (auto screen = shared.lock()) return screen;
-    auto screen = std::make_shared<ChatScreenWindow>(*conversation().reader, kMediaWindowSize);
-    screen->waitForTiles(kOpenTimeoutMs);
-    shared = screen;
-    return screen;
+void waitForIdleStore() {
+    if (!conversation().reader->waitUntilStoreIdle(kStoreQuietMs, kStoreIdleTimeoutMs))
+        throw std::runtime_error("the store never became idle");
 }
 
-class ChatSide : public ScrollSide {
+class PhotoChatSide : public ScrollSide {
 public:
-    explicit ChatSide(QString chatId) : m_chatId(std::move(chatId)), m_screen(sharedScreen()) {}
+    PhotoChatSide() : m_screen(*conversation().reader, kMediaWindowSize) {
+        m_screen.waitForTiles(kOpenTimeoutMs);
+    }
     std::vector<double> scroll() override {
-        QQuickItem& list = openAtNewest(*m_screen, m_chatId);
-        if (!conversation().reader->waitUntilStoreIdle(kStoreQuietMs, kStoreIdleTimeoutMs))
-            throw std::runtime_error("the store never became idle");
-        return scrollFrames(m_screen->window(), list, -kStep, kFrames, kScrollTimeoutMs);
+        QQuickItem& list = openAtNewest(m_screen, conversation().photoChatId);
+        waitForIdleStore();
+        return scrollFrames(m_screen.window(), list, -kStep, kFrames, kScrollTimeoutMs);
     }
 
 private:
-    QString m_chatId;
-    std::shared_ptr<ChatScreenWindow> m_screen;
+    ChatScreenWindow m_screen;
+};
+
+QStringList bareRows() {
+    QStringList rows;
+    for (int i = 1; i <= kMediaMessages; ++i) rows << QStringLiteral("Photo %1").arg(i);
+    return rows;
+}
+
+class BareListSide : public ScrollSide {
+public:
+    BareListSide() : m_bare(bareRows(), kMediaWindowSize, kRowHeight) {}
+    std::vector<double> scroll() override {
+        m_bare.list().setProperty("contentY", m_bare.list().property("originY"));
+        waitForIdleStore();
+        return scrollFrames(m_bare.window(), m_bare.list(), kStep, kFrames, kScrollTimeoutMs);
+    }
+
+private:
+    BareListWindow m_bare;
 };
 
 }  // namespace
@@ -75,9 +91,9 @@ int main(int argc, char** argv) {
     using namespace veltro::bench;
     return runScrollComparison(
         argc, argv,
-        {"BM_PhotoConversationScroll200Messages", "BM_TextConversationScroll200Messages",
-         "scroll_frame_time_photos_vs_texts_200_messages",
-         [] { return std::make_unique<ChatSide>(conversation().photoChatId); },
-         [] { return std::make_unique<ChatSide>(conversation().textChatId); },
+        {"BM_PhotoConversationScroll200Messages", "BM_BareListScroll200Rows",
+         "scroll_frame_time_photos_vs_bare_list_200_rows",
+         [] { return std::make_unique<PhotoChatSide>(); },
+         [] { return std::make_unique<BareListSide>(); },
          [] { theConversation().reset(); }});
 }
