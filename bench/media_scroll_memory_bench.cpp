@@ -1,4 +1,4 @@
-// The resident memory of the process once a conversation of 200 photos, single and in albums,
+// The resident memory of the process once a conversation of 1,000 photos, single and in albums,
 // has been scrolled end to end (from its newest message to its oldest, every picture on the way
 // painted from its signed address), against the resident memory once its first screen was
 // painted with all its pictures, in one run. The real root screen with the chat open in an
@@ -28,7 +28,9 @@ namespace veltro::bench {
 
 namespace {
 
+constexpr int kPhotoMessages = 1000;
 constexpr double kStep = 24;  // pixels per frame, as the scrolling benchmark moves
+constexpr int kNoOlderPageMs = 1000;
 constexpr int kOpenTimeoutMs = 30'000;
 constexpr int kPicturesTimeoutMs = 60'000;
 constexpr int kEndToEndTimeoutMs = 600'000;
@@ -47,26 +49,31 @@ void waitForPictures(QQuickWindow& window) {
         throw std::runtime_error("the pictures on screen never all showed");
 }
 
-// Moves the list towards older messages one step per painted frame until it stays at its
-// beginning for a second of frames (every older page read), and every picture on screen has
-// painted.
-void scrollToOldest(QQuickWindow& window, QQuickItem& list) {
-    constexpr int kFramesAtTheBeginning = 60;
+// Moves the list towards older messages one step per painted frame until it has stood at its
+// beginning with no older page arriving (its rows unchanged) for a second, and every picture
+// on screen has painted; gives the list's rows then.
+int scrollToOldest(QQuickWindow& window, QQuickItem& list) {
     QElapsedTimer timer;
     timer.start();
-    for (int atBeginning = 0; atBeginning < kFramesAtTheBeginning;) {
+    QElapsedTimer unchanged;
+    unchanged.start();
+    int rows = list.property("count").toInt();
+    while (!(list.property("atYBeginning").toBool() && unchanged.elapsed() >= kNoOlderPageMs)) {
         if (timer.elapsed() > kEndToEndTimeoutMs) throw std::runtime_error("the oldest message never showed");
         // Never beyond the list's beginning: the list reads older pages as it nears it.
         const double origin = list.property("originY").toDouble();
         list.setProperty("contentY", std::max(origin, list.property("contentY").toDouble() - kStep));
         if (!paintNextFrame(window, kOpenTimeoutMs)) throw std::runtime_error("the list stopped painting");
-        atBeginning = list.property("atYBeginning").toBool() ? atBeginning + 1 : 0;
+        const int now = list.property("count").toInt();
+        if (now != rows || !list.property("atYBeginning").toBool()) unchanged.restart();
+        rows = now;
     }
     waitForPictures(window);
+    return rows;
 }
 
 void photoConversationEndToEnd(benchmark::State& state) {
-    auto conversation = std::make_unique<MediaConversation>();
+    auto conversation = std::make_unique<MediaConversation>(kPhotoMessages);
     for (auto _ : state) {
         ChatScreenWindow screen(*conversation->reader, kMediaWindowSize);
         screen.waitForTiles(kOpenTimeoutMs);
@@ -75,7 +82,7 @@ void photoConversationEndToEnd(benchmark::State& state) {
         if (!conversation->reader->waitUntilStoreIdle(kStoreQuietMs, kStoreIdleTimeoutMs))
             throw std::runtime_error("the store never became idle");
         figures.firstScreen = double(residentBytes());
-        scrollToOldest(screen.window(), list);
+        state.counters["rows_at_oldest"] = scrollToOldest(screen.window(), list);
         if (!conversation->reader->waitUntilStoreIdle(kStoreQuietMs, kStoreIdleTimeoutMs))
             throw std::runtime_error("the store never became idle");
         figures.endToEnd = double(residentBytes());
@@ -96,8 +103,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_PhotoConversationScrolledEndToEnd", &photoConversationEndToEnd)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
+    RatioReporter reporter;
     try {
-        benchmark::RunSpecifiedBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "media scroll memory bench: %s\n", error.what());
         return 1;
@@ -105,5 +113,5 @@ int main(int argc, char** argv) {
     printRatio("resident_memory_photos_scrolled_end_to_end_vs_first_screen", figures.endToEnd,
                figures.firstScreen, "target <= 1.5");
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }
