@@ -7,7 +7,8 @@
 // the resident memory once it has settled; and how many
 // times the store's chat list was decoded (the chats its list reads logged, per chat stored).
 // Loading lasts until the list holds every chat: a long one shows its top and takes the rest in
-// slices after the first tiles. Medians of the rounds, ratios against the 1,000-chat case. A
+// slices after the first tiles. Medians of the rounds (the start times as paired ratios: each
+// round starts every count once), against the 1,000-chat case. A
 // case that fails prints no RATIO and the run exits non-zero.
 //
 // Offscreen with the software renderer; the stand-in server runs on a thread of its own. The
@@ -424,8 +425,13 @@ int run(int rounds) {
     for (const int chats : kChatCounts) {
         if (chats == kBaseChats) continue;
         const StartFigures& m = medians[chats];
-        std::printf("RATIO start to tiles %d / %d chats = %.2f (target <= 1.50 at 50000)\n",
-                    chats, kBaseChats, m.tilesMs / base.tilesMs);
+        // Each round starts every count one after the other: the ratio of each round's pair.
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round)
+            ratios.push_back(starts[chats][round].tilesMs / starts[kBaseChats][round].tilesMs);
+        std::printf("RATIO start to tiles %d / %d chats = %.2f (median of paired rounds; ratio "
+                    "of medians %.2f; target <= 1.50 at 50000)\n",
+                    chats, kBaseChats, median(ratios), m.tilesMs / base.tilesMs);
         std::printf("RATIO settled memory above %d chats per chat, %d chats = %.2f KB (target <= "
                     "2.00; %.2f KB without mapped files)\n",
                     kBaseChats, chats, (m.settledMb - base.settledMb) * 1024.0 / (chats - kBaseChats),
