@@ -74,6 +74,12 @@ void ChatListModel::setChats(const QList<Chat>& chats) {
     finishApplying(countBefore);
 }
 
+void ChatListModel::setRows(const QList<Row>& rows) {
+    const int countBefore = count();
+    applyRows(rows);
+    finishApplying(countBefore);
+}
+
 void ChatListModel::applyPatch(const ChatRowsPatch& patch) {
     const int countBefore = count();
     for (const QString& chatId : patch.removed) removeKey(chatId);
@@ -114,10 +120,21 @@ void ChatListModel::setCurrentUserId(const QString& userId) {
 
 bool ChatListModel::same(const Chat& a, const Chat& b) const { return sameChat(a, b); }
 
+namespace {
+
 // Chat order: by the time of the last message, newest first; chats without one last.
-bool ChatListModel::before(const Chat& a, const Chat& b) const {
+bool inChatOrder(const Chat& a, const Chat& b) {
     if (a.lastMessage && b.lastMessage) return a.lastMessage->createdAt > b.lastMessage->createdAt;
     return a.lastMessage.has_value() && !b.lastMessage.has_value();
+}
+
+}  // namespace
+
+bool ChatListModel::before(const Chat& a, const Chat& b) const { return inChatOrder(a, b); }
+
+void ChatListModel::sortInChatOrder(QList<Chat>& chats) {
+    if (!std::is_sorted(chats.begin(), chats.end(), inChatOrder))
+        std::stable_sort(chats.begin(), chats.end(), inChatOrder);
 }
 
 }  // namespace veltro

@@ -49,6 +49,8 @@ public:
 
     // A new list from the source; ends `loading` and clears a previous error.
     void setChats(const QList<Chat>& chats);
+    // The same with records another model holds already (shared, not copied).
+    void setRows(const QList<Row>& rows);
     // Some chats changed at the source: each stored one takes its place in chat order, each
     // removed one leaves. Ends `loading` like setChats.
     void applyPatch(const ChatRowsPatch& patch);
@@ -61,6 +63,8 @@ public:
     void restartLoading();
     // Titles depend on who looks at them (a dialog shows the other member's name).
     void setCurrentUserId(const QString& userId);
+    // Sorts `chats` the way the rows are ordered (equal ones keep their order).
+    static void sortInChatOrder(QList<Chat>& chats);
 
 signals:
     void statusChanged();

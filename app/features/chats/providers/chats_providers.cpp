@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/async/async_fill.h"
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
 #include "core/ui/engine_scoped.h"
 #include "core/ws/api_ws_client.h"
 #include "features/auth/auth_controller.h"
@@ -25,6 +26,10 @@
 
 #include <stdexcept>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace veltro {
 
 namespace {
@@ -44,6 +49,14 @@ public:
 private:
     UnackedReads m_reads;
 };
+
+// Reading and decoding a list leaves its buffers free in the allocator's arenas of several
+// threads: the pages go back to the system rather than stay with the process.
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -180,6 +193,7 @@ void ChatsProviders::onAuthState(const AuthState& state) {
     const QString userId = state.userId();
     // A newer record of the same user changes nothing here: the session goes on.
     if (userId == m_currentUserId) return;
+    const bool wasSignedIn = !m_currentUserId.isEmpty();
     m_currentUserId = userId;
     closeSessionStore();
     const bool hadService = m_sync != nullptr;
@@ -190,8 +204,11 @@ void ChatsProviders::onAuthState(const AuthState& state) {
     if (m_chatsList) {
         m_chatsList->setCurrentUserId(userId);
         // A list shown is another session's from here: loading again until the store is read
-        // anew. A first read still on its way (at start-up) reads the store as it is anyway.
-        if (!m_chatsList->loading()) {
+        // anew. A first read still on its way (at start-up) reads the store as it is anyway, and
+        // the chats read before anyone was signed in are the store's own: a store emptied for
+        // another user tells its list anew.
+        const bool readBeforeSignIn = !wasSignedIn && m_chatsList->count() > 0;
+        if (!m_chatsList->loading() && !readBeforeSignIn) {
             m_chatsList->restartLoading();
             watchStoreChats();
         }
@@ -220,25 +237,74 @@ void ChatsProviders::watchStoreChats() {
     std::unique_ptr<ChatRowsWatch> watch = localStore().watchChatRows();
     ChatRowsWatch* w = watch.get();
     m_emptyUntilSynced = false;
-    connect(w, &ChatRowsWatch::reset, this, [this](const QList<Chat>& chats) {
-        // An empty store before the first sync has ended may only mean that the chats are on
-        // their way (a new sign-in): the list goes on loading until they come or the sync ends.
-        const bool firstSyncAhead =
-            !m_currentUserId.isEmpty() && m_syncWanted && !(m_sync && m_sync->hasSyncedOnce());
-        if (chats.isEmpty() && firstSyncAhead) {
-            m_emptyUntilSynced = true;
-            return;
-        }
-        m_chatsList->setChats(chats);
-        onChatsList();
-    });
-    connect(w, &ChatRowsWatch::patched, this, &ChatsProviders::onChatsPatch);
+    m_chatsToHandOver.clear();
+    connect(w, &ChatRowsWatch::reset, this, &ChatsProviders::onStoreChats);
+    connect(w, &ChatRowsWatch::patched, this, &ChatsProviders::onStorePatch);
     connect(w, &ChatRowsWatch::failed, this, [this](const QString& error) {
         m_chatsList->setError(error);
         onChatsList();
     });
     m_chatsWatch = std::move(watch);
     w->start();
+}
+
+void ChatsProviders::onStoreChats(const QList<Chat>& chats) {
+    // An empty store before the first sync has ended may only mean that the chats are on their
+    // way (a new sign-in): the list goes on loading until they come or the sync ends.
+    const bool firstSyncAhead =
+        !m_currentUserId.isEmpty() && m_syncWanted && !(m_sync && m_sync->hasSyncedOnce());
+    if (chats.isEmpty() && firstSyncAhead) {
+        m_emptyUntilSynced = true;
+        m_chatsToHandOver.clear();
+        // Rows still shown were read before the store was emptied: no one's any more.
+        if (m_chatsList->count() > 0) m_chatsList->restartLoading();
+        return;
+    }
+    m_chatsToHandOver.clear();
+    m_chatsList->setChats(chats);
+    onChatsList();
+    giveBackFreedMemory();
+}
+
+void ChatsProviders::handOverSlice() {
+    if (m_sliceScheduled || m_chatsToHandOver.isEmpty()) return;
+    m_sliceScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_sliceScheduled = false;
+            if (m_chatsToHandOver.isEmpty()) return;
+            const qsizetype size = std::min(kChatListSlice, m_chatsToHandOver.size());
+            const ChatRowsPatch slice{m_chatsToHandOver.first(size), {}};
+            m_chatsToHandOver.remove(0, size);
+            onChatsPatch(slice);
+            if (m_chatsToHandOver.isEmpty()) {
+                qCDebug(lcChatList).noquote()
+                    << QStringLiteral("chat list handed over: %1 chats").arg(m_chatsList->count());
+                giveBackFreedMemory();
+            }
+            handOverSlice();
+        },
+        Qt::QueuedConnection);
+}
+
+// A patch of more chats than a slice (the list below its top) is handed over a slice per turn.
+// A chat the store changed since is no longer handed over from it.
+void ChatsProviders::onStorePatch(const ChatRowsPatch& patch) {
+    if (!m_chatsToHandOver.isEmpty()) {
+        QSet<QString> named = patch.removed;
+        for (const Chat& chat : patch.stored) named.insert(chat.id);
+        m_chatsToHandOver.removeIf([&named](const Chat& chat) { return named.contains(chat.id); });
+    }
+    if (patch.stored.size() <= kChatListSlice) {
+        onChatsPatch(patch);
+        return;
+    }
+    if (!patch.removed.isEmpty()) onChatsPatch(ChatRowsPatch{{}, patch.removed});
+    QList<Chat> stored = patch.stored;
+    ChatListModel::sortInChatOrder(stored);
+    m_chatsToHandOver.append(stored);
+    handOverSlice();
 }
 
 void ChatsProviders::setTotalUnread(qint64 total) {
@@ -248,7 +314,11 @@ void ChatsProviders::setTotalUnread(qint64 total) {
 }
 
 void ChatsProviders::onChatsList() {
-    setTotalUnread(m_chatsList->error().isEmpty() ? totalUnreadOf(m_chatsList->items()) : 0);
+    qint64 total = 0;
+    if (m_chatsList->error().isEmpty()) {
+        for (int row = 0; row < m_chatsList->count(); ++row) total += unreadShownOf(m_chatsList->at(row));
+    }
+    setTotalUnread(total);
     refilter();
     emit chatsListReplaced();
     // Each open chat is read again after every change of the list.

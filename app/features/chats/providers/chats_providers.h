@@ -149,8 +149,10 @@ public:
     std::shared_ptr<LiveLocationService> liveLocationService();
 
     // --- chat list, chats, messages ---
-    // The store's chat list (has the synchronisation service running).
+    // The store's chat list (has the synchronisation service running). A long list is shown by
+    // its top at once and takes the chats below a slice of kChatListSlice per turn.
     ChatListModel* chatsList();
+    static constexpr qsizetype kChatListSlice = 1000;
     // The chat as the store has it, read again after every chat list change.
     std::shared_ptr<AsyncValue<std::optional<Chat>>> chat(const QString& chatId);
     std::shared_ptr<MessageListModel> chatMessages(const QString& chatId, int limit);
@@ -224,6 +226,9 @@ private:
     void disposeSyncService();
     void closeSessionStore();
     void watchStoreChats();
+    void onStoreChats(const QList<Chat>& chats);
+    void onStorePatch(const ChatRowsPatch& patch);
+    void handOverSlice();
     void onChatsList();
     void onChatsPatch(const ChatRowsPatch& patch);
     void setTotalUnread(qint64 total);
@@ -252,6 +257,11 @@ private:
 
     std::unique_ptr<ChatListModel> m_chatsList;
     std::unique_ptr<QObject> m_chatsWatch;
+    // The chats of a long patch (the list below its top) not yet handed to the list, in chat
+    // order: it takes them a slice per turn of the event loop, so that no turn holds the screen
+    // for all of them.
+    QList<Chat> m_chatsToHandOver;
+    bool m_sliceScheduled = false;
     // The store's first answer was empty before the first sync ended: shown once that ends.
     bool m_emptyUntilSynced = false;
     int m_totalUnread = 0;

@@ -22,12 +22,16 @@ namespace veltro {
 template <class T>
 class KeyedListModel : public QAbstractListModel {
 public:
+    // A record as the rows hold it: models that show parts of one list share its records.
+    using Row = std::shared_ptr<const T>;
+
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : int(m_rows.size());
     }
     const T& at(int row) const { return *m_rows.at(row); }
+    const Row& rowAt(int row) const { return m_rows.at(row); }
     // The records in row order (a copy: for tests and whole-list consumers).
     QList<T> items() const {
         QList<T> out;
@@ -51,13 +55,17 @@ public:
         return -1;
     }
 
-    void apply(const QList<T>& given) {
-        const QList<T> next = inOrder(given);
+    void apply(const QList<T>& given) { applyRows(rowsOf(given)); }
+    void apply(QList<T>&& given) { applyRows(rowsOf(std::move(given))); }
+
+    void applyRows(QList<Row> given) {
+        const QList<Row> next = inOrder(std::move(given));
         QHash<QString, int> nextIndex;
         nextIndex.reserve(next.size());
         for (int i = 0; i < next.size(); ++i) {
-            if (nextIndex.contains(keyOf(next.at(i)))) return resetTo(next);
-            nextIndex.insert(keyOf(next.at(i)), i);
+            const QString key = keyOf(*next.at(i));
+            if (nextIndex.contains(key)) return resetTo(next);
+            nextIndex.insert(key, i);
         }
         QHash<QString, int> oldIndex;
         oldIndex.reserve(m_rows.size());
@@ -72,16 +80,14 @@ public:
     }
 
     // Replaces every row at once (one modelReset).
-    void resetTo(const QList<T>& given) {
-        const QList<T> next = inOrder(given);
+    void resetTo(const QList<T>& given) { resetTo(rowsOf(given)); }
+    void resetTo(QList<Row> given) {
+        const QList<Row> next = inOrder(std::move(given));
         beginResetModel();
-        m_rows.clear();
+        m_rows = next;
         m_byKey.clear();
-        m_rows.reserve(next.size());
-        for (const T& record : next) {
-            m_rows.append(std::make_shared<const T>(record));
-            m_byKey.insert(keyOf(record), m_rows.last());
-        }
+        m_byKey.reserve(next.size());
+        for (const Row& row : next) m_byKey.insert(keyOf(*row), row);
         endResetModel();
     }
 
@@ -152,7 +158,19 @@ protected:
     }
 
 private:
-    using Row = std::shared_ptr<const T>;
+    static QList<Row> rowsOf(const QList<T>& records) {
+        QList<Row> rows;
+        rows.reserve(records.size());
+        for (const T& record : records) rows.append(std::make_shared<const T>(record));
+        return rows;
+    }
+    static QList<Row> rowsOf(QList<T>&& records) {
+        QList<Row> rows;
+        rows.reserve(records.size());
+        for (T& record : records) rows.append(std::make_shared<const T>(std::move(record)));
+        records.clear();
+        return rows;
+    }
 
     // Compares records and rows in the model's order, for the standard searches.
     struct Order {
@@ -162,12 +180,11 @@ private:
     };
 
     // The list as the rows must hold it: sorted by `before`, equal records in the given order.
-    QList<T> inOrder(const QList<T>& given) const {
-        const auto order = [this](const T& a, const T& b) { return before(a, b); };
-        if (std::is_sorted(given.begin(), given.end(), order)) return given;
-        QList<T> sorted = given;
-        std::stable_sort(sorted.begin(), sorted.end(), order);
-        return sorted;
+    QList<Row> inOrder(QList<Row> given) const {
+        const auto order = [this](const Row& a, const Row& b) { return before(*a, *b); };
+        if (!std::is_sorted(given.begin(), given.end(), order))
+            std::stable_sort(given.begin(), given.end(), order);
+        return given;
     }
 
     void removeMissing(const QHash<QString, int>& nextIndex) {
@@ -221,26 +238,32 @@ private:
         }
     }
 
-    void insertNew(const QList<T>& next, const QHash<QString, int>& oldIndex) {
+    void insertNew(const QList<Row>& next, const QHash<QString, int>& oldIndex) {
         int row = 0;
         while (row < next.size()) {
-            if (oldIndex.contains(keyOf(next.at(row)))) {
+            if (oldIndex.contains(keyOf(*next.at(row)))) {
                 ++row;
                 continue;
             }
             const int first = row;
-            while (row + 1 < next.size() && !oldIndex.contains(keyOf(next.at(row + 1)))) ++row;
+            while (row + 1 < next.size() && !oldIndex.contains(keyOf(*next.at(row + 1)))) ++row;
             beginInsertRows(QModelIndex(), first, row);
-            for (int i = first; i <= row; ++i) {
-                m_rows.insert(i, std::make_shared<const T>(next.at(i)));
-                m_byKey.insert(keyOf(next.at(i)), m_rows.at(i));
+            if (first == m_rows.size()) {
+                m_rows.append(QList<Row>(next.begin() + first, next.begin() + row + 1));
+                m_byKey.reserve(m_byKey.size() + row - first + 1);
+                for (int i = first; i <= row; ++i) m_byKey.insert(keyOf(*next.at(i)), next.at(i));
+            } else {
+                for (int i = first; i <= row; ++i) {
+                    m_rows.insert(i, next.at(i));
+                    m_byKey.insert(keyOf(*next.at(i)), next.at(i));
+                }
             }
             endInsertRows();
             ++row;
         }
     }
 
-    void updateChanged(const QList<T>& next, const QHash<QString, int>& oldIndex) {
+    void updateChanged(const QList<Row>& next, const QHash<QString, int>& oldIndex) {
         int first = -1;
         const auto flush = [&](int last) {
             if (first >= 0) emit dataChanged(index(first), index(last));
@@ -250,10 +273,13 @@ private:
         // read differently.
         std::vector<bool> changed(next.size(), false);
         for (int row = 0; row < next.size(); ++row) {
-            if (!oldIndex.contains(keyOf(next.at(row)))) continue;
-            changed[row] = !same(at(row), next.at(row));
-            m_rows[row] = std::make_shared<const T>(next.at(row));
-            m_byKey.insert(keyOf(next.at(row)), m_rows.at(row));
+            const Row& record = next.at(row);
+            if (m_rows.at(row) == record) continue;
+            const QString key = keyOf(*record);
+            if (!oldIndex.contains(key)) continue;
+            changed[row] = !same(at(row), *record);
+            m_rows[row] = record;
+            m_byKey.insert(key, record);
         }
         for (int row = 0; row < next.size(); ++row) {
             if (changed[row] && first < 0) first = row;

@@ -6,6 +6,7 @@
 #include "model_rows_fixture.h"
 #include "main/screen_composition.h"
 #include "features/chats/data/local/in_memory_store.h"
+#include "features/chats/data/local/store_watches.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/providers/message_list_model.h"
@@ -173,6 +174,39 @@ private slots:
         QTRY_COMPARE(filtered->rowCount(), 1);
         QCOMPARE(filtered->at(0).id, QStringLiteral("b"));
         QCOMPARE(spies.reset.size(), 0);
+    }
+
+    // A long list: its top is shown as loading ends, the rest follows in later turns, and a
+    // chat the store changes meanwhile keeps its newer record (once).
+    void longFirstListIsHandedOverInSlices() {
+        const int total = ChatRowsWatch::kTopChats + int(ChatsProviders::kChatListSlice) * 2 + 10;
+        QList<Chat> chats;
+        for (int i = 0; i < total; ++i) chats << chatWithPreview(QStringLiteral("chat-%1").arg(i), total - i, 1);
+        awaitTask(store().upsertChats(chats));
+        ChatListModel* list = m_providers->chatsList();
+        QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        int shownAtFirst = -1;
+        QString topAtFirst;
+        const auto firstShown = [&] {
+            if (list->loading() || shownAtFirst >= 0) return;
+            shownAtFirst = list->count();
+            topAtFirst = list->at(0).id;
+        };
+        firstShown();  // the store may have answered already
+        connect(list, &ChatListModel::statusChanged, list, firstShown);
+        QTRY_VERIFY(!list->loading());
+        QCOMPARE(shownAtFirst, ChatRowsWatch::kTopChats);
+        QCOMPARE(topAtFirst, QStringLiteral("chat-0"));
+
+        const QString late = QStringLiteral("chat-%1").arg(total - 1);
+        Chat changed = chatWithPreview(late, total + 5, 7);
+        changed.title = QStringLiteral("Renamed");
+        awaitTask(store().upsertChat(changed));
+        QTRY_COMPARE(list->count(), total);
+        QCOMPARE(list->at(0).id, late);
+        QCOMPARE(list->at(0).title, QStringLiteral("Renamed"));
+        QCOMPARE(list->at(total - 1).id, QStringLiteral("chat-%1").arg(total - 2));
+        QCOMPARE(m_providers->totalUnread(), total - 1 + 7);
     }
 
     void severalChangesInOneTurnGiveOneRefresh() {

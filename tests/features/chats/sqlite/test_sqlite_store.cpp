@@ -271,6 +271,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonReadError, awaitTask(store_->getChats()));
     }
 
+    // The list read as its top and the rest below it: every chat once, in chat order, also
+    // where chats share a time (apart by id) and where they have no message at all.
+    void topAndBelowPartTheList_data() {
+        QTest::addColumn<int>("top");
+        QTest::newRow("inside equal times") << 3;
+        QTest::newRow("at the last with a message") << 6;
+        QTest::newRow("among those without one") << 7;
+        QTest::newRow("everything") << 9;
+    }
+    void topAndBelowPartTheList() {
+        QFETCH(int, top);
+        QList<Chat> chats;
+        const qint64 minutes[] = {5, 4, 4, 4, 2, 1, 0, 0, 0};  // 0: no message
+        for (int i = 0; i < 9; ++i) {
+            Chat chat;
+            chat.id = QStringLiteral("c%1").arg(8 - i);  // ids against the order
+            chat.type = i % 2 ? QStringLiteral("dialog") : QStringLiteral("group");
+            chat.title = QStringLiteral("Room %1").arg(i);
+            if (minutes[i] > 0) {
+                chat.lastMessage = LastMessagePreview{1, QStringLiteral("me"), MessageKind::text, QStringLiteral("hi"),
+                                                      DateTime::fromMicros(minutes[i] * 60'000'000)};
+            }
+            chats << chat;
+        }
+        awaitTask(store_->upsertChats(chats));
+        const QList<Chat> first = awaitTask(store_->getChatsTop(top));
+        QCOMPARE(first.size(), std::min(top, 9));
+        const QList<Chat> rest = awaitTask(store_->getChatsBelow(first.last()));
+        QStringList read;
+        for (const Chat& chat : first + rest) read << chat.id;
+        QCOMPARE(read, (QStringList{"c8", "c5", "c6", "c7", "c4", "c3", "c0", "c1", "c2"}));
+        QCOMPARE(awaitTask(store_->getDialogMembers()).size(), 4);
+    }
+
     void dataSurvivesReopening() {
         awaitTask(store_->upsertMessage(message("c1", 1)));
         awaitTask(store_->setDraft("c1", " hi "));

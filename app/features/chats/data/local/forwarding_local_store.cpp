@@ -18,6 +18,15 @@ ForwardingLocalStore::ForwardingLocalStore(QObject* parent) : LocalStore(parent)
 QCoro::Task<QList<Chat>> ForwardingLocalStore::getChats() {
     return target().getChats();
 }
+QCoro::Task<QList<Chat>> ForwardingLocalStore::getChatsTop(int limit) {
+    return target().getChatsTop(limit);
+}
+QCoro::Task<QList<Chat>> ForwardingLocalStore::getChatsBelow(Chat last) {
+    return target().getChatsBelow(std::move(last));
+}
+QCoro::Task<QList<QList<User>>> ForwardingLocalStore::getDialogMembers() {
+    return target().getDialogMembers();
+}
 QCoro::Task<std::optional<Chat>> ForwardingLocalStore::getChat(QString chatId) {
     return target().getChat(std::move(chatId));
 }

@@ -14,6 +14,9 @@ public:
     QCoro::Task<> clearAll() override;
 
     QCoro::Task<QList<Chat>> getChats() override;
+    QCoro::Task<QList<QList<User>>> getDialogMembers() override;
+    QCoro::Task<QList<Chat>> getChatsTop(int limit) override;
+    QCoro::Task<QList<Chat>> getChatsBelow(Chat last) override;
     QCoro::Task<std::optional<Chat>> getChat(QString chatId) override;
     QCoro::Task<> upsertChat(Chat chat) override;
     QCoro::Task<> upsertChats(QList<Chat> chats) override;

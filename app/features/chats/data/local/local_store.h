@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +97,41 @@ public:
 
     // --- chats (chatsChanged after every write) ---
     virtual QCoro::Task<QList<Chat>> getChats() = 0;  // in chat order
+    // The list in two reads, for a listener that shows its top before the rest is decoded: the
+    // first `limit` chats, then every chat after `last` (the last of the first read). Both in
+    // chat order with equal times by id, so that the two reads part the list without a gap or
+    // an overlap. By default taken from getChats.
+    virtual QCoro::Task<QList<Chat>> getChatsTop(int limit) {
+        QList<Chat> chats = co_await getChats();
+        std::stable_sort(chats.begin(), chats.end(), chatListPlaceBefore);
+        co_return chats.first(std::min<qsizetype>(limit, chats.size()));
+    }
+    virtual QCoro::Task<QList<Chat>> getChatsBelow(Chat last) {
+        QList<Chat> chats = co_await getChats();
+        chats.removeIf([&last](const Chat& chat) { return !chatListPlaceBefore(last, chat); });
+        std::stable_sort(chats.begin(), chats.end(), chatListPlaceBefore);
+        co_return chats;
+    }
+    // The order of those reads: by the last message's time in milliseconds, newest first,
+    // chats without one last; equal ones by id.
+    static bool chatListPlaceBefore(const Chat& a, const Chat& b) {
+        const auto ms = [](const Chat& chat) {
+            return chat.lastMessage ? std::optional(chat.lastMessage->createdAt.millis()) : std::nullopt;
+        };
+        const std::optional<qint64> x = ms(a), y = ms(b);
+        if (x != y) return x.has_value() && (!y || *x > *y);
+        return a.id < b.id;
+    }
+    // The members of each dialog (whose presence the user sees), without reading the rest of
+    // the list. By default taken from getChats.
+    virtual QCoro::Task<QList<QList<User>>> getDialogMembers() {
+        const QList<Chat> chats = co_await getChats();
+        QList<QList<User>> members;
+        for (const Chat& chat : chats) {
+            if (!chat.isGroup() && !chat.isChannel()) members.append(chat.members);
+        }
+        co_return members;
+    }
     virtual QCoro::Task<std::optional<Chat>> getChat(QString chatId) = 0;
     // Replaces the stored chat whole.
     virtual QCoro::Task<> upsertChat(Chat chat) = 0;

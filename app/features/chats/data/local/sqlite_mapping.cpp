@@ -85,14 +85,23 @@ ChatsCompanion chatCompanion(const Chat& chat) {
     return c;
 }
 
-Chat toChat(const ChatRow& row) {
+QList<User> toMembers(const QString& membersJson) {
+    QList<User> members;
+    for (const Json& member : decodeShaped(membersJson, true, "members_json")) {
+        members.append(User::fromJson(member));
+    }
+    return members;
+}
+
+namespace {
+
+// Every column but the members.
+Chat toChatWith(const ChatRow& row, QList<User> members) {
     Chat chat;
     chat.id = row.id;
     chat.type = row.type;
     chat.title = row.title;
-    for (const Json& member : decodeShaped(row.membersJson, true, "members_json")) {
-        chat.members.append(User::fromJson(member));
-    }
+    chat.members = std::move(members);
     const Json roles = decodeShaped(row.rolesJson, false, "roles_json");
     for (auto it = roles.begin(); it != roles.end(); ++it) {
         chat.roles.insert(QString::fromStdString(it.key()), json_read::textForm(it.value()));
@@ -115,6 +124,53 @@ Chat toChat(const ChatRow& row) {
     chat.muted = row.muted;
     chat.archived = row.archived;
     return chat;
+}
+
+}  // namespace
+
+Chat toChat(const ChatRow& row) { return toChatWith(row, toMembers(row.membersJson)); }
+
+Chat ChatDecoder::operator()(const ChatRow& row) {
+    Chat chat = toChatWith(row, membersOf(row.membersJson));
+    // The texts that recur from chat to chat (kinds, roles, the people's ids) are kept once.
+    chat.type = shared(chat.type);
+    QMap<QString, QString> roles;
+    for (auto it = chat.roles.cbegin(); it != chat.roles.cend(); ++it)
+        roles.insert(shared(it.key()), shared(it.value()));
+    chat.roles = std::move(roles);
+    if (chat.createdBy) chat.createdBy = shared(*chat.createdBy);
+    if (chat.myRole) chat.myRole = shared(*chat.myRole);
+    if (chat.lastMessage) chat.lastMessage->senderId = shared(chat.lastMessage->senderId);
+    return chat;
+}
+
+QString ChatDecoder::shared(const QString& text) {
+    const auto known = m_texts.constFind(text);
+    if (known != m_texts.cend()) return *known;
+    m_texts.insert(text);
+    return text;
+}
+
+QList<User> ChatDecoder::membersOf(const QString& membersJson) {
+    QList<User> members;
+    for (Json& stored : decodeShaped(membersJson, true, "members_json")) {
+        const Json* id = stored.is_object() ? json_read::find(stored, "id") : nullptr;
+        if (!id || !id->is_string()) {
+            members.append(User::fromJson(stored));
+            continue;
+        }
+        const QString key = QString::fromStdString(id->get<std::string>());
+        const auto known = m_members.constFind(key);
+        if (known != m_members.cend() && known->stored == stored) {
+            members.append(known->user);
+            continue;
+        }
+        User user = User::fromJson(stored);
+        user.id = shared(user.id);
+        members.append(user);
+        m_members.insert(key, Member{std::move(stored), std::move(user)});
+    }
+    return members;
 }
 
 MessagesCompanion messageCompanion(const Message& m) {

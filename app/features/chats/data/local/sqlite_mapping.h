@@ -8,6 +8,9 @@
 #include "features/chats/data/local/sqlite_rows.h"
 #include "features/chats/data/message.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace veltro::sqlite_mapping {
 
 // Every column of the chat; the preview goes to `last_message_json` and its time, in
@@ -15,6 +18,26 @@ namespace veltro::sqlite_mapping {
 ChatsCompanion chatCompanion(const Chat& chat);
 // Fails when a JSON column does not decode to its shape (array, object, object).
 Chat toChat(const ChatRow& row);
+
+// The members of a chat as `members_json` holds them; fails when it is not a JSON array.
+QList<User> toMembers(const QString& membersJson);
+
+// toChat for the rows of one read of many chats: a member stored alike in several chats (the
+// user is in every one) is decoded once and its texts are shared by all of them.
+class ChatDecoder {
+public:
+    Chat operator()(const ChatRow& row);
+
+private:
+    struct Member {
+        Json stored;
+        User user;
+    };
+    QList<User> membersOf(const QString& membersJson);
+    QString shared(const QString& text);
+    QHash<QString, Member> m_members;  // by id
+    QSet<QString> m_texts;
+};
 QString previewJson(const LastMessagePreview& preview);
 
 // Every column but `hidden_locally`, which only hiding writes: a new row starts visible and an

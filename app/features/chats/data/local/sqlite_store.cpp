@@ -1,5 +1,7 @@
 #include "features/chats/data/local/sqlite_store.h"
 
+#include "core/logging/log_categories.h"
+
 #include "features/chats/data/local/sqlite_mapping.h"
 
 #include <exception>
@@ -115,7 +117,8 @@ auto readAllInParallel(SqliteStatement& stmt, Map map) {
     const std::size_t threads = std::clamp<std::size_t>(rows.size() / kRowsPerThread, 1, 4);
     std::vector<QList<Record>> parts(threads);
     std::vector<std::exception_ptr> errors(threads);
-    const auto decode = [&](std::size_t part) {
+    // Each thread decodes with a map of its own (a map may keep what it decoded).
+    auto decode = [&, map](std::size_t part) mutable {
         try {
             const std::size_t begin = rows.size() * part / threads;
             const std::size_t end = rows.size() * (part + 1) / threads;
@@ -261,11 +264,52 @@ QCoro::Task<> SqliteStore::clearAll() {
 
 // ---- chats --------------------------------------------------------------------------------
 
+QCoro::Task<QList<Chat>> SqliteStore::readChatList(QByteArray clauses,
+                                                   std::function<void(SqliteStatement&)> bind) {
+    auto job = [clauses, bind](SqliteSession& s) {
+        auto stmt = s.prepare(QByteArray("SELECT * FROM \"chats\"") + clauses);
+        if (bind) bind(stmt);
+        return readAllInParallel<ChatRow>(stmt, ChatDecoder());
+    };
+    QList<Chat> chats = co_await database_.connection().run(std::move(job));
+    // Each read decodes its chats: a start should decode the list once.
+    qCDebug(lcStore).noquote() << QStringLiteral("chat list read: %1 chats").arg(chats.size());
+    co_return chats;
+}
+
+// NULLs come last in a descending order: chats without a preview follow the others.
 QCoro::Task<QList<Chat>> SqliteStore::getChats() {
+    return readChatList(" ORDER BY \"last_activity_ms\" DESC", {});
+}
+
+constexpr auto kChatListOrder = " ORDER BY \"last_activity_ms\" DESC, \"id\"";
+
+QCoro::Task<QList<Chat>> SqliteStore::getChatsTop(int limit) {
+    return readChatList(QByteArray(kChatListOrder) + " LIMIT ?",
+                        [limit](SqliteStatement& stmt) { stmt.bind(1, qint64(limit)); });
+}
+
+QCoro::Task<QList<Chat>> SqliteStore::getChatsBelow(Chat last) {
+    const std::optional<qint64> activity =
+        last.lastMessage ? std::optional(last.lastMessage->createdAt.millis()) : std::nullopt;
+    const char* below =
+        activity ? " WHERE \"last_activity_ms\" < ?1 OR (\"last_activity_ms\" = ?1 AND \"id\" > ?2)"
+                   " OR \"last_activity_ms\" IS NULL"
+                 : " WHERE \"last_activity_ms\" IS NULL AND \"id\" > ?2";
+    return readChatList(QByteArray(below) + kChatListOrder,
+                        [activity, id = last.id](SqliteStatement& stmt) {
+                            if (activity) stmt.bind(1, *activity);
+                            stmt.bind(2, id);
+                        });
+}
+
+QCoro::Task<QList<QList<User>>> SqliteStore::getDialogMembers() {
     auto job = [](SqliteSession& s) {
-        // NULLs come last in a descending order: chats without a preview follow the others.
-        auto stmt = s.prepare("SELECT * FROM \"chats\" ORDER BY \"last_activity_ms\" DESC");
-        return readAllInParallel<ChatRow>(stmt, toChat);
+        auto stmt = s.prepare(
+            "SELECT \"members_json\" FROM \"chats\" WHERE \"type\" NOT IN ('group', 'channel')");
+        QList<QList<User>> members;
+        while (stmt.step()) members.append(toMembers(stmt.text(0)));
+        return members;
     };
     co_return co_await database_.connection().run(std::move(job));
 }

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
+
 namespace veltro {
 
 // The persistent LocalStore over the chat database. Each operation is one job on the
@@ -21,6 +23,9 @@ public:
     QCoro::Task<> clearAll() override;
 
     QCoro::Task<QList<Chat>> getChats() override;
+    QCoro::Task<QList<QList<User>>> getDialogMembers() override;
+    QCoro::Task<QList<Chat>> getChatsTop(int limit) override;
+    QCoro::Task<QList<Chat>> getChatsBelow(Chat last) override;
     QCoro::Task<std::optional<Chat>> getChat(QString chatId) override;
     QCoro::Task<> upsertChat(Chat chat) override;
     QCoro::Task<> upsertChats(QList<Chat> chats) override;
@@ -103,6 +108,10 @@ private:
     template <typename R, typename F>
     QCoro::Task<R> writeAnswering(F body);
     void publish(const Written& written);
+    // Reads and decodes chats of the list: `clauses` follow the table, `bind` gives their
+    // parameters.
+    QCoro::Task<QList<Chat>> readChatList(QByteArray clauses,
+                                          std::function<void(SqliteStatement&)> bind);
 
     AppDatabase database_;
 };

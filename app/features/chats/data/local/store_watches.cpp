@@ -121,8 +121,19 @@ void ChatRowsWatch::flush() {
     const ChangedChats changed = std::exchange(m_pending, ChangedChats{});
     if (changed.all) {
         readInto(
-            this, m_store, [](LocalStore* store) { return store->getChats(); },
-            [](ChatRowsWatch* watch, const QList<Chat>& chats) { emit watch->reset(chats); });
+            this, m_store, [](LocalStore* store) { return store->getChatsTop(kTopChats); },
+            [](ChatRowsWatch* watch, const QList<Chat>& top) {
+                emit watch->reset(top);
+                if (top.size() < kTopChats) return;
+                // Read after the top, so queued behind whatever was written meanwhile: a chat
+                // that moved between the two reads is named in a later patch.
+                readInto(
+                    watch, watch->m_store,
+                    [last = top.last()](LocalStore* store) { return store->getChatsBelow(last); },
+                    [](ChatRowsWatch* watch, const QList<Chat>& below) {
+                        if (!below.isEmpty()) emit watch->patched(ChatRowsPatch{below, {}});
+                    });
+            });
         return;
     }
     if (changed.ids.isEmpty()) return;

@@ -94,13 +94,16 @@ struct ChatRowsPatch {
     QSet<QString> removed;
 };
 
-// The chat list for a listener that keeps its own rows: `reset` with the whole list in chat
-// order after start() and after a change of every chat; otherwise, once per turn, `patched`
-// with only the chats that turn's changes named. The cost of a change follows the chats it
-// touched, not the length of the list.
+// The chat list for a listener that keeps its own rows: `reset` with the list in chat order
+// after start() and after a change of every chat; otherwise, once per turn, `patched` with only
+// the chats that turn's changes named. The cost of a change follows the chats it touched, not
+// the length of the list. A list longer than kTopChats comes as its top first (the `reset`) and
+// the rest after it as one `patched` of the chats below, each chat read and decoded once.
 class ChatRowsWatch : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kTopChats = 1000;
+
     explicit ChatRowsWatch(LocalStore* store);
     void start();
 

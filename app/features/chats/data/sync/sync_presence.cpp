@@ -4,6 +4,8 @@
 #include "features/chats/data/local/local_store.h"
 #include "core/logging/log_categories.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace veltro {
@@ -12,13 +14,16 @@ SyncPresence::SyncPresence(SyncContext& context) : m_ctx(context) {}
 
 QCoro::Task<> SyncPresence::refreshPresence() {
     if (!m_ctx.connected() || m_ctx.disposed()) co_return;
-    const QList<Chat> chats = co_await m_ctx.store.getChats();
+    const QList<QList<User>> dialogs = co_await m_ctx.store.getDialogMembers();
     if (m_ctx.disposed()) co_return;
     QStringList ids;
-    for (const Chat& chat : chats) {
-        if (chat.isGroup() || chat.isChannel()) continue;
-        const std::optional<User> peer = chat.peer(m_ctx.me);
-        if (!peer || peer->id == m_ctx.me || ids.contains(peer->id)) continue;
+    QSet<QString> seen;
+    for (const QList<User>& members : dialogs) {
+        Chat dialog;
+        dialog.members = members;
+        const std::optional<User> peer = dialog.peer(m_ctx.me);
+        if (!peer || peer->id == m_ctx.me || seen.contains(peer->id)) continue;
+        seen.insert(peer->id);
         ids.append(peer->id);
     }
     if (ids.isEmpty()) co_return;

@@ -111,20 +111,20 @@ bool ChatListState::showsActive(const Chat& chat) const {
 void ChatListState::rebuild() {
     const ChatListModel* list = m_list;
     if (!list || list->loading() || !list->error().isEmpty()) return;
-    QList<Chat> active;
-    QList<Chat> archived;
+    QList<ChatListModel::Row> active;
+    QList<ChatListModel::Row> archived;
     qint64 archivedUnread = 0;
     for (int row = 0; row < list->count(); ++row) {
-        const Chat& chat = list->at(row);
-        if (chat.archived) {
+        const ChatListModel::Row& chat = list->rowAt(row);
+        if (chat->archived) {
             archived.append(chat);
-            archivedUnread += chat.unreadCount;
-        } else if (showsActive(chat)) {
+            archivedUnread += chat->unreadCount;
+        } else if (showsActive(*chat)) {
             active.append(chat);
         }
     }
-    m_active.setChats(active);
-    m_archived.setChats(archived);
+    m_active.setRows(active);
+    m_archived.setRows(archived);
     setArchiveUnread(archivedUnread);
     emit rowsChanged();
 }
