@@ -1,7 +1,8 @@
 // The chat shell offscreen against the stand-in server's demo seed, on both sides of the wide
 // layout's 900 logical pixels: the panes, the seeded chats, opening a chat, the way back, a
-// chat's information page over its living conversation, the settings, a message from the second
-// demo account, and screenshots of the list in both looks.
+// chat's information page over its living conversation (what arrives under it is read once
+// shown), the settings, a message from the second demo account, and screenshots of the list in
+// both looks.
 #include "chat_screens_fixture.h"
 #include "core/api/api_client.h"
 #include "core/responsive/responsive.h"
@@ -505,6 +506,48 @@ private slots:
         } else {
             QTRY_VERIFY(ui.waitItem(QStringLiteral("chat_input"))->hasActiveFocus());
         }
+    }
+
+    // A message that arrives while the information page covers the conversation, scrolled to
+    // its end, is not seen there: it is read only once the conversation shows again.
+    void messageUnderTheInfoPageIsReadOnceShown_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1200;
+        QTest::newRow("narrow") << 420;
+    }
+    void messageUnderTheInfoPageIsReadOnceShown() {
+        QFETCH(int, width);
+        const QString group = chatIdTitled(QStringLiteral("Команда Veltro"));
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        showAt(width);
+        QTRY_COMPARE(tiles().size(), 5);
+        openChat(router(), isWideLayout(width), group, QStringLiteral("Команда Veltro"));
+        QQuickItem* list = ui.waitItem(QStringLiteral("message_list"));
+        QVERIFY(list);
+        QObject* controller = list->property("controller").value<QObject*>();
+        QTRY_VERIFY(controller->property("initialJumpDone").toBool() &&
+                    !controller->property("jumpingToUnread").toBool());
+        QTRY_VERIFY(ui.waitItem(QStringLiteral("message_list_view"))->property("atYEnd").toBool());
+        const qint64 readBefore = controller->property("lastMarkedReadSeq").toLongLong();
+
+        ui.click(QStringLiteral("chat_title_group"));
+        QVERIFY(ui.waitItem(QStringLiteral("group_info_screen")));
+        QTRY_VERIFY(!list->isVisible());  // the narrow page transition has ended
+        awaitTask(buddy.ws->sendMessage(group, WsClient::newId(), QStringLiteral("Ты где?")));
+        qint64 arrived = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<Message> stored = awaitTask(fx->store->getMessages(group));
+                arrived = stored.isEmpty() || stored.last().text != QStringLiteral("Ты где?") ? 0 : stored.last().seq;
+                return arrived > 0;
+            }(),
+            10000);
+        QTest::qWait(200);
+        QCOMPARE(controller->property("lastMarkedReadSeq").toLongLong(), readBefore);
+
+        QVERIFY(router().pop());
+        QTRY_COMPARE(controller->property("lastMarkedReadSeq").toLongLong(), arrived);
     }
 
     void screenshots_data() {
