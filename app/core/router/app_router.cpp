@@ -40,6 +40,13 @@ QUrl Router::innerScreen() const { return inShell() ? m_match->screen : QUrl(); 
 QVariantMap Router::innerArguments() const { return inShell() ? m_match->arguments : QVariantMap{}; }
 QString Router::innerKey() const { return inShell() ? m_match->pageKey : QString(); }
 
+QString Router::coveredKey() const {
+    if (!inShell() || !m_match->coversPageBelow || m_pages.size() < 2) return {};
+    const Page& below = m_pages.at(m_pages.size() - 2);
+    const auto match = matchRoute(QUrl(below.location).path(), below.extra);
+    return match && match->inShell ? match->pageKey : QString();
+}
+
 void Router::go(const QString& location, const QVariant& extra) {
     m_pages = {{location, extra}};
     settle();

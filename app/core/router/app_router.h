@@ -31,6 +31,9 @@ class Router : public QObject {
     Q_PROPERTY(QUrl innerScreen READ innerScreen NOTIFY changed)
     Q_PROPERTY(QVariantMap innerArguments READ innerArguments NOTIFY changed)
     Q_PROPERTY(QString innerKey READ innerKey NOTIFY changed)
+    // The page key of the shell page that the inner screen is shown over (the page below it, when
+    // the inner screen covers it); empty when the inner screen replaces what the shell showed.
+    Q_PROPERTY(QString coveredKey READ coveredKey NOTIFY changed)
 public:
     using AuthReader = std::function<AuthState()>;
     using LockReader = std::function<AppLockState()>;
@@ -49,6 +52,7 @@ public:
     QUrl innerScreen() const;
     QVariantMap innerArguments() const;
     QString innerKey() const;
+    QString coveredKey() const;
 
     // Replaces the pages with one.
     Q_INVOKABLE void go(const QString& location, const QVariant& extra = {});

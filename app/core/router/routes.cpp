@@ -56,7 +56,8 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         return RouteMatch{QStringLiteral("/chats/:id"), screen("Conversation/ui/ChatScreen.qml"),
                           arguments, true, QStringLiteral("chat-") + id};
     }
-    // The information pages of a group and a channel, beside the chat list like the chat itself.
+    // The information pages of a group and a channel, beside the chat list like the chat itself
+    // and, pushed over the chat, shown over it.
     const struct {
         const char* prefix;
         const char* name;
@@ -73,7 +74,7 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         if (id.isEmpty() || id.contains(QLatin1Char('/'))) return std::nullopt;
         return RouteMatch{QString::fromLatin1(page.name), screen(page.file),
                           QVariantMap{{QStringLiteral("chatId"), id}}, true,
-                          QString::fromLatin1(page.key) + id};
+                          QString::fromLatin1(page.key) + id, true};
     }
     return std::nullopt;
 }

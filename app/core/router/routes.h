@@ -15,6 +15,9 @@ struct RouteMatch {
     QVariantMap arguments; // the screen's properties
     bool inShell = false;
     QString pageKey;       // identity of the page: a different key makes a new screen
+    // Pushed onto a shell page, the page is shown over it and that page stays alive beneath
+    // (a group's or channel's information over its conversation).
+    bool coversPageBelow = false;
 };
 
 // The QML file of the chat shell that wraps every shell route.

@@ -1,5 +1,5 @@
 // The information pages of groups and channels: their locations, the screen each one loads
-// beside the chat list, and the locations that are no such page.
+// beside the chat list, the locations that are no such page, and the page each one covers.
 #include "core/router/app_router.h"
 #include "core/router/routes.h"
 
@@ -52,6 +52,29 @@ private slots:
         QCOMPARE(router.innerArguments().value(QStringLiteral("chatId")).toString(), QStringLiteral("5"));
         QVERIFY(router.pop());
         QCOMPARE(router.innerKey(), QStringLiteral("chat-5"));
+    }
+
+    // The shell page that the shown page covers: an information page pushed onto a shell page
+    // covers it; any other page, or one reached alone, replaces what the shell showed.
+    void coveredPage_data() {
+        QTest::addColumn<QStringList>("pages");  // from the bottom
+        QTest::addColumn<QString>("coveredKey");
+        QTest::newRow("group over its chat") << QStringList{"/chats", "/chats/5", "/groups/5"} << "chat-5";
+        QTest::newRow("channel over its chat") << QStringList{"/chats/c", "/channels/c"} << "chat-c";
+        QTest::newRow("group alone") << QStringList{"/groups/5"} << "";
+        QTest::newRow("over the list") << QStringList{"/chats", "/groups/5"} << "/chats";
+        QTest::newRow("over a page outside the shell") << QStringList{"/settings", "/channels/c"} << "";
+        QTest::newRow("a chat over a chat") << QStringList{"/chats/4", "/chats/5"} << "";
+        QTest::newRow("outside the shell") << QStringList{"/chats/5", "/settings"} << "";
+    }
+    void coveredPage() {
+        QFETCH(QStringList, pages);
+        QFETCH(QString, coveredKey);
+        Router router([] { return AuthState::authenticated(User{.id = QStringLiteral("7")}); },
+                      [] { return AppLockState::unlocked; }, pages.first());
+        for (const QString& page : pages.mid(1)) router.push(page);
+        QCOMPARE(router.location(), pages.last());
+        QCOMPARE(router.coveredKey(), coveredKey);
     }
 };
 

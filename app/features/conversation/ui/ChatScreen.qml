@@ -30,6 +30,13 @@ Item {
     // first, as the page over the conversation).
     function handleBack() { return gallery.close() || state.handleBack() }
 
+    // Takes the keyboard focus as the screen shows again after a page over it: the composer's
+    // field when there is one to type in, else the screen itself, whose keys go back.
+    function resumeFocus() {
+        if (composer.visible && !composer.recording) composer.focusInput()
+        else screen.forceActiveFocus()
+    }
+
     ChatScreenState {
         id: state
         chatId: screen.chatId

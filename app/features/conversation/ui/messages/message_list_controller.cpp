@@ -51,7 +51,10 @@ QQuickItem* MessageListController::view() const { return m_view; }
 
 void MessageListController::setView(QQuickItem* view) {
     if (view == m_view) return;
+    if (m_view) disconnect(m_view, &QQuickItem::visibleChanged, this, nullptr);
     m_view = view;
+    if (m_view)
+        connect(m_view, &QQuickItem::visibleChanged, this, &MessageListController::onViewShownChanged);
     m_ownGeometry = std::make_unique<ListViewGeometry>(view);
     m_ownClock = std::make_unique<QtListClock>(view);
     m_geometry = m_ownGeometry.get();
@@ -489,8 +492,13 @@ void MessageListController::markReadAtBottom() {
     markRead(highest);
 }
 
+// Shown again, the rows on screen are read as a scroll would read them.
+void MessageListController::onViewShownChanged() {
+    if (m_view && m_view->isVisible()) maybeMarkReadVisible();
+}
+
 void MessageListController::markRead(qint64 seq) {
-    if (seq <= m_lastMarkedReadSeq || !m_sync) return;
+    if (seq <= m_lastMarkedReadSeq || !m_sync || (m_view && !m_view->isVisible())) return;
     m_lastMarkedReadSeq = seq;
     emit stateChanged();
     m_sync->markRead(chatId(), seq);

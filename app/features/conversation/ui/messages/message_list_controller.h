@@ -117,11 +117,13 @@ signals:
 private:
     void onWindowDelivered();
     void onInputsChanged();
+    void onViewShownChanged();
     void tryInitialJump();
     void unreadJumpAttempt(qint64 seq);
     void endUnreadJump();
     void bottomJumpRun();
     void cancelJumpTimers();
+    // Nothing is read while the view is hidden (a page covers the conversation).
     void markRead(qint64 seq);
     QCoro::Task<> loadOlder();
     void growWindow();

@@ -30,6 +30,13 @@ QVariant memberRecord(const std::optional<Chat>& chat, const QString& userId) {
     }
     return QVariant::fromValue(nullptr);
 }
+
+// The information page of a group ("group") or a channel ("channel"), pushed over its chat.
+QString infoPageLocation(const QString& target, const QString& chatId) {
+    if (target == QLatin1String("group")) return QStringLiteral("/groups/") + chatId;
+    if (target == QLatin1String("channel")) return QStringLiteral("/channels/") + chatId;
+    return {};
+}
 }  // namespace
 
 ChatScreenState::ChatScreenState(ScreenServices* services, ChatsProviders* chats,
@@ -189,11 +196,18 @@ void ChatScreenState::refreshPinned() {
     if (!same || found) emit pinnedChanged();
 }
 
-// Only the page this screen is shown on goes: when the router shows another location, the
-// removal is not this screen's to act on.
+// Only the page this screen is shown on goes, with the chat's information page over it, which
+// leaves with its chat: when the router shows another location, the removal is not this
+// screen's to act on.
 void ChatScreenState::closeForRemovedChat() {
     Router* router = services() ? services()->router() : nullptr;
-    if (!router || router->location() != QStringLiteral("/chats/") + m_chatId) return;
+    if (!router) return;
+    const QString location = router->location();
+    if (location == infoPageLocation(QStringLiteral("group"), m_chatId) ||
+        location == infoPageLocation(QStringLiteral("channel"), m_chatId)) {
+        router->pop();
+    }
+    if (router->location() != QStringLiteral("/chats/") + m_chatId) return;
     back();
 }
 
@@ -309,10 +323,8 @@ void ChatScreenState::chooseMenu(const QString& value) {
 void ChatScreenState::openTitleTarget() {
     const QString& target = m_header.titleTarget;
     Router* router = services() ? services()->router() : nullptr;
-    if (target == QLatin1String("group")) {
-        if (router) router->push(QStringLiteral("/groups/") + m_chatId);
-    } else if (target == QLatin1String("channel")) {
-        if (router) router->push(QStringLiteral("/channels/") + m_chatId);
+    if (const QString page = infoPageLocation(target, m_chatId); !page.isEmpty()) {
+        if (router) router->push(page);
     } else if (target == QLatin1String("dialog") && m_peer) {
         emit profileRequested(peerRecord(), m_peer->id, m_chatId, true);
     }

@@ -1,6 +1,8 @@
 // The chat shell offscreen against the stand-in server's demo seed, on both sides of the wide
-// layout's 900 logical pixels: the panes, the seeded chats, opening a chat, the way back, the
-// settings, a message from the second demo account, and screenshots of the list in both looks.
+// layout's 900 logical pixels: the panes, the seeded chats, opening a chat, the way back, a
+// chat's information page over its living conversation (what arrives under it is read once
+// shown), the settings, a message from the second demo account, and screenshots of the list in
+// both looks.
 #include "chat_screens_fixture.h"
 #include "core/api/api_client.h"
 #include "core/responsive/responsive.h"
@@ -19,6 +21,7 @@
 #include "root_screen_window.h"
 #include "wait_connected.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -384,6 +387,167 @@ private slots:
         ui.shoot(QStringLiteral("chat_list_%1_%2")
                      .arg(unreadable ? QStringLiteral("unreadable") : QStringLiteral("empty"),
                           width >= kWide ? QStringLiteral("wide") : QStringLiteral("narrow")));
+    }
+
+    // The information page of a group or a channel, opened from the chat's title, covers the
+    // conversation, which stays alive beneath: back by its button, Esc or the router, the same
+    // screen shows again, scrolled where it was and with its reply bar, and the composer has the
+    // keyboard again. In each layout and look, with a screenshot of the page over the chat.
+    void infoPageCoversTheLivingConversation_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("titleKey");
+        QTest::addColumn<QString>("back");  // "button", "escape" or "router"
+        QTest::addColumn<bool>("recording");  // a voice message records meanwhile
+        QTest::newRow("wide light group") << 1200 << int(ThemeMode::Light) << "Команда Veltro"
+                                          << "chat_title_group" << "button" << false;
+        QTest::newRow("wide dark channel") << 1200 << int(ThemeMode::Dark) << "Заметки демо"
+                                           << "chat_title_channel" << "escape" << true;
+        QTest::newRow("narrow light channel") << 420 << int(ThemeMode::Light) << "Заметки демо"
+                                              << "chat_title_channel" << "router" << false;
+        QTest::newRow("narrow dark group") << 420 << int(ThemeMode::Dark) << "Команда Veltro"
+                                           << "chat_title_group" << "escape" << true;
+    }
+    void infoPageCoversTheLivingConversation() {
+        QFETCH(int, width);
+        QFETCH(int, theme);
+        QFETCH(QString, title);
+        QFETCH(QString, titleKey);
+        QFETCH(QString, back);
+        QFETCH(bool, recording);
+        const bool wide = width >= kWide;
+        const QString chatId = chatIdTitled(title);
+        QVERIFY(!chatId.isEmpty());
+        WsClient& ws = fx->chats->wsClient();
+        QVERIFY(waitConnected(ws));
+        for (int i = 1; i <= 40; ++i)
+            awaitTask(ws.sendMessage(chatId, WsClient::newId(), QStringLiteral("Сообщение %1").arg(i)));
+        QList<Message> stored;
+        const auto allStored = [&] {
+            stored = awaitTask(fx->store->getMessages(chatId));
+            return !stored.isEmpty() && stored.last().text == QStringLiteral("Сообщение 40");
+        };
+        QVERIFY2(QTest::qWaitFor(allStored, 10000), qPrintable(QString::number(stored.size())));
+        const Message answered = stored.at(stored.size() - 20);
+        fx->screens->themeMode().set(ThemeMode(theme));
+        showAt(width);
+        QTRY_COMPARE(tiles().size(), 5);
+        openChat(router(), wide, chatId, title);
+        const QPointer<QQuickItem> chatScreen = ui.waitItem(QStringLiteral("chat_screen"));
+        QVERIFY(chatScreen);
+        QQuickItem* view = ui.waitItem(QStringLiteral("message_list_view"));
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() >= 40, 10000);
+        QObject* controller = ui.waitItem(QStringLiteral("message_list"))->property("controller").value<QObject*>();
+        QTRY_VERIFY(controller->property("initialJumpDone").toBool() &&
+                    !controller->property("jumpingToUnread").toBool());
+
+        // Scrolled up, as a wheel would, and answering one of the messages.
+        for (int step = 0; step < 4; ++step) {
+            view->setProperty("contentY", view->property("contentY").toReal() - 150);
+            QTest::qWait(5);
+        }
+        QTest::qWait(100);
+        QVERIFY(!view->property("atYEnd").toBool());
+        QVERIFY(QMetaObject::invokeMethod(ui.waitItem(QStringLiteral("composer_area")), "startReply",
+                                          Q_ARG(QVariant, QVariant::fromValue(MessageRecord(answered)))));
+        QTRY_VERIFY(visible(QStringLiteral("reply_bar")));
+        QTRY_VERIFY(ui.waitItem(QStringLiteral("chat_input"))->hasActiveFocus());
+        if (recording) {
+            ui.click(QStringLiteral("voice_button"));
+            QTRY_VERIFY(visible(QStringLiteral("voice_recording_bar")));
+        }
+        QTest::qWait(50);
+        const qreal scrolledTo = view->property("contentY").toReal();
+        QVERIFY(!view->property("atYEnd").toBool());
+
+        ui.click(titleKey);
+        const QString page = titleKey == QLatin1String("chat_title_group") ? QStringLiteral("group_info_screen")
+                                                                           : QStringLiteral("channel_info_screen");
+        QQuickItem* info = ui.waitItem(page);
+        QVERIFY(info);
+        QCOMPARE(router().depth(), wide ? 2 : 3);
+        QTest::qWait(50);
+        QVERIFY2(chatScreen, "the conversation stays alive beneath");
+        QQuickItem* cover = findItem(ui.window(), QStringLiteral("chat_shell_cover"));
+        QVERIFY(cover && cover->isAncestorOf(info));
+        QTRY_COMPARE(cover->opacity(), 1.0);  // the narrow page transition has ended
+        QTRY_VERIFY(!chatScreen->isVisible());
+        QCOMPARE(visible(QStringLiteral("chats_screen")), wide);
+        QQuickItem* focused = ui.window().activeFocusItem();
+        QVERIFY2(focused && (focused == cover || cover->isAncestorOf(focused)),
+                 qPrintable(focused ? focused->objectName() : QStringLiteral("nothing")));
+        QTest::mouseMove(&ui.window(), QPoint(width - 1, 799));
+        ui.shoot(QStringLiteral("info_page_over_chat_%1_%2")
+                     .arg(wide ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                          theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light")));
+
+        if (back == QLatin1String("button"))
+            ui.click(QStringLiteral("back_button"));
+        else if (back == QLatin1String("escape"))
+            QTest::keyClick(&ui.window(), Qt::Key_Escape);
+        else
+            QVERIFY(router().pop());
+        QTRY_COMPARE(router().location(), QStringLiteral("/chats/") + chatId);
+        QTRY_VERIFY(!findItem(ui.window(), page));
+        QVERIFY(chatScreen);
+        QCOMPARE(ui.waitItem(QStringLiteral("chat_screen")), chatScreen.data());
+        QTRY_VERIFY(chatScreen->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(ui.waitItem(QStringLiteral("message_list_view")), view);
+        QCOMPARE(view->property("contentY").toReal(), scrolledTo);
+        QVERIFY(visible(QStringLiteral("reply_bar")));
+        QCOMPARE(findItem(ui.window(), QStringLiteral("reply_preview"))->property("text").toString(),
+                 answered.text);
+        QCOMPARE(visible(QStringLiteral("voice_recording_bar")), recording);
+        if (recording) {  // no field to type in: the screen takes the keys
+            QTRY_VERIFY(chatScreen->hasActiveFocus());
+        } else {
+            QTRY_VERIFY(ui.waitItem(QStringLiteral("chat_input"))->hasActiveFocus());
+        }
+    }
+
+    // A message that arrives while the information page covers the conversation, scrolled to
+    // its end, is not seen there: it is read only once the conversation shows again.
+    void messageUnderTheInfoPageIsReadOnceShown_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1200;
+        QTest::newRow("narrow") << 420;
+    }
+    void messageUnderTheInfoPageIsReadOnceShown() {
+        QFETCH(int, width);
+        const QString group = chatIdTitled(QStringLiteral("Команда Veltro"));
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        showAt(width);
+        QTRY_COMPARE(tiles().size(), 5);
+        openChat(router(), isWideLayout(width), group, QStringLiteral("Команда Veltro"));
+        QQuickItem* list = ui.waitItem(QStringLiteral("message_list"));
+        QVERIFY(list);
+        QObject* controller = list->property("controller").value<QObject*>();
+        QTRY_VERIFY(controller->property("initialJumpDone").toBool() &&
+                    !controller->property("jumpingToUnread").toBool());
+        QTRY_VERIFY(ui.waitItem(QStringLiteral("message_list_view"))->property("atYEnd").toBool());
+        const qint64 readBefore = controller->property("lastMarkedReadSeq").toLongLong();
+
+        ui.click(QStringLiteral("chat_title_group"));
+        QVERIFY(ui.waitItem(QStringLiteral("group_info_screen")));
+        QTRY_VERIFY(!list->isVisible());  // the narrow page transition has ended
+        awaitTask(buddy.ws->sendMessage(group, WsClient::newId(), QStringLiteral("Ты где?")));
+        qint64 arrived = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<Message> stored = awaitTask(fx->store->getMessages(group));
+                arrived = stored.isEmpty() || stored.last().text != QStringLiteral("Ты где?") ? 0 : stored.last().seq;
+                return arrived > 0;
+            }(),
+            10000);
+        QTest::qWait(200);
+        QCOMPARE(controller->property("lastMarkedReadSeq").toLongLong(), readBefore);
+
+        QVERIFY(router().pop());
+        QTRY_COMPARE(controller->property("lastMarkedReadSeq").toLongLong(), arrived);
     }
 
     void screenshots_data() {

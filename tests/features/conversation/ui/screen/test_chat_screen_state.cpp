@@ -136,6 +136,11 @@ private slots:
         QTest::newRow("alone: the chat list") << QStringList{"X"} << QStringList{"/chats"};
         QTest::newRow("over another chat: back to it") << QStringList{"Y", "X"} << QStringList{"Y"};
         QTest::newRow("another page on top: left alone") << QStringList{"X", "Y"} << QStringList{"X", "Y"};
+        // The chat's information page over it leaves with it.
+        QTest::newRow("its information over it: both closed")
+            << QStringList{"/chats", "X", "X info"} << QStringList{"/chats"};
+        QTest::newRow("another chat's information on top: left alone")
+            << QStringList{"X", "/groups/other"} << QStringList{"X", "/groups/other"};
     }
     void removalClosesExactlyThisScreensPage() {
         QFETCH(QStringList, pages);
@@ -143,9 +148,10 @@ private slots:
         const QString x = chatTitled(QStringLiteral("Команда Veltro")).id;
         const QString y = chatTitled(QStringLiteral("Друг Veltro")).id;
         const auto location = [&](const QString& page) {
-            return page == QLatin1String("X")   ? QStringLiteral("/chats/") + x
-                   : page == QLatin1String("Y") ? QStringLiteral("/chats/") + y
-                                                : page;
+            return page == QLatin1String("X")        ? QStringLiteral("/chats/") + x
+                   : page == QLatin1String("Y")      ? QStringLiteral("/chats/") + y
+                   : page == QLatin1String("X info") ? QStringLiteral("/groups/") + x
+                                                     : page;
         };
         router().go(location(pages.first()));
         for (int i = 1; i < pages.size(); ++i) router().push(location(pages.at(i)));
