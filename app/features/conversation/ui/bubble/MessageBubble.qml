@@ -296,8 +296,10 @@ Item {
     }
 
     // The "more" button: made at the first hover and kept, also when the list reuses the row for
-    // another message; shown while the pointer is over the bubble or the button.
-    onHoveredChanged: if (hovered && desktop) more.made = true
+    // another message; shown while the pointer is over the bubble or the button. It is made
+    // right after the hover's change has been handed round, not inside it: a button made there
+    // missed the hover's end and stayed shown.
+    onHoveredChanged: if (hovered && desktop && !more.made) Qt.callLater(() => more.made = true)
     Loader {
         id: more
         property bool made: false
@@ -312,7 +314,8 @@ Item {
             focusRadius: 14
             opacity: bubble.hovered ? 1 : 0
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 120 } }
+            // It fades in; leaving hides it at once.
+            Behavior on opacity { enabled: bubble.hovered; NumberAnimation { duration: 120 } }
             ToolTip.visible: hovered
             text: "Ещё"
             ToolTip.text: text

@@ -308,8 +308,12 @@ private slots:
         QVERIFY(!childWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
         QTest::mouseMove(&host.window(), at);
         QVERIFY(bubbleOf(5)->property("hovered").toBool());
+        QCoreApplication::processEvents();  // what the hover's change queued, no waiting
         QVERIFY(childWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
         QTRY_COMPARE(childWithKey(bubbleOf(5), QStringLiteral("bubble_more"))->opacity(), 1.0);
+        // Leaving hides it again.
+        QTest::mouseMove(&host.window(), QPoint(2, 2));
+        QTRY_VERIFY(!shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
     }
 
     void pointerActions() {
