@@ -356,6 +356,12 @@ private slots:
                 shoot(QStringLiteral("chat_tile_menu") + suffix);
                 QTest::keyClick(window.get(), Qt::Key_Escape);
                 QTRY_VERIFY(!findItem(*window, QStringLiteral("ctx_archive")));
+                // A pinned chat's menu: "Открепить" with the filled pin.
+                QTest::mouseClick(window.get(), Qt::RightButton, {}, centreOf(tileOf(QStringLiteral("shot-pinned"))));
+                QTRY_VERIFY(findItem(*window, QStringLiteral("ctx_archive")));
+                shoot(QStringLiteral("chat_tile_menu_pinned") + suffix);
+                QTest::keyClick(window.get(), Qt::Key_Escape);
+                QTRY_VERIFY(!findItem(*window, QStringLiteral("ctx_archive")));
 
                 QTest::mousePress(window.get(), Qt::LeftButton, {}, centreOf(hover));
                 QTRY_VERIFY(findItem(*window, QStringLiteral("sheet_archive")));

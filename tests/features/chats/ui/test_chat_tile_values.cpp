@@ -216,7 +216,7 @@ private slots:
         QTest::newRow("plain") << false
                                << QStringList{"Отметить прочитанным", "Закрепить", "Без звука",
                                               "В архив"}
-                               << QStringList{"done_all", "push_pin", "notifications_off",
+                               << QStringList{"done_all", "push_pin_outline", "notifications_off",
                                               "archive"};
         QTest::newRow("pinned, muted, archived")
             << true

@@ -4,6 +4,7 @@
 #include "chat_screens_fixture.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_provider.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/folders_provider.h"
@@ -150,6 +151,15 @@ private slots:
         }
         clickItem(*folder);
         QTRY_COMPARE(fx->chats->selectedFolder()->selectedId(), std::optional<QString>(work.id));
+        if (wide) {
+            // The rail stands on the low container colour, and the selected entry is told by its
+            // colours alone: no box of its own behind it once the pointer has left it.
+            QTest::mouseMove(window.get(), QPoint(window->width() - 20, window->height() - 20));
+            const QColor rail = fx->screens->theme().colors().surfaceContainerLow;
+            const auto shown = [&](QPointF at) { return window->grabWindow().pixelColor(at.toPoint()); };
+            QTRY_COMPARE(shown(folder->mapToScene(QPointF(8, folder->height() / 2))), rail);
+            QCOMPARE(shown(QPointF(38, window->height() - 120)), rail);
+        }
         shoot(QStringLiteral("folders_") + tag);
 
         // Search: typing fills the three sections.

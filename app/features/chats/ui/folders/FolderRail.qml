@@ -9,7 +9,7 @@ Rectangle {
     id: rail
     objectName: "folder_rail"
     implicitWidth: 76
-    color: Theme.colors.surfaceContainer
+    color: Theme.colors.surfaceContainerLow
 
     FoldersState { id: folders }
     FolderEditorLauncher { id: editor }

@@ -19,12 +19,13 @@ ClickArea {
     focusMargin: 2
     onPressAndHold: if (editable) edit()
 
+    // The selected entry is told by its colours alone; the box is only the pointer's feedback.
     background: Rectangle {
         anchors.fill: parent
         anchors.margins: 4
         radius: 12
-        color: item.selected ? Theme.colors.secondaryContainer : Theme.colors.onSurface
-        opacity: item.selected ? 1 : item.down ? 0.10 : item.hovered ? 0.05 : 0
+        color: Theme.colors.onSurface
+        opacity: item.down ? 0.10 : item.hovered ? 0.05 : 0
     }
     TapHandler {
         acceptedButtons: Qt.RightButton

@@ -85,11 +85,11 @@ QString typingLineOf(const Chat& chat, const QString& typingName) {
 }
 
 QList<ChatAction> chatActionsOf(const Chat& chat) {
-    // The font has one pin glyph; the label tells pinning from unpinning.
     return {
         {QStringLiteral("mark_read"), QStringLiteral("done_all"),
          QStringLiteral("Отметить прочитанным")},
-        {QStringLiteral("pin"), QStringLiteral("push_pin"),
+        {QStringLiteral("pin"),
+         chat.pinned ? QStringLiteral("push_pin") : QStringLiteral("push_pin_outline"),
          chat.pinned ? QStringLiteral("Открепить") : QStringLiteral("Закрепить")},
         {QStringLiteral("mute"),
          chat.muted ? QStringLiteral("notifications_none") : QStringLiteral("notifications_off"),

@@ -18,7 +18,7 @@ MessageMenuEntry entry(const char* action) {
         {"forward", "Переслать", "forward"},
         {"select", "Выбрать", "check_circle_outline"},
         {"pin", "Закрепить", "push_pin"},
-        {"unpin", "Открепить", "push_pin"},
+        {"unpin", "Открепить", "push_pin_outline"},
         {"copy", "Копировать", "content_copy"},
         {"save", "Сохранить", "download"},
         {"edit", "Редактировать", "edit"},

@@ -295,14 +295,11 @@ Item {
         }
     }
 
-    // The "more" button: made once the pointer rests on the bubble a moment, so that bubbles
-    // scrolled past a resting pointer make none; shown while the pointer is over the bubble or
-    // the button.
-    Timer {
-        interval: 150
-        running: bubble.desktop && bubble.hovered && !more.made
-        onTriggered: more.made = true
-    }
+    // The "more" button: made at the first hover and kept, also when the list reuses the row for
+    // another message; shown while the pointer is over the bubble or the button. It is made
+    // right after the hover's change has been handed round, not inside it: a button made there
+    // missed the hover's end and stayed shown.
+    onHoveredChanged: if (hovered && desktop && !more.made) Qt.callLater(() => more.made = true)
     Loader {
         id: more
         property bool made: false
@@ -317,15 +314,30 @@ Item {
             focusRadius: 14
             opacity: bubble.hovered ? 1 : 0
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 120 } }
+            // It fades in; leaving hides it at once.
+            Behavior on opacity { enabled: bubble.hovered; NumberAnimation { duration: 120 } }
             ToolTip.visible: hovered
             text: "Ещё"
             ToolTip.text: text
-            background: Rectangle {
-                radius: 14
-                color: Theme.colors.surface
-                border.width: 1
-                border.color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.12)
+            // Raised a little over the conversation: a soft shadow one pixel below the circle.
+            background: Item {
+                Repeater {
+                    model: [{ grow: 1, alpha: 0.10 }, { grow: 0, alpha: 0.16 }]
+                    Rectangle {
+                        required property var modelData
+                        x: -modelData.grow
+                        y: 1 - modelData.grow
+                        width: parent.width + 2 * modelData.grow
+                        height: width
+                        radius: width / 2
+                        color: Qt.rgba(0, 0, 0, Theme.dark ? 2 * modelData.alpha : modelData.alpha)
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: Theme.colors.surface
+                }
             }
             contentItem: Item { Icon { anchors.centerIn: parent; name: "more_vert"; size: 18 } }
             onClicked: {

@@ -101,10 +101,8 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 TextArea.flickable: TextArea {
                     id: input
-                    Accessible.name: placeholderText
+                    Accessible.name: hint.text
                     objectName: "chat_input"
-                    placeholderText: "Сообщение"
-                    placeholderTextColor: Theme.colors.onSurfaceVariant
                     font.family: Theme.fontFamily
                     font.pixelSize: 16
                     color: Theme.colors.onSurface
@@ -140,6 +138,27 @@ Rectangle {
                     }
                     Keys.onReturnPressed: event => sendOnPlainEnter(event)
                     Keys.onEnterPressed: event => sendOnPlainEnter(event)
+
+                    TextLineHeight {
+                        document: input.textDocument
+                        lineHeight: 1.3 * input.font.pixelSize
+                    }
+                    // The hint stands where the first line's glyphs will: the field's own hint
+                    // would sit at the top of the taller line box, above them.
+                    Text {
+                        id: hint
+                        objectName: "chat_input_hint"
+                        x: input.leftPadding
+                        y: input.cursorRectangle.y
+                        width: input.width - input.leftPadding - input.rightPadding
+                        visible: input.length === 0 && input.preeditText.length === 0
+                        text: "Сообщение"
+                        textFormat: Text.PlainText
+                        font: input.font
+                        color: Theme.colors.onSurfaceVariant
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
                 }
             }
         }

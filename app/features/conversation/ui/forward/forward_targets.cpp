@@ -17,8 +17,9 @@ QList<Chat> forwardTargets(const QList<Chat>& chats, const QString& me, const QS
 
 ForwardAvatar forwardAvatarOf(const Chat& chat, const QString& me) {
     if (chat.isSavedMessages(me)) return {chat.id, {}, true};
-    // A channel's members are its readers: none of them stands for the channel.
-    if (chat.isGroup() || chat.isChannel()) return {chat.id, {}};
+    if (chat.isGroup()) return {chat.id, {}};
+    // A channel's members are its readers: none of them stands for the channel, its own picture does.
+    if (chat.isChannel()) return {chat.id, chat.avatarKey.value_or(QString())};
     if (const std::optional<User> peer = chat.peer(me)) {
         return {peer->id, peer->avatarKey.value_or(QString())};
     }

@@ -15,9 +15,10 @@ bool canForwardTo(const Chat& chat);
 // `me` contains `query` (trimmed, case ignored); a blank query keeps them all.
 QList<Chat> forwardTargets(const QList<Chat>& chats, const QString& me, const QString& query);
 
-// A row's avatar: a group's or a channel's colour follows the chat and it shows no picture; a
-// dialog follows its peer (the peer's id and picture), or the chat when it has none. The
-// saved-messages chat shows the saved-messages mark, as the chat list does.
+// A row's avatar: a group's colour follows the chat and it shows no picture; a channel's colour
+// follows the chat and it shows the channel's picture; a dialog follows its peer (the peer's id
+// and picture), or the chat when it has none. The saved-messages chat shows the saved-messages
+// mark, as the chat list does.
 struct ForwardAvatar {
     QString seed;
     QString pictureKey;

@@ -169,6 +169,8 @@ private slots:
         openMenuOn(text);
         QVERIFY(menuKeys().contains(QStringLiteral("menu_unpin")));
         QVERIFY(!menuKeys().contains(QStringLiteral("menu_pin")));
+        QTest::qWait(200);  // the menu's opening has ended
+        ui.shoot(QStringLiteral("menu_unpin"));
     }
 
     // Deleting an own message for everyone goes through the dialog; the other account hears of

@@ -298,6 +298,24 @@ private slots:
         QCOMPARE(events(), QStringList{});
     }
 
+    // The pointer's arrival makes the "more" button there and then, fading in; it does not wait
+    // for the pointer to rest.
+    void theMoreButtonComesWithTheHover() {
+        show(busyGroup(), groupChat(), {1200, 1400});
+        const QPoint at = centreOf(shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_box")));
+        QTest::mouseMove(&host.window(), QPoint(2, 2));
+        QVERIFY(!bubbleOf(5)->property("hovered").toBool());
+        QVERIFY(!childWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
+        QTest::mouseMove(&host.window(), at);
+        QVERIFY(bubbleOf(5)->property("hovered").toBool());
+        QCoreApplication::processEvents();  // what the hover's change queued, no waiting
+        QVERIFY(childWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
+        QTRY_COMPARE(childWithKey(bubbleOf(5), QStringLiteral("bubble_more"))->opacity(), 1.0);
+        // Leaving hides it again.
+        QTest::mouseMove(&host.window(), QPoint(2, 2));
+        QTRY_VERIFY(!shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
+    }
+
     void pointerActions() {
         show(busyGroup(), groupChat(), {1200, 1400});
         // Right click: the menu at the pointer, in window coordinates.

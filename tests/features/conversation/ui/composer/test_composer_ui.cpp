@@ -327,7 +327,8 @@ private slots:
     }
 
     // From one line to five the pill grows with the text and shows every line whole, a single
-    // one centred; beyond five it stops growing and the caret's line stays in sight.
+    // one centred, where the hint stood; the lines 1.3 times the font size apart; beyond five it
+    // stops growing and the caret's line stays in sight.
     void theFieldFitsItsLines_data() {
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("width");
@@ -345,6 +346,9 @@ private slots:
         QQuickItem* pill = ui.waitItem(QStringLiteral("chat_input_pill"));
         QVERIFY(pill);
         const qreal emptyHeight = pill->height();
+        QQuickItem* hint = ui.waitItem(QStringLiteral("chat_input_hint"));
+        const qreal hintTop = hint ? hint->mapToItem(pill, QPointF(0, 0)).y() : -1;
+        if (lines == 1) ui.shoot(QStringLiteral("composer_hint_%1").arg(width == kWide ? "wide" : "narrow"));
         for (int i = 1; i <= lines; ++i) {
             if (i > 1) pressEnter(Qt::ShiftModifier);
             typeText(ui.window(), QStringLiteral("Строка %1").arg(i));
@@ -360,8 +364,18 @@ private slots:
         QTRY_VERIFY2(lineBox(length).top() >= 0 && lineBox(length).bottom() <= pill->height(),
                      qPrintable(QStringLiteral("the last line at %1..%2 of %3")
                                     .arg(lineBox(length).top()).arg(lineBox(length).bottom()).arg(pill->height())));
+        // Lines 1.3 times the font size apart, also in a text put in whole (a draft given back).
+        const auto verifyPitch = [&](int secondLineStart) {
+            const qreal pitch = lineBox(secondLineStart).top() - lineBox(0).top();
+            QVERIFY2(qAbs(pitch - 1.3 * 16) < 0.5, qPrintable(QStringLiteral("lines %1 apart").arg(pitch)));
+        };
+        if (lines >= 2) verifyPitch(int(QStringLiteral("Строка 1").size()) + 1);
         if (lines == 1) {
             QCOMPARE(pill->height(), emptyHeight);
+            // The hint stood where the typed line now stands.
+            QVERIFY(hint);
+            QVERIFY2(qAbs(hintTop - lineBox(0).top()) <= 0.5,
+                     qPrintable(QStringLiteral("the hint at %1, the line at %2").arg(hintTop).arg(lineBox(0).top())));
             QVERIFY2(qAbs(lineBox(0).center().y() - pill->height() / 2) <= 2,
                      qPrintable(QStringLiteral("the line's centre at %1 of %2").arg(lineBox(0).center().y()).arg(pill->height())));
         }
@@ -372,6 +386,11 @@ private slots:
             QVERIFY(pill->height() < (lineBox(length).bottom() - lineBox(0).top()));
         }
         ui.shoot(QStringLiteral("composer_lines_%1_%2").arg(lines).arg(width == kWide ? "wide" : "narrow"));
+        if (lines == 2) {
+            input()->setProperty("text", QStringLiteral("Один\nДва"));
+            QTRY_COMPARE(input()->property("lineCount").toInt(), 2);
+            verifyPitch(int(QStringLiteral("Один").size()) + 1);
+        }
     }
 
     void screenshots_data() {

@@ -98,8 +98,12 @@ private slots:
             << chat("d1", "dialog", {}, QStringLiteral("member"), {me, ann}) << "ann" << "ann-pic" << false;
         QTest::newRow("group: the chat's colour, no picture even with members")
             << chat("g1", "group", QStringLiteral("Г"), QStringLiteral("member"), {me, ann}) << "g1" << "" << false;
-        QTest::newRow("channel: the chat's colour, never a reader's picture")
-            << chat("c1", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann}) << "c1" << "" << false;
+        Chat pictured = chat("c1", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann});
+        pictured.avatarKey = QStringLiteral("channel-pic");
+        QTest::newRow("channel: the chat's colour and the channel's own picture, never a reader's")
+            << pictured << "c1" << "channel-pic" << false;
+        QTest::newRow("channel without a picture: the chat's colour, not a reader's picture")
+            << chat("c2", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann}) << "c2" << "" << false;
         QTest::newRow("dialog without members: the chat's colour")
             << chat("d3", "dialog", QStringLiteral("Д"), QStringLiteral("member")) << "d3" << "" << false;
         QTest::newRow("dialog without a picture")
