@@ -577,6 +577,26 @@ private slots:
         QCOMPARE(awaitTask(store().localFirstSeq("c1")), 3);
     }
 
+    void syncPositionsOfManyChats() {
+        awaitTask(store().upsertMessage(pending("c1", "p", 2'000'000'000'000'000)));
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 5), confirmed("c1", 8), confirmed("c2", 2)}));
+        awaitTask(store().hideMessageLocally("c1", 8));
+        awaitTask(store().setUpdateCursor("c2", 70));
+        awaitTask(store().setUpdateCursor("c3", 90));
+        awaitTask(store().upsertMessage(pending("c4", "q", 2'000'000'000'000'001)));
+        const QString odd = QStringLiteral("\"quoted\\ \u00e9\n");
+        awaitTask(store().upsertMessage(confirmed(odd, 4)));
+        const QHash<QString, SyncPosition> positions =
+            awaitTask(store().syncPositions({"c1", "c2", "c3", "c4", "none", odd}));
+        const QHash<QString, SyncPosition> expected{{"c1", SyncPosition{8, 0}},
+                                                    {"c2", SyncPosition{2, 70}},
+                                                    {"c3", SyncPosition{0, 90}},
+                                                    {odd, SyncPosition{4, 0}}};
+        QCOMPARE(positions, expected);
+        QVERIFY(awaitTask(store().syncPositions({})).isEmpty());
+    }
+
     void findsByClientIdAndPollId() {
         Message poll = confirmed("c2", 4);
         poll.kind = MessageKind::poll;

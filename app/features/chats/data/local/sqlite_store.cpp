@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
 
@@ -716,6 +718,28 @@ QCoro::Task<> SqliteStore::setUpdateCursor(QString chatId, qint64 ms) {
     row.updCursorMs = ms;
     auto job = [row](SqliteSession& s, Written&) { upsert(s, row); };
     co_await write(std::move(job));
+}
+
+QCoro::Task<QHash<QString, SyncPosition>> SqliteStore::syncPositions(QList<QString> chatIds) {
+    auto job = [chatIds = std::move(chatIds)](SqliteSession& s) {
+        // One query for the whole list, two range reads of the primary keys per chat; the ids
+        // travel as one JSON array bound to one parameter.
+        const QByteArray ids = QJsonDocument(QJsonArray::fromStringList(chatIds)).toJson(QJsonDocument::Compact);
+        auto stmt = s.prepare(
+            "SELECT \"ids\".\"value\", "
+            "(SELECT COALESCE(MAX(\"seq\"), 0) FROM \"messages\" WHERE \"chat_id\" = "
+            "\"ids\".\"value\" AND \"seq\" > 0), "
+            "(SELECT \"upd_cursor_ms\" FROM \"sync_state\" WHERE \"chat_id\" = \"ids\".\"value\") "
+            "FROM json_each(?) AS \"ids\"");
+        stmt.bind(1, QString::fromUtf8(ids));
+        QHash<QString, SyncPosition> positions;
+        while (stmt.step()) {
+            const SyncPosition position{stmt.integer(1), stmt.isNull(2) ? 0 : stmt.integer(2)};
+            if (position != SyncPosition{}) positions.insert(stmt.text(0), position);
+        }
+        return positions;
+    };
+    co_return co_await database_.connection().run(std::move(job));
 }
 
 // ---- outbox -------------------------------------------------------------------------------
