@@ -161,6 +161,33 @@ void upsertOne(SqliteSession& s, const Message& message, SqliteStore::Written& w
     w.messageOf(message.chatId, message.seq);
 }
 
+// upsertOne of each message in order. Confirmed messages of a list without pending ones can
+// only remove pending copies that were there before the list: those go in one statement for
+// the whole list instead of one look-up per message.
+void upsertAll(SqliteSession& s, const QList<Message>& messages, SqliteStore::Written& w) {
+    const bool anyPending = std::any_of(messages.cbegin(), messages.cend(),
+                                        [](const Message& m) { return m.seq < 0; });
+    if (anyPending) {
+        for (const Message& message : messages) upsertOne(s, message, w);
+        return;
+    }
+    QJsonArray clientIds;
+    for (const Message& message : messages) {
+        if (message.clientMsgId && message.seq > 0) clientIds.append(*message.clientMsgId);
+    }
+    if (!clientIds.isEmpty()) {
+        auto del = s.prepare(
+            "DELETE FROM \"messages\" WHERE \"seq\" < 0 AND \"client_msg_id\" IN (SELECT "
+            "\"value\" FROM json_each(?)) RETURNING \"chat_id\", \"seq\"");
+        del.bind(1, QString::fromUtf8(QJsonDocument(clientIds).toJson(QJsonDocument::Compact)));
+        while (del.step()) w.messageOf(del.text(0), del.integer(1));
+    }
+    for (const Message& message : messages) {
+        upsert(s, messageCompanion(message));
+        w.messageOf(message.chatId, message.seq);
+    }
+}
+
 Message readMessage(const MessageRow& row) { return toMessage(row); }
 
 std::optional<Chat> readChat(SqliteSession& s, const QString& chatId) {
@@ -419,7 +446,7 @@ QCoro::Task<> SqliteStore::upsertMessage(Message message) {
 QCoro::Task<> SqliteStore::upsertMessages(QList<Message> messages) {
     if (messages.isEmpty()) co_return;
     auto job = [messages = std::move(messages)](SqliteSession& s, Written& w) {
-        for (const Message& message : messages) upsertOne(s, message, w);
+        upsertAll(s, messages, w);
     };
     co_await write(std::move(job));
 }
