@@ -121,7 +121,7 @@ struct Figures {
 
 void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
     World& w = world();
-    double syncCpu = 0, directCpu = 0, syncWall = 0, directWall = 0;
+    double syncCpu = 0, directCpu = 0, syncWall = 0, directWall = 0, serverCpu = 0;
     qint64 syncMessages = 0, directMessages = 0;
     for (auto _ : state) {
         {
@@ -141,8 +141,10 @@ void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
             QElapsedTimer wall;
             wall.start();
             const double cpu = w.clientCpuSeconds();
+            const double served = w.server.cpuSeconds();
             await(sync->deltaSync());
             syncCpu += w.clientCpuSeconds() - cpu;
+            serverCpu += w.server.cpuSeconds() - served;
             const double waited = double(wall.nsecsElapsed()) / 1e9;
             syncWall += waited;
             state.SetIterationTime(waited);
@@ -165,6 +167,8 @@ void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
     state.counters["direct_wall_us_per_msg"] = perMessage(directWall, directMessages);
     state.counters["sync_cpu_us_per_msg"] = perMessage(syncCpu, syncMessages);
     state.counters["direct_cpu_us_per_msg"] = perMessage(directCpu, directMessages);
+    // The stand-in server's own thread, for what the sync waits on.
+    state.counters["server_cpu_us_per_msg"] = perMessage(serverCpu, syncMessages);
     state.counters["ratio_wall_sync_vs_direct"] =
         perMessage(syncWall, syncMessages) / perMessage(directWall, directMessages);
     state.counters["ratio_cpu_sync_vs_direct"] =

@@ -53,8 +53,12 @@ HttpFront::HttpFront(ServerContext& context, Router& router, QObject* parent)
     connect(&webSockets_, &QWebSocketServer::newConnection, this,
             &HttpFront::newWebSocketConnection);
     connect(&tcp_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = tcp_.nextPendingConnection())
+        while (QTcpSocket* socket = tcp_.nextPendingConnection()) {
+            // An answer leaves as soon as it is written, not when the client's delayed
+            // acknowledgement of its head comes back (some 40 ms later on Linux).
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             new HttpConnection(socket, handlers_);
+        }
     });
 }
 

@@ -526,6 +526,29 @@ private slots:
         QCOMPARE(found->seq, 9);
     }
 
+    // Confirmed messages from the server, written together: the pending copies of the own ones
+    // go, and no other pending message does.
+    void confirmedPageReplacesItsPendingCopies() {
+        awaitTask(store().upsertMessages({pending("c1", "X", 2'000'000'000'000'000),
+                                          pending("c1", "Y", 2'000'000'000'000'001),
+                                          pending("c2", "Z", 2'000'000'000'000'002)}));
+        MessagesRecorder window(store().watchMessages("c2", 50));
+        settle();
+        Message x = confirmed("c1", 7);
+        x.clientMsgId = QStringLiteral("X");
+        Message z = confirmed("c2", 3);
+        z.clientMsgId = QStringLiteral("Z");
+        Message unrelated = confirmed("c1", 9);
+        unrelated.clientMsgId = QStringLiteral("W");
+        awaitTask(store().upsertMessages({confirmed("c1", 6), x, z, unrelated}));
+        settle();
+        QCOMPARE(seqsOf(awaitTask(store().getMessages("c1"))),
+                 (QList<qint64>{6, 7, 9, -2'000'000'000'000'001}));
+        QCOMPARE(seqsOf(window.last()), QList<qint64>{3});
+        for (const QList<Message>& value : window.values) QVERIFY(value.size() == 1);
+        QCOMPARE(awaitTask(store().findByClientMsgId("Y"))->seq, -2'000'000'000'000'001);
+    }
+
     void upsertReplacesTheMessageAtItsSeq() {
         awaitTask(store().upsertMessage(confirmed("c1", 4, "old")));
         awaitTask(store().upsertMessage(confirmed("c1", 4, "new")));
@@ -575,6 +598,26 @@ private slots:
         awaitTask(store().hideMessageLocally("c1", 3));
         QCOMPARE(awaitTask(store().localLastSeq("c1")), 8);
         QCOMPARE(awaitTask(store().localFirstSeq("c1")), 3);
+    }
+
+    void syncPositionsOfManyChats() {
+        awaitTask(store().upsertMessage(pending("c1", "p", 2'000'000'000'000'000)));
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 5), confirmed("c1", 8), confirmed("c2", 2)}));
+        awaitTask(store().hideMessageLocally("c1", 8));
+        awaitTask(store().setUpdateCursor("c2", 70));
+        awaitTask(store().setUpdateCursor("c3", 90));
+        awaitTask(store().upsertMessage(pending("c4", "q", 2'000'000'000'000'001)));
+        const QString odd = QStringLiteral("\"quoted\\ \u00e9\n");
+        awaitTask(store().upsertMessage(confirmed(odd, 4)));
+        const QHash<QString, SyncPosition> positions =
+            awaitTask(store().syncPositions({"c1", "c2", "c3", "c4", "none", odd}));
+        const QHash<QString, SyncPosition> expected{{"c1", SyncPosition{8, 0}},
+                                                    {"c2", SyncPosition{2, 70}},
+                                                    {"c3", SyncPosition{0, 90}},
+                                                    {odd, SyncPosition{4, 0}}};
+        QCOMPARE(positions, expected);
+        QVERIFY(awaitTask(store().syncPositions({})).isEmpty());
     }
 
     void findsByClientIdAndPollId() {

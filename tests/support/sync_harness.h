@@ -17,10 +17,12 @@
 #include "wait_connected.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -82,6 +84,7 @@ public:
     QStringList log;                             // "GET /chats/c1/messages?after_seq=0&limit=100"
     QHash<QString, int> failures;                // path -> answers of status 500 still to give
     int chatsDelayMs = 0;                        // the chat list answers this late
+    int historyDelayMs = 0;                      // each history page answers this late
     // Runs for each request (its path) before its answer is sent.
     std::function<void(const QString& path)> whileAnswering;
     bool staleUpdates = false;
@@ -93,6 +96,20 @@ public:
         http.respond = [this](const RawRequest& request) { return answer(request); };
     }
     QUrl origin() const { return QUrl(http.origin()); }
+
+    // The most history requests that waited for their answers at one time (each answer leaves
+    // exactly `historyDelayMs` after its request came).
+    int mostHistoryRequestsAtOnce() const {
+        int most = 0;
+        for (qsizetype j = 0; j < m_historyArrivals.size(); ++j) {
+            int waiting = 0;
+            for (qsizetype i = 0; i <= j; ++i) {
+                if (m_historyArrivals[i] > m_historyArrivals[j] - historyDelayMs) ++waiting;
+            }
+            most = std::max(most, waiting);
+        }
+        return most;
+    }
 
     // History requests of a chat, as logged.
     QStringList requestsOf(const QString& chatId) const {
@@ -161,6 +178,7 @@ private:
             r.body = R"({"error":{"code":"not_found","message":"scripted"}})";
             return r;
         }
+        m_historyArrivals << m_clock.elapsed();
         const QList<QJsonObject>& all = history[parts[1]];
         const int limit = query.queryItemValue(QStringLiteral("limit")).toInt();
         QJsonArray page;
@@ -194,14 +212,36 @@ private:
                 if (page.size() < limit) page.append(m);
             }
         }
-        return json(page);
+        RawResponse r = json(page);
+        r.delayMs = historyDelayMs;
+        return r;
     }
+
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    QList<qint64> m_historyArrivals;  // ms on m_clock
 };
 
 // The in-memory store, whose message writes can be made to fail as a busy database's do.
 class FlakyStore : public InMemoryStore {
 public:
     int failMessageWrites = 0;  // the next this many message writes fail
+    QSet<QString> failingPagesOf;  // chats whose pages of messages cannot be written
+    QStringList writes;  // "messages <chat>" and "cursor <chat>", in the order they were stored
+
+    QCoro::Task<> upsertMessages(QList<Message> messages) override {
+        const QString chatId = messages.isEmpty() ? QString() : messages.first().chatId;
+        if (failingPagesOf.contains(chatId)) throw std::runtime_error("database is locked");
+        co_await InMemoryStore::upsertMessages(std::move(messages));
+        writes << QStringLiteral("messages ") + chatId;
+    }
+    QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) override {
+        co_await InMemoryStore::setUpdateCursor(chatId, ms);
+        writes << QStringLiteral("cursor ") + chatId;
+    }
     QCoro::Task<> upsertMessage(Message message) override {
         failIfAsked();
         co_await InMemoryStore::upsertMessage(std::move(message));

@@ -332,6 +332,75 @@ private slots:
         QVERIFY(h.chat("a").has_value());
     }
 
+    // Each chat's history waits on the server: several chats are fetched at once, never more
+    // than the settings allow.
+    void chatsFetchedAtOnce_data() {
+        QTest::addColumn<int>("inFlight");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("three") << 3;
+        QTest::newRow("six") << 6;
+    }
+    void chatsFetchedAtOnce() {
+        QFETCH(int, inFlight);
+        SyncSettings settings;
+        settings.chatsInFlight = inFlight;
+        SyncHarness h(QStringLiteral("me"), settings);
+        for (int i = 0; i < 12; ++i) {
+            const QString id = QStringLiteral("c%1").arg(i);
+            h.rest.chats.append(serverChat(id, "group", 3, {"me", "peer"}));
+            h.rest.fillHistory(id, 1, 3, "peer");
+        }
+        h.rest.historyDelayMs = 60;
+        awaitTask(h.sync->deltaSync());
+        QCOMPARE(h.rest.mostHistoryRequestsAtOnce(), inFlight);
+        for (int i = 0; i < 12; ++i) QCOMPARE(confirmedSeqs(h, QStringLiteral("c%1").arg(i)).size(), 3);
+    }
+
+    // While other chats run beside it, a chat's cursor is stored only after its messages; a
+    // chat whose page could not be stored keeps its cursor where it was.
+    void cursorFollowsTheChatsOwnMessages() {
+        SyncHarness h;
+        QStringList ids;
+        for (int i = 0; i < 8; ++i) {
+            const QString id = QStringLiteral("c%1").arg(i);
+            ids << id;
+            h.rest.chats.append(serverChat(id, "group", 3, {"me", "peer"}, 0, 0, kBaseMs + i));
+            h.rest.fillHistory(id, 1, 3, "peer");
+        }
+        h.rest.historyDelayMs = 30;
+        h.store.failingPagesOf = {QStringLiteral("c2")};
+        awaitTask(h.store.setUpdateCursor("c5", kBaseMs - 100));
+        h.rest.history["c5"][2] = serverMessage("c5", 3, "peer", "changed", kBaseMs + 50);
+        h.store.writes.clear();
+
+        awaitTask(h.sync->deltaSync());
+
+        for (const QString& id : ids) {
+            const qsizetype messages = h.store.writes.indexOf("messages " + id);
+            const qsizetype cursor = h.store.writes.indexOf("cursor " + id);
+            if (id == QLatin1String("c2")) {
+                QCOMPARE(messages, -1);
+                QCOMPARE(cursor, -1);
+                QCOMPARE(awaitTask(h.store.getUpdateCursor(id)), 0);
+                continue;
+            }
+            QVERIFY2(messages >= 0 && cursor > messages, qPrintable(h.store.writes.join(", ")));
+        }
+        QCOMPARE(awaitTask(h.store.getUpdateCursor("c0")), kBaseMs);
+        QCOMPARE(awaitTask(h.store.getUpdateCursor("c5")), kBaseMs + 50);
+        QCOMPARE(h.message("c5", 3)->text, QStringLiteral("changed"));
+        // Chats ran beside each other: another chat's page came between a chat's page and its cursor.
+        bool interleaved = false;
+        for (const QString& id : ids) {
+            const qsizetype messages = h.store.writes.indexOf("messages " + id);
+            const qsizetype cursor = h.store.writes.indexOf("cursor " + id);
+            for (qsizetype i = messages + 1; messages >= 0 && i < cursor; ++i) {
+                interleaved = interleaved || h.store.writes[i].startsWith("messages ");
+            }
+        }
+        QVERIFY2(interleaved, qPrintable(h.store.writes.join(", ")));
+    }
+
     void secondConnectionSkipsRunningDeltaSync() {
         SyncHarness h;
         h.rest.chats = QJsonArray{serverChat("c", "group", 1, {"me", "peer"})};

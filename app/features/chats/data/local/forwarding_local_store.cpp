@@ -54,6 +54,9 @@ QCoro::Task<qint64> ForwardingLocalStore::localFirstSeq(QString chatId) {
 QCoro::Task<qint64> ForwardingLocalStore::getUpdateCursor(QString chatId) {
     return target().getUpdateCursor(std::move(chatId));
 }
+QCoro::Task<QHash<QString, SyncPosition>> ForwardingLocalStore::syncPositions(QList<QString> chatIds) {
+    return target().syncPositions(std::move(chatIds));
+}
 QCoro::Task<QList<OutboxItem>> ForwardingLocalStore::pendingOutbox() {
     return target().pendingOutbox();
 }

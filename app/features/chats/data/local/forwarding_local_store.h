@@ -49,6 +49,7 @@ public:
 
     QCoro::Task<qint64> getUpdateCursor(QString chatId) override;
     QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) override;
+    QCoro::Task<QHash<QString, SyncPosition>> syncPositions(QList<QString> chatIds) override;
 
     QCoro::Task<> enqueueOutbox(OutboxItem item) override;
     QCoro::Task<> queueMessages(QList<QueuedMessage> messages) override;

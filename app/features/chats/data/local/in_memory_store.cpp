@@ -390,6 +390,17 @@ QCoro::Task<> InMemoryStore::setUpdateCursor(QString chatId, qint64 ms) {
     co_return;
 }
 
+QCoro::Task<QHash<QString, SyncPosition>> InMemoryStore::syncPositions(QList<QString> chatIds) {
+    QHash<QString, SyncPosition> positions;
+    for (const QString& chatId : chatIds) {
+        SyncPosition position;
+        position.lastSeq = co_await localLastSeq(chatId);
+        position.updateCursor = co_await getUpdateCursor(chatId);
+        if (position != SyncPosition{}) positions.insert(chatId, position);
+    }
+    co_return positions;
+}
+
 QCoro::Task<> InMemoryStore::enqueueOutbox(OutboxItem item) {
     const QString id = item.clientMsgId;
     m_outbox.insert(id, std::move(item));

@@ -7,6 +7,7 @@
 #include "features/chats/data/message.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -56,6 +57,14 @@ struct ChangedChats {
 struct ChangedMessages {
     QSet<qint64> seqs;
     bool all = false;
+};
+
+// Where a chat's history sync starts from: its highest stored seq > 0 (hidden included) and its
+// update cursor; 0 for either when there is none.
+struct SyncPosition {
+    qint64 lastSeq = 0;
+    qint64 updateCursor = 0;
+    bool operator==(const SyncPosition&) const = default;
 };
 
 struct IncomingStored {
@@ -199,6 +208,9 @@ public:
     // --- update cursors (milliseconds on the server's clock; 0 when none) ---
     virtual QCoro::Task<qint64> getUpdateCursor(QString chatId) = 0;
     virtual QCoro::Task<> setUpdateCursor(QString chatId, qint64 ms) = 0;
+    // localLastSeq and getUpdateCursor of every chat of `chatIds`, read as one step; a chat
+    // with neither is left out.
+    virtual QCoro::Task<QHash<QString, SyncPosition>> syncPositions(QList<QString> chatIds) = 0;
 
     // --- outbox ---
     // Replaces a queued item with the same clientMsgId.

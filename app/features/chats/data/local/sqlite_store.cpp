@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
 
@@ -160,6 +162,33 @@ void upsertOne(SqliteSession& s, const Message& message, SqliteStore::Written& w
     if (message.clientMsgId && message.seq > 0) removePendingByClientId(s, *message.clientMsgId, w);
     upsert(s, messageCompanion(message));
     w.messageOf(message.chatId, message.seq);
+}
+
+// upsertOne of each message in order. Confirmed messages of a list without pending ones can
+// only remove pending copies that were there before the list: those go in one statement for
+// the whole list instead of one look-up per message.
+void upsertAll(SqliteSession& s, const QList<Message>& messages, SqliteStore::Written& w) {
+    const bool anyPending = std::any_of(messages.cbegin(), messages.cend(),
+                                        [](const Message& m) { return m.seq < 0; });
+    if (anyPending) {
+        for (const Message& message : messages) upsertOne(s, message, w);
+        return;
+    }
+    QJsonArray clientIds;
+    for (const Message& message : messages) {
+        if (message.clientMsgId && message.seq > 0) clientIds.append(*message.clientMsgId);
+    }
+    if (!clientIds.isEmpty()) {
+        auto del = s.prepare(
+            "DELETE FROM \"messages\" WHERE \"seq\" < 0 AND \"client_msg_id\" IN (SELECT "
+            "\"value\" FROM json_each(?)) RETURNING \"chat_id\", \"seq\"");
+        del.bind(1, QString::fromUtf8(QJsonDocument(clientIds).toJson(QJsonDocument::Compact)));
+        while (del.step()) w.messageOf(del.text(0), del.integer(1));
+    }
+    for (const Message& message : messages) {
+        upsert(s, messageCompanion(message));
+        w.messageOf(message.chatId, message.seq);
+    }
 }
 
 Message readMessage(const MessageRow& row) { return toMessage(row); }
@@ -461,7 +490,7 @@ QCoro::Task<> SqliteStore::upsertMessage(Message message) {
 QCoro::Task<> SqliteStore::upsertMessages(QList<Message> messages) {
     if (messages.isEmpty()) co_return;
     auto job = [messages = std::move(messages)](SqliteSession& s, Written& w) {
-        for (const Message& message : messages) upsertOne(s, message, w);
+        upsertAll(s, messages, w);
     };
     co_await write(std::move(job));
 }
@@ -760,6 +789,28 @@ QCoro::Task<> SqliteStore::setUpdateCursor(QString chatId, qint64 ms) {
     row.updCursorMs = ms;
     auto job = [row](SqliteSession& s, Written&) { upsert(s, row); };
     co_await write(std::move(job));
+}
+
+QCoro::Task<QHash<QString, SyncPosition>> SqliteStore::syncPositions(QList<QString> chatIds) {
+    auto job = [chatIds = std::move(chatIds)](SqliteSession& s) {
+        // One query for the whole list, two range reads of the primary keys per chat; the ids
+        // travel as one JSON array bound to one parameter.
+        const QByteArray ids = QJsonDocument(QJsonArray::fromStringList(chatIds)).toJson(QJsonDocument::Compact);
+        auto stmt = s.prepare(
+            "SELECT \"ids\".\"value\", "
+            "(SELECT COALESCE(MAX(\"seq\"), 0) FROM \"messages\" WHERE \"chat_id\" = "
+            "\"ids\".\"value\" AND \"seq\" > 0), "
+            "(SELECT \"upd_cursor_ms\" FROM \"sync_state\" WHERE \"chat_id\" = \"ids\".\"value\") "
+            "FROM json_each(?) AS \"ids\"");
+        stmt.bind(1, QString::fromUtf8(ids));
+        QHash<QString, SyncPosition> positions;
+        while (stmt.step()) {
+            const SyncPosition position{stmt.integer(1), stmt.isNull(2) ? 0 : stmt.integer(2)};
+            if (position != SyncPosition{}) positions.insert(stmt.text(0), position);
+        }
+        return positions;
+    };
+    co_return co_await database_.connection().run(std::move(job));
 }
 
 // ---- outbox -------------------------------------------------------------------------------

@@ -30,6 +30,7 @@ struct SyncSettings {
     int readCountSpan = 300;   // read counts are fetched for the newest seqs down to top - span
     int eventsInFlight = 8;    // event handlers running at once (one per chat); the rest wait
     int messagesPerBatch = 500;  // incoming messages of a chat written in one step at most
+    int chatsInFlight = 6;     // chats whose history a delta sync fetches at once
 };
 
 // What every part of one user's synchronisation shares: the clients, the store, the user and

@@ -7,6 +7,7 @@
 #include "core/logging/log_categories.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace veltro {
 
@@ -82,6 +83,12 @@ qint64 newestUpdate(const QList<Message>& messages, qint64 from) {
 }
 }  // namespace
 
+struct SyncDelta::ChatTurns {
+    QList<Chat> chats;
+    QHash<QString, SyncPosition> positions;  // as stored when the sync began
+    qsizetype next = 0;
+};
+
 QCoro::Task<> SyncDelta::deltaSync() {
     const QList<Chat> serverChats = co_await m_ctx.api.getChats();
     if (m_ctx.disposed()) co_return;
@@ -97,18 +104,24 @@ QCoro::Task<> SyncDelta::deltaSync() {
     // on its way must not be overwritten with what the list said before it.
     const QList<Chat> taken = co_await m_ctx.store.mergeChats(serverChats, merge);
     QStringList locallyAhead;
+    QList<QString> ids;
+    ids.reserve(taken.size());
     for (qsizetype i = 0; i < taken.size(); ++i) {
         if (taken[i].lastReadSeq != serverChats[i].lastReadSeq) locallyAhead.append(taken[i].id);
+        ids.append(serverChats[i].id);
     }
-    for (const Chat& chat : serverChats) {
-        if (m_ctx.disposed()) co_return;
-        try {
-            co_await syncChat(chat);
-        } catch (...) {
-            qCDebug(lcSync).noquote()
-                << QStringLiteral("sync chat failed: ") + chat.id;  // the next chat follows
-        }
-    }
+    if (m_ctx.disposed()) co_return;
+    // Several chats at once: each one's history waits mostly on the server, not on this
+    // process. Every chat still runs its own steps in order.
+    auto turns = std::make_shared<ChatTurns>();
+    turns->chats = serverChats;
+    turns->positions = co_await m_ctx.store.syncPositions(ids);
+    std::vector<QCoro::Task<>> running;
+    const int inFlight =
+        std::clamp<int>(int(serverChats.size()), 1, std::max(1, m_ctx.settings.chatsInFlight));
+    running.reserve(std::size_t(inFlight));
+    for (int i = 0; i < inFlight; ++i) running.push_back(syncChatsInTurn(turns));
+    for (QCoro::Task<>& run : running) co_await std::move(run);
     for (const QString& chatId : locallyAhead) {
         if (m_ctx.disposed()) co_return;
         // Recounted from the stored position in one step of the store.
@@ -116,11 +129,28 @@ QCoro::Task<> SyncDelta::deltaSync() {
     }
 }
 
-QCoro::Task<> SyncDelta::syncChat(Chat chat) {
+QCoro::Task<> SyncDelta::syncChatsInTurn(std::shared_ptr<ChatTurns> turns) {
+    while (turns->next < turns->chats.size() && !m_ctx.disposed()) {
+        const Chat& chat = turns->chats[turns->next++];
+        try {
+            co_await syncChat(chat, turns->positions.value(chat.id));
+        } catch (...) {
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("sync chat failed: ") + chat.id;  // the next chat follows
+        }
+    }
+}
+
+QCoro::Task<> SyncDelta::syncChat(Chat chat, std::optional<SyncPosition> from) {
     LocalStore& store = m_ctx.store;
     const int page = m_ctx.settings.historyPage;
     qint64 m = 0;
-    qint64 last = co_await store.localLastSeq(chat.id);
+    if (!from) {
+        from.emplace();
+        from->lastSeq = co_await store.localLastSeq(chat.id);
+        from->updateCursor = co_await store.getUpdateCursor(chat.id);
+    }
+    qint64 last = from->lastSeq;
     const std::optional<qint64> refetch =
         m_refetchAfter.contains(chat.id) ? std::optional(m_refetchAfter.value(chat.id)) : std::nullopt;
     if (refetch) last = std::min(last, *refetch);
@@ -150,7 +180,8 @@ QCoro::Task<> SyncDelta::syncChat(Chat chat) {
         m_refetchAfter.remove(chat.id);
     }
 
-    qint64 cursor = co_await store.getUpdateCursor(chat.id);
+    // Only this chat's sync moves its cursor: the one read before its history still holds.
+    qint64 cursor = from->updateCursor;
     qint64 toStore = 0;
     if (cursor != 0) {
         // Changes are caught up from the cursor only; the newest update of freshly paged

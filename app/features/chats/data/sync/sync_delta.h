@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chats/data/chat.h"
+#include "features/chats/data/local/local_store.h"
 #include "features/chats/data/message.h"
 
 #include <QCoroTask>
@@ -8,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace veltro {
 
@@ -31,7 +34,8 @@ public:
     bool hasRunOnce() const { return m_ranOnce; }
     // Called each time a guarded delta sync ends, well or not.
     void setOnRunEnded(std::function<void()> ended) { m_onRunEnded = std::move(ended); }
-    QCoro::Task<> syncChat(Chat chat);
+    // The chat's history and changes since `from` (its stored position; read when none).
+    QCoro::Task<> syncChat(Chat chat, std::optional<SyncPosition> from = std::nullopt);
     // An incoming message at `afterSeq` + 1 could not be written: the chat's history is fetched
     // again from there, as the store's highest seq may lie above that hole. False when an
     // earlier point of the chat is noted already.
@@ -41,6 +45,9 @@ public:
     QCoro::Task<bool> ensureMessageLoaded(QString chatId, qint64 seq);
 
 private:
+    struct ChatTurns;
+    // Syncs the chats of `turns` one after another, taking the next one not yet taken.
+    QCoro::Task<> syncChatsInTurn(std::shared_ptr<ChatTurns> turns);
     QCoro::Task<> applyServerUpdate(Message message);
 
     SyncContext& m_ctx;
