@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
         qCritical().noquote() << "runner: the running program does not answer";
         return 1;
     }
-    // The keyring takes tens of milliseconds to connect: that goes on while the rest starts.
-    veltro::plugins::KeychainSecureStorage::connectEarly();
+    // The session is read from the keyring, in one search, while the rest starts.
+    veltro::plugins::KeychainSecureStorage::readAhead();
     // The window lives on in the tray; the application ends only when `app` destroys it.
     application.setQuitOnLastWindowClosed(false);
 
