@@ -4,10 +4,14 @@
 
 namespace veltro::platform {
 
+// The icon font's family (the screens name it as AppTheme::kIconFontFamily).
+inline const QString kIconFontFamily = QStringLiteral("Material Icons");
+
 // What adding the program's font files gave.
 struct AppFontFiles {
     QStringList textFamilies;  // the families of the text faces added; empty: none was found
-    bool iconFontAdded = false;
+    // Whether the icon font is there: added, or known to the system's font configuration.
+    bool iconFont = false;
 };
 
 // Adds the "Inter" faces the screens use and the icon font to the application's fonts: from
