@@ -59,9 +59,10 @@ public:
     // How many searches the monitor saw between the marks `from` and `to` (made in that order).
     int searchesBetween(const QString& from, const QString& to) {
         if (!mark(to)) return -1;
+        // A mark may have been sent more than once before the monitor showed it: from its last.
         const QString seen = QString::fromUtf8(m_output);
-        const qsizetype begin = seen.indexOf(from);
-        const qsizetype end = seen.indexOf(to, begin);
+        const qsizetype end = seen.indexOf(to);
+        const qsizetype begin = end < 0 ? -1 : seen.lastIndexOf(from, end);
         if (begin < 0 || end < 0) return -1;
         return int(seen.mid(begin, end - begin).count(QStringLiteral("member=SearchItems"))) - 1;
     }
