@@ -1,5 +1,7 @@
 #include "secure_storage_plugin.h"
 
+#include "secret_service_search.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QCoroFuture>
@@ -9,6 +11,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFuture>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QPromise>
 #include <QThread>
 
@@ -71,6 +76,27 @@ bool defaultKeyringLocked() {
            reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
 }
 
+// The read-ahead of each service, and the keys written or removed since it began, which it can
+// no longer answer for.
+struct ReadAhead {
+    QFuture<SecretServiceEntries> entries;
+    QSet<QString> changed;
+};
+QMutex readAheadsMutex;
+QHash<QString, ReadAhead> readAheads;
+
+std::optional<QFuture<SecretServiceEntries>> readAheadFor(const QString& service, const QString& key) {
+    const QMutexLocker lock(&readAheadsMutex);
+    const auto found = readAheads.constFind(service);
+    if (found == readAheads.constEnd() || found->changed.contains(key)) return std::nullopt;
+    return found->entries;
+}
+
+void forgetReadAhead(const QString& service, const QString& key) {
+    const QMutexLocker lock(&readAheadsMutex);
+    if (const auto found = readAheads.find(service); found != readAheads.end()) found->changed.insert(key);
+}
+
 [[noreturn]] void fail(const KeychainSecureStorage::Outcome& outcome) {
     const bool noKeyring = outcome.error == QKeychain::NoBackendAvailable ||
                            outcome.error == QKeychain::NotImplemented || outcome.noSecretService;
@@ -83,12 +109,16 @@ bool defaultKeyringLocked() {
 
 KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) {}
 
-void KeychainSecureStorage::connectEarly() {
-    QMetaObject::invokeMethod(keyringContext(), [] {
-        auto* probe = new QKeychain::ReadPasswordJob(QStringLiteral("ru.veltro.keyring-probe"));
-        probe->setKey(QStringLiteral("never-written"));
-        probe->setAutoDelete(true);
-        probe->start();
+void KeychainSecureStorage::readAhead(const QString& service) {
+    auto answer = std::make_shared<QPromise<SecretServiceEntries>>();
+    answer->start();
+    {
+        const QMutexLocker lock(&readAheadsMutex);
+        readAheads.insert(service, ReadAhead{answer->future(), {}});
+    }
+    QMetaObject::invokeMethod(keyringContext(), [service, answer] {
+        answer->addResult(searchSecretService(service));
+        answer->finish();
     });
 }
 
@@ -120,7 +150,7 @@ QCoro::Task<KeychainSecureStorage::Outcome> KeychainSecureStorage::run(std::func
     co_return outcome;
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
+QCoro::Task<std::optional<QString>> KeychainSecureStorage::readFromKeyring(QString key) {
     const QString service = m_service;
     auto make = [service, key]() -> QKeychain::Job* {
         auto* job = new QKeychain::ReadPasswordJob(service);
@@ -137,8 +167,21 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
     co_return secret;
 }
 
+QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
+    if (std::optional<QFuture<SecretServiceEntries>> ahead = readAheadFor(m_service, key)) {
+        const SecretServiceEntries entries = co_await *ahead;
+        // Changed while the read-ahead was under way: it may hold the entry as it was.
+        if (entries.complete && readAheadFor(m_service, key)) {
+            const auto text = entries.texts.constFind(key);
+            co_return text == entries.texts.constEnd() ? std::nullopt : std::optional<QString>(*text);
+        }
+    }
+    co_return co_await readFromKeyring(std::move(key));
+}
+
 QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value) {
     const QString service = m_service;
+    forgetReadAhead(service, key);
     auto make = [service, key, value]() -> QKeychain::Job* {
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(key);
@@ -151,6 +194,7 @@ QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value) {
 
 QCoro::Task<void> KeychainSecureStorage::remove(QString key) {
     const QString service = m_service;
+    forgetReadAhead(service, key);
     auto make = [service, key]() -> QKeychain::Job* {
         auto* job = new QKeychain::DeletePasswordJob(service);
         job->setKey(key);

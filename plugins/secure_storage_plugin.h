@@ -14,12 +14,15 @@ namespace veltro::plugins {
 // run on a thread of their own, so their round trips go on while the main thread draws.
 class KeychainSecureStorage final : public platform::SecureStorage {
 public:
-    explicit KeychainSecureStorage(QString service = QStringLiteral("ru.veltro.Lumora"));
+    static inline const QString kDefaultService = QStringLiteral("ru.veltro.Lumora");
 
-    // Sets up the keyring's connection now, on its thread: the first job costs tens of
-    // milliseconds for it, which start-up can spend on making the window meanwhile. It asks for
-    // an entry that is never written, so a locked keyring is not asked to unlock.
-    static void connectEarly();
+    explicit KeychainSecureStorage(QString service = kDefaultService);
+
+    // Reads every entry of `service` now, in one search on the keyring's thread, while start-up
+    // goes on: the reads of that service's entries then answer from it, those of entries written
+    // or removed since excepted. Where the search cannot stand for the keyring (a locked entry or
+    // keyring, no Secret Service), the reads ask the keyring one by one as they would without it.
+    static void readAhead(const QString& service = kDefaultService);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
@@ -36,6 +39,7 @@ public:
 
 private:
     QCoro::Task<Outcome> run(std::function<QKeychain::Job*()> makeJob);
+    QCoro::Task<std::optional<QString>> readFromKeyring(QString key);
 
     QString m_service;
 };

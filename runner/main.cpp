@@ -1,4 +1,5 @@
 #include "main/engine_host.h"
+#include "platform/app_font_files.h"
 #include "platform/plugin_registry.h"
 #include "register_plugins.h"
 #include "runner_log.h"
@@ -13,10 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QPromise>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
@@ -58,6 +61,19 @@ void quitOnTerminationSignals(QObject* context) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+
+// The app's fonts are added on a worker while `app` is loaded, so that its first screens find
+// them in place.
+QFuture<veltro::platform::AppFontFiles> startAddingAppFonts() {
+    auto adding = std::make_shared<QPromise<veltro::platform::AppFontFiles>>();
+    adding->start();
+    QFuture<veltro::platform::AppFontFiles> added = adding->future();
+    QThreadPool::globalInstance()->start([adding] {
+        adding->addResult(veltro::platform::addAppFontFiles());
+        adding->finish();
+    });
+    return added;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,8 +94,9 @@ int main(int argc, char** argv) {
         qCritical().noquote() << "runner: the running program does not answer";
         return 1;
     }
-    // The keyring takes tens of milliseconds to connect: that goes on while the rest starts.
-    veltro::plugins::KeychainSecureStorage::connectEarly();
+    // The session is read from the keyring, in one search, while the rest starts.
+    veltro::plugins::KeychainSecureStorage::readAhead();
+    QFuture<veltro::platform::AppFontFiles> appFonts = startAddingAppFonts();
     // The window lives on in the tray; the application ends only when `app` destroys it.
     application.setQuitOnLastWindowClosed(false);
 
@@ -123,7 +140,7 @@ int main(int argc, char** argv) {
     qCDebug(lcRunner).noquote() << "loaded app from" << QFileInfo(appPath).canonicalFilePath();
 
     quitOnTerminationSignals(&application);
-    veltro::EngineHost host{engine.get(), window.get(), &registry, arguments};
+    veltro::EngineHost host{engine.get(), window.get(), &registry, arguments, appFonts};
     entry(&host);
     const int code = application.exec();
 

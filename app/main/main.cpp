@@ -83,7 +83,7 @@ QCoro::Task<void> bootstrap(EngineHost host) {
     }
     co_await initFirebase();
 
-    QCoro::Task<void> warmup = warmUpForFirstScreens(host.window);
+    QCoro::Task<void> warmup = warmUpForFirstScreens(host.window, host.appFonts);
     QPointer<QQmlComponent> rootScreen = startLoadingRootScreen(*host.engine);
     startLoadingFirstScreens(*host.engine);
     StartupSources sources;

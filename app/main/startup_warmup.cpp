@@ -8,6 +8,7 @@
 #include "features/chats/ui/list/chat_tile_face.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -79,7 +80,8 @@ void loadPngCodec() {
 }
 }  // namespace
 
-QCoro::Task<void> warmUpForFirstScreens(QQuickWindow* window) {
+QCoro::Task<void> warmUpForFirstScreens(QQuickWindow* window,
+                                        std::optional<QFuture<platform::AppFontFiles>> fonts) {
     QPointer<QQuickWindow> shownIn = window;
     // Needed later than the fonts, so not waited for.
     const auto loadCodecAndTls = [] {
@@ -89,8 +91,12 @@ QCoro::Task<void> warmUpForFirstScreens(QQuickWindow* window) {
 #endif
     };
     startDetached(runOnWorker(loadCodecAndTls));
-    const auto loadFonts = [] { loadAppFonts(); };
-    co_await runOnWorker(loadFonts);
+    if (fonts) {
+        reportAppFonts(co_await *fonts);
+    } else {
+        const auto loadFonts = [] { loadAppFonts(); };
+        co_await runOnWorker(loadFonts);
+    }
     // A window told that fonts were added drops every font engine of its thread at its next
     // frame and lays out all its text again. Let that frame pass while the window is still
     // empty, or the engines made below and the first screen's layout would be made twice.

@@ -1,9 +1,11 @@
 // Start-up's warm-up lets one frame of the empty window pass before it makes font engines: a
-// frame told of just as that wait gives up must not reach the wait once it is over.
+// frame told of just as that wait gives up must not reach the wait once it is over. It takes the
+// fonts the runner adds rather than adding them again.
 #include "main/startup_warmup.h"
 
 #include "core/async/start_detached.h"
 
+#include <QPromise>
 #include <QQuickWindow>
 #include <QTest>
 #include <QThread>
@@ -50,6 +52,25 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(ended, 1);
         QCOMPARE(window.frameWaiters(), waitersBefore);
+    }
+
+    // Fonts the runner is still adding are waited for, so that the first screen's text is laid
+    // out in them; once they are in, the warm-up ends.
+    void waitsForTheFontsTheRunnerAdds() {
+        HeldFramesWindow window;
+        auto adding = std::make_shared<QPromise<platform::AppFontFiles>>();
+        adding->start();
+        bool ended = false;
+        const auto warmUp = [&]() -> QCoro::Task<void> {
+            co_await warmUpForFirstScreens(&window, adding->future());
+            ended = true;
+        };
+        startDetached(warmUp());
+        QTest::qWait(200);
+        QVERIFY(!ended);
+        adding->addResult(platform::addAppFontFiles());
+        adding->finish();
+        QTRY_VERIFY(ended);
     }
 };
 
