@@ -1,6 +1,8 @@
 // The outbox across a restart of the stand-in server, which signs its tokens with a new key at
 // every start: the socket's old access token is refused once the server is back, and a message
 // written while it was away still leaves within moments of its return.
+#include "features/chats/providers/chats_providers.h"
+#include "features/chats/ui/status/connection_banner_state.h"
 #include "sync_client.h"
 
 #include <QElapsedTimer>
@@ -78,6 +80,62 @@ private slots:
         server->faults().closeAllSockets();
         QTRY_COMPARE(scheduled.size(), 4);
         QCOMPARE(scheduled.at(3).at(0).toInt(), 1000);
+        awaitTask(me.sync->dispose());
+    }
+
+    // The server stays away until the back-off has grown to 8 s and returns as that wait
+    // begins. A sign that it is back ends the wait: the socket's own probe of the server, or
+    // any REST request answered (the probe held off for that row). The banner goes and the
+    // message leaves within 5 s of the return instead of at the end of the wait.
+    void aLongBackOffEndsSoonAfterTheServerReturns_data() {
+        QTest::addColumn<bool>("byRequest");
+        QTest::newRow("the probe finds it") << false;
+        QTest::newRow("a request is answered") << true;
+    }
+    void aLongBackOffEndsSoonAfterTheServerReturns() {
+        QFETCH(bool, byRequest);
+        QTemporaryDir dir;
+        server::ServerOptions options;
+        options.databasePath = dir.filePath(QStringLiteral("server.sqlite"));
+        auto server = std::make_unique<server::StandInServer>();
+        QVERIFY(server->start(options));
+        options.port = server->port();
+        SyncClient me(*server, QStringLiteral("ann"));
+        const server::TestAccount bob = server->createAccount(
+            QStringLiteral("bob@example.org"), QStringLiteral("bob"), QStringLiteral("secret-pass-1"),
+            QStringLiteral("Bob"));
+        const QString chatId = awaitTask(me.chats->createGroup({bob.id}, QStringLiteral("Room"))).id;
+        WsSettings settings;  // the application's own intervals
+        if (byRequest) settings.serverProbeInterval = std::chrono::hours(1);
+        me.makeSignedInSync(settings, [] { return 0.5; });
+        ConnectionBannerState banner(ChatsProvidersSettings{}.connectionBannerGrace);
+        QObject::connect(me.ws.get(), &WsClient::states, &banner,
+                         [&banner](WsState state) { banner.observe(state); });
+        QTRY_COMPARE(toString(me.ws->state()), toString(WsState::connected));
+        QTRY_VERIFY(awaitTask(me.store->getChat(chatId)).has_value());
+        QSignalSpy scheduled(me.ws.get(), &WsClient::reconnectScheduled);
+
+        server.reset();
+        const QString text = QStringLiteral("written while the server was away");
+        awaitTask(me.sync->sendText(chatId, text));
+        QTRY_COMPARE_WITH_TIMEOUT(scheduled.size(), 4, 12000);
+        // While the server was away nothing shortened the back-off.
+        QCOMPARE(delays(scheduled), QStringLiteral("1000 2000 4000 8000"));
+        QVERIFY(banner.shown());
+        server = std::make_unique<server::StandInServer>();
+        QVERIFY(server->start(options));
+        QElapsedTimer sinceReturn;
+        sinceReturn.start();
+        if (byRequest) QVERIFY(!awaitTask(me.chats->getChats()).isEmpty());
+
+        QTRY_VERIFY_WITH_TIMEOUT(me.ws->state() == WsState::connected && !banner.shown() &&
+                                     sent(*me.store, chatId, text),
+                                 5000);
+        qInfo("connected, banner hidden and sent %lld ms after the server's return (waits: %s)",
+              sinceReturn.elapsed(), qPrintable(delays(scheduled)));
+        int copies = 0;
+        for (const Message& m : me.serverMessages(chatId)) copies += m.text == text ? 1 : 0;
+        QCOMPARE(copies, 1);
         awaitTask(me.sync->dispose());
     }
 };
