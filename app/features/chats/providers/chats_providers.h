@@ -251,6 +251,7 @@ private:
     bool m_syncWanted = false;  // someone asked for the service: it follows every sign-in
 
     std::unique_ptr<ChatListModel> m_chatsList;
+    std::optional<QString> m_chatsListOwner;  // the account the list's store read is for
     std::unique_ptr<QObject> m_chatsWatch;
     // The store's first answer was empty before the first sync ended: shown once that ends.
     bool m_emptyUntilSynced = false;
