@@ -13,11 +13,7 @@ ServerReturnWatch::ServerReturnWatch(QString host, quint16 port,
     m_probeTimer.setInterval(probeInterval);
     connect(&m_probeTimer, &QTimer::timeout, &m_probe, &TcpProbe::start);
     connect(&m_probe, &TcpProbe::finished, this, [this](bool reached) {
-        if (reached) {
-            seenThere();
-        } else {
-            seenAway();
-        }
+        reached ? seenThere() : seenAway();
         if (m_probing) m_probeTimer.start();
     });
 }

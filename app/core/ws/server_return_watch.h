@@ -47,8 +47,6 @@ public:
     void serverAnswered();
     void serverUnreachable();
 
-    bool probing() const { return m_probing; }
-
 private:
     void seenAway();
     void seenThere();

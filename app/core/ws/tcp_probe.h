@@ -18,7 +18,6 @@ public:
     TcpProbe(QString host, quint16 port, std::chrono::milliseconds timeout,
              QObject* parent = nullptr);
 
-    bool running() const { return m_running; }
     // Starts a probe unless one is running; `finished` tells its result.
     void start();
     // Abandons a running probe without a result.
