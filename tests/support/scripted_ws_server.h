@@ -21,8 +21,10 @@ namespace veltro::test {
 class ScriptedWsServer : public QObject {
     Q_OBJECT
 public:
-    ScriptedWsServer() : m_server(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode) {
-        if (!m_server.listen(QHostAddress::LocalHost, 0)) qFatal("scripted ws server: no port");
+    // On a free port, or on `port` when given (one that a test has just freed).
+    explicit ScriptedWsServer(quint16 port = 0)
+        : m_server(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode) {
+        if (!m_server.listen(QHostAddress::LocalHost, port)) qFatal("scripted ws server: no port");
         connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
             while (QWebSocket* socket = m_server.nextPendingConnection()) {
                 socket->setParent(this);

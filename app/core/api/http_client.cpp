@@ -1,5 +1,7 @@
 #include "core/api/http_client.h"
 
+#include "core/async/owner_guard.h"
+
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -190,18 +192,26 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
     // cannot be told apart, so the receive timer runs from the start as well.
     if (!request.body) receiveTimer.start();
 
+    const OwnerGuard guard(this);
     co_await raw;
     connectTimer.stop();
     receiveTimer.stop();
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
-    if (timedOut) {
-        throw HttpError(*timedOut, std::move(request), std::nullopt, QStringLiteral("timed out"));
-    }
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
-        throw HttpError(kindOf(raw->error()), std::move(request), std::nullopt,
-                        raw->errorString());
+    std::optional<HttpError::Kind> failure = timedOut;
+    if (!failure && !statusAttribute.isValid()) failure = kindOf(raw->error());
+    if (!guard.gone()) {
+        if (!failure && statusAttribute.toInt() < 500) {
+            emit serverAnswered();
+        } else if (failure == HttpError::Kind::connectionError ||
+                   failure == HttpError::Kind::connectTimeout) {
+            emit serverUnreachable();
+        }
+    }
+    if (failure) {
+        throw HttpError(*failure, std::move(request), std::nullopt,
+                        timedOut ? QStringLiteral("timed out") : raw->errorString());
     }
     HttpResponse response;
     response.status = statusAttribute.toInt();

@@ -121,6 +121,12 @@ public:
     QUrl urlFor(const HttpRequest& request) const;
     const HttpSettings& settings() const { return m_settings; }
 
+signals:
+    // Whether the server is there, as each request finds it: it responded with a status that is
+    // not a failure of the server itself (below 500), or the request could not reach it.
+    void serverAnswered();
+    void serverUnreachable();
+
 private:
     QCoro::Task<QJsonValue> bodyOf(QByteArray method, QString path, std::optional<JsonBody> body,
                                    HttpQuery query);

@@ -20,6 +20,13 @@ std::shared_ptr<WsClient> makeApiWsClient(const std::shared_ptr<ApiClient>& api,
         if (!strong) co_return std::nullopt;
         co_return co_await strong->renewedAccessToken(std::move(refused));
     });
+    // The REST client talks to the same server: what its requests find tells whether the
+    // server is there.
+    WsClient* socket = client.get();
+    QObject::connect(&api->http(), &HttpClient::serverAnswered, socket,
+                     &WsClient::noteServerAnswered);
+    QObject::connect(&api->http(), &HttpClient::serverUnreachable, socket,
+                     &WsClient::noteServerUnreachable);
     return client;
 }
 

@@ -7,8 +7,10 @@ namespace veltro {
 WsChannel::WsChannel(QObject* parent) : QObject(parent) {
     connect(&m_socket, &QWebSocket::connected, this, [this] {
         m_open = true;
+        m_wasOpened = true;
         const QStringList queued = std::exchange(m_queued, {});
         for (const QString& text : queued) m_socket.sendTextMessage(text);
+        emit opened();
     });
     connect(&m_socket, &QWebSocket::textMessageReceived, this, &WsChannel::textReceived);
     connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,

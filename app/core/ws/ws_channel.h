@@ -21,8 +21,11 @@ public:
     bool send(const QString& text);
     // Closes without emitting `ended`.
     void close();
+    // The opening handshake completed at some time (the server was reached).
+    bool wasOpened() const { return m_wasOpened; }
 
 signals:
+    void opened();
     void textReceived(const QString& text);
     void ended(const QString& reason);
 
@@ -32,6 +35,7 @@ private:
     QWebSocket m_socket;
     QStringList m_queued;
     bool m_open = false;
+    bool m_wasOpened = false;
     bool m_ended = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
+#include "core/ws/server_return_watch.h"
 #include "core/ws/ws_channel.h"
 
 #include <QJsonDocument>
@@ -48,6 +49,13 @@ WsClient::WsClient(QUrl apiBaseUrl, WsTokenSource tokenSource, WsSettings settin
     });
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &WsClient::connectNow);
+    const bool secure = m_url.scheme() == QLatin1String("wss");
+    m_returnWatch = std::make_unique<ServerReturnWatch>(
+        m_url.host(), quint16(m_url.port(secure ? 443 : 80)), m_settings.serverProbeInterval,
+        m_settings.serverProbeTimeout,
+        ServerReturnWatch::Socket{[this] { return m_state == WsState::connected; },
+                                  [this] { return m_reconnectTimer.isActive(); },
+                                  [this] { connectEarly(); }});
 }
 
 WsClient::~WsClient() {
@@ -98,11 +106,20 @@ void WsClient::reconnectNow() {
     connectNow();
 }
 
+void WsClient::noteServerAnswered() {
+    if (m_started && !m_disposed) m_returnWatch->serverAnswered();
+}
+
+void WsClient::noteServerUnreachable() {
+    if (m_started && !m_disposed) m_returnWatch->serverUnreachable();
+}
+
 void WsClient::dispose() {
     if (m_disposed) return;
     m_disposed = true;
     m_started = false;
     m_reconnectTimer.stop();
+    m_returnWatch->stop();
     ++m_generation;
     teardown();
     const auto pending = std::exchange(m_pending, {});
@@ -112,16 +129,27 @@ void WsClient::dispose() {
     }
 }
 
+void WsClient::connectEarly() {
+    if (!m_started || m_disposed || !m_reconnectTimer.isActive()) return;
+    m_reconnectTimer.stop();
+    connectNow();
+}
+
 void WsClient::connectNow() {
     if (!m_started || m_disposed) return;
     const quint64 generation = ++m_generation;
     teardown();
+    m_returnWatch->attemptStarted();
     setState(WsState::connecting);
     auto* channel = new WsChannel(this);
     m_channel = channel;
     connect(channel, &WsChannel::textReceived, this, &WsClient::onText);
-    connect(channel, &WsChannel::ended, this, [this, generation](const QString& reason) {
+    connect(channel, &WsChannel::opened, this, [this, generation] {
+        if (generation == m_generation) m_returnWatch->socketOpened();
+    });
+    connect(channel, &WsChannel::ended, this, [this, channel, generation](const QString& reason) {
         qCDebug(lcWs).noquote() << "ws: connection ended: " + reason;
+        if (generation == m_generation && !channel->wasOpened()) m_returnWatch->socketUnopened();
         scheduleReconnect(generation);
     });
     channel->open(m_url);

@@ -21,6 +21,7 @@
 
 namespace veltro {
 
+class ServerReturnWatch;
 class WsChannel;
 
 struct WsSettings {
@@ -33,6 +34,9 @@ struct WsSettings {
     std::chrono::milliseconds sendMessageTimeout{20000};
     std::chrono::milliseconds markReadTimeout{10000};
     std::chrono::milliseconds requestTimeout{15000};  // every other request that waits
+    // While the server cannot be reached: how often it is probed, and how long a probe may take.
+    std::chrono::milliseconds serverProbeInterval{2000};
+    std::chrono::milliseconds serverProbeTimeout{2000};
 };
 
 // The access token for each connection; none while nobody is signed in.
@@ -45,9 +49,11 @@ using WsRandomSource = std::function<double()>;
 
 // The one WebSocket connection to the messaging server. Once started it keeps connecting,
 // authenticating and pinging for the life of the process, reconnecting with back-off after any
-// failure. Requests wait for the reply with their id; every other frame is published on
-// `events`. Each connection attempt has its own generation, so anything an older attempt still
-// has under way (its auth wait, its token fetch, its socket's signals) cannot touch a newer one.
+// failure; a back-off wait after the server could not be reached ends early once the server is
+// seen there again (ServerReturnWatch). Requests wait for the reply with their id; every other
+// frame is published on `events`. Each connection attempt has its own generation, so anything
+// an older attempt still has under way (its auth wait, its token fetch, its socket's signals)
+// cannot touch a newer one.
 class WsClient : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +84,11 @@ public:
     // Stops for good: nothing reconnects or is published any more, and every waiting request
     // fails with "disposed".
     void dispose();
+
+    // Signs from requests to the same server, which can end a back-off wait early: a response
+    // came (one that is not a failure of the server itself), or the server could not be reached.
+    void noteServerAnswered();
+    void noteServerUnreachable();
 
     // Requests. Each waits for its reply; a time-out throws WsTimeoutError, a refusal
     // WsStateError (sendMessage: WsSendRejected). None checks the state first.
@@ -122,6 +133,8 @@ private:
     struct PendingReply;
 
     void connectNow();
+    // Ends a back-off wait with an attempt now; the attempt counter stays as it is.
+    void connectEarly();
     QCoro::Task<void> authenticate(quint64 generation);
     void scheduleReconnect(quint64 generation);
     void teardown();
@@ -160,6 +173,7 @@ private:
     QTimer m_heartbeatTimer;
     QTimer m_pongTimer;
     QTimer m_reconnectTimer;
+    std::unique_ptr<ServerReturnWatch> m_returnWatch;
 };
 
 }  // namespace veltro

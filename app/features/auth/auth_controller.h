@@ -60,6 +60,8 @@ public:
     ~AuthController() override;
 
     AuthState state() const { return m_state; }
+    // The account the local chat data was last written for; none when unknown.
+    std::optional<QString> localDataOwner() const { return m_owner.read(); }
 
     void setOnIdentityChanged(IdentityChanged hook);
     // Routes the REST client's refused refreshes to onSessionExpired.

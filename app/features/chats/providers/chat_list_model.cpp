@@ -106,10 +106,14 @@ void ChatListModel::setError(const QString& error) {
 }
 
 void ChatListModel::restartLoading() {
-    if (m_loading && m_error.isEmpty()) return;
+    const bool statusMoved = !m_loading || !m_error.isEmpty();
     m_loading = true;
     m_error.clear();
-    emit statusChanged();
+    // The rows go before anyone hears of the new status: none of them belongs to it.
+    const int countBefore = count();
+    apply({});
+    if (statusMoved) emit statusChanged();
+    if (count() != countBefore) emit countChanged();
 }
 
 void ChatListModel::setCurrentUserId(const QString& userId) {

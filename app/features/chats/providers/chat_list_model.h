@@ -58,8 +58,8 @@ public:
     const Chat* chatById(const QString& chatId) const { return find(chatId); }
     // The source failed; the rows shown stay.
     void setError(const QString& error);
-    // The source is read anew (another session's chats): `loading` holds again, and a previous
-    // error is dropped, until the next list or patch.
+    // The source is read anew (another session's chats): the rows go, and `loading` holds
+    // again, with a previous error dropped, until the next list or patch.
     void restartLoading();
     // Titles depend on who looks at them (a dialog shows the other member's name).
     void setCurrentUserId(const QString& userId);

@@ -153,10 +153,9 @@ void ChatsProviders::buildSyncService() {
         if (self) startDetached(self->folders()->refresh());
     };
     connect(m_sync.get(), &SyncService::deltaSyncEnded, this, [this, sync = m_sync.get()] {
-        if (sync != m_sync.get() || !m_emptyUntilSynced || !m_chatsList || !m_chatsList->loading())
-            return;
+        if (sync != m_sync.get() || !m_emptyUntilSynced || !m_chatsList) return;
         // The store as it is now, with what the sync wrote (its changes may still be on their
-        // way to the old watch).
+        // way to the old watch), also under rows kept from before the sign-in.
         watchStoreChats();
     });
     connect(m_sync.get(), &SyncService::sendRefused, this, &ChatsProviders::sendRefused);
@@ -203,14 +202,15 @@ void ChatsProviders::onAuthState(const AuthState& state) {
     if (m_ws) m_ws->reconnectNow();
     if (m_chatsList) {
         m_chatsList->setCurrentUserId(userId);
-        // A list shown is another session's from here: loading again until the store is read
-        // anew. A first read still on its way (at start-up) reads the store as it is anyway, and
-        // the chats read before anyone was signed in are the store's own: a store emptied for
-        // another user tells its list anew.
-        const bool readBeforeSignIn = !wasSignedIn && m_chatsList->count() > 0;
-        if (!m_chatsList->loading() && !readBeforeSignIn) {
-            m_chatsList->restartLoading();
-            watchStoreChats();
+        // Rows read for the account now signed in (at start-up, the store's owner) stay on
+        // screen; anyone else's go at once, and the list loads again. Rows read before anyone
+        // was signed in are already the owner's store as it is, so they are not read twice; a
+        // first read still on its way (at start-up) reads the store as it is anyway.
+        if (!m_chatsList->loading()) {
+            const bool ownersRows = !userId.isEmpty() && m_chatsListOwner == userId;
+            const bool readBeforeSignIn = !wasSignedIn && m_chatsList->count() > 0;
+            if (!ownersRows) m_chatsList->restartLoading();
+            if (!ownersRows || !readBeforeSignIn) watchStoreChats();
         }
     }
     if (m_filteredChats) m_filteredChats->setCurrentUserId(userId);
@@ -234,6 +234,12 @@ ChatListModel* ChatsProviders::chatsList() {
 // A new watch: what the previous one still had on its way is dropped, and the list's next value
 // is the store as it is now.
 void ChatsProviders::watchStoreChats() {
+    // Whose rows this read brings: the signed-in user's, or before a sign-in the account the
+    // store was last written for. Taken before the read starts, so that a store cleared for
+    // another account meanwhile can only have given fewer rows than the label says.
+    m_chatsListOwner = !m_currentUserId.isEmpty() ? std::optional(m_currentUserId)
+                       : m_inputs.authController ? m_inputs.authController->localDataOwner()
+                                                 : std::nullopt;
     std::unique_ptr<ChatRowsWatch> watch = localStore().watchChatRows();
     ChatRowsWatch* w = watch.get();
     m_emptyUntilSynced = false;

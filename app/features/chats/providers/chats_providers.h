@@ -256,6 +256,7 @@ private:
     bool m_syncWanted = false;  // someone asked for the service: it follows every sign-in
 
     std::unique_ptr<ChatListModel> m_chatsList;
+    std::optional<QString> m_chatsListOwner;  // the account the list's store read is for
     std::unique_ptr<QObject> m_chatsWatch;
     // The chats of a long patch (the list below its top) not yet handed to the list, in chat
     // order: it takes them a slice per turn of the event loop, so that no turn holds the screen

@@ -10,6 +10,7 @@
 #include "fake_preferences.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
+#include "features/auth/local_data_owner.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/live_location_service.h"
 #include "features/chats/data/local/in_memory_store.h"
@@ -127,16 +128,21 @@ class TestSessionServices : public QObject {
     server::TestAccount m_ann, m_bob;
     QString m_dialogId;
 
+    // The chats client of an account, signed in with its own tokens.
+    std::unique_ptr<ChatsApi> chatsApiOf(const server::TestAccount& account) {
+        auto tokens = std::make_shared<InMemoryTokenStorage>();
+        awaitTask(tokens->writeTokens(account.accessToken, account.refreshToken));
+        return std::make_unique<ChatsApi>(
+            std::make_shared<ApiClient>(tokens, ApiClientSettings{m_server.origin()}));
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_server.start());
         m_ann = m_server.createAccount("ann@example.org", "ann", "ann-pass-1", "Ann");
         m_bob = m_server.createAccount("bob@example.org", "bob", "bob-pass-1", "Bob");
         m_server.createAccount("nobody@example.org", "nobody", "nobody-pass-1", "Nobody");
-        auto tokens = std::make_shared<InMemoryTokenStorage>();
-        awaitTask(tokens->writeTokens(m_ann.accessToken, m_ann.refreshToken));
-        ChatsApi annsApi(std::make_shared<ApiClient>(tokens, ApiClientSettings{m_server.origin()}));
-        m_dialogId = awaitTask(annsApi.createDialog(m_bob.id)).id;
+        m_dialogId = awaitTask(chatsApiOf(m_ann)->createDialog(m_bob.id)).id;
     }
 
     // After a sign-in the list stays loading until the first sync brought the chats (or ended):
@@ -164,6 +170,65 @@ private slots:
         QCOMPARE(shownCounts.first() > 0, hasChats);
         QCOMPARE(shownCounts.size(), 1);
         QCOMPARE(list->count() > 0, hasChats);
+    }
+
+    // The stored chats reach the list before the start-up decision. When the account decided on
+    // is the one the store was written for, its rows stay on screen while the store is read anew
+    // and the first sync runs: never the skeleton, never no rows. Any other account's rows are
+    // gone from the list before it shows anything to the account signed in.
+    void storedChatsAcrossTheStartUpDecision_data() {
+        QTest::addColumn<bool>("sameOwner");
+        QTest::newRow("the store's owner is decided on") << true;
+        QTest::newRow("another account is decided on") << false;
+    }
+    void storedChatsAcrossTheStartUpDecision() {
+        QFETCH(bool, sameOwner);
+        Client client(m_server.origin());
+        const server::TestAccount& owner = sameOwner ? m_ann : m_bob;
+        client.preferences->setString(QString::fromLatin1(LocalDataOwner::key), owner.id);
+        QList<Chat> stored;
+        for (int i = 1; i <= 4; ++i) {
+            Chat chat;
+            chat.id = QStringLiteral("stored-%1").arg(i);
+            chat.type = QStringLiteral("group");
+            chat.title = QStringLiteral("Stored group %1").arg(i);
+            stored << chat;
+        }
+        if (sameOwner) stored += awaitTask(chatsApiOf(m_ann)->getChats());
+        for (const Chat& chat : stored) awaitTask(client.store->upsertChat(chat));
+        awaitTask(client.tokens->writeTokens(m_ann.accessToken, m_ann.refreshToken));
+        ChatListModel* list = client.providers->chatsList();
+        QTRY_VERIFY(!list->loading() && list->count() == stored.size());
+
+        QObject observer;  // goes before the list's owner, and with it what it watches
+        bool loadedAgain = false;
+        int fewest = list->count();
+        QStringList othersShown;
+        const auto look = [&] {
+            if (client.providers->currentUserId().isEmpty()) return;
+            loadedAgain = loadedAgain || list->loading();
+            fewest = std::min(fewest, list->count());
+            for (const Chat& chat : list->items()) {
+                if (chat.id.startsWith(QStringLiteral("stored-")) && !sameOwner)
+                    othersShown << chat.id;
+            }
+        };
+        connect(list, &ChatListModel::statusChanged, &observer, look);
+        connect(list, &ChatListModel::countChanged, &observer, look);
+        connect(list, &ChatListModel::chatsApplied, &observer, look);
+        connect(client.providers.get(), &ChatsProviders::currentUserIdChanged, &observer, look);
+        awaitTask(client.controller->bootstrap());
+        QCOMPARE(client.providers->currentUserId(), m_ann.id);
+        QTRY_VERIFY_WITH_TIMEOUT(client.providers->syncService()->hasSyncedOnce() &&
+                                     !client.providers->syncService()->isDeltaSyncRunning(),
+                                 5000);
+        QTRY_VERIFY(!list->loading() && list->rowOfKey(m_dialogId) >= 0);
+        if (sameOwner) {
+            QVERIFY(!loadedAgain);
+            QCOMPARE_GT(fewest, 0);
+        } else {
+            QVERIFY2(othersShown.isEmpty(), qPrintable(othersShown.join(u' ')));
+        }
     }
 
     void liveLocationEndsAndIsHeard_data() {
