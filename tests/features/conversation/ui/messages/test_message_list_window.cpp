@@ -79,32 +79,25 @@ struct HistoryRig {
         }
         return true;
     }
-    // Scrolls to the oldest end of the rows held, a page at a time, until `until` holds.
+    // Scrolls to the oldest end of the rows held (or the newest), a page at a time, until
+    // `until` holds.
     template <class Done>
-    int scrollOlderUntil(Done until) {
-        int pages = 0;
-        while (!until() && pages < 100) {
-            geometry.scrollOffset = geometry.scrollExtent;
-            controller->onScroll();
-            settle();
-            ++pages;
-            maxShown = std::max(maxShown, model.messageCount());
-            if (!unbroken()) broken = true;
-        }
-        return pages;
+    void scrollOlderUntil(Done until) {
+        scrollUntil(true, until);
     }
     template <class Done>
-    int scrollNewerUntil(Done until) {
-        int pages = 0;
-        while (!until() && pages < 100) {
-            geometry.scrollOffset = 0;
+    void scrollNewerUntil(Done until) {
+        scrollUntil(false, until);
+    }
+    template <class Done>
+    void scrollUntil(bool older, Done until) {
+        for (int pages = 0; !until() && pages < 100; ++pages) {
+            geometry.scrollOffset = older ? geometry.scrollExtent : 0;
             controller->onScroll();
             settle();
-            ++pages;
             maxShown = std::max(maxShown, model.messageCount());
             if (!unbroken()) broken = true;
         }
-        return pages;
     }
     void scrollToTheOldest() {
         scrollOlderUntil([this] { return oldestShown() == 1; });
