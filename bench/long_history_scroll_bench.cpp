@@ -1,16 +1,16 @@
 // Scrolling a conversation of 100,000 stored messages from its newest message to its oldest,
 // in one run: the resident memory at the oldest message against the resident memory once the
 // chat was opened; the wall time between painted frames while the list moves kStep pixels
-// towards older messages each frame, its median over the frames from 90,000 rows scrolled
-// against the same from 1,000; and the cost of paging an older page (the wall time of the
+// towards older messages each frame, its median over the frames that moved a whole step from
+// 90,000 rows scrolled against the same from 1,000; and the cost of paging an older page (the wall time of the
 // frame in which a page of older rows reached the list) likewise, the median of the pages read
 // in each stretch. The real root screen with the chat open in an offscreen window with the
 // software renderer, over the real providers and SQLite store; the stand-in server on its own
 // thread of the same process. Beside the resident memory it prints the same ratio for the
-// process's anonymous memory alone: the store maps its file for reading, so every page of the
-// history read on the way stays resident as mapped file pages (clean, the system's to reclaim),
-// which the rows the list keeps do not explain. A case that fails prints no RATIO and the
-// program exits non-zero.
+// process's anonymous memory alone (the heap: what the rows, the delegates and the engine hold,
+// without the mapped libraries, fonts and store file), and notes it at several depths of the
+// scroll, to tell a plateau from growth. A case that fails prints no RATIO and the program
+// exits non-zero.
 
 #include "chat_screen_window.h"
 #include "conversation_world.h"
@@ -30,9 +30,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace veltro::bench {
@@ -69,7 +71,11 @@ double statusBytes(const QByteArray& name) {
     return 0;
 }
 
+// Rows scrolled at which the anonymous memory is noted, to tell a plateau from growth.
+constexpr std::array<int, 4> kMemorySamples{1'000, 10'000, 50'000, 90'000};
+
 struct Figures {
+    std::array<double, kMemorySamples.size()> anonAtRows{};
     double openedBytes = 0;
     double endBytes = 0;
     double openedAnonBytes = 0;
@@ -111,7 +117,9 @@ void scrollToOldest(QQuickWindow& window, QQuickItem& list) {
     for (;;) {
         if (total.elapsed() > kEndToEndTimeoutMs) throw std::runtime_error("the oldest message never showed");
         const double origin = list.property("originY").toDouble();
-        list.setProperty("contentY", std::max(origin, list.property("contentY").toDouble() - kStep));
+        const double from = list.property("contentY").toDouble();
+        const double to = std::max(origin, from - kStep);
+        list.setProperty("contentY", to);
         frame.start();
         if (!paintNextFrame(window, kFrameTimeoutMs)) throw std::runtime_error("the list stopped painting");
         const double ms = double(frame.nsecsElapsed()) / 1e6;
@@ -125,13 +133,23 @@ void scrollToOldest(QQuickWindow& window, QQuickItem& list) {
         if (scrolled >= kEarlyRows && scrolled < kEarlyRows + kStretchRows) stretch = &figures.early;
         if (scrolled >= kLateRows && scrolled < kLateRows + kStretchRows) stretch = &figures.late;
         if (stretch) {
-            stretch->frameMs.push_back(ms);
-            if (paged) stretch->pageMs.push_back(ms);
+            // A frame that moved a full step without a page is a plain scrolled frame; one
+            // held at the beginning waits for the next page and draws nothing new.
+            if (paged) {
+                stretch->pageMs.push_back(ms);
+            } else if (from - to >= kStep) {
+                stretch->frameMs.push_back(ms);
+            }
+        }
+        for (std::size_t i = 0; i < kMemorySamples.size(); ++i) {
+            if (figures.anonAtRows[i] == 0 && scrolled >= kMemorySamples[i])
+                figures.anonAtRows[i] = statusBytes("RssAnon");
         }
         const bool atOldest = oldestHeld == 1 && list.property("atYBeginning").toBool();
         if (atOldest && sincePage.elapsed() > kOldestQuietMs) break;
     }
-    if (figures.early.pageMs.empty() || figures.late.pageMs.empty())
+    if (figures.early.pageMs.empty() || figures.late.pageMs.empty() ||
+        figures.early.frameMs.empty() || figures.late.frameMs.empty())
         throw std::runtime_error("no page was read in a sampled stretch");
 }
 
@@ -168,6 +186,10 @@ void longHistoryEndToEnd(benchmark::State& state) {
     state.counters["end_mb"] = figures.endBytes / (1024.0 * 1024.0);
     state.counters["opened_anon_mb"] = figures.openedAnonBytes / (1024.0 * 1024.0);
     state.counters["end_anon_mb"] = figures.endAnonBytes / (1024.0 * 1024.0);
+    for (std::size_t i = 0; i < kMemorySamples.size(); ++i) {
+        state.counters["anon_mb_at_" + std::to_string(kMemorySamples[i])] =
+            figures.anonAtRows[i] / (1024.0 * 1024.0);
+    }
     state.counters["opened_file_mb"] = figures.openedFileBytes / (1024.0 * 1024.0);
     state.counters["end_file_mb"] = figures.endFileBytes / (1024.0 * 1024.0);
     state.counters["early_frames"] = double(figures.early.frameMs.size());
@@ -201,7 +223,7 @@ int main(int argc, char** argv) {
     printRatio("resident_memory_at_oldest_vs_after_opening_100000_messages", figures.endBytes,
                figures.openedBytes, "target <= 1.2");
     printRatio("anonymous_memory_at_oldest_vs_after_opening_100000_messages",
-               figures.endAnonBytes, figures.openedAnonBytes, "without the mapped store file");
+               figures.endAnonBytes, figures.openedAnonBytes, "for reading: the heap alone");
     printRatio("frame_time_at_90000_rows_vs_1000_rows", median(figures.late.frameMs),
                median(figures.early.frameMs), "target <= 1.5");
     printRatio("older_page_cost_at_90000_rows_vs_1000_rows", median(figures.late.pageMs),
