@@ -1059,6 +1059,10 @@ private slots:
         QCOMPARE(seqsOf(awaitTask(store().getMessagesBefore("c1", 5, 2))), (QList<qint64>{2, 4}));
         QCOMPARE(seqsOf(awaitTask(store().getMessagesBefore("c1", 2, 10))), QList<qint64>{1});
         QVERIFY(awaitTask(store().getMessagesBefore("c1", 1, 10)).isEmpty());
+        // After seq 1: the oldest two visible confirmed ones, oldest first.
+        QCOMPARE(seqsOf(awaitTask(store().getMessagesAfter("c1", 1, 2))), (QList<qint64>{2, 4}));
+        QCOMPARE(seqsOf(awaitTask(store().getMessagesAfter("c1", 2, 10))), QList<qint64>{4});
+        QVERIFY(awaitTask(store().getMessagesAfter("c1", 4, 10)).isEmpty());
     }
 
     // --- clearing ---

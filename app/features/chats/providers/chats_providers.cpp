@@ -403,11 +403,12 @@ void ChatsProviders::refreshChatMessages(const QString& chatId) {
     });
 }
 
-std::shared_ptr<MessageListModel> ChatsProviders::chatMessages(const QString& chatId, int limit) {
+std::shared_ptr<MessageListModel> ChatsProviders::chatMessages(const QString& chatId, int limit,
+                                                               qint64 ceiling) {
     LocalStore& store = localStore();
-    return m_windows.get({chatId, limit}, [&store, chatId, limit] {
-        auto* model = new MessageListModel(chatId, limit);
-        model->follow(store.watchMessageRows(chatId, limit));
+    return m_windows.get({chatId, limit, ceiling}, [&store, chatId, limit, ceiling] {
+        auto* model = new MessageListModel(chatId, limit, ceiling);
+        model->follow(store.watchMessageRows(chatId, limit, ceiling));
         return model;
     });
 }

@@ -62,14 +62,16 @@ struct ChatsProvidersSettings {
     LiveLocationSettings liveLocation{};
 };
 
-// Key of a message window: a chat and how many of its newest messages are wanted.
+// Key of a message window: a chat, how many of its newest messages are wanted, and the
+// newest seq it reaches (0: the chat's newest end).
 struct MessageWindowKey {
     QString chatId;
     int limit = 0;
+    qint64 ceiling = 0;
     friend bool operator==(const MessageWindowKey&, const MessageWindowKey&) = default;
 };
 inline size_t qHash(const MessageWindowKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.chatId, key.limit);
+    return qHashMulti(seed, key.chatId, key.limit, key.ceiling);
 }
 
 // Key of a local media lookup: the attachment id first, else the pending message's client id.
@@ -155,7 +157,10 @@ public:
     static constexpr qsizetype kChatListSlice = 1000;
     // The chat as the store has it, read again after every chat list change.
     std::shared_ptr<AsyncValue<std::optional<Chat>>> chat(const QString& chatId);
-    std::shared_ptr<MessageListModel> chatMessages(const QString& chatId, int limit);
+    // The newest `limit` messages of the chat; with a `ceiling` above 0, the newest `limit`
+    // up to that seq.
+    std::shared_ptr<MessageListModel> chatMessages(const QString& chatId, int limit,
+                                                   qint64 ceiling = 0);
     // Reads the chat, or every window of the chat's messages, again at once: for a screen that
     // changed the chat over REST and wrote it into the store itself, or that now shows fewer
     // of its messages, so that every holder sees it before the next change comes.

@@ -7,8 +7,9 @@
 
 namespace veltro {
 
-MessageListModel::MessageListModel(QString chatId, int limit, QObject* parent)
-    : KeyedListModel<Message>(parent), m_chatId(std::move(chatId)), m_limit(limit) {}
+MessageListModel::MessageListModel(QString chatId, int limit, qint64 ceiling, QObject* parent)
+    : KeyedListModel<Message>(parent), m_chatId(std::move(chatId)), m_limit(limit),
+      m_ceiling(ceiling) {}
 
 MessageListModel::~MessageListModel() = default;
 
@@ -84,12 +85,19 @@ void MessageListModel::follow(std::unique_ptr<MessageRowsWatch> watch) {
     connect(m_watch.get(), &MessageRowsWatch::reset, this, &MessageListModel::setMessages);
     connect(m_watch.get(), &MessageRowsWatch::patched, this, &MessageListModel::applyPatch);
     connect(m_watch.get(), &MessageRowsWatch::olderRead, this, &MessageListModel::addOlder);
+    connect(m_watch.get(), &MessageRowsWatch::pageRead, this, &MessageListModel::pageRead);
     connect(m_watch.get(), &MessageRowsWatch::failed, this, &MessageListModel::setError);
     m_watch->start();
 }
 
 void MessageListModel::refresh() {
     if (m_watch) m_watch->refresh();
+}
+
+bool MessageListModel::readPage(qint64 fromSeq, int count, bool older) {
+    if (!m_watch) return false;
+    m_watch->readPage(fromSeq, count, older);
+    return true;
 }
 
 void MessageListModel::setMessages(const QList<Message>& messages) {
@@ -143,6 +151,8 @@ void MessageListModel::placeNewestFirst(QList<Message> messages, bool adjoining)
 }
 
 void MessageListModel::place(const Message& message, bool adjoining) {
+    // Above the ceiling: the window shows it once it reaches the newest end again.
+    if (m_ceiling > 0 && (message.seq < 0 || message.seq > m_ceiling)) return;
     const QString key = keyFor(message);
     // Another row at this seq is an older copy stored without the client id: this one replaces it.
     if (const int other = rowOfSeq(message.seq); other >= 0 && keyOf(at(other)) != key) {

@@ -15,12 +15,15 @@ namespace veltro {
 // Following the store's row watch, a change costs the messages it named: a new message is one
 // inserted row (and, in a full window, the oldest row leaving), a changed one one row changed,
 // a message older than a full window nothing; rows lost from a full window are refilled from
-// the messages before the oldest row. Each row carries its whole record ("record", a
-// MessageRecord) and the kind of bubble it is drawn as ("bubbleKind").
+// the messages before the oldest row. With a `ceiling` above 0 the window ends at that seq
+// instead of the newest end: it holds the newest `limit` confirmed messages up to it, and
+// messages above it (new ones, pending ones) stay out. Each row carries its whole record
+// ("record", a MessageRecord) and the kind of bubble it is drawn as ("bubbleKind").
 class MessageListModel : public KeyedListModel<Message> {
     Q_OBJECT
     Q_PROPERTY(QString chatId READ chatId CONSTANT)
     Q_PROPERTY(int limit READ limit CONSTANT)
+    Q_PROPERTY(qint64 ceiling READ ceiling CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
     Q_PROPERTY(QString error READ error NOTIFY statusChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -44,7 +47,7 @@ public:
     };
     Q_ENUM(Role)
 
-    MessageListModel(QString chatId, int limit, QObject* parent = nullptr);
+    MessageListModel(QString chatId, int limit, qint64 ceiling = 0, QObject* parent = nullptr);
     ~MessageListModel() override;
 
     QVariant data(const QModelIndex& index, int role) const override;
@@ -52,6 +55,7 @@ public:
 
     QString chatId() const { return m_chatId; }
     int limit() const { return m_limit; }
+    qint64 ceiling() const { return m_ceiling; }
     bool loading() const { return m_loading; }
     QString error() const { return m_error; }
     int count() const { return rowCount(); }
@@ -60,6 +64,9 @@ public:
     void follow(std::unique_ptr<MessageRowsWatch> watch);
     // Reads the whole window again from the watch followed.
     void refresh();
+    // Reads a page of stored messages next to `fromSeq` from the watch followed (see
+    // MessageRowsWatch::readPage); they arrive as pageRead. False without a watch.
+    bool readPage(qint64 fromSeq, int count, bool older);
 
     // The whole window, applied as the smallest row change.
     void setMessages(const QList<Message>& messages);
@@ -76,6 +83,7 @@ signals:
     void statusChanged();
     void countChanged();
     void messagesApplied();
+    void pageRead(const QList<veltro::Message>& page, int asked, bool older);
 
 protected:
     QString keyOf(const Message& message) const override { return keyFor(message); }
@@ -96,6 +104,7 @@ private:
 
     QString m_chatId;
     int m_limit;
+    qint64 m_ceiling;
     bool m_loading = true;
     QString m_error;
     std::unique_ptr<MessageRowsWatch> m_watch;

@@ -86,6 +86,11 @@ QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesBefore(QString chat
     return target().getMessagesBefore(std::move(chatId), beforeSeq, limit);
 }
 
+QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesAfter(QString chatId, qint64 afterSeq,
+                                                                   int limit) {
+    return target().getMessagesAfter(std::move(chatId), afterSeq, limit);
+}
+
 // Writes pass only while they are accepted.
 QCoro::Task<std::optional<Chat>> ForwardingLocalStore::updateChat(QString chatId, ChatChange change) {
     if (!acceptsWrites()) return droppedWith(std::optional<Chat>());

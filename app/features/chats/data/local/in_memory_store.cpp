@@ -535,6 +535,16 @@ QCoro::Task<QList<Message>> InMemoryStore::getMessagesBefore(QString chatId, qin
     co_return older;
 }
 
+QCoro::Task<QList<Message>> InMemoryStore::getMessagesAfter(QString chatId, qint64 afterSeq,
+                                                            int limit) {
+    QList<Message> newer;
+    for (const Message& message : sortedMessages(chatId)) {
+        if (message.seq > 0 && message.seq > afterSeq) newer.append(message);
+    }
+    if (limit >= 0 && limit < newer.size()) newer.resize(limit);
+    co_return newer;
+}
+
 QCoro::Task<std::optional<MediaLocalPaths>> InMemoryStore::getMediaLocal(QString key) {
     const MediaLocalPaths* paths = m_media.find(key);
     co_return paths ? std::optional<MediaLocalPaths>(*paths) : std::nullopt;

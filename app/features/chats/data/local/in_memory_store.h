@@ -69,6 +69,8 @@ public:
     QCoro::Task<QList<Message>> getMessagesBySeq(QString chatId, QList<qint64> seqs) override;
     QCoro::Task<QList<Message>> getMessagesBefore(QString chatId, qint64 beforeSeq,
                                                   int limit) override;
+    QCoro::Task<QList<Message>> getMessagesAfter(QString chatId, qint64 afterSeq,
+                                                 int limit) override;
 
     // "c:" + client id for a pending message that has one, else "s:" + seq.
     static QString messageKey(const Message& message);

@@ -251,6 +251,10 @@ public:
     // display order.
     virtual QCoro::Task<QList<Message>> getMessagesBefore(QString chatId, qint64 beforeSeq,
                                                           int limit) = 0;
+    // The oldest `limit` visible confirmed messages of the chat with seq above `afterSeq`, in
+    // display order.
+    virtual QCoro::Task<QList<Message>> getMessagesAfter(QString chatId, qint64 afterSeq,
+                                                         int limit) = 0;
 
     // --- watches: one per listener; connect to its `changed` signal, then call start(), which
     // emits the current value and then every value after a change, at most once per turn of
@@ -262,7 +266,8 @@ public:
     // The same for listeners that keep their own rows: the whole value once, then only the
     // records each turn's changes named (see ChatRowsWatch, MessageRowsWatch).
     std::unique_ptr<ChatRowsWatch> watchChatRows();
-    std::unique_ptr<MessageRowsWatch> watchMessageRows(const QString& chatId, int limit);
+    std::unique_ptr<MessageRowsWatch> watchMessageRows(const QString& chatId, int limit,
+                                                       qint64 ceiling = 0);
 
 signals:
     void chatsChanged(const veltro::ChangedChats& changed);

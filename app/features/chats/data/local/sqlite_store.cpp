@@ -772,6 +772,20 @@ QCoro::Task<QList<Message>> SqliteStore::getMessagesBefore(QString chatId, qint6
     co_return co_await database_.connection().run(std::move(job));
 }
 
+QCoro::Task<QList<Message>> SqliteStore::getMessagesAfter(QString chatId, qint64 afterSeq,
+                                                          int limit) {
+    auto job = [chatId, afterSeq, limit](SqliteSession& s) {
+        auto stmt = s.prepare(
+            "SELECT * FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" > 0 AND "
+            "\"seq\" > ? AND \"hidden_locally\" = 0 ORDER BY \"seq\" ASC LIMIT ?");
+        stmt.bind(1, chatId);
+        stmt.bind(2, afterSeq);
+        stmt.bind(3, qint64{limit});
+        return readAll<MessageRow>(stmt, readMessage);
+    };
+    co_return co_await database_.connection().run(std::move(job));
+}
+
 // ---- update cursors -----------------------------------------------------------------------
 
 QCoro::Task<qint64> SqliteStore::getUpdateCursor(QString chatId) {

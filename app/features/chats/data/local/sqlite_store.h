@@ -79,6 +79,8 @@ public:
     QCoro::Task<QList<Message>> getMessagesBySeq(QString chatId, QList<qint64> seqs) override;
     QCoro::Task<QList<Message>> getMessagesBefore(QString chatId, qint64 beforeSeq,
                                                   int limit) override;
+    QCoro::Task<QList<Message>> getMessagesAfter(QString chatId, qint64 afterSeq,
+                                                 int limit) override;
 
     const AppDatabase& database() const { return database_; }
 

@@ -149,8 +149,9 @@ void ChatRowsWatch::flush() {
         });
 }
 
-MessageRowsWatch::MessageRowsWatch(LocalStore* store, QString chatId, int limit)
-    : m_store(store), m_chatId(std::move(chatId)), m_limit(limit), m_turn([this] { flush(); }) {
+MessageRowsWatch::MessageRowsWatch(LocalStore* store, QString chatId, int limit, qint64 ceiling)
+    : m_store(store), m_chatId(std::move(chatId)), m_limit(limit), m_ceiling(ceiling),
+      m_turn([this] { flush(); }) {
     connect(store, &LocalStore::messagesChanged, this,
             [this](const QString& changedChatId, const ChangedMessages& changed) {
                 if (!m_started || changedChatId != m_chatId) return;
@@ -180,8 +181,9 @@ void MessageRowsWatch::flush() {
     if (changed.all) {
         readInto(
             this, m_store,
-            [chatId = m_chatId, limit = m_limit](LocalStore* store) {
-                return store->getMessageWindow(chatId, limit);
+            [chatId = m_chatId, limit = m_limit, ceiling = m_ceiling](LocalStore* store) {
+                return ceiling > 0 ? store->getMessagesBefore(chatId, ceiling + 1, limit)
+                                   : store->getMessageWindow(chatId, limit);
             },
             [](MessageRowsWatch* watch, const QList<Message>& window) {
                 emit watch->reset(window);
@@ -211,6 +213,18 @@ void MessageRowsWatch::readBefore(qint64 beforeSeq, int count) {
         });
 }
 
+void MessageRowsWatch::readPage(qint64 fromSeq, int count, bool older) {
+    readInto(
+        this, m_store,
+        [chatId = m_chatId, fromSeq, count, older](LocalStore* store) {
+            return older ? store->getMessagesBefore(chatId, fromSeq, count)
+                         : store->getMessagesAfter(chatId, fromSeq, count);
+        },
+        [count, older](MessageRowsWatch* watch, const QList<Message>& page) {
+            emit watch->pageRead(page, count, older);
+        });
+}
+
 std::unique_ptr<ChatsWatch> LocalStore::watchChats() {
     return std::make_unique<ChatsWatch>(this);
 }
@@ -227,8 +241,9 @@ std::unique_ptr<ChatRowsWatch> LocalStore::watchChatRows() {
     return std::make_unique<ChatRowsWatch>(this);
 }
 
-std::unique_ptr<MessageRowsWatch> LocalStore::watchMessageRows(const QString& chatId, int limit) {
-    return std::make_unique<MessageRowsWatch>(this, chatId, limit);
+std::unique_ptr<MessageRowsWatch> LocalStore::watchMessageRows(const QString& chatId, int limit,
+                                                              qint64 ceiling) {
+    return std::make_unique<MessageRowsWatch>(this, chatId, limit, ceiling);
 }
 
 }  // namespace veltro

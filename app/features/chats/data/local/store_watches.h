@@ -129,28 +129,36 @@ struct MessageRowsPatch {
 };
 
 // A message window for a listener that keeps its own rows: `reset` with the newest `limit`
-// visible messages after start() and after a change of every message of the chat; otherwise,
-// once per turn, `patched` with the messages that turn's changes named, whether or not they
-// fall inside the window (the listener knows its rows). A listener that lost rows asks for the
-// messages before its oldest one with readBefore.
+// visible messages (with a `ceiling` above 0: the newest `limit` confirmed ones up to that seq)
+// after start() and after a change of every message of the chat; otherwise, once per turn,
+// `patched` with the messages that turn's changes named, whether or not they fall inside the
+// window (the listener knows its rows). A listener that lost rows asks for the messages before
+// its oldest one with readBefore; one that pages towards the newest end reads after its newest.
 class MessageRowsWatch : public QObject {
     Q_OBJECT
 public:
-    MessageRowsWatch(LocalStore* store, QString chatId, int limit);
+    MessageRowsWatch(LocalStore* store, QString chatId, int limit, qint64 ceiling = 0);
     void start();
     const QString& chatId() const { return m_chatId; }
     int limit() const { return m_limit; }
+    qint64 ceiling() const { return m_ceiling; }
     // Reads the whole window again now (nothing before start()).
     void refresh();
     // Reads the newest `count` visible confirmed messages before `beforeSeq`; they arrive as
-    // `readBefore`.
+    // `olderRead`.
     void readBefore(qint64 beforeSeq, int count);
+    // Reads a page of up to `count` visible confirmed messages next to `fromSeq`: the newest
+    // ones before it when `older`, else the oldest ones after it; they arrive as `pageRead`.
+    // Unlike readBefore it leaves the window as it is.
+    void readPage(qint64 fromSeq, int count, bool older);
 
 signals:
     void reset(const QList<veltro::Message>& window);
     void patched(const veltro::MessageRowsPatch& patch);
     // Answers readBefore: the messages in display order, and how many were asked for.
     void olderRead(const QList<veltro::Message>& older, int asked);
+    // Answers readPage: the messages in display order, how many were asked for, and which way.
+    void pageRead(const QList<veltro::Message>& page, int asked, bool older);
     void failed(const QString& error);
 
 private:
@@ -159,6 +167,7 @@ private:
     QString m_chatId;
     int m_limit;
     bool m_started = false;
+    qint64 m_ceiling;
     ChangedMessages m_pending;
     TurnCoalescer m_turn;
 };

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace veltro {
 
 namespace {
@@ -164,19 +166,82 @@ void MessageItemsModel::setUnreadDividerSeq(qint64 seq) {
 }
 
 void MessageItemsModel::setWindowLimit(int limit) {
-    if (limit == m_limit || limit <= 0) return;
+    setWindow(limit, m_ceiling);
+}
+
+void MessageItemsModel::setWindow(int limit, qint64 ceiling) {
+    if (limit <= 0) return;
+    const bool limitMoved = limit != m_limit;
+    const bool ceilingMoved = ceiling != m_ceiling;
+    if (!limitMoved && !ceilingMoved) return;
     m_limit = limit;
-    emit windowLimitChanged();
+    m_ceiling = std::max<qint64>(ceiling, 0);
+    if (limitMoved) emit windowLimitChanged();
+    if (ceilingMoved) emit ceilingChanged();
     openWindow();
 }
 
+void MessageItemsModel::pageOlder(int count) {
+    m_noOlderStored = false;
+    if (!m_window || m_window->count() == 0) return;
+    readPage(m_window->items().first().seq, count, true);
+}
+
+void MessageItemsModel::pageNewer(int count) {
+    if (m_ceiling > 0) readPage(m_ceiling, count, false);
+}
+
+void MessageItemsModel::readPage(qint64 fromSeq, int count, bool older) {
+    if (!m_window || growing() || count <= 0) return;
+    // Set first: a store that answers at once answers inside the call.
+    m_readingPage = true;
+    if (!m_window->readPage(fromSeq, count, older)) m_readingPage = false;
+}
+
+void MessageItemsModel::onPageRead(const QList<Message>& page, int asked, bool older) {
+    if (!m_readingPage) return;
+    m_readingPage = false;
+    if (older) {
+        const QList<Message>& rows = m_window->items();
+        if (page.isEmpty()) {
+            m_noOlderStored = true;
+            emit windowDelivered();
+            return;
+        }
+        // As many rows leave at the newest end as the page brings at the oldest.
+        for (qsizetype i = rows.size() - 1 - page.size(); i >= 0; --i) {
+            if (rows.at(i).seq > 0) {
+                setWindow(m_limit, rows.at(i).seq);
+                return;
+            }
+        }
+        return;
+    }
+    // A short page reaches the newest end: from there the window follows new messages.
+    setWindow(m_limit, page.size() < asked ? 0 : page.last().seq);
+}
+
 void MessageItemsModel::reload() {
-    if (m_providers && !m_chatId.isEmpty()) m_providers->refreshChatMessages(m_chatId);
+    if (m_providers && !m_chatId.isEmpty()) {
+        m_providers->refreshChatMessages(m_chatId);
+    } else if (m_window) {
+        m_window->refresh();
+    }
+}
+
+void MessageItemsModel::setWindowSource(WindowSource source) {
+    m_source = std::move(source);
+    openWindow();
 }
 
 void MessageItemsModel::openWindow() {
-    if (!m_complete || !m_providers || m_chatId.isEmpty()) return;
-    followWindow(m_providers->chatMessages(m_chatId, m_limit));
+    if (m_chatId.isEmpty()) return;
+    if (m_source) {
+        followWindow(m_source(m_chatId, m_limit, m_ceiling));
+        return;
+    }
+    if (!m_complete || !m_providers) return;
+    followWindow(m_providers->chatMessages(m_chatId, m_limit, m_ceiling));
 }
 
 void MessageItemsModel::followWindow(std::shared_ptr<MessageListModel> window) {
@@ -197,7 +262,10 @@ void MessageItemsModel::adopt(std::shared_ptr<MessageListModel> window) {
     if (m_window) disconnect(m_window.get(), nullptr, this, nullptr);
     if (window) disconnect(window.get(), nullptr, this, nullptr);
     m_window = std::move(window);
+    m_readingPage = false;  // a read of the window left behind answers nothing
+    m_noOlderStored = false;
     connect(m_window.get(), &MessageListModel::messagesApplied, this, &MessageItemsModel::readWindow);
+    connect(m_window.get(), &MessageListModel::pageRead, this, &MessageItemsModel::onPageRead);
     connect(m_window.get(), &MessageListModel::statusChanged, this, &MessageItemsModel::readWindow);
     readWindow();
 }
@@ -238,7 +306,7 @@ void MessageItemsModel::rebuild() {
 }
 
 bool MessageItemsModel::windowFull() const {
-    return m_window && m_windowSize >= m_window->limit();
+    return m_window && m_windowSize >= m_window->limit() && !m_noOlderStored;
 }
 
 int MessageItemsModel::rowOfSeq(qint64 seq) const {

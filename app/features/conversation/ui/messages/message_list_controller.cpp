@@ -73,6 +73,8 @@ void MessageListController::setModel(MessageItemsModel* model) {
                 &MessageListController::onWindowDelivered);
         connect(m_model, &MessageItemsModel::inputsChanged, this,
                 &MessageListController::onInputsChanged);
+        connect(m_model, &MessageItemsModel::ceilingChanged, this,
+                &MessageListController::updateFab);
     }
     emit modelChanged();
     onWindowDelivered();
@@ -107,11 +109,18 @@ void MessageListController::onWindowDelivered() {
     }
     const bool firstPositioning = !m_initialJumpDone;
     tryInitialJump();
+    // A page towards the newest end brings rows there that are not new messages.
+    const bool paged = m_pagedNewer || m_bottomAfterReload || m_model->hasNewer();
+    if (!m_model->growing()) m_pagedNewer = false;
+    if (m_bottomAfterReload && !m_model->growing()) {
+        m_bottomAfterReload = false;
+        jumpToBottom();
+    }
     const QString newestKey = MessageListModel::keyFor(messages.last());
     // A message at the newest end that the last window did not hold: new, not an older page
     // and not a removal. A full window keeps its length when one arrives, so the length
     // cannot tell.
-    const bool arrived = !firstPositioning && newestKey != m_newestKey &&
+    const bool arrived = !firstPositioning && !paged && newestKey != m_newestKey &&
                          !m_knownKeys.contains(newestKey);
     m_newestKey = newestKey;
     m_knownKeys.clear();
@@ -176,20 +185,42 @@ bool MessageListController::isNearBottom() const {
 
 void MessageListController::onScroll() {
     if (!m_geometry || !m_geometry->hasPosition()) return;
-    const bool fab = m_geometry->offset() > m_settings.nearBottom;
-    if (fab != m_showFab) {
-        m_showFab = fab;
-        emit showFabChanged();
-    }
+    updateFab();
     const QList<int> rows = m_geometry->rowsOnScreen();
     maybeMarkReadVisible(rows);
-    if (isNearOldestEnd()) maybeLoadOlder();
     updateStickyDate(rows);
+    // Last: a page can renumber the rows measured above.
+    if (isNearOldestEnd()) {
+        maybeLoadOlder();
+    } else if (isNearDroppedNewerEnd()) {
+        maybeLoadNewer();
+    }
+}
+
+void MessageListController::updateFab() {
+    if (!m_geometry || !m_geometry->hasPosition()) return;
+    // With the newest rows dropped the newest message is never on screen.
+    const bool fab =
+        m_geometry->offset() > m_settings.nearBottom || (m_model && m_model->hasNewer());
+    if (fab == m_showFab) return;
+    m_showFab = fab;
+    emit showFabChanged();
 }
 
 bool MessageListController::isNearOldestEnd() const {
     return m_geometry && m_geometry->hasPosition() &&
            m_geometry->extent() - m_geometry->offset() < m_settings.loadOlderWithin;
+}
+
+bool MessageListController::isNearDroppedNewerEnd() const {
+    return m_model && m_model->hasNewer() && m_geometry && m_geometry->hasPosition() &&
+           m_geometry->offset() < m_settings.loadOlderWithin;
+}
+
+void MessageListController::maybeLoadNewer() {
+    if (!m_initialJumpDone || m_loadingOlder || !m_model || m_model->growing()) return;
+    m_pagedNewer = true;
+    m_model->pageNewer(m_settings.pageSize);
 }
 
 void MessageListController::maybeLoadOlder() {
@@ -202,7 +233,7 @@ QCoro::Task<> MessageListController::loadOlder() {
     setFlag(m_loadingOlder, true);
     if (m_model->windowFull()) {
         // The store may hold older messages: show more of them before asking the server.
-        growWindow();
+        pageOlder();
         setFlag(m_loadingOlder, false);
         co_return;
     }
@@ -221,15 +252,41 @@ QCoro::Task<> MessageListController::loadOlder() {
     if (guard.gone()) co_return;
     if (!failed) {
         if (!fullPage) setFlag(m_noMoreOlder, true);
-        growWindow();
+        pageOlder();
     }
     setFlag(m_loadingOlder, false);
 }
 
+void MessageListController::pageOlder() {
+    if (m_windowLimit < m_settings.windowCap) {
+        growWindow();
+        return;
+    }
+    // At its cap the window moves: a page of older messages comes in at the top and as many
+    // leave at the newest end, so the rows kept stay as many however far the history goes.
+    m_model->pageOlder(m_settings.pageSize);
+}
+
 void MessageListController::growWindow() {
-    m_windowLimit += m_settings.pageSize;
-    emit windowLimitChanged();
-    if (m_model) m_model->setWindowLimit(m_windowLimit);
+    moveWindow(std::min(m_windowLimit + m_settings.pageSize,
+                        std::max(m_settings.windowCap, m_windowLimit)),
+               m_model ? m_model->ceilingSeq() : 0);
+}
+
+void MessageListController::moveWindow(int limit, qint64 ceiling) {
+    if (limit != m_windowLimit) {
+        m_windowLimit = limit;
+        emit windowLimitChanged();
+    }
+    if (m_model) m_model->setWindow(m_windowLimit, ceiling);
+}
+
+bool MessageListController::moveWindowTo(qint64 seq) {
+    // Half the window above the message, so that both ways from it are held.
+    const qint64 ceiling = seq + m_settings.windowCap / 2;
+    if (m_model->ceilingSeq() == ceiling) return false;
+    moveWindow(m_settings.windowCap, ceiling);
+    return true;
 }
 
 // --- jumps ---
@@ -316,6 +373,12 @@ void MessageListController::bottomJumpRun() {
 
 void MessageListController::animateToBottom() {
     if (!m_clock) return;
+    if (m_model && m_model->hasNewer()) {
+        // The newest rows were dropped: read them, then stand at the newest end.
+        m_bottomAfterReload = true;
+        moveWindow(m_windowLimit, 0);
+        return;
+    }
     m_clock->afterFrame([this, guard = QPointer(this)] {
         if (guard && m_geometry->hasPosition()) m_geometry->moveTo(0, m_settings.animateToBottomMs);
     });
@@ -326,7 +389,10 @@ void MessageListController::scrollToSeq(qint64 seq) {
     const QList<Message>& messages = m_model->messages();
     const auto found = std::find_if(messages.begin(), messages.end(),
                                     [seq](const Message& m) { return m.seq == seq; });
-    if (found == messages.end()) return;
+    if (found == messages.end()) {
+        revealSeq(seq);
+        return;
+    }
     const bool oldest = found == messages.begin();
     m_clock->afterFrame([this, guard = QPointer(this), seq, oldest] {
         if (!guard) return;
@@ -366,12 +432,23 @@ void MessageListController::continueReveal() {
         return;
     }
     qint64 oldest = 0;
+    qint64 newest = 0;
     for (const Message& message : messages) {
         if (message.seq > 0 && (oldest == 0 || message.seq < oldest)) oldest = message.seq;
+        newest = std::max(newest, message.seq);
+    }
+    // Among the newer messages the window dropped.
+    if (m_model->hasNewer() && seq > newest) {
+        if (!moveWindowTo(seq)) endReveal();
+        return;
     }
     // Newer than the oldest shown yet not shown: hidden or gone, no page brings it.
     if (oldest != 0 && seq > oldest) {
         endReveal();
+        return;
+    }
+    if (m_model->windowFull() && m_windowLimit >= m_settings.windowCap) {
+        if (!moveWindowTo(seq)) endReveal();
         return;
     }
     if (m_model->windowFull()) {

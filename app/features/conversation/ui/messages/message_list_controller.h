@@ -25,6 +25,8 @@ struct MessageListItem;
 // through the synchronisation service. Read marking keeps working in a full window (a new
 // message at the newest end counts, not a longer window) and after the first-unread jump (the
 // jump always ends, at the latest after its give-up time, and then measures what is on screen).
+// The window keeps at most `windowCap` messages: paging further drops rows at the far end, which
+// come back from the store when paged to again, and the jumps move the window to their message.
 class MessageListController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -75,18 +77,22 @@ public:
     // The scroll position changed.
     Q_INVOKABLE void onScroll();
     // The reply quote, the pinned banner and the in-chat search: moves to the message when it
-    // is in the window and flashes it.
+    // is in the window and flashes it; otherwise brings it into the window (revealSeq).
     Q_INVOKABLE void scrollToSeq(qint64 seq);
-    // The in-chat search: grows the window in pages, never shrinking it, until it holds the
-    // stored message, then moves to it and flashes it, also where the list has not built its
-    // row yet. A message the store does not hold ends the growth once the window holds all.
+    // The in-chat search: grows the window in pages up to its cap, never shrinking it, until it
+    // holds the stored message, or at its cap moves the window to the message; then moves to it
+    // and flashes it, also where the list has not built its row yet. A message the store does
+    // not hold ends the growth once the window holds all.
     Q_INVOKABLE void revealSeq(qint64 seq);
-    // The scroll-to-bottom button.
+    // The scroll-to-bottom button; with the newest rows dropped it reads the newest ones first.
     Q_INVOKABLE void animateToBottom();
 
     bool isNearBottom() const;
     bool isNearOldestEnd() const;
+    // Near the newest row held, while newer ones were dropped.
+    bool isNearDroppedNewerEnd() const;
     void maybeLoadOlder();
+    void maybeLoadNewer();
     void jumpToFirstUnread(qint64 seq);
     void jumpToBottom();
     void flashHighlight(qint64 seq);
@@ -126,7 +132,12 @@ private:
     // Nothing is read while the view is hidden (a page covers the conversation).
     void markRead(qint64 seq);
     QCoro::Task<> loadOlder();
+    void pageOlder();
     void growWindow();
+    void moveWindow(int limit, qint64 ceiling);
+    // Moves the window so that it holds `seq` well inside it; false when it already stands there.
+    bool moveWindowTo(qint64 seq);
+    void updateFab();
     void continueReveal();
     void endReveal();
     void placeRevealed(qint64 seq, int attemptsLeft);
@@ -149,6 +160,10 @@ private:
 
     int m_windowLimit = 100;
     bool m_loadingOlder = false;
+    // The next window delivered comes from a page towards the newest end, not new messages.
+    bool m_pagedNewer = false;
+    // The next window delivered is the newest one read again for the scroll-to-bottom button.
+    bool m_bottomAfterReload = false;
     bool m_noMoreOlder = false;
     bool m_initialJumpDone = false;
     bool m_jumpingToUnread = false;

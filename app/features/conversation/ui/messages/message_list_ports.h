@@ -59,8 +59,10 @@ struct MessageListSettings {
     int highlightMs = 1600;
     int stickyHideMs = 800;
     double nearBottom = 120;       // within this of the newest end the list follows new messages
-    double loadOlderWithin = 600;  // this close to the oldest end the next page is read
+    double loadOlderWithin = 600;  // this close to either end of the rows the next page is read
     int pageSize = 100;
+    // The most messages the list keeps; beyond it, paging drops as many at the far end.
+    int windowCap = 500;
 };
 
 }  // namespace veltro

@@ -112,6 +112,28 @@ class TestMessageListUi : public QObject {
         return nullptr;
     }
 
+    // One step up as a wheel would move the list: notes a message in the middle of the list
+    // and where the step should put it on screen; false when no message stands there.
+    bool scrollUpNotingAnchor(QQuickItem& listView, qint64& anchorSeq, double& expectedY) {
+        anchorSeq = 0;
+        for (const Message& message : items()->messages()) {
+            QQuickItem* item = delegateOf(message.seq);
+            const double sceneY = item ? item->mapToScene(QPointF(0, 0)).y() : -1;
+            if (sceneY > 250 && sceneY < 500) {
+                anchorSeq = message.seq;
+                expectedY = sceneY;
+                break;
+            }
+        }
+        if (anchorSeq == 0) return false;
+        const double from = listView.property("contentY").toDouble();
+        const double to = std::max(listView.property("originY").toDouble(), from - 150);
+        listView.setProperty("contentY", to);
+        expectedY += from - to;
+        QTest::qWait(5);
+        return true;
+    }
+
     void shoot(const QString& name) {
         QTest::qWait(50);
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
@@ -236,22 +258,7 @@ private slots:
         double expectedY = 0;
         QQuickItem* listView = view();
         for (int step = 0; step < 400 && items()->messageCount() == before; ++step) {
-            anchorSeq = 0;
-            for (const Message& message : items()->messages()) {
-                QQuickItem* item = delegateOf(message.seq);
-                const double sceneY = item ? item->mapToScene(QPointF(0, 0)).y() : -1;
-                if (sceneY > 250 && sceneY < 500) {
-                    anchorSeq = message.seq;
-                    expectedY = sceneY;
-                    break;
-                }
-            }
-            QVERIFY(anchorSeq > 0);
-            const double from = listView->property("contentY").toDouble();
-            const double to = std::max(listView->property("originY").toDouble(), from - 150);
-            listView->setProperty("contentY", to);
-            expectedY += from - to;
-            QTest::qWait(5);
+            QVERIFY(scrollUpNotingAnchor(*listView, anchorSeq, expectedY));
         }
         QTRY_VERIFY_WITH_TIMEOUT(items()->messageCount() > before, 10000);
         QTest::qWait(50);
@@ -262,6 +269,53 @@ private slots:
                  qPrintable(QStringLiteral("moved from %1 to %2").arg(expectedY).arg(shownY)));
     }
 
+    // Scrolled far enough up that the window drops its newest rows at the bottom to page in
+    // older ones at the top, the message the user looks at stays where it was on screen; the
+    // scroll-to-bottom button then brings the newest message back.
+    void droppingTheNewestRowsKeepsTheReadingPosition() {
+        FriendClient buddy(fx->server);
+        QVERIFY(waitConnected(*buddy.ws));
+        const int windowCap = MessageListSettings{}.windowCap;
+        const int sent = windowCap + 200;
+        for (int i = 1; i <= sent; ++i) buddy.send(dialog, QStringLiteral("Сообщение %1").arg(i));
+        const QString newestText = QStringLiteral("Сообщение %1").arg(sent);
+        show({420, 800});
+        QTRY_VERIFY_WITH_TIMEOUT(!items()->messages().isEmpty() &&
+                                     items()->messages().last().text == newestText,
+                                 30000);
+        QTRY_VERIFY(controller()->initialJumpDone() && !controller()->jumpingToUnread());
+        const qint64 newest = items()->messages().last().seq;
+
+        qint64 anchorSeq = 0;
+        double expectedY = 0;
+        QQuickItem* listView = view();
+        for (int step = 0; step < 3000 && !items()->hasNewer(); ++step) {
+            QVERIFY(scrollUpNotingAnchor(*listView, anchorSeq, expectedY));
+        }
+        QVERIFY(items()->hasNewer());
+        QTRY_VERIFY_WITH_TIMEOUT(items()->messages().last().seq < newest, 10000);
+        QVERIFY(items()->messageCount() <= windowCap);
+        QTest::qWait(50);
+        QQuickItem* anchor = delegateOf(anchorSeq);
+        QVERIFY(anchor);
+        const double shownY = anchor->mapToScene(QPointF(0, 0)).y();
+        QVERIFY2(qAbs(shownY - expectedY) < 1.0,
+                 qPrintable(QStringLiteral("moved from %1 to %2").arg(expectedY).arg(shownY)));
+        QVERIFY(controller()->showFab());
+        shoot(QStringLiteral("message_list_newest_rows_dropped"));
+
+        controller()->animateToBottom();
+        QTRY_VERIFY_WITH_TIMEOUT(!items()->hasNewer() && items()->messages().last().seq == newest,
+                                 10000);
+        const auto newestOnScreen = [&] {
+            QQuickItem* item = delegateOf(newest);
+            if (!item || !item->isVisible()) return false;
+            const double y = item->mapToScene(QPointF(0, 0)).y();
+            return y > 0 && y < window->height();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(newestOnScreen(), 10000);
+        shoot(QStringLiteral("message_list_back_at_the_newest"));
+    }
 
     // A new chat arrives while the dialog is open and its rows change under the scrolled list
     // (edits and deletions): the read marking at every scroll takes only rows the model holds,
