@@ -21,7 +21,9 @@ class NameFilter : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringListModel* rows READ rows CONSTANT)
 public:
-    explicit NameFilter(QStringList names) : m_names(std::move(names)) { m_rows.setStringList(m_names); }
+    explicit NameFilter(QStringList names) : m_names(std::move(names)) {
+        m_rows.setStringList(m_names);
+    }
     QStringListModel* rows() { return &m_rows; }
     Q_INVOKABLE void apply(const QString& query);
 

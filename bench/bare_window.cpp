@@ -21,7 +21,8 @@ bool addProgramFont() {
                                  QStringLiteral("/usr/share/fonts/truetype/inter")};
     for (const QString& folder : folders) {
         for (const char* suffix : {".otf", ".ttf"}) {
-            const QString path = QDir(folder).filePath(QStringLiteral("Inter-Regular") + QLatin1String(suffix));
+            const QString path =
+                QDir(folder).filePath(QStringLiteral("Inter-Regular") + QLatin1String(suffix));
             if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) return true;
         }
     }

@@ -49,16 +49,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
-#include <cstdlib>
-#include <map>
-#include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include <unistd.h>
@@ -92,7 +92,9 @@ T await(QCoro::Task<T> task) {
     return test::awaitTask(std::move(task), test::kUnbounded);
 }
 
-DateTime at(qint64 ms) { return DateTime::fromMicros(ms * 1000); }
+DateTime at(qint64 ms) {
+    return DateTime::fromMicros(ms * 1000);
+}
 
 // `count` group chats with their last message, as a previous session would have left them.
 QCoro::Task<> fillStore(int count, const User& me, const User& peer) {
@@ -127,7 +129,9 @@ QCoro::Task<> fillStore(int count, const User& me, const User& peer) {
 }
 
 // The steady clock's milliseconds, as the program stamps its lines ("%{time boot}").
-double steadyMs() { return double(QDeadlineTimer::current().deadlineNSecs()) / 1e6; }
+double steadyMs() {
+    return double(QDeadlineTimer::current().deadlineNSecs()) / 1e6;
+}
 
 qint64 residentBytesOf(qint64 pid) {
     QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
@@ -167,8 +171,9 @@ private:
     }
     // Interpolated between the samples around `at`.
     double busyAt(double at) const {
-        const auto after = std::lower_bound(m_samples.begin(), m_samples.end(), at,
-                                            [](const auto& sample, double t) { return sample.first < t; });
+        const auto after =
+            std::lower_bound(m_samples.begin(), m_samples.end(), at,
+                             [](const auto& sample, double t) { return sample.first < t; });
         if (after == m_samples.begin()) return after == m_samples.end() ? 0 : after->second;
         if (after == m_samples.end()) return m_samples.back().second;
         const auto before = after - 1;
@@ -195,7 +200,7 @@ qint64 statusBytesOf(qint64 pid, const QByteArray& field) {
 }
 
 struct StartFigures {
-    double tilesMs = 0;      // spawn to the first frame that paints tiles
+    double tilesMs = 0;  // spawn to the first frame that paints tiles
     // Longest gap between frames while the list loads, counting only the main thread's busy
     // time in it: a gap with nothing to paint is no stretch.
     double stretchMs = 0;
@@ -269,11 +274,13 @@ StartFigures startOnce(const QProcessEnvironment& environment, int chats) {
     QTimer::singleShot(kTilesTimeoutMs, &loop, &QEventLoop::quit);
     // VELTRO_BENCH_WRAPPER="perf record -g -o <file> --" starts the program under a profiler
     // (its figures are then the profiler's, not to be read as the program's).
-    QStringList command = qEnvironmentVariable("VELTRO_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts);
+    QStringList command =
+        qEnvironmentVariable("VELTRO_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts);
     command << QStringLiteral(VELTRO_PROGRAM_PATH);
     const double spawnedAt = steadyMs();
     process.start(command.first(), command.sliced(1));
-    if (process.waitForStarted()) sampler = std::make_unique<MainThreadSampler>(process.processId());
+    if (process.waitForStarted())
+        sampler = std::make_unique<MainThreadSampler>(process.processId());
     loop.exec();
     const auto fail = [&](const char* what) {
         std::fprintf(stderr, "%s; the program's output ended with:\n%s\n", what, tail.constData());
@@ -381,11 +388,12 @@ int run(int rounds) {
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                        QStringLiteral("%{time boot} %{category}: %{message}"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       qEnvironmentVariableIntValue("VELTRO_BENCH_TRACE") == 1
-                           ? QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.*.debug=true")
-                           : QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true\n"
-                                            "veltro.router.debug=true\nveltro.store.debug=true"));
+    environment.insert(
+        QStringLiteral("QT_LOGGING_RULES"),
+        qEnvironmentVariableIntValue("VELTRO_BENCH_TRACE") == 1
+            ? QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.*.debug=true")
+            : QStringLiteral("qt.scenegraph.time.renderloop=true\nveltro.chatlist.debug=true\n"
+                             "veltro.router.debug=true\nveltro.store.debug=true"));
     environment.insert(QStringLiteral("VELTRO_API_ORIGIN"), server.origin().toString());
 
     const auto startWith = [&](int chats) {
@@ -399,10 +407,11 @@ int run(int rounds) {
         for (const int chats : kChatCounts) {
             const StartFigures figures = startWith(chats);
             starts[chats].push_back(figures);
-            std::printf("round %d, %6d chats: tiles %7.1f ms, longest stretch %6.1f ms, settled "
-                        "%6.1f MB (%.1f MB of mapped files), list decoded %.2f times\n",
-                        round + 1, chats, figures.tilesMs, figures.stretchMs, figures.settledMb,
-                        figures.fileMb, figures.listDecodes);
+            std::printf(
+                "round %d, %6d chats: tiles %7.1f ms, longest stretch %6.1f ms, settled "
+                "%6.1f MB (%.1f MB of mapped files), list decoded %.2f times\n",
+                round + 1, chats, figures.tilesMs, figures.stretchMs, figures.settledMb,
+                figures.fileMb, figures.listDecodes);
             std::fflush(stdout);
         }
     }
@@ -417,9 +426,10 @@ int run(int rounds) {
         m.settledMb = median(column(all, &StartFigures::settledMb));
         m.fileMb = median(column(all, &StartFigures::fileMb));
         m.listDecodes = percentile(column(all, &StartFigures::listDecodes), 1.0);
-        std::printf("  %6d chats: %7.1f ms, longest stretch %6.1f ms, settled %6.1f MB (%.1f MB of "
-                    "mapped files), list decoded at most %.2f times\n",
-                    chats, m.tilesMs, m.stretchMs, m.settledMb, m.fileMb, m.listDecodes);
+        std::printf(
+            "  %6d chats: %7.1f ms, longest stretch %6.1f ms, settled %6.1f MB (%.1f MB of "
+            "mapped files), list decoded at most %.2f times\n",
+            chats, m.tilesMs, m.stretchMs, m.settledMb, m.fileMb, m.listDecodes);
     }
     const StartFigures& base = medians[kBaseChats];
     for (const int chats : kChatCounts) {
@@ -429,17 +439,20 @@ int run(int rounds) {
         std::vector<double> ratios;
         for (int round = 0; round < rounds; ++round)
             ratios.push_back(starts[chats][round].tilesMs / starts[kBaseChats][round].tilesMs);
-        std::printf("RATIO start to tiles %d / %d chats = %.2f (median of paired rounds; ratio "
-                    "of medians %.2f; target <= 1.50 at 50000)\n",
-                    chats, kBaseChats, median(ratios), m.tilesMs / base.tilesMs);
-        std::printf("RATIO settled memory above %d chats per chat, %d chats = %.2f KB (target <= "
-                    "2.00; %.2f KB without mapped files)\n",
-                    kBaseChats, chats, (m.settledMb - base.settledMb) * 1024.0 / (chats - kBaseChats),
-                    (m.settledMb - m.fileMb - base.settledMb + base.fileMb) * 1024.0 /
-                        (chats - kBaseChats));
-        std::printf("RATIO longest stretch without a frame while loading %d chats / 50 ms = "
-                    "%.2f (target <= 1.00; %.1f ms with %d chats)\n",
-                    chats, m.stretchMs / 50.0, base.stretchMs, kBaseChats);
+        std::printf(
+            "RATIO start to tiles %d / %d chats = %.2f (median of paired rounds; ratio "
+            "of medians %.2f; target <= 1.50 at 50000)\n",
+            chats, kBaseChats, median(ratios), m.tilesMs / base.tilesMs);
+        std::printf(
+            "RATIO settled memory above %d chats per chat, %d chats = %.2f KB (target <= "
+            "2.00; %.2f KB without mapped files)\n",
+            kBaseChats, chats, (m.settledMb - base.settledMb) * 1024.0 / (chats - kBaseChats),
+            (m.settledMb - m.fileMb - base.settledMb + base.fileMb) * 1024.0 /
+                (chats - kBaseChats));
+        std::printf(
+            "RATIO longest stretch without a frame while loading %d chats / 50 ms = "
+            "%.2f (target <= 1.00; %.1f ms with %d chats)\n",
+            chats, m.stretchMs / 50.0, base.stretchMs, kBaseChats);
         std::printf("RATIO chat list decodes per start, %d chats = %.2f (target 1.00)\n", chats,
                     m.listDecodes);
     }

@@ -1,13 +1,14 @@
 // Filtering 5,000 chats per keystroke: from one more character typed into the chat list's search
 // field to the first painted frame whose chat tiles all match the search text and show its first
 // match, against a plain Qt Quick program that filters the same 5,000 names with
-// QString::contains into the QStringListModel of a bare ListView of one-line rows (bare_list_window.h),
-// typed into and painted the same way, in the same window size, in one run. The keystrokes spell
-// digit strings ("1", "12", "123", "1234", ...), chosen so that every one changes the rows on top;
-// each string starts from an empty field. The real root screen in an offscreen window with the
-// software renderer, over the real providers and SQLite store; wall time. A chat screen without a
-// search field or tiles (a stand-in) has the providers' search text set instead and is timed to
-// the first frame after the filtered chat list holds the matches, and the run says so.
+// QString::contains into the QStringListModel of a bare ListView of one-line rows
+// (bare_list_window.h), typed into and painted the same way, in the same window size, in one run.
+// The keystrokes spell digit strings ("1", "12", "123", "1234", ...), chosen so that every one
+// changes the rows on top; each string starts from an empty field. The real root screen in an
+// offscreen window with the software renderer, over the real providers and SQLite store; wall time.
+// A chat screen without a search field or tiles (a stand-in) has the providers' search text set
+// instead and is timed to the first frame after the filtered chat list holds the matches, and the
+// run says so.
 
 #include "bare_list_window.h"
 #include "chat_screen_window.h"
@@ -32,9 +33,9 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <string>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace veltro::bench {
@@ -50,10 +51,10 @@ constexpr int kRowHeight = 72;
 constexpr QSize kWindowSize{1200, 800};
 // What the keystrokes spell, one character at a time; a string whose steps would leave the top
 // row as it was is left out (see planOf).
-const QStringList kSpelled = {QStringLiteral("1234"), QStringLiteral("3567"), QStringLiteral("2786"),
-                              QStringLiteral("1608"), QStringLiteral("2075"), QStringLiteral("3850"),
-                              QStringLiteral("1357"), QStringLiteral("2468"), QStringLiteral("3701"),
-                              QStringLiteral("1029")};
+const QStringList kSpelled = {
+    QStringLiteral("1234"), QStringLiteral("3567"), QStringLiteral("2786"), QStringLiteral("1608"),
+    QStringLiteral("2075"), QStringLiteral("3850"), QStringLiteral("1357"), QStringLiteral("2468"),
+    QStringLiteral("3701"), QStringLiteral("1029")};
 
 struct ListedChat {
     QString id;
@@ -87,7 +88,8 @@ std::vector<Step> planOf(const QList<ListedChat>& chats) {
             previousFirst = step.firstId;
             steps.push_back(step);
         }
-        if (steps.size() == std::size_t(spelled.size())) plan.insert(plan.end(), steps.begin(), steps.end());
+        if (steps.size() == std::size_t(spelled.size()))
+            plan.insert(plan.end(), steps.begin(), steps.end());
     }
     if (plan.empty()) throw std::runtime_error("no keystroke changes the rows on top");
     return plan;
@@ -96,7 +98,8 @@ std::vector<Step> planOf(const QList<ListedChat>& chats) {
 QList<ListedChat> chatsOf(const ChatListModel& list) {
     QList<ListedChat> chats;
     for (int row = 0; row < list.rowCount(); ++row)
-        chats << ListedChat{valueAt(list, row, "chatId").toString(), valueAt(list, row, "title").toString()};
+        chats << ListedChat{valueAt(list, row, "chatId").toString(),
+                            valueAt(list, row, "title").toString()};
     return chats;
 }
 
@@ -129,7 +132,8 @@ void runKeystrokes(benchmark::State& state, FilterTarget& target, const std::vec
         seconds.push_back(double(wall.nsecsElapsed()) / 1e9);
         state.SetIterationTime(seconds.back());
         if (!shown) {
-            state.SkipWithError(qPrintable(QStringLiteral("the rows of \"%1\" were never painted").arg(step.query)));
+            state.SkipWithError(qPrintable(
+                QStringLiteral("the rows of \"%1\" were never painted").arg(step.query)));
             return;
         }
     }
@@ -196,12 +200,14 @@ void chatListFilter(benchmark::State& state) {
     QQuickItem* box = findItemUnder(window.contentItem(), [](QQuickItem* item) {
         return item->objectName() == QLatin1String("chat_search_field_box");
     });
-    QQuickItem* field = findItemUnder(box, [](QQuickItem* item) { return item->inherits("QQuickTextInput"); });
+    QQuickItem* field =
+        findItemUnder(box, [](QQuickItem* item) { return item->inherits("QQuickTextInput"); });
     const bool onScreen = field && screen.waitForTiles(kTilesTimeoutMs) && giveFocus(*field);
-    std::printf("%s\n", onScreen ? "typed into the chat list's search field, timed to the painted tiles"
-                                 : "the chat screen has no search field or tiles (a stand-in?): the "
-                                   "providers' search text is set, timed to the first frame after the "
-                                   "filtered chat list holds the matches");
+    std::printf("%s\n", onScreen
+                            ? "typed into the chat list's search field, timed to the painted tiles"
+                            : "the chat screen has no search field or tiles (a stand-in?): the "
+                              "providers' search text is set, timed to the first frame after the "
+                              "filtered chat list holds the matches");
     const QString topId = valueAt(*w.list, 0, "chatId").toString();
     FilterTarget target;
     if (onScreen) {
@@ -214,7 +220,8 @@ void chatListFilter(benchmark::State& state) {
         target.typeAndWait = [&](const Step& step) {
             typeLast(window, step);
             return waitForPaintedFrame(
-                window, [&] { return tilesMatch(screen, step.query, step.firstId); }, kShowTimeoutMs);
+                window, [&] { return tilesMatch(screen, step.query, step.firstId); },
+                kShowTimeoutMs);
         };
     } else {
         ChatListModel& filtered = *providers.filteredChats();
@@ -260,8 +267,8 @@ void bareListFilter(benchmark::State& state) {
     };
     target.typeAndWait = [&](const Step& step) {
         typeLast(bare.window(), step);
-        return waitForPaintedFrame(bare.window(), [&] { return rowsMatch(step.query, step.firstTitle); },
-                                   kShowTimeoutMs);
+        return waitForPaintedFrame(
+            bare.window(), [&] { return rowsMatch(step.query, step.firstTitle); }, kShowTimeoutMs);
     };
     runKeystrokes(state, target, w.plan, secondsOf("bare"));
 }
@@ -280,9 +287,13 @@ int main(int argc, char** argv) {
     try {
         const int keystrokes = int(world().plan.size()) * kCycles;
         benchmark::RegisterBenchmark("BM_ChatListFilter5000Chats", chatListFilter)
-            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokes);
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(keystrokes);
         benchmark::RegisterBenchmark("BM_BareListFilter5000Names", bareListFilter)
-            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokes);
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(keystrokes);
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         theWorld().reset();

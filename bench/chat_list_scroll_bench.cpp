@@ -61,7 +61,8 @@ struct World {
         receiver = std::make_unique<ReceivingClient>(chats.server(), QStringLiteral("eve"),
                                                      chats.storePath(QStringLiteral("eve")));
         ChatListModel& list = receiver->openChatList(kChats);
-        for (int row = 0; row < list.rowCount(); ++row) titles << valueAt(list, row, "title").toString();
+        for (int row = 0; row < list.rowCount(); ++row)
+            titles << valueAt(list, row, "title").toString();
     }
 };
 
@@ -109,7 +110,8 @@ private:
 std::unique_ptr<ScrollSide> chatListSide() {
     auto side = std::make_unique<ChatListSide>();
     if (side->hasList()) return side;
-    std::printf("the chat screen holds no list of %d chats (a stand-in?): nothing to scroll\n", kChats);
+    std::printf("the chat screen holds no list of %d chats (a stand-in?): nothing to scroll\n",
+                kChats);
     return nullptr;
 }
 
@@ -119,9 +121,9 @@ std::unique_ptr<ScrollSide> chatListSide() {
 
 int main(int argc, char** argv) {
     using namespace veltro::bench;
-    return runScrollComparison(argc, argv,
-                               {"BM_ChatListScroll5000Chats", "BM_BareListScroll5000Rows",
-                                "scroll_frame_time_chat_list_vs_bare_list_5000_rows",
-                                &chatListSide, [] { return std::make_unique<BareListSide>(); },
-                                [] { theWorld().reset(); }});
+    return runScrollComparison(
+        argc, argv,
+        {"BM_ChatListScroll5000Chats", "BM_BareListScroll5000Rows",
+         "scroll_frame_time_chat_list_vs_bare_list_5000_rows", &chatListSide,
+         [] { return std::make_unique<BareListSide>(); }, [] { theWorld().reset(); }});
 }

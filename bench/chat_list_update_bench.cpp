@@ -56,7 +56,8 @@ std::unique_ptr<ChatWorld>& theWorld() {
 ChatWorld& world() {
     if (!theWorld()) {
         theWorld() = std::make_unique<ChatWorld>();
-        for (const int chats : {kFewChats, kManyChats}) theWorld()->addReceiver(receiverOf(chats), chats);
+        for (const int chats : {kFewChats, kManyChats})
+            theWorld()->addReceiver(receiverOf(chats), chats);
     }
     return *theWorld();
 }
@@ -93,10 +94,10 @@ void chatListUpdate(benchmark::State& state, int chats) {
         QElapsedTimer wall;
         wall.start();
         w.frames().send(chatId, text);
-        const bool shown =
-            drawsTiles ? waitForPaintedFrame(screen.window(), topTileShows, kShowTimeoutMs)
-                       : waitForModel(list, listShows, kShowTimeoutMs) &&
-                             paintNextFrame(screen.window(), kShowTimeoutMs);
+        const bool shown = drawsTiles
+                               ? waitForPaintedFrame(screen.window(), topTileShows, kShowTimeoutMs)
+                               : waitForModel(list, listShows, kShowTimeoutMs) &&
+                                     paintNextFrame(screen.window(), kShowTimeoutMs);
         seconds.push_back(double(wall.nsecsElapsed()) / 1e9);
         state.SetIterationTime(seconds.back());
         if (!shown) {
@@ -137,8 +138,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     printRatio("new_message_to_painted_chat_list_10000_vs_1000_chats_median",
-               median(roundSeconds[kManyChats]), median(roundSeconds[kFewChats]),
-               "target <= 1.5");
+               median(roundSeconds[kManyChats]), median(roundSeconds[kFewChats]), "target <= 1.5");
     benchmark::Shutdown();
     return exitCode();
 }

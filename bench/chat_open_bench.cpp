@@ -58,7 +58,8 @@ struct World {
                             QStringLiteral("message %1 in room 0,").arg(count)};
         }
         screen = std::make_unique<ChatScreenWindow>(conversation.openReader(), kWindowSize);
-        if (!screen->waitForTiles(kTilesTimeoutMs)) throw std::runtime_error("no chat tiles painted");
+        if (!screen->waitForTiles(kTilesTimeoutMs))
+            throw std::runtime_error("no chat tiles painted");
     }
     ~World() { screen.reset(); }
 };
@@ -78,15 +79,16 @@ double openOnce(World& world, const StoredChat& chat) {
     QQuickWindow& window = world.screen->window();
     showChatListOn(*world.screen);
     window.update();
-    if (!waitForPaintedFrame(window, [&] { return bubblesOnScreen(window).isEmpty(); }, kOpenTimeoutMs))
+    if (!waitForPaintedFrame(
+            window, [&] { return bubblesOnScreen(window).isEmpty(); }, kOpenTimeoutMs))
         throw std::runtime_error("the chat screen did not close");
     runFor(kSettleMs);
 
     QElapsedTimer clock;
     clock.start();
     openChatOn(*world.screen, chat.id, chat.title);
-    if (!waitForPaintedFrame(window, [&] { return showsBubbleWith(window, chat.newestText); },
-                             kOpenTimeoutMs))
+    if (!waitForPaintedFrame(
+            window, [&] { return showsBubbleWith(window, chat.newestText); }, kOpenTimeoutMs))
         throw std::runtime_error("the chat's newest message never showed");
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     runFor(kSettleMs);

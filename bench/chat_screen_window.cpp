@@ -82,7 +82,8 @@ QList<QQuickItem*> ChatScreenWindow::tilesOnScreen() {
 
 bool ChatScreenWindow::waitForTiles(int timeoutMs) {
     if (!tilesOnScreen().isEmpty()) return true;
-    return waitForPaintedFrame(*m_window, [this] { return !tilesOnScreen().isEmpty(); }, timeoutMs);
+    return waitForPaintedFrame(
+        *m_window, [this] { return !tilesOnScreen().isEmpty(); }, timeoutMs);
 }
 
 ChatRecord chatOfTile(QQuickItem* tile) {

@@ -62,7 +62,8 @@ Options parse(const QStringList& arguments) {
                 if (!ok || options.chatCounts.last() <= 0) break;
             }
         }
-        if (!ok) throw std::runtime_error("usage: bench_cold_start [--rounds N] [--chats N[,N...]]");
+        if (!ok)
+            throw std::runtime_error("usage: bench_cold_start [--rounds N] [--chats N[,N...]]");
         ++i;
     }
     return options;
@@ -114,8 +115,9 @@ void measure(int chats, int rounds) {
         programRound(home, environment, true, kTilesTimeoutMs);
     } catch (const std::runtime_error&) {
         tiles = false;
-        std::printf("the chat screen made no chat tiles (a stand-in list?): timed to the chat "
-                    "screen's first frame with the chats loaded instead\n");
+        std::printf(
+            "the chat screen made no chat tiles (a stand-in list?): timed to the chat "
+            "screen's first frame with the chats loaded instead\n");
         programRound(home, environment, false, kRoundTimeoutMs);
     }
     bareRound(environment);
@@ -134,9 +136,10 @@ void measure(int chats, int rounds) {
                 percentile(program, 0), percentile(program, 1));
     std::printf("  bare window  %.1f ms (min %.1f, max %.1f)\n", median(bare), percentile(bare, 0),
                 percentile(bare, 1));
-    std::printf("RATIO cold start %d chats: median of per-round ratios %.2f (ratio of medians %.2f; "
-                "target <= 2.00, goal 1.50)\n",
-                chats, median(ratios), median(program) / median(bare));
+    std::printf(
+        "RATIO cold start %d chats: median of per-round ratios %.2f (ratio of medians %.2f; "
+        "target <= 2.00, goal 1.50)\n",
+        chats, median(ratios), median(program) / median(bare));
     std::fflush(stdout);
 }
 

@@ -153,7 +153,8 @@ void composerTyping(benchmark::State& state) {
     screen.waitForTiles(kOpenTimeoutMs);
     QQuickWindow& window = screen.window();
     openChatOn(screen, w.chatId, QStringLiteral("Typing talk"));
-    if (!waitForPaintedFrame(window, [&] { return !bubblesOnScreen(window).isEmpty(); }, kOpenTimeoutMs))
+    if (!waitForPaintedFrame(
+            window, [&] { return !bubblesOnScreen(window).isEmpty(); }, kOpenTimeoutMs))
         throw std::runtime_error("the chat's messages never showed");
     QQuickItem* field = findItemUnder(window.contentItem(), [](QQuickItem* item) {
         return item->objectName() == QLatin1String("chat_input");

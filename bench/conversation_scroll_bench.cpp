@@ -37,16 +37,29 @@ constexpr QSize kWindowSize{420, 800};
 
 // Texts from a word to a paragraph, in a fixed mixture; the number keeps each one apart.
 QStringList mixedTexts(int count) {
-    const QString sentence = QStringLiteral("We could meet at the station after work and walk over together. ");
+    const QString sentence =
+        QStringLiteral("We could meet at the station after work and walk over together. ");
     QStringList texts;
     for (int i = 1; i <= count; ++i) {
         switch (i % 6) {
-        case 0: texts << QStringLiteral("ok %1").arg(i); break;
-        case 1: texts << QStringLiteral("Sounds good, see you then (%1)").arg(i); break;
-        case 2: texts << sentence.repeated(2) + QString::number(i); break;
-        case 3: texts << QStringLiteral("%1: ").arg(i) + sentence.repeated(6); break;
-        case 4: texts << QStringLiteral("Line one %1\nline two\nline three").arg(i); break;
-        default: texts << QStringLiteral("Thanks! %1").arg(i); break;
+            case 0:
+                texts << QStringLiteral("ok %1").arg(i);
+                break;
+            case 1:
+                texts << QStringLiteral("Sounds good, see you then (%1)").arg(i);
+                break;
+            case 2:
+                texts << sentence.repeated(2) + QString::number(i);
+                break;
+            case 3:
+                texts << QStringLiteral("%1: ").arg(i) + sentence.repeated(6);
+                break;
+            case 4:
+                texts << QStringLiteral("Line one %1\nline two\nline three").arg(i);
+                break;
+            default:
+                texts << QStringLiteral("Thanks! %1").arg(i);
+                break;
         }
     }
     return texts;
@@ -85,10 +98,12 @@ QQuickItem& openedAtNewest(ChatScreenWindow& screen, const QString& chatId, cons
     QQuickWindow& window = screen.window();
     showChatListOn(screen);
     window.update();
-    if (!waitForPaintedFrame(window, [&] { return bubblesOnScreen(window).isEmpty(); }, kOpenTimeoutMs))
+    if (!waitForPaintedFrame(
+            window, [&] { return bubblesOnScreen(window).isEmpty(); }, kOpenTimeoutMs))
         throw std::runtime_error("the chat screen did not close");
     openChatOn(screen, chatId, QStringLiteral("Mixed talk"));
-    if (!waitForPaintedFrame(window, [&] { return showsBubbleWith(window, newest); }, kOpenTimeoutMs))
+    if (!waitForPaintedFrame(
+            window, [&] { return showsBubbleWith(window, newest); }, kOpenTimeoutMs))
         throw std::runtime_error("the chat's newest message never showed");
     QQuickItem* list = messageListView(window);
     if (!list) throw std::runtime_error("the chat screen holds no message list");
@@ -98,7 +113,9 @@ QQuickItem& openedAtNewest(ChatScreenWindow& screen, const QString& chatId, cons
 
 class ConversationSide : public ScrollSide {
 public:
-    ConversationSide() : m_screen(*world().reader, kWindowSize) { m_screen.waitForTiles(kOpenTimeoutMs); }
+    ConversationSide() : m_screen(*world().reader, kWindowSize) {
+        m_screen.waitForTiles(kOpenTimeoutMs);
+    }
     // The list shows its newest message at the bottom; older ones lie at smaller contentY.
     std::vector<double> scroll() override {
         World& w = world();
@@ -135,10 +152,10 @@ private:
 
 int main(int argc, char** argv) {
     using namespace veltro::bench;
-    return runScrollComparison(argc, argv,
-                               {"BM_ConversationScroll1000Messages", "BM_BareListScroll1000Rows",
-                                "scroll_frame_time_conversation_vs_bare_list_1000_rows",
-                                [] { return std::make_unique<ConversationSide>(); },
-                                [] { return std::make_unique<BareListSide>(); },
-                                [] { theWorld().reset(); }});
+    return runScrollComparison(
+        argc, argv,
+        {"BM_ConversationScroll1000Messages", "BM_BareListScroll1000Rows",
+         "scroll_frame_time_conversation_vs_bare_list_1000_rows",
+         [] { return std::make_unique<ConversationSide>(); },
+         [] { return std::make_unique<BareListSide>(); }, [] { theWorld().reset(); }});
 }

@@ -3,11 +3,11 @@
 #include "await_task.h"
 #include "chat_screen_window.h"
 #include "core/responsive/responsive.h"
+#include "core/router/app_router.h"
 #include "core/ui/screen_services.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/ui/shell/chat_opening.h"
-#include "core/router/app_router.h"
 #include "painted_frames.h"
 #include "waiting.h"
 
@@ -64,7 +64,8 @@ ConversationWorld::~ConversationWorld() {
 
 QString ConversationWorld::addChat(const QString& title, int count) {
     const QString id =
-        test::awaitTask(m_reader->chatsApi().createGroup({m_sender.id}, title), test::kUnbounded).id;
+        test::awaitTask(m_reader->chatsApi().createGroup({m_sender.id}, title), test::kUnbounded)
+            .id;
     seedServerMessages(m_server.databasePath(), {id}, count, m_sender.id);
     m_chatIds << id;
     return id;
@@ -73,7 +74,8 @@ QString ConversationWorld::addChat(const QString& title, int count) {
 QString ConversationWorld::addPhotoChat(const QString& title, const QList<int>& albumSizes,
                                         const QList<SeededPhoto>& pictures) {
     const QString id =
-        test::awaitTask(m_reader->chatsApi().createGroup({m_sender.id}, title), test::kUnbounded).id;
+        test::awaitTask(m_reader->chatsApi().createGroup({m_sender.id}, title), test::kUnbounded)
+            .id;
     seedServerPhotos(m_server.databasePath(), id, m_sender.id, albumSizes, pictures);
     m_chatIds << id;
     return id;
@@ -81,10 +83,12 @@ QString ConversationWorld::addPhotoChat(const QString& title, const QList<int>& 
 
 QString ConversationWorld::addChat(const QString& title, const QStringList& texts) {
     const QString id =
-        test::awaitTask(m_reader->chatsApi().createGroup({m_sender.id}, title), test::kUnbounded).id;
+        test::awaitTask(m_reader->chatsApi().createGroup({m_sender.id}, title), test::kUnbounded)
+            .id;
     const int before = m_frames->acknowledged();
     for (const QString& text : texts) m_frames->send(id, text);
-    if (!waitUntil([&] { return m_frames->acknowledged() >= before + texts.size(); }, kSendTimeoutMs))
+    if (!waitUntil([&] { return m_frames->acknowledged() >= before + texts.size(); },
+                   kSendTimeoutMs))
         throw std::runtime_error("the server did not take every message");
     m_chatIds << id;
     return id;

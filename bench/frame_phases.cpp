@@ -26,7 +26,8 @@ void printTail(const char* phase, std::vector<double> lengths, std::size_t longe
     if (lengths.empty()) return;
     std::sort(lengths.begin(), lengths.end());
     longest = std::min(longest, lengths.size());
-    const double tail = std::accumulate(lengths.end() - std::ptrdiff_t(longest), lengths.end(), 0.0);
+    const double tail =
+        std::accumulate(lengths.end() - std::ptrdiff_t(longest), lengths.end(), 0.0);
     std::printf("  %s: median %.2f ms, the longest %zu on average %.2f ms\n", phase,
                 lengths[lengths.size() / 2], longest, tail / double(longest));
 }
@@ -49,9 +50,13 @@ FramePhases::~FramePhases() {
     for (const QMetaObject::Connection& connection : m_connections) QObject::disconnect(connection);
 }
 
-void FramePhases::stepStarted() { m_frames.back().stepBegin = nowNs(); }
+void FramePhases::stepStarted() {
+    m_frames.back().stepBegin = nowNs();
+}
 
-void FramePhases::stepEnded() { m_frames.back().stepEnd = nowNs(); }
+void FramePhases::stepEnded() {
+    m_frames.back().stepEnd = nowNs();
+}
 
 void FramePhases::frameSwapped() {
     const std::int64_t now = nowNs();
@@ -76,10 +81,12 @@ void FramePhases::printSlowest(int count) const {
         // the items comes before the animation signal too.
         const double before = ms(f.begin, f.animated);
         const double step = ms(f.stepBegin, f.stepEnd);
-        std::printf("  frame %3zu %5.2f ms: step %.2f, other events and polish %.2f, sync %.2f, render %.2f, "
-                    "swap %.2f\n",
-                    i, ms(f.begin, f.swapped), step, std::max(0.0, before - step),
-                    ms(f.syncBegin, f.syncEnd), ms(f.syncEnd, f.rendered), ms(f.rendered, f.swapped));
+        std::printf(
+            "  frame %3zu %5.2f ms: step %.2f, other events and polish %.2f, sync %.2f, render "
+            "%.2f, "
+            "swap %.2f\n",
+            i, ms(f.begin, f.swapped), step, std::max(0.0, before - step),
+            ms(f.syncBegin, f.syncEnd), ms(f.syncEnd, f.rendered), ms(f.rendered, f.swapped));
     }
     constexpr std::size_t kTail = 10;
     std::vector<double> steps, syncs, renders;

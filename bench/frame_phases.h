@@ -2,8 +2,9 @@
 // Where the time of a scroll's slowest frames goes, for VELTRO_BENCH_FRAMES=1: each frame split
 // into the scroll step itself (the list's synchronous relayout: rows taken, rebound and laid
 // out), the other events before the frame (answers of the store, the network and the picture
-// decoders, timers) with the items' polish, the scene graph's synchronisation (nodes, painted pictures) and rendering.
-// Read with the software render loop, where all of it runs on the GUI thread.
+// decoders, timers) with the items' polish, the scene graph's synchronisation (nodes, painted
+// pictures) and rendering. Read with the software render loop, where all of it runs on the GUI
+// thread.
 
 #include <QMetaObject>
 
@@ -33,8 +34,8 @@ public:
 
 private:
     struct Frame {
-        std::int64_t begin = 0, stepBegin = 0, stepEnd = 0, animated = 0, syncBegin = 0, syncEnd = 0,
-                     rendered = 0, swapped = 0;
+        std::int64_t begin = 0, stepBegin = 0, stepEnd = 0, animated = 0, syncBegin = 0,
+                     syncEnd = 0, rendered = 0, swapped = 0;
     };
     std::vector<Frame> m_frames;
     std::vector<QMetaObject::Connection> m_connections;

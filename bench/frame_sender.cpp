@@ -36,9 +36,10 @@ FrameSender::FrameSender(ServerOnThread& server, const QString& accessToken) : m
         });
         QObject::connect(m_socket, &QWebSocket::textMessageReceived, m_socket,
                          [this](const QString& text) {
-                             const QString type =
-                                 QJsonDocument::fromJson(text.toUtf8()).object().value(
-                                     QStringLiteral("type")).toString();
+                             const QString type = QJsonDocument::fromJson(text.toUtf8())
+                                                      .object()
+                                                      .value(QStringLiteral("type"))
+                                                      .toString();
                              if (type == QLatin1String("message_ack")) {
                                  ++m_acks;
                              } else if (type == QLatin1String("auth_ok")) {
@@ -63,10 +64,11 @@ void FrameSender::send(const QString& chatId, const QString& text) {
 }
 
 void FrameSender::write(const QString& chatId, const QString& text) {
-    const QJsonObject payload{{QStringLiteral("chatId"), chatId},
-                              {QStringLiteral("clientMsgId"), WsClient::newId()},
-                              {QStringLiteral("kind"), QStringLiteral("text")},
-                              {QStringLiteral("content"), QJsonObject{{QStringLiteral("text"), text}}}};
+    const QJsonObject payload{
+        {QStringLiteral("chatId"), chatId},
+        {QStringLiteral("clientMsgId"), WsClient::newId()},
+        {QStringLiteral("kind"), QStringLiteral("text")},
+        {QStringLiteral("content"), QJsonObject{{QStringLiteral("text"), text}}}};
     m_socket->sendTextMessage(
         frameText({{QStringLiteral("type"), QStringLiteral("send_message")},
                    {QStringLiteral("id"), QStringLiteral("send-%1").arg(++m_sent)},

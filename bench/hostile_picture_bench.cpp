@@ -3,8 +3,8 @@
 // ordinary sent photo decoded at the same size in the same run. Each figure is the median CPU
 // time of a few decodes; the aim is at most a second for any single picture.
 #include "features/media/pictures/picture_decoding.h"
-#include "ratio_reporter.h"
 #include "picture_bytes.h"
+#include "ratio_reporter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -50,7 +50,8 @@ QByteArray sentPhoto() {
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x)
-            line[x] = qRgb((x * 7 + y) & 255, (y * 5 + x * 3) & 255, int(127 + 120 * std::sin(x * 0.05)));
+            line[x] =
+                qRgb((x * 7 + y) & 255, (y * 5 + x * 3) & 255, int(127 + 120 * std::sin(x * 0.05)));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -69,9 +70,12 @@ int main(int argc, char** argv) {
     const double largest = medianDecodeSeconds(test::zeroPngOf(QSize(side, side)));
     const double claiming = medianDecodeSeconds(test::zeroPngOf(QSize(30000, 30000)));
     std::printf("CPU sent photo 2560x1920 = %.3f s\n", photo);
-    std::printf("CPU zero PNG %dx%d (the pixel limit) = %.3f s (aim <= 1 s)\n", side, side, largest);
+    std::printf("CPU zero PNG %dx%d (the pixel limit) = %.3f s (aim <= 1 s)\n", side, side,
+                largest);
     std::printf("CPU zero PNG claiming 30000x30000 = %.3f s (aim <= 1 s)\n", claiming);
-    bench::printRatio("picture_at_the_pixel_limit_vs_sent_photo_cpu", largest, photo, "aim: <= 1 s absolute");
-    bench::printRatio("picture_claiming_900_megapixels_vs_sent_photo_cpu", claiming, photo, "refused unread: < 1");
+    bench::printRatio("picture_at_the_pixel_limit_vs_sent_photo_cpu", largest, photo,
+                      "aim: <= 1 s absolute");
+    bench::printRatio("picture_claiming_900_megapixels_vs_sent_photo_cpu", claiming, photo,
+                      "refused unread: < 1");
     return 0;
 }

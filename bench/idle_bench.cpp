@@ -62,7 +62,7 @@ Options parse(const QStringList& arguments) {
 // One thread's counters as /proc tells them.
 struct ThreadCounters {
     QString name;
-    double cpuMs = 0;   // schedstat: time on a CPU
+    double cpuMs = 0;     // schedstat: time on a CPU
     qint64 switches = 0;  // voluntary + nonvoluntary context switches
 };
 
@@ -109,14 +109,19 @@ public:
         m_residentBeforeKb = residentKb(pid);
     }
     void sample() {
-        for (const auto& [tid, counters] : readThreads(m_pid).asKeyValueRange()) m_last[tid] = counters;
+        for (const auto& [tid, counters] : readThreads(m_pid).asKeyValueRange())
+            m_last[tid] = counters;
     }
     void finish() {
         sample();
         m_residentAfterKb = residentKb(m_pid);
     }
-    double cpuMs() const { return sum([](const ThreadCounters& c) { return c.cpuMs; }); }
-    qint64 switches() const { return qint64(sum([](const ThreadCounters& c) { return double(c.switches); })); }
+    double cpuMs() const {
+        return sum([](const ThreadCounters& c) { return c.cpuMs; });
+    }
+    qint64 switches() const {
+        return qint64(sum([](const ThreadCounters& c) { return double(c.switches); }));
+    }
     qint64 residentBeforeKb() const { return m_residentBeforeKb; }
     qint64 residentAfterKb() const { return m_residentAfterKb; }
     // The threads that ran in the window: name, CPU and switches.
@@ -127,7 +132,8 @@ public:
             if (switches == 0) continue;
             std::printf("  %s thread %s (%s): %lld switches, %.2f ms CPU%s\n", who, qPrintable(tid),
                         qPrintable(last.name), static_cast<long long>(switches),
-                        last.cpuMs - first.cpuMs, m_first.contains(tid) ? "" : " (started in the window)");
+                        last.cpuMs - first.cpuMs,
+                        m_first.contains(tid) ? "" : " (started in the window)");
         }
     }
 
@@ -204,29 +210,33 @@ int run(const Options& options) {
     const double seconds = double(window.nsecsElapsed()) / 1e9;
     const double per30 = 30.0 / seconds;
 
-    std::printf("idle with %d chats, %d s after the first frame, watched for %.1f s:\n", options.chats,
-                options.settleSeconds, seconds);
+    std::printf("idle with %d chats, %d s after the first frame, watched for %.1f s:\n",
+                options.chats, options.settleSeconds, seconds);
     programWatch.printThreads("program");
     bareWatch.printThreads("bare window");
     const auto report = [&](const char* who, const IdleWatch& watch) {
-        std::printf("  %-12s %.2f ms CPU, %.1f wake-ups per 30 s; resident %lld kB -> %lld kB (%+lld kB)\n",
-                    who, watch.cpuMs() * per30, double(watch.switches()) * per30,
-                    static_cast<long long>(watch.residentBeforeKb()),
-                    static_cast<long long>(watch.residentAfterKb()),
-                    static_cast<long long>(watch.residentAfterKb() - watch.residentBeforeKb()));
+        std::printf(
+            "  %-12s %.2f ms CPU, %.1f wake-ups per 30 s; resident %lld kB -> %lld kB (%+lld kB)\n",
+            who, watch.cpuMs() * per30, double(watch.switches()) * per30,
+            static_cast<long long>(watch.residentBeforeKb()),
+            static_cast<long long>(watch.residentAfterKb()),
+            static_cast<long long>(watch.residentAfterKb() - watch.residentBeforeKb()));
     };
     report("program", programWatch);
     report("bare window", bareWatch);
-    std::printf("RATIO idle CPU per 30 s: program %.2f ms against bare window %.2f ms (target "
-                "program <= 10 ms)\n",
-                programWatch.cpuMs() * per30, bareWatch.cpuMs() * per30);
-    std::printf("RATIO idle wake-ups per 30 s: program %.1f against bare window %.1f (target "
-                "program <= 3)\n",
-                double(programWatch.switches()) * per30, double(bareWatch.switches()) * per30);
-    std::printf("RATIO idle resident memory change: program %+lld kB against bare window %+lld kB "
-                "(target: unchanged)\n",
-                static_cast<long long>(programWatch.residentAfterKb() - programWatch.residentBeforeKb()),
-                static_cast<long long>(bareWatch.residentAfterKb() - bareWatch.residentBeforeKb()));
+    std::printf(
+        "RATIO idle CPU per 30 s: program %.2f ms against bare window %.2f ms (target "
+        "program <= 10 ms)\n",
+        programWatch.cpuMs() * per30, bareWatch.cpuMs() * per30);
+    std::printf(
+        "RATIO idle wake-ups per 30 s: program %.1f against bare window %.1f (target "
+        "program <= 3)\n",
+        double(programWatch.switches()) * per30, double(bareWatch.switches()) * per30);
+    std::printf(
+        "RATIO idle resident memory change: program %+lld kB against bare window %+lld kB "
+        "(target: unchanged)\n",
+        static_cast<long long>(programWatch.residentAfterKb() - programWatch.residentBeforeKb()),
+        static_cast<long long>(bareWatch.residentAfterKb() - bareWatch.residentBeforeKb()));
     std::fflush(stdout);
     return 0;
 }

@@ -64,9 +64,10 @@ struct World {
     World() {
         receiver = std::make_unique<ReceivingClient>(server, QStringLiteral("ann"),
                                                      dir.filePath(QStringLiteral("ann.sqlite")));
-        chatId = test::awaitTask(receiver->chatsApi().createGroup({sender.id}, QStringLiteral("Room")),
-                                 test::kUnbounded)
-                     .id;
+        chatId =
+            test::awaitTask(receiver->chatsApi().createGroup({sender.id}, QStringLiteral("Room")),
+                            test::kUnbounded)
+                .id;
         list = &receiver->openChatList(1);
         frames = std::make_unique<FrameSender>(server, sender.accessToken);
     }
@@ -116,7 +117,8 @@ void BM_IncomingBurst10000(benchmark::State& state) {
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         figures.receiveSecondsPerMessage = seconds / kBurst;
-        state.counters["client_cpu_us_per_message"] = (w.clientCpuSeconds() - cpuBefore) / kBurst * 1e6;
+        state.counters["client_cpu_us_per_message"] =
+            (w.clientCpuSeconds() - cpuBefore) / kBurst * 1e6;
         runFor(kSettleMs);  // objects released with deleteLater go now
         figures.rssAfter = double(residentBytes());
     }
@@ -141,7 +143,8 @@ void BM_DirectInsert10000(benchmark::State& state) {
         return;
     }
     QTemporaryDir dir{ramFolderTemplate()};
-    SqliteStore store(AppDatabase(AppDatabase::openFile(dir.filePath(QStringLiteral("direct.sqlite")))));
+    SqliteStore store(
+        AppDatabase(AppDatabase::openFile(dir.filePath(QStringLiteral("direct.sqlite")))));
     test::awaitTask(store.init(), test::kUnbounded);
     for (auto _ : state) {
         QElapsedTimer wall;

@@ -61,8 +61,9 @@ struct World {
         ReceivingClient client(server, receiver,
                                dir.filePath(receiver + QStringLiteral("-setup.sqlite")));
         for (int i = 0; i < chats; ++i) {
-            test::awaitTask(client.chatsApi().createGroup({sender.id}, QStringLiteral("Room %1").arg(i)),
-                            test::kUnbounded);
+            test::awaitTask(
+                client.chatsApi().createGroup({sender.id}, QStringLiteral("Room %1").arg(i)),
+                test::kUnbounded);
         }
     }
 };
@@ -120,8 +121,9 @@ void BM_ChatListIncoming5000And10Chats(benchmark::State& state) {
     Receiver many(w, kManyChats);
     runFor(200);
     for (auto _ : state) {
-        if (!runPair(many.round, [&] { return incomingRound(w, many); },
-                     [&] { return incomingRound(w, few); })) {
+        if (!runPair(
+                many.round, [&] { return incomingRound(w, many); },
+                [&] { return incomingRound(w, few); })) {
             state.SkipWithError("the chat list did not show the message");
             return;
         }
@@ -141,7 +143,8 @@ int main(int argc, char** argv) {
     using namespace veltro::bench;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("BM_ChatListIncoming5000And10Chats", &BM_ChatListIncoming5000And10Chats)
+    benchmark::RegisterBenchmark("BM_ChatListIncoming5000And10Chats",
+                                 &BM_ChatListIncoming5000And10Chats)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(kRounds);

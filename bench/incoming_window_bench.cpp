@@ -58,21 +58,24 @@ struct World {
                                                      dir.filePath(QStringLiteral("ann.sqlite")));
         smallChatId = createChat(QStringLiteral("Room"));
         largeChatId = createChat(QStringLiteral("Hall"));
-        seedServerMessages(server.databasePath(), {smallChatId, largeChatId}, kChatLength, sender.id);
+        seedServerMessages(server.databasePath(), {smallChatId, largeChatId}, kChatLength,
+                           sender.id);
         for (const QString& chatId : {smallChatId, largeChatId}) storeHistory(chatId);
         receiver->openChatList(2);
         frames = std::make_unique<FrameSender>(server, sender.accessToken);
     }
 
     QString createChat(const QString& title) {
-        return test::awaitTask(receiver->chatsApi().createGroup({sender.id}, title), test::kUnbounded).id;
+        return test::awaitTask(receiver->chatsApi().createGroup({sender.id}, title),
+                               test::kUnbounded)
+            .id;
     }
 
     void storeHistory(const QString& chatId) {
         qint64 after = 0;
         while (true) {
-            const QList<Message> page =
-                test::awaitTask(receiver->chatsApi().messagesAfter(chatId, after), test::kUnbounded);
+            const QList<Message> page = test::awaitTask(
+                receiver->chatsApi().messagesAfter(chatId, after), test::kUnbounded);
             if (page.isEmpty()) break;
             test::awaitTask(receiver->store().upsertMessages(page), test::kUnbounded);
             after = page.last().seq;
@@ -126,16 +129,20 @@ void BM_WindowIncoming10000And100Rows(benchmark::State& state) {
     World& w = world();
     Window small(w, w.smallChatId, kSmallWindow);
     Window large(w, w.largeChatId, kLargeWindow);
-    if (!waitUntil([&] { return small.model->rowCount() == kSmallWindow &&
-                                large.model->rowCount() == kLargeWindow; },
-                   kLoadTimeoutMs)) {
+    if (!waitUntil(
+            [&] {
+                return small.model->rowCount() == kSmallWindow &&
+                       large.model->rowCount() == kLargeWindow;
+            },
+            kLoadTimeoutMs)) {
         state.SkipWithError("the windows did not fill");
         return;
     }
     runFor(200);
     for (auto _ : state) {
-        if (!runPair(large.round, [&] { return incomingRound(w, large); },
-                     [&] { return incomingRound(w, small); })) {
+        if (!runPair(
+                large.round, [&] { return incomingRound(w, large); },
+                [&] { return incomingRound(w, small); })) {
             state.SkipWithError("a window did not show the message");
             return;
         }
@@ -156,7 +163,8 @@ int main(int argc, char** argv) {
     using namespace veltro::bench;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("BM_WindowIncoming10000And100Rows", &BM_WindowIncoming10000And100Rows)
+    benchmark::RegisterBenchmark("BM_WindowIncoming10000And100Rows",
+                                 &BM_WindowIncoming10000And100Rows)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(kRounds);

@@ -2,10 +2,10 @@
 // in one run: the resident memory at the oldest message against the resident memory once the
 // chat was opened; the wall time between painted frames while the list moves kStep pixels
 // towards older messages each frame, its median over the frames that moved a whole step from
-// 90,000 rows scrolled against the same from 1,000; and the cost of paging an older page (the wall time of the
-// frame in which a page of older rows reached the list) likewise, the median of the pages read
-// in each stretch. The real root screen with the chat open in an offscreen window with the
-// software renderer, over the real providers and SQLite store; the stand-in server on its own
+// 90,000 rows scrolled against the same from 1,000; and the cost of paging an older page (the wall
+// time of the frame in which a page of older rows reached the list) likewise, the median of the
+// pages read in each stretch. The real root screen with the chat open in an offscreen window with
+// the software renderer, over the real providers and SQLite store; the stand-in server on its own
 // thread of the same process. Beside the resident memory it prints the same ratio for the
 // process's anonymous memory alone (the heap: what the rows, the delegates and the engine hold,
 // without the mapped libraries, fonts and store file), and notes it at several depths of the
@@ -115,13 +115,15 @@ void scrollToOldest(QQuickWindow& window, QQuickItem& list) {
     QElapsedTimer frame;
     qint64 oldestHeld = items.messages().isEmpty() ? 0 : items.messages().first().seq;
     for (;;) {
-        if (total.elapsed() > kEndToEndTimeoutMs) throw std::runtime_error("the oldest message never showed");
+        if (total.elapsed() > kEndToEndTimeoutMs)
+            throw std::runtime_error("the oldest message never showed");
         const double origin = list.property("originY").toDouble();
         const double from = list.property("contentY").toDouble();
         const double to = std::max(origin, from - kStep);
         list.setProperty("contentY", to);
         frame.start();
-        if (!paintNextFrame(window, kFrameTimeoutMs)) throw std::runtime_error("the list stopped painting");
+        if (!paintNextFrame(window, kFrameTimeoutMs))
+            throw std::runtime_error("the list stopped painting");
         const double ms = double(frame.nsecsElapsed()) / 1e6;
         const qint64 nowOldest = items.messages().isEmpty() ? 0 : items.messages().first().seq;
         const bool paged = nowOldest != oldestHeld;
@@ -130,7 +132,8 @@ void scrollToOldest(QQuickWindow& window, QQuickItem& list) {
         const qint64 top = seqAtTop(list, items);
         const qint64 scrolled = top > 0 ? kMessages - top : 0;
         Stretch* stretch = nullptr;
-        if (scrolled >= kEarlyRows && scrolled < kEarlyRows + kStretchRows) stretch = &figures.early;
+        if (scrolled >= kEarlyRows && scrolled < kEarlyRows + kStretchRows)
+            stretch = &figures.early;
         if (scrolled >= kLateRows && scrolled < kLateRows + kStretchRows) stretch = &figures.late;
         if (stretch) {
             // A frame that moved a full step without a page is a plain scrolled frame; one
@@ -163,7 +166,8 @@ void longHistoryEndToEnd(benchmark::State& state) {
         QQuickWindow& window = screen.window();
         openChatOn(screen, chatId, QStringLiteral("Long history"));
         const QString newest = QStringLiteral("message %1 in room").arg(kMessages);
-        if (!waitForPaintedFrame(window, [&] { return showsBubbleWith(window, newest); }, kOpenTimeoutMs))
+        if (!waitForPaintedFrame(
+                window, [&] { return showsBubbleWith(window, newest); }, kOpenTimeoutMs))
             throw std::runtime_error("the chat's newest message never showed");
         QQuickItem* list = messageListView(window);
         if (!list) throw std::runtime_error("the chat screen holds no message list");
@@ -222,8 +226,8 @@ int main(int argc, char** argv) {
     }
     printRatio("resident_memory_at_oldest_vs_after_opening_100000_messages", figures.endBytes,
                figures.openedBytes, "target <= 1.2");
-    printRatio("anonymous_memory_at_oldest_vs_after_opening_100000_messages",
-               figures.endAnonBytes, figures.openedAnonBytes, "for reading: the heap alone");
+    printRatio("anonymous_memory_at_oldest_vs_after_opening_100000_messages", figures.endAnonBytes,
+               figures.openedAnonBytes, "for reading: the heap alone");
     printRatio("frame_time_at_90000_rows_vs_1000_rows", median(figures.late.frameMs),
                median(figures.early.frameMs), "target <= 1.5");
     printRatio("older_page_cost_at_90000_rows_vs_1000_rows", median(figures.late.pageMs),

@@ -47,7 +47,8 @@ bool picturesOnScreenReady(QQuickWindow& window) {
         findItemUnder(bubble, [&ready](QQuickItem* item) {
             if (!item->isVisible()) return false;
             const QString key = item->objectName();
-            if (key == QLatin1String("remote_media_picture") || key == QLatin1String("album_remote_picture") ||
+            if (key == QLatin1String("remote_media_picture") ||
+                key == QLatin1String("album_remote_picture") ||
                 key == QLatin1String("local_media_picture")) {
                 if (item->property("status").toInt() != 1) ready = false;  // Image.Ready
             }
@@ -62,7 +63,8 @@ QQuickItem& openAtNewest(ChatScreenWindow& screen, const QString& chatId) {
     QQuickWindow& window = screen.window();
     showChatListOn(screen);
     window.update();
-    if (!waitForPaintedFrame(window, [&] { return bubblesOnScreen(window).isEmpty(); }, kOpenTimeoutMs))
+    if (!waitForPaintedFrame(
+            window, [&] { return bubblesOnScreen(window).isEmpty(); }, kOpenTimeoutMs))
         throw std::runtime_error("the chat screen did not close");
     openChatOn(screen, chatId, QStringLiteral("Chat"));
     // The list opens at its newest message, at its end.

@@ -94,6 +94,5 @@ int main(int argc, char** argv) {
         {"BM_PhotoConversationScroll200Messages", "BM_BareListScroll200Rows",
          "scroll_frame_time_photos_vs_bare_list_200_rows",
          [] { return std::make_unique<PhotoChatSide>(); },
-         [] { return std::make_unique<BareListSide>(); },
-         [] { theConversation().reset(); }});
+         [] { return std::make_unique<BareListSide>(); }, [] { theConversation().reset(); }});
 }

@@ -45,7 +45,8 @@ struct Figures {
 Figures figures;
 
 void waitForPictures(QQuickWindow& window) {
-    if (!waitForPaintedFrame(window, [&] { return picturesOnScreenReady(window); }, kPicturesTimeoutMs))
+    if (!waitForPaintedFrame(
+            window, [&] { return picturesOnScreenReady(window); }, kPicturesTimeoutMs))
         throw std::runtime_error("the pictures on screen never all showed");
 }
 
@@ -59,11 +60,14 @@ int scrollToOldest(QQuickWindow& window, QQuickItem& list) {
     unchanged.start();
     int rows = list.property("count").toInt();
     while (!(list.property("atYBeginning").toBool() && unchanged.elapsed() >= kNoOlderPageMs)) {
-        if (timer.elapsed() > kEndToEndTimeoutMs) throw std::runtime_error("the oldest message never showed");
+        if (timer.elapsed() > kEndToEndTimeoutMs)
+            throw std::runtime_error("the oldest message never showed");
         // Never beyond the list's beginning: the list reads older pages as it nears it.
         const double origin = list.property("originY").toDouble();
-        list.setProperty("contentY", std::max(origin, list.property("contentY").toDouble() - kStep));
-        if (!paintNextFrame(window, kOpenTimeoutMs)) throw std::runtime_error("the list stopped painting");
+        list.setProperty("contentY",
+                         std::max(origin, list.property("contentY").toDouble() - kStep));
+        if (!paintNextFrame(window, kOpenTimeoutMs))
+            throw std::runtime_error("the list stopped painting");
         const int now = list.property("count").toInt();
         if (now != rows || !list.property("atYBeginning").toBool()) unchanged.restart();
         rows = now;

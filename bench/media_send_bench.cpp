@@ -70,13 +70,15 @@ Photos& photos() {
 // the work's.
 void resetPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) throw std::runtime_error("cannot reset the peak");
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        throw std::runtime_error("cannot reset the peak");
 }
 qint64 statusBytes(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return 0;
 }
@@ -99,7 +101,8 @@ void BM_AlbumOfTenSent(benchmark::State& state) {
     }
     test::SyncClient me(server, QStringLiteral("ann"));
     test::SyncClient peer(server, QStringLiteral("bob"));
-    const QString chatId = test::awaitTask(me.chats->createGroup({peer.account.id}, QStringLiteral("A"))).id;
+    const QString chatId =
+        test::awaitTask(me.chats->createGroup({peer.account.id}, QStringLiteral("A"))).id;
     me.makeSync();
     QTemporaryDir media(ramFolderTemplate());
     test::FakeFileDialogs dialogs;
@@ -110,19 +113,22 @@ void BM_AlbumOfTenSent(benchmark::State& state) {
         const PeakWatch peak;
         QElapsedTimer wall;
         wall.start();
-        const QList<PickedMedia> picked = test::awaitTask(picker.pickMultipleMedia(), kTimeoutMs).items;
+        const QList<PickedMedia> picked =
+            test::awaitTask(picker.pickMultipleMedia(), kTimeoutMs).items;
         MediaDraftController tray(uploads);
         tray.addAll(picked);
         const auto allReady = [&] {
-            return std::all_of(tray.items().begin(), tray.items().end(),
-                               [](const DraftAttachment& item) { return item.status == DraftStatus::ready; });
+            return std::all_of(
+                tray.items().begin(), tray.items().end(),
+                [](const DraftAttachment& item) { return item.status == DraftStatus::ready; });
         };
         if (!QTest::qWaitFor(allReady, kTimeoutMs)) {
             state.SkipWithError("the tray did not upload");
             return;
         }
         QList<AlbumItem> items;
-        for (const DraftAttachment& item : tray.items()) items.append(AlbumItem{item.media, item.attachmentId});
+        for (const DraftAttachment& item : tray.items())
+            items.append(AlbumItem{item.media, item.attachmentId});
         tray.clear();
         test::awaitTask(me.sync->sendAlbum(chatId, items, QStringLiteral("album")), kTimeoutMs);
         const auto arrived = [&] { return test::awaitTask(me.store->pendingOutbox()).isEmpty(); };
@@ -197,8 +203,8 @@ int main(int argc, char** argv) {
     }
     printRatio("album_of_ten_24mp_photos_peak_memory_vs_one_decoded_photo", figures.albumPeakBytes,
                figures.decodedPeakBytes, "target <= 3");
-    reporter.printRatio("pick_and_compress_one_24mp_photo_vs_bare_scaled_decode", "BM_PickAndCompressOnePhoto",
-                        "BM_BareScaledDecode", "target <= 1.5");
+    reporter.printRatio("pick_and_compress_one_24mp_photo_vs_bare_scaled_decode",
+                        "BM_PickAndCompressOnePhoto", "BM_BareScaledDecode", "target <= 1.5");
     benchmark::Shutdown();
     return exitCode();
 }

@@ -26,7 +26,8 @@ bool waitForPaintedFrame(QQuickWindow& window, const std::function<bool()>& show
 
 bool paintNextFrame(QQuickWindow& window, int timeoutMs) {
     window.update();
-    return waitForPaintedFrame(window, [] { return true; }, timeoutMs);
+    return waitForPaintedFrame(
+        window, [] { return true; }, timeoutMs);
 }
 
 namespace {

@@ -61,7 +61,8 @@ SeededPhoto makeSeededPhoto(int width, int height, int thumbSide, int variant) {
                          random.bounded(height));
     }
     painter.end();
-    const QImage thumb = image.scaled(thumbSide, thumbSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage thumb =
+        image.scaled(thumbSide, thumbSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return {jpegOf(image), jpegOf(thumb), width, height};
 }
 
@@ -74,14 +75,16 @@ void seedServerPhotos(const QString& databasePath, const QString& chatId, const 
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     {
-        Statement media(db,
-                        "INSERT INTO media (attachment_id, owner_id, kind, mime, size, width, height,"
-                        " thumb_mime, data, thumb, completed, created_at)"
-                        " VALUES (?, ?, 'photo', 'image/jpeg', ?, ?, ?, 'image/jpeg', ?, ?, 1, ?)");
-        Statement message(db,
-                          "INSERT INTO messages (chat_id, seq, sender_id, kind, content, plain_text,"
-                          " created_at, updated_at) VALUES (?, (SELECT last_seq FROM chats WHERE id"
-                          " = ?) + ?, ?, 'photo', ?, '', ?, ?)");
+        Statement media(
+            db,
+            "INSERT INTO media (attachment_id, owner_id, kind, mime, size, width, height,"
+            " thumb_mime, data, thumb, completed, created_at)"
+            " VALUES (?, ?, 'photo', 'image/jpeg', ?, ?, ?, 'image/jpeg', ?, ?, 1, ?)");
+        Statement message(
+            db,
+            "INSERT INTO messages (chat_id, seq, sender_id, kind, content, plain_text,"
+            " created_at, updated_at) VALUES (?, (SELECT last_seq FROM chats WHERE id"
+            " = ?) + ?, ?, 'photo', ?, '', ?, ?)");
         const qint64 chat = chatId.toLongLong();
         const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
         int seq = 0;
@@ -89,7 +92,8 @@ void seedServerPhotos(const QString& databasePath, const QString& chatId, const 
             for (int item = 0; item < albumSizes[group]; ++item) {
                 ++seq;
                 const SeededPhoto& photo = pictures[seq % pictures.size()];
-                const QByteArray attachmentId = QStringLiteral("seeded-%1-%2").arg(chatId).arg(seq).toUtf8();
+                const QByteArray attachmentId =
+                    QStringLiteral("seeded-%1-%2").arg(chatId).arg(seq).toUtf8();
                 const qint64 at = start + seq * 1000;
                 media.text(1, attachmentId);
                 media.integer(2, senderId.toLongLong());
@@ -100,13 +104,15 @@ void seedServerPhotos(const QString& databasePath, const QString& chatId, const 
                 media.blob(7, photo.thumbnail);
                 media.integer(8, at);
                 media.run(db);
-                QJsonObject content{{QStringLiteral("attachmentId"), QString::fromUtf8(attachmentId)},
-                                    {QStringLiteral("mime"), QStringLiteral("image/jpeg")},
-                                    {QStringLiteral("size"), photo.picture.size()},
-                                    {QStringLiteral("width"), photo.width},
-                                    {QStringLiteral("height"), photo.height}};
+                QJsonObject content{
+                    {QStringLiteral("attachmentId"), QString::fromUtf8(attachmentId)},
+                    {QStringLiteral("mime"), QStringLiteral("image/jpeg")},
+                    {QStringLiteral("size"), photo.picture.size()},
+                    {QStringLiteral("width"), photo.width},
+                    {QStringLiteral("height"), photo.height}};
                 if (albumSizes[group] > 1)
-                    content.insert(QStringLiteral("mediaGroupId"), QStringLiteral("album-%1").arg(group));
+                    content.insert(QStringLiteral("mediaGroupId"),
+                                   QStringLiteral("album-%1").arg(group));
                 message.integer(1, chat);
                 message.integer(2, chat);
                 message.integer(3, seq);

@@ -34,25 +34,25 @@ public:
     enum class Shows { top, bottom };
 
     ViewReader(QAbstractItemModel* model, Shows shows) : m_model(model), m_shows(shows) {
-        QObject::connect(model, &QAbstractItemModel::modelReset, [this] {
-            readRows(0, m_model->rowCount() - 1);
-        });
-        QObject::connect(model, &QAbstractItemModel::rowsInserted,
-                         [this](const QModelIndex&, int first, int last) { readRows(first, last); });
+        QObject::connect(model, &QAbstractItemModel::modelReset,
+                         [this] { readRows(0, m_model->rowCount() - 1); });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsInserted,
+            [this](const QModelIndex&, int first, int last) { readRows(first, last); });
         QObject::connect(model, &QAbstractItemModel::dataChanged,
                          [this](const QModelIndex& from, const QModelIndex& to) {
                              readRows(from.row(), to.row());
                          });
-        QObject::connect(model, &QAbstractItemModel::rowsMoved,
-                         [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
-                             const int landed = to > last ? to - (last - first + 1) : to;
-                             readRows(landed, landed + last - first);
-                         });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsMoved,
+            [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                const int landed = to > last ? to - (last - first + 1) : to;
+                readRows(landed, landed + last - first);
+            });
         // A shown row that goes makes room for one that was hidden.
-        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved,
-                         [this](const QModelIndex&, int first, int last) {
-                             m_leaving = shownOf(first, last);
-                         });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsAboutToBeRemoved,
+            [this](const QModelIndex&, int first, int last) { m_leaving = shownOf(first, last); });
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, [this] {
             const auto [first, last] = shown();
             if (m_leaving > 0) {
@@ -180,8 +180,8 @@ void printRatio(const char* label) {
 void BM_ChatListNewMessage(benchmark::State& state) {
     static const ChatLists lists;
     ChatListModel model;
-    compare(state, "chat_list_new_message_row_change_vs_reset", model, ViewReader::Shows::top, lists,
-            [](ChatListModel& m, const QList<Chat>& next) { m.setChats(next); });
+    compare(state, "chat_list_new_message_row_change_vs_reset", model, ViewReader::Shows::top,
+            lists, [](ChatListModel& m, const QList<Chat>& next) { m.setChats(next); });
 }
 
 void BM_MessageWindowNewMessage(benchmark::State& state) {

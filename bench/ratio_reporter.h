@@ -22,7 +22,9 @@ inline bool& runFailed() {
     return failed;
 }
 
-inline int exitCode() { return runFailed() ? 1 : 0; }
+inline int exitCode() {
+    return runFailed() ? 1 : 0;
+}
 
 // One RATIO line with its note (the target, how it was taken), unless a benchmark failed.
 inline void printRatioLine(const std::string& label, double ratio, const std::string& note) {
@@ -43,8 +45,8 @@ inline void printPairedRatio(const std::string& label, const std::vector<double>
                              const std::vector<double>& baseline, const std::string& target) {
     if (measured.empty() || baseline.empty()) return;
     char medians[96];
-    std::snprintf(medians, sizeof medians, "medians %.2f ms against %.2f ms", median(measured) * 1e3,
-                  median(baseline) * 1e3);
+    std::snprintf(medians, sizeof medians, "medians %.2f ms against %.2f ms",
+                  median(measured) * 1e3, median(baseline) * 1e3);
     printRatioLine(label, medianOfPairedRatios(measured, baseline),
                    "median of the " + std::to_string(measured.size()) + " paired rounds' ratios; " +
                        medians + "; " + target);

@@ -52,9 +52,8 @@ ReceivingClient::~ReceivingClient() {
 
 ChatListModel& ReceivingClient::openChatList(int chats) {
     if (!m_providers) {
-        m_providers = std::make_unique<ChatsProviders>(
-            ChatsProviders::Inputs{m_store.get(), m_api, m_controller.get(), nullptr, nullptr,
-                                   nullptr, nullptr});
+        m_providers = std::make_unique<ChatsProviders>(ChatsProviders::Inputs{
+            m_store.get(), m_api, m_controller.get(), nullptr, nullptr, nullptr, nullptr});
     }
     ChatListModel& list = *m_providers->chatsList();
     const bool synced = waitUntil(

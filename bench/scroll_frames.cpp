@@ -43,7 +43,8 @@ std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& list, double 
     double moved = 0;
     // VELTRO_BENCH_FRAMES=1 also prints where the time of each pass's slowest frames went.
     std::unique_ptr<FramePhases> phases;
-    if (qEnvironmentVariableIntValue("VELTRO_BENCH_FRAMES") == 1) phases = std::make_unique<FramePhases>(window);
+    if (qEnvironmentVariableIntValue("VELTRO_BENCH_FRAMES") == 1)
+        phases = std::make_unique<FramePhases>(window);
     const auto moveOn = [&] {
         const double before = list.property("contentY").toDouble();
         if (phases) phases->stepStarted();
@@ -155,7 +156,8 @@ void registerFrames(const std::string& name, const std::vector<double>& seconds)
 void printRoundRatios(const std::string& label, const std::vector<double>& ratios) {
     std::string each;
     for (const double ratio : ratios) each += " " + QByteArray::number(ratio, 'f', 2).toStdString();
-    printRatioLine(label, median(ratios), "median of the rounds' ratios:" + each + "; target <= 2.0");
+    printRatioLine(label, median(ratios),
+                   "median of the rounds' ratios:" + each + "; target <= 2.0");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ public:
 struct ScrollComparison {
     std::string measuredName;  // the benchmarks' names
     std::string baselineName;
-    std::string ratioLabel;    // the RATIO lines add "_median" and "_p99"
+    std::string ratioLabel;  // the RATIO lines add "_median" and "_p99"
     // The screen's side, or nullptr when the screen has no such list (a stand-in; the maker says
     // so): the run then times the baseline alone, prints no ratio and fails.
     std::function<std::unique_ptr<ScrollSide>()> measured;

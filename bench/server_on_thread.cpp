@@ -94,14 +94,18 @@ void seedServerMessages(const QString& databasePath, const QStringList& chatIds,
         const qint64 chat = chatIds[c].toLongLong();
         for (int i = 1; i <= perChat; ++i) {
             const QByteArray text =
-                QStringLiteral("message %1 in room %2, a line of ordinary length").arg(i).arg(c).toUtf8();
+                QStringLiteral("message %1 in room %2, a line of ordinary length")
+                    .arg(i)
+                    .arg(c)
+                    .toUtf8();
             const QByteArray content = "{\"text\":\"" + text + "\"}";
             const qint64 at = start + qint64(c) * perChat + i;
             sqlite3_bind_int64(insert, 1, chat);
             sqlite3_bind_int64(insert, 2, chat);
             sqlite3_bind_int64(insert, 3, i);
             sqlite3_bind_int64(insert, 4, senderId.toLongLong());
-            sqlite3_bind_text(insert, 5, content.constData(), int(content.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 5, content.constData(), int(content.size()),
+                              SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 6, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 7, at);
             sqlite3_bind_int64(insert, 8, at);

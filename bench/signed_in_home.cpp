@@ -135,7 +135,8 @@ SignedInHome::SignedInHome(int chats) : m_chats(chats) {
     if (storePath != QDir(m_home).filePath(QStringLiteral("Documents/veltro_chats.sqlite")))
         throw std::runtime_error("unexpected store path " + storePath.toStdString());
     await(fillStore(chats, me, peer));
-    m_storeFiles = {storePath, storePath + QStringLiteral("-wal"), storePath + QStringLiteral("-shm")};
+    m_storeFiles = {storePath, storePath + QStringLiteral("-wal"),
+                    storePath + QStringLiteral("-shm")};
     for (const QString& file : m_storeFiles) copyOver(file, pristine(file));
 }
 

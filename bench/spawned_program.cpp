@@ -38,7 +38,8 @@ double SpawnedProgram::waitForLine(const std::function<bool(const QByteArray&)>&
             const QByteArray line = m_pending.left(end);
             m_pending.remove(0, end + 1);
             if (traced())
-                std::printf("%8.1f ms  %s\n", double(m_clock.nsecsElapsed()) / 1e6, line.constData());
+                std::printf("%8.1f ms  %s\n", double(m_clock.nsecsElapsed()) / 1e6,
+                            line.constData());
             if (done(line)) {
                 elapsedMs = double(m_clock.nsecsElapsed()) / 1e6;
                 loop.quit();

@@ -81,8 +81,8 @@ struct World {
         for (const QString& id : chatIds) {
             const HttpQuery query{{QStringLiteral("before_seq"), QString::number(1'000'000)},
                                   {QStringLiteral("limit"), QString::number(kMessagesPerChat)}};
-            const QJsonValue reply = await(
-                api->http().get(QStringLiteral("/chats/") + id + QStringLiteral("/messages"), query));
+            const QJsonValue reply = await(api->http().get(
+                QStringLiteral("/chats/") + id + QStringLiteral("/messages"), query));
             pages << QJsonDocument(reply.toArray()).toJson(QJsonDocument::Compact);
         }
     }
@@ -135,9 +135,8 @@ void BM_DeltaSync500ChatsOf100(benchmark::State& state) {
         }
         {
             auto store = w.freshStore();
-            auto sync = std::make_shared<SyncService>(*w.chats, w.me.id, *store,
-                                                      std::make_shared<NoUnackedReads>(), nullptr,
-                                                      *w.ws);
+            auto sync = std::make_shared<SyncService>(
+                *w.chats, w.me.id, *store, std::make_shared<NoUnackedReads>(), nullptr, *w.ws);
             QElapsedTimer wall;
             wall.start();
             const double cpu = w.clientCpuSeconds();

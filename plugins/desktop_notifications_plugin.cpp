@@ -1,9 +1,9 @@
 #include "desktop_notifications_plugin.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusMessage>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QVariantMap>
@@ -31,23 +31,27 @@ void DbusDesktopNotifications::listenForAnswers() {
                 SLOT(onNotificationClosed(uint, uint)));
 }
 
-QString DbusDesktopNotifications::escapeBody(const QString& body) { return body.toHtmlEscaped(); }
+QString DbusDesktopNotifications::escapeBody(const QString& body) {
+    return body.toHtmlEscaped();
+}
 
 void DbusDesktopNotifications::show(const QString& title, const QString& body,
                                     std::function<void()> onClick, std::function<void()> onClose) {
     listenForAnswers();
-    auto message = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                  QStringLiteral("Notify"));
+    auto message =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     message << m_appName << uint(0) << QString() << title << escapeBody(body)
             << QStringList{QStringLiteral("default"), QStringLiteral("Открыть")} << QVariantMap()
             << int(-1);
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, callbacks = Callbacks{std::move(onClick), std::move(onClose)}] {
                 watcher->deleteLater();
                 QDBusPendingReply<uint> reply = *watcher;
                 if (reply.isError()) {
-                    qCDebug(lcNotify).noquote() << "notification failed:" << reply.error().message();
+                    qCDebug(lcNotify).noquote()
+                        << "notification failed:" << reply.error().message();
                     return;
                 }
                 m_callbacks.insert(reply.value(), callbacks);

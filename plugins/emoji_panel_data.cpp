@@ -15,12 +15,15 @@ constexpr char32_t kFirstSkinTone = 0x1F3FB;
 constexpr char32_t kLastSkinTone = 0x1F3FF;
 constexpr char32_t kEmojiPresentation = 0xFE0F;
 
-bool isSkinTone(char32_t c) { return c >= kFirstSkinTone && c <= kLastSkinTone; }
+bool isSkinTone(char32_t c) {
+    return c >= kFirstSkinTone && c <= kLastSkinTone;
+}
 
 // The code points of "1F44B 1F3FB", or nothing when a field is not a valid code point.
 std::optional<std::vector<char32_t>> codePoints(QByteArrayView field) {
     std::vector<char32_t> out;
-    for (const QByteArrayView part : QByteArray::fromRawData(field.data(), field.size()).split(' ')) {
+    for (const QByteArrayView part :
+         QByteArray::fromRawData(field.data(), field.size()).split(' ')) {
         if (part.isEmpty()) continue;
         bool ok = false;
         const uint value = part.toUInt(&ok, 16);
@@ -81,7 +84,9 @@ QList<platform::EmojiCategory> parseEmojiTestData(QByteArrayView text) {
         const qsizetype semicolon = line.indexOf(';');
         const qsizetype hash = line.indexOf('#');
         if (semicolon < 0 || hash < semicolon) continue;
-        if (line.sliced(semicolon + 1, hash - semicolon - 1).trimmed() != QByteArrayView("fully-qualified")) continue;
+        if (line.sliced(semicolon + 1, hash - semicolon - 1).trimmed() !=
+            QByteArrayView("fully-qualified"))
+            continue;
         const auto points = codePoints(line.first(semicolon));
         if (!points) continue;
         const QString emojiText = QString::fromUcs4(points->data(), qsizetype(points->size()));

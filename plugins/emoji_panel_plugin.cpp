@@ -29,21 +29,27 @@ QList<platform::EmojiCategory> UnicodeEmojiPanel::catalogue() {
         timer.start();
         m_catalogue = readEmojiTestFile(m_dataFile);
         if (!m_catalogue) {
-            qCWarning(lcEmoji).noquote() << "emoji data" << m_dataFile
-                                         << "cannot be read: the emoji panel shows recently used emoji only";
+            qCWarning(lcEmoji).noquote()
+                << "emoji data" << m_dataFile
+                << "cannot be read: the emoji panel shows recently used emoji only";
             m_catalogue.emplace();
         } else {
             qsizetype count = 0;
             for (const auto& category : *m_catalogue) count += category.emoji.size();
-            qCDebug(lcEmoji).noquote() << "read" << count << "emoji in" << m_catalogue->size()
-                                       << "categories from" << m_dataFile << "in" << timer.elapsed() << "ms";
+            qCDebug(lcEmoji).noquote()
+                << "read" << count << "emoji in" << m_catalogue->size() << "categories from"
+                << m_dataFile << "in" << timer.elapsed() << "ms";
         }
     }
     return *m_catalogue;
 }
 
-QStringList UnicodeEmojiPanel::recentEmoji() const { return m_recents.emoji(); }
+QStringList UnicodeEmojiPanel::recentEmoji() const {
+    return m_recents.emoji();
+}
 
-void UnicodeEmojiPanel::recordUse(const QString& emoji) { m_recents.recordUse(emoji); }
+void UnicodeEmojiPanel::recordUse(const QString& emoji) {
+    m_recents.recordUse(emoji);
+}
 
 }  // namespace veltro::plugins

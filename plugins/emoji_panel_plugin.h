@@ -12,7 +12,8 @@ namespace veltro::plugins {
 // only. The recents live in the application's settings.
 class UnicodeEmojiPanel final : public platform::EmojiPanel {
 public:
-    static inline const QString systemDataFile = QStringLiteral("/usr/share/unicode/emoji/emoji-test.txt");
+    static inline const QString systemDataFile =
+        QStringLiteral("/usr/share/unicode/emoji/emoji-test.txt");
 
     // The system's data and the settings of the application's name (set before first use).
     UnicodeEmojiPanel();

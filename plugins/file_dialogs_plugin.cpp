@@ -51,7 +51,8 @@ QCoro::Task<QStringList> DesktopFileDialogs::choose(platform::FileTypeGroup grou
     PortalFileChooser portal(QDBusConnection::sessionBus());
     const QString folder = startFolder();
     const QString parent = portalParentWindow();
-    const PortalFileChooser::Answer answer = co_await portal.openFile(group, folder, parent, multiple);
+    const PortalFileChooser::Answer answer =
+        co_await portal.openFile(group, folder, parent, multiple);
     switch (answer.outcome) {
         case PortalFileChooser::Outcome::chosen:
             co_return answer.paths;
@@ -63,7 +64,8 @@ QCoro::Task<QStringList> DesktopFileDialogs::choose(platform::FileTypeGroup grou
     co_return co_await openToolkitDialog(std::move(group), multiple);
 }
 
-QCoro::Task<QStringList> DesktopFileDialogs::openToolkitDialog(platform::FileTypeGroup group, bool multiple) {
+QCoro::Task<QStringList> DesktopFileDialogs::openToolkitDialog(platform::FileTypeGroup group,
+                                                               bool multiple) {
     auto* dialog = new QFileDialog(nullptr, QString(), startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -13,10 +13,12 @@ const GstModuleEntry& GstModuleLoader::entry() {
     const std::lock_guard lock(m_mutex);
     if (m_entry) return *m_entry;
     QLibrary library(m_path);
-    const auto function = reinterpret_cast<GstModuleEntryFunction>(library.resolve(kGstModuleEntrySymbol));
+    const auto function =
+        reinterpret_cast<GstModuleEntryFunction>(library.resolve(kGstModuleEntrySymbol));
     const GstModuleEntry* entry = function ? function() : nullptr;
     if (!entry) {
-        const QString why = QStringLiteral("GStreamer module not loaded: %1").arg(library.errorString());
+        const QString why =
+            QStringLiteral("GStreamer module not loaded: %1").arg(library.errorString());
         qWarning().noquote() << why;
         throw std::runtime_error(why.toStdString());
     }

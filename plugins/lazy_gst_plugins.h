@@ -60,7 +60,8 @@ class LazyWebRtc final : public platform::WebRtc {
 public:
     explicit LazyWebRtc(std::shared_ptr<GstModuleLoader> module)
         : m_plugin(std::move(module), &GstModuleEntry::webRtc) {}
-    std::unique_ptr<platform::PeerConnection> createPeerConnection(QJsonObject configuration) override {
+    std::unique_ptr<platform::PeerConnection> createPeerConnection(
+        QJsonObject configuration) override {
         return m_plugin.get().createPeerConnection(std::move(configuration));
     }
 
@@ -73,7 +74,9 @@ class LazyAudioPlayback final : public platform::AudioPlayback {
 public:
     explicit LazyAudioPlayback(std::shared_ptr<GstModuleLoader> module)
         : m_plugin(std::move(module), &GstModuleEntry::audioPlayback) {}
-    std::unique_ptr<platform::AudioPlayer> createPlayer() override { return m_plugin.get().createPlayer(); }
+    std::unique_ptr<platform::AudioPlayer> createPlayer() override {
+        return m_plugin.get().createPlayer();
+    }
 
 private:
     ModulePlugin<platform::AudioPlayback, platform::AudioPlaybackError> m_plugin;

@@ -26,18 +26,21 @@ constexpr MpvOption kSharedOptions[] = {
     {"sub-auto", "no", false},
     {"audio-file-auto", "no", false},
     {"cover-art-auto", "no", false},
-    {"hwdec", "auto-copy-safe", false},  // the shared video configuration: hardware decoding that copies back
+    {"hwdec", "auto-copy-safe",
+     false},  // the shared video configuration: hardware decoding that copies back
 };
 
 void apply(const MpvLibrary& mpv, mpv_handle* handle, const MpvOption& option) {
     const int status = mpv.setOptionString(handle, option.name, option.value);
     if (status >= 0 || (!option.required && status == MPV_ERROR_OPTION_NOT_FOUND)) return;
-    throw platform::MediaPlayerError(std::string("media engine: ") + option.name + ": " + mpv.errorString(status));
+    throw platform::MediaPlayerError(std::string("media engine: ") + option.name + ": " +
+                                     mpv.errorString(status));
 }
 
 }  // namespace
 
-void applyEngineOptions(const MpvLibrary& mpv, mpv_handle* handle, const std::vector<MpvOption>& extra) {
+void applyEngineOptions(const MpvLibrary& mpv, mpv_handle* handle,
+                        const std::vector<MpvOption>& extra) {
     for (const MpvOption& option : kSharedOptions) apply(mpv, handle, option);
     for (const MpvOption& option : extra) apply(mpv, handle, option);
 }

@@ -17,6 +17,7 @@ struct MpvOption {
 // Sets, before mpv_initialize, the options every player of the program starts with, so that
 // nothing from outside the program runs or is read, then `extra`. Throws
 // platform::MediaPlayerError when a required option is refused.
-void applyEngineOptions(const MpvLibrary& mpv, mpv_handle* handle, const std::vector<MpvOption>& extra);
+void applyEngineOptions(const MpvLibrary& mpv, mpv_handle* handle,
+                        const std::vector<MpvOption>& extra);
 
 }  // namespace veltro::plugins

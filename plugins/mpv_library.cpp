@@ -22,7 +22,8 @@ std::shared_ptr<const MpvLibrary> open(const QString& fileName) {
     void* handle = dlopen(fileName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        throw platform::MediaPlayerError(std::string("media engine not loaded: ") + (why ? why : "?"));
+        throw platform::MediaPlayerError(std::string("media engine not loaded: ") +
+                                         (why ? why : "?"));
     }
     auto library = std::make_shared<MpvLibrary>();
     try {

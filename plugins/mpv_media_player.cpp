@@ -22,7 +22,9 @@ MpvMediaPlayer::MpvMediaPlayer(MpvMediaPlayerSettings settings) : m_settings(std
     m_workers.setMaxThreadCount(std::max(1, m_settings.workers));
 }
 
-MpvMediaPlayer::~MpvMediaPlayer() { m_workers.waitForDone(); }
+MpvMediaPlayer::~MpvMediaPlayer() {
+    m_workers.waitForDone();
+}
 
 std::unique_ptr<platform::VideoPlayer> MpvMediaPlayer::createPlayer() {
     return std::make_unique<MpvVideoPlayer>(
@@ -34,8 +36,8 @@ bool MpvMediaPlayer::isAllowedSource(const QString& source) {
     return platform::isWebAddress(QUrl(source, QUrl::StrictMode));
 }
 
-QCoro::Task<platform::VideoStill> MpvMediaPlayer::videoStill(QString source,
-                                                             platform::VideoStillSettings settings) {
+QCoro::Task<platform::VideoStill> MpvMediaPlayer::videoStill(
+    QString source, platform::VideoStillSettings settings) {
     if (!isAllowedSource(source)) throw platform::MediaPlayerError("media engine: source refused");
     const std::shared_ptr<const MpvLibrary> mpv = MpvLibrary::load(m_settings.libraryName);
     // The engine refuses to start under a locale that writes numbers differently.

@@ -9,23 +9,23 @@ namespace veltro::plugins {
 
 struct MpvMediaPlayerSettings {
     QString libraryName = QStringLiteral("libmpv.so.2");
-    int workers = 2;  // videos read at the same time
+    int workers = 2;      // videos read at the same time
     QString audioOutput;  // the playing players' audio output; "" for the engine's default
 };
 
 // The media engine (libmpv) behind the media player interface. The library is opened on the
 // first still or the first opened source and kept. A still is taken by a player of its own on a
 // worker thread, rendered through the engine's software render API and destroyed before the
-// answer; a playing player (`MpvVideoPlayer`) lives as long as the view that holds it. The engine reads no
-// configuration file, runs no script and no stream extractor, and opens only local files and
-// http(s) addresses.
+// answer; a playing player (`MpvVideoPlayer`) lives as long as the view that holds it. The engine
+// reads no configuration file, runs no script and no stream extractor, and opens only local files
+// and http(s) addresses.
 class MpvMediaPlayer final : public platform::MediaPlayer {
 public:
     explicit MpvMediaPlayer(MpvMediaPlayerSettings settings = {});
     ~MpvMediaPlayer() override;
 
-    QCoro::Task<platform::VideoStill> videoStill(QString source,
-                                                 platform::VideoStillSettings settings = {}) override;
+    QCoro::Task<platform::VideoStill> videoStill(
+        QString source, platform::VideoStillSettings settings = {}) override;
 
     // Its players must not outlive it.
     std::unique_ptr<platform::VideoPlayer> createPlayer() override;

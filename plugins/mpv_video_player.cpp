@@ -82,19 +82,22 @@ struct MpvVideoPlayer::Engine : std::enable_shared_from_this<MpvVideoPlayer::Eng
     void start(mpv_handle* madeHandle, mpv_render_context* madeRender) {
         handle = madeHandle;
         render = madeRender;
-        mpv->setWakeupCallback(handle, [](void* self) { static_cast<Engine*>(self)->wake(); }, this);
+        mpv->setWakeupCallback(
+            handle, [](void* self) { static_cast<Engine*>(self)->wake(); }, this);
         mpv->observeProperty(handle, kWidth, "dwidth", MPV_FORMAT_INT64);
         mpv->observeProperty(handle, kPause, "pause", MPV_FORMAT_FLAG);
         mpv->observeProperty(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
         mpv->observeProperty(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
         mpv->observeProperty(handle, kIdle, "idle-active", MPV_FORMAT_FLAG);
-        mpv->renderSetUpdateCallback(render, [](void* self) { static_cast<Engine*>(self)->frameReady(); }, this);
+        mpv->renderSetUpdateCallback(
+            render, [](void* self) { static_cast<Engine*>(self)->frameReady(); }, this);
         renderThread = std::thread([this] { renderLoop(); });
     }
 
     // From the engine's threads: the events are handled on the owner's thread.
     void wake() {
-        QMetaObject::invokeMethod(receiver.get(), [this] { drainEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver.get(), [this] { drainEvents(); }, Qt::QueuedConnection);
     }
 
     void frameReady() {
@@ -117,49 +120,54 @@ struct MpvVideoPlayer::Engine : std::enable_shared_from_this<MpvVideoPlayer::Eng
 
     void onEvent(const mpv_event& event) {
         switch (event.event_id) {
-        case MPV_EVENT_FILE_LOADED:
-            fileLoaded = true;
-            reportPlaying();
-            break;
-        case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-            if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
-                fileLoaded = false;
+            case MPV_EVENT_FILE_LOADED:
+                fileLoaded = true;
                 reportPlaying();
-                if (handlers.failed) handlers.failed(QString::fromUtf8(mpv->errorString(end->error)));
+                break;
+            case MPV_EVENT_END_FILE: {
+                const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+                if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
+                    fileLoaded = false;
+                    reportPlaying();
+                    if (handlers.failed)
+                        handlers.failed(QString::fromUtf8(mpv->errorString(end->error)));
+                }
+                break;
             }
-            break;
-        }
-        case MPV_EVENT_PROPERTY_CHANGE:
-            propertyChanged(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
-            break;
-        default:
-            break;
+            case MPV_EVENT_PROPERTY_CHANGE:
+                propertyChanged(event.reply_userdata,
+                                *static_cast<const mpv_event_property*>(event.data));
+                break;
+            default:
+                break;
         }
     }
 
     void propertyChanged(uint64_t id, const mpv_event_property& property) {
         const bool known = property.format != MPV_FORMAT_NONE && property.data;
         switch (id) {
-        case kWidth:
-            if (handlers.videoWidth) handlers.videoWidth(known ? int(*static_cast<int64_t*>(property.data)) : 0);
-            break;
-        case kPause:
-            paused = !known || *static_cast<int*>(property.data) != 0;
-            reportPlaying();
-            break;
-        case kIdle:
-            idle = !known || *static_cast<int*>(property.data) != 0;
-            reportPlaying();
-            break;
-        case kTimePos:
-            if (known && handlers.position) handlers.position(fromSeconds(*static_cast<double*>(property.data)));
-            break;
-        case kDuration:
-            if (known && handlers.duration) handlers.duration(fromSeconds(*static_cast<double*>(property.data)));
-            break;
-        default:
-            break;
+            case kWidth:
+                if (handlers.videoWidth)
+                    handlers.videoWidth(known ? int(*static_cast<int64_t*>(property.data)) : 0);
+                break;
+            case kPause:
+                paused = !known || *static_cast<int*>(property.data) != 0;
+                reportPlaying();
+                break;
+            case kIdle:
+                idle = !known || *static_cast<int*>(property.data) != 0;
+                reportPlaying();
+                break;
+            case kTimePos:
+                if (known && handlers.position)
+                    handlers.position(fromSeconds(*static_cast<double*>(property.data)));
+                break;
+            case kDuration:
+                if (known && handlers.duration)
+                    handlers.duration(fromSeconds(*static_cast<double*>(property.data)));
+                break;
+            default:
+                break;
         }
     }
 
@@ -200,7 +208,8 @@ struct MpvVideoPlayer::Engine : std::enable_shared_from_this<MpvVideoPlayer::Eng
         if (videoWidth < 1 || videoHeight < 1) return {};
         int shown = wanted ? int(videoWidth) : 16;
         if (wanted && width > 0) shown = std::min<int>(width, int(videoWidth));
-        const int height = std::max(1, int(std::lround(double(shown) * double(videoHeight) / double(videoWidth))));
+        const int height =
+            std::max(1, int(std::lround(double(shown) * double(videoHeight) / double(videoWidth))));
         QImage frame(std::max(1, shown), height, QImage::Format_RGB32);
         int size[2] = {frame.width(), frame.height()};
         char format[] = "bgr0";  // the byte order of Format_RGB32 on this platform
@@ -258,12 +267,15 @@ void makeEngine(const MpvLibrary& mpv, const QByteArrayList& options, Made& made
         }
         applyEngineOptions(mpv, handle, extra);
         if (const int status = mpv.initialize(handle); status < 0) {
-            throw MediaPlayerError(std::string("media engine: initialize: ") + mpv.errorString(status));
+            throw MediaPlayerError(std::string("media engine: initialize: ") +
+                                   mpv.errorString(status));
         }
         char apiType[] = MPV_RENDER_API_TYPE_SW;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
         if (const int status = mpv.renderCreate(&made.render, handle, params); status < 0) {
-            throw MediaPlayerError(std::string("media engine: render context: ") + mpv.errorString(status));
+            throw MediaPlayerError(std::string("media engine: render context: ") +
+                                   mpv.errorString(status));
         }
     } catch (...) {
         mpv.terminateDestroy(handle);
@@ -272,19 +284,21 @@ void makeEngine(const MpvLibrary& mpv, const QByteArrayList& options, Made& made
     made.handle = handle;
 }
 
-QCoro::Task<void> openOn(std::shared_ptr<MpvVideoPlayer::Engine> engine, QString source, bool play) {
-    if (!MpvMediaPlayer::isAllowedSource(source)) throw MediaPlayerError("media engine: source refused");
+QCoro::Task<void> openOn(std::shared_ptr<MpvVideoPlayer::Engine> engine, QString source,
+                         bool play) {
+    if (!MpvMediaPlayer::isAllowedSource(source))
+        throw MediaPlayerError("media engine: source refused");
     if (engine->mpv) throw MediaPlayerError("media engine: the player is already open");
     engine->mpv = MpvLibrary::load(engine->setup.libraryName);
     // The engine refuses to start under a locale that writes numbers differently.
     std::setlocale(LC_NUMERIC, "C");
 
-    QByteArrayList options = {"pause",        play ? "no" : "yes",
-                              "idle",         "yes",
-                              "keep-open",    "yes",
-                              "loop-file",    "no",
+    QByteArrayList options = {"pause",         play ? "no" : "yes",
+                              "idle",          "yes",
+                              "keep-open",     "yes",
+                              "loop-file",     "no",
                               "loop-playlist", engine->endless ? "inf" : "no",
-                              "volume",       QByteArray::number(engine->volume)};
+                              "volume",        QByteArray::number(engine->volume)};
     if (!engine->setup.audioOutput.isEmpty()) options << "ao" << engine->setup.audioOutput.toUtf8();
 
     auto made = std::make_shared<Made>();
@@ -292,7 +306,8 @@ QCoro::Task<void> openOn(std::shared_ptr<MpvVideoPlayer::Engine> engine, QString
     promise->start();
     QFuture<void> answer = promise->future();
     const std::shared_ptr<const MpvLibrary> mpv = engine->mpv;
-    QThreadPool* workers = engine->setup.workers ? engine->setup.workers : QThreadPool::globalInstance();
+    QThreadPool* workers =
+        engine->setup.workers ? engine->setup.workers : QThreadPool::globalInstance();
     workers->start([mpv, options, made, promise] {
         try {
             makeEngine(*mpv, options, *made);
@@ -325,7 +340,9 @@ MpvVideoPlayer::~MpvVideoPlayer() {
     m_engine->shutdown();
 }
 
-void MpvVideoPlayer::setHandlers(Handlers handlers) { m_engine->handlers = std::move(handlers); }
+void MpvVideoPlayer::setHandlers(Handlers handlers) {
+    m_engine->handlers = std::move(handlers);
+}
 
 void MpvVideoPlayer::setFrameSink(platform::VideoFrameSink* sink) {
     const std::lock_guard lock(m_engine->frameMutex);
@@ -343,7 +360,9 @@ void MpvVideoPlayer::setVolume(int volume) {
     m_engine->setProperty("volume", QByteArray::number(m_engine->volume));
 }
 
-QCoro::Task<void> MpvVideoPlayer::open(QString source, bool play) { return openOn(m_engine, std::move(source), play); }
+QCoro::Task<void> MpvVideoPlayer::open(QString source, bool play) {
+    return openOn(m_engine, std::move(source), play);
+}
 
 void MpvVideoPlayer::play() {
     if (!m_engine->open()) return;
@@ -353,17 +372,21 @@ void MpvVideoPlayer::play() {
     m_engine->setProperty("pause", "no");
 }
 
-void MpvVideoPlayer::pause() { m_engine->setProperty("pause", "yes"); }
+void MpvVideoPlayer::pause() {
+    m_engine->setProperty("pause", "yes");
+}
 
 void MpvVideoPlayer::seek(std::chrono::milliseconds position) {
-    const QByteArray seconds = QByteArray::number(double(std::max<qint64>(0, position.count())) / 1000.0, 'f', 3);
+    const QByteArray seconds =
+        QByteArray::number(double(std::max<qint64>(0, position.count())) / 1000.0, 'f', 3);
     m_engine->command({"seek", seconds.constData(), "absolute"});
 }
 
 std::optional<double> MpvVideoPlayer::engineNumber(const char* name) const {
     if (!m_engine->open()) return std::nullopt;
     double value = 0;
-    if (m_engine->mpv->getProperty(m_engine->handle, name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
+    if (m_engine->mpv->getProperty(m_engine->handle, name, MPV_FORMAT_DOUBLE, &value) < 0)
+        return std::nullopt;
     return value;
 }
 

@@ -50,7 +50,8 @@ private:
                             {"idle", "yes", true}});
         check(mpv.initialize(m_handle), "initialize");
         char apiType[] = MPV_RENDER_API_TYPE_SW;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
         check(mpv.renderCreate(&m_render, m_handle, params), "render context");
         // A new frame wakes the event wait below.
         mpv.renderSetUpdateCallback(
@@ -69,7 +70,8 @@ public:
     void pump(std::chrono::milliseconds wait) {
         const mpv_event* event = m_mpv.waitEvent(m_handle, double(wait.count()) / 1000.0);
         for (; event && event->event_id != MPV_EVENT_NONE; event = m_mpv.waitEvent(m_handle, 0)) {
-            if (event->event_id == MPV_EVENT_SHUTDOWN) throw MediaPlayerError("media engine shut down");
+            if (event->event_id == MPV_EVENT_SHUTDOWN)
+                throw MediaPlayerError("media engine shut down");
             if (event->event_id == MPV_EVENT_END_FILE) {
                 const auto* end = static_cast<const mpv_event_end_file*>(event->data);
                 if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
@@ -109,13 +111,15 @@ public:
 
     std::optional<int> integer(const char* name) {
         int64_t value = 0;
-        if (m_mpv.getProperty(m_handle, name, MPV_FORMAT_INT64, &value) < 0 || value < 1) return std::nullopt;
+        if (m_mpv.getProperty(m_handle, name, MPV_FORMAT_INT64, &value) < 0 || value < 1)
+            return std::nullopt;
         return int(value);
     }
 
     std::optional<qint64> durationMs() {
         double seconds = 0;
-        if (m_mpv.getProperty(m_handle, "duration", MPV_FORMAT_DOUBLE, &seconds) < 0) return std::nullopt;
+        if (m_mpv.getProperty(m_handle, "duration", MPV_FORMAT_DOUBLE, &seconds) < 0)
+            return std::nullopt;
         if (!(seconds >= 1e-6)) return std::nullopt;
         return qint64(std::floor(seconds * 1000.0));
     }
@@ -131,7 +135,8 @@ private:
 
     void check(int status, const char* what) {
         if (status < 0) {
-            throw MediaPlayerError(std::string("media engine: ") + what + ": " + m_mpv.errorString(status));
+            throw MediaPlayerError(std::string("media engine: ") + what + ": " +
+                                   m_mpv.errorString(status));
         }
     }
 
@@ -172,7 +177,8 @@ platform::VideoStill readVideoStill(const MpvLibrary& mpv, const QString& source
     clock.start();
     while (!player.rendered()) {
         const auto left = settings.firstFrameTimeout - std::chrono::milliseconds(clock.elapsed());
-        if (left <= std::chrono::milliseconds(0)) throw MediaPlayerError("media engine: no first frame in time");
+        if (left <= std::chrono::milliseconds(0))
+            throw MediaPlayerError("media engine: no first frame in time");
         player.pump(std::min(left, std::chrono::milliseconds(20)));
     }
     const QByteArray seekTo = QByteArray::number(double(settings.seekTo.count()) / 1000.0, 'f', 3);

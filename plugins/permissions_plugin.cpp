@@ -55,7 +55,8 @@ QCoro::Task<platform::PermissionStatus> DevicePermissions::request(platform::Per
         co_await qCoro(this, &DevicePermissions::looked);
         if (!self || !m_devices) co_return platform::PermissionStatus::Denied;
     }
-    const bool present = kind == platform::PermissionKind::Camera ? m_devices->camera : m_devices->microphone;
+    const bool present =
+        kind == platform::PermissionKind::Camera ? m_devices->camera : m_devices->microphone;
     co_return present ? platform::PermissionStatus::Granted : platform::PermissionStatus::Denied;
 }
 

@@ -118,9 +118,9 @@ QVariant PortalFileChooser::filters(const platform::FileTypeGroup& group) {
 }
 
 QCoro::Task<PortalFileChooser::Answer> PortalFileChooser::openFile(platform::FileTypeGroup group,
-                                                                  QString folder,
-                                                                  QString parentWindow,
-                                                                  bool multiple) {
+                                                                   QString folder,
+                                                                   QString parentWindow,
+                                                                   bool multiple) {
     if (!m_bus.isConnected()) co_return Answer{};
     registerTypes();
     const QString token =
@@ -136,20 +136,22 @@ QCoro::Task<PortalFileChooser::Answer> PortalFileChooser::openFile(platform::Fil
     if (!folder.isEmpty()) {
         options.insert(QStringLiteral("current_folder"), QFile::encodeName(folder).append('\0'));
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("OpenFile"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("OpenFile"));
     call << parentWindow << group.label << options;
     const QDBusPendingCall pending = m_bus.asyncCall(call);
     const QDBusMessage reply = co_await pending;
     const QList<QVariant> arguments = reply.arguments();
     if (reply.type() != QDBusMessage::ReplyMessage || arguments.isEmpty()) {
-        m_bus.disconnect(kService, path, kRequestInterface, kResponse, request.get(), kResponseSlot);
+        m_bus.disconnect(kService, path, kRequestInterface, kResponse, request.get(),
+                         kResponseSlot);
         co_return Answer{};
     }
     // A portal older than the handle token picks its own request object.
     const QString handle = arguments.constFirst().value<QDBusObjectPath>().path();
     if (!handle.isEmpty() && handle != path) {
-        m_bus.disconnect(kService, path, kRequestInterface, kResponse, request.get(), kResponseSlot);
+        m_bus.disconnect(kService, path, kRequestInterface, kResponse, request.get(),
+                         kResponseSlot);
         path = handle;
         m_bus.connect(kService, path, kRequestInterface, kResponse, request.get(), kResponseSlot);
     }

@@ -22,8 +22,8 @@ public:
     // One existing local file of `group` (several with `multiple`), the chooser opening in
     // `folder`; unavailable when no portal takes the request. `parentWindow` is the portal's
     // window identifier, or empty.
-    QCoro::Task<Answer> openFile(platform::FileTypeGroup group, QString folder, QString parentWindow,
-                                 bool multiple = false);
+    QCoro::Task<Answer> openFile(platform::FileTypeGroup group, QString folder,
+                                 QString parentWindow, bool multiple = false);
 
     // The portal's filter list: the group's extensions as glob patterns, in lower and upper
     // case (the chooser may match case-sensitively), as "a(sa(us))".

@@ -56,8 +56,8 @@ QDBusMessage call(const QString& path, const QString& interface, const QString& 
     return QDBusMessage::createMethodCall(kSecrets, path, interface, method);
 }
 
-QDBusPendingCall getProperty(const QDBusConnection& bus, const QString& path, const QString& interface,
-                             const QString& name) {
+QDBusPendingCall getProperty(const QDBusConnection& bus, const QString& path,
+                             const QString& interface, const QString& name) {
     QDBusMessage get = call(path, kProperties, QStringLiteral("Get"));
     get << interface << name;
     return bus.asyncCall(get, kTimeoutMs);
@@ -116,7 +116,8 @@ SecretServiceEntries searchSecretService(const QString& service) {
     QDBusPendingReply<Secrets> gettingSecrets = bus.asyncCall(getSecrets, kTimeoutMs);
     QList<QDBusPendingCall> gettingAttributes;
     for (const QDBusObjectPath& item : unlocked)
-        gettingAttributes << getProperty(bus, item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
+        gettingAttributes << getProperty(bus, item.path(),
+                                         QStringLiteral("org.freedesktop.Secret.Item"),
                                          QStringLiteral("Attributes"));
     gettingSecrets.waitForFinished();
     bool everyEntryRead = !gettingSecrets.isError();

@@ -7,14 +7,14 @@
 #include <QCoroFuture>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QFuture>
 #include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <QPromise>
+#include <QSet>
 #include <QThread>
 
 #include <memory>
@@ -68,7 +68,8 @@ bool secretServiceOnBus() {
 // keyring, is "not locked": the entry is then simply not there.
 bool defaultKeyringLocked() {
     QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets/aliases/default"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
@@ -85,7 +86,8 @@ struct ReadAhead {
 QMutex readAheadsMutex;
 QHash<QString, ReadAhead> readAheads;
 
-std::optional<QFuture<SecretServiceEntries>> readAheadFor(const QString& service, const QString& key) {
+std::optional<QFuture<SecretServiceEntries>> readAheadFor(const QString& service,
+                                                          const QString& key) {
     const QMutexLocker lock(&readAheadsMutex);
     const auto found = readAheads.constFind(service);
     if (found == readAheads.constEnd() || found->changed.contains(key)) return std::nullopt;
@@ -94,15 +96,19 @@ std::optional<QFuture<SecretServiceEntries>> readAheadFor(const QString& service
 
 void forgetReadAhead(const QString& service, const QString& key) {
     const QMutexLocker lock(&readAheadsMutex);
-    if (const auto found = readAheads.find(service); found != readAheads.end()) found->changed.insert(key);
+    if (const auto found = readAheads.find(service); found != readAheads.end())
+        found->changed.insert(key);
 }
 
 [[noreturn]] void fail(const KeychainSecureStorage::Outcome& outcome) {
     const bool noKeyring = outcome.error == QKeychain::NoBackendAvailable ||
                            outcome.error == QKeychain::NotImplemented || outcome.noSecretService;
-    throw platform::SecureStorageError(
-        QStringLiteral("secure storage error %1: %2").arg(outcome.error).arg(outcome.errorString).toStdString(),
-        noKeyring ? platform::SecureStorageError::Kind::absent : platform::SecureStorageError::Kind::unanswered);
+    throw platform::SecureStorageError(QStringLiteral("secure storage error %1: %2")
+                                           .arg(outcome.error)
+                                           .arg(outcome.errorString)
+                                           .toStdString(),
+                                       noKeyring ? platform::SecureStorageError::Kind::absent
+                                                 : platform::SecureStorageError::Kind::unanswered);
 }
 
 }  // namespace
@@ -122,7 +128,8 @@ void KeychainSecureStorage::readAhead(const QString& service) {
     });
 }
 
-QCoro::Task<KeychainSecureStorage::Outcome> KeychainSecureStorage::run(std::function<QKeychain::Job*()> makeJob) {
+QCoro::Task<KeychainSecureStorage::Outcome> KeychainSecureStorage::run(
+    std::function<QKeychain::Job*()> makeJob) {
     // The answer is kept in a promise, so it is not lost whether it comes before or after the
     // wait begins.
     auto answer = std::make_shared<QPromise<Outcome>>();
@@ -173,7 +180,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
         // Changed while the read-ahead was under way: it may hold the entry as it was.
         if (entries.complete && readAheadFor(m_service, key)) {
             const auto text = entries.texts.constFind(key);
-            co_return text == entries.texts.constEnd() ? std::nullopt : std::optional<QString>(*text);
+            co_return text == entries.texts.constEnd() ? std::nullopt
+                                                       : std::optional<QString>(*text);
         }
     }
     co_return co_await readFromKeyring(std::move(key));
@@ -201,7 +209,8 @@ QCoro::Task<void> KeychainSecureStorage::remove(QString key) {
         return job;
     };
     const Outcome outcome = co_await run(std::move(make));
-    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound) fail(outcome);
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        fail(outcome);
 }
 
 }  // namespace veltro::plugins

@@ -32,7 +32,7 @@ public:
     struct Outcome {
         int error = 0;  // QKeychain::Error
         QString errorString;
-        QString text;  // a read's secret
+        QString text;                  // a read's secret
         bool keyringLocked = false;    // not found: the default keyring is locked
         bool noSecretService = false;  // failed: no Secret Service can answer on this bus
     };

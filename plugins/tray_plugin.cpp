@@ -12,7 +12,9 @@ namespace veltro::plugins {
 SystemTray::SystemTray() = default;
 SystemTray::~SystemTray() = default;
 
-bool SystemTray::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool SystemTray::isAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 QSystemTrayIcon& SystemTray::icon() {
     if (!m_icon) {
@@ -34,7 +36,9 @@ void SystemTray::setIcon(const QString& pngPath) {
     tray.show();
 }
 
-void SystemTray::setToolTip(const QString& text) { icon().setToolTip(text); }
+void SystemTray::setToolTip(const QString& text) {
+    icon().setToolTip(text);
+}
 
 void SystemTray::setContextMenu(const QList<platform::TrayMenuItem>& items) {
     auto menu = std::make_unique<QMenu>();

@@ -51,13 +51,17 @@ void QtWindowControl::minimize() {
     if (m_window) m_window->showMinimized();
 }
 
-bool QtWindowControl::isVisible() const { return m_window && m_window->isVisible(); }
+bool QtWindowControl::isVisible() const {
+    return m_window && m_window->isVisible();
+}
 
 bool QtWindowControl::isMinimized() const {
     return m_window && m_window->windowState() == Qt::WindowMinimized;
 }
 
-bool QtWindowControl::isFocused() const { return m_window && m_window->isActive(); }
+bool QtWindowControl::isFocused() const {
+    return m_window && m_window->isActive();
+}
 
 void QtWindowControl::destroy() {
     m_destroying = true;

@@ -1,13 +1,13 @@
 #include "main/engine_host.h"
 #include "platform/app_font_files.h"
 #include "platform/plugin_registry.h"
+#include "platform/window_control.h"
 #include "register_plugins.h"
 #include "runner_log.h"
-#include "platform/window_control.h"
 #include "secure_storage_plugin.h"
 #include "single_instance.h"
-#include "window_placement.h"
 #include "version.h"
+#include "window_placement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -22,10 +22,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <csignal>
-#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
+#include <memory>
 
 namespace {
 using veltro::runner::lcRunner;
@@ -101,25 +101,25 @@ int main(int argc, char** argv) {
     application.setQuitOnLastWindowClosed(false);
 
     // The start record: `app` and the assets in "data" beside the program.
-    const QString dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    const QString dataDir =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     const QString appPath = QDir(dataDir).filePath(QStringLiteral("libapp.so"));
 
     // Qt's device-pixel scaling stands in for the DPI arithmetic: these are logical pixels.
     auto window = std::make_unique<QQuickWindow>();
     window->setTitle(QString::fromLatin1(veltro::runner::kWindowTitle));
     veltro::runner::placeMainWindow(*window, {kOriginX, kOriginY}, {kWidth, kHeight});
-    QObject::connect(window.get(), &QWindow::visibleChanged, window.get(),
-                     [w = window.get()](bool visible) {
-                         qCDebug(lcRunner).noquote()
-                             << (visible ? "main window shown:" : "main window hidden:") << w->title();
-                     });
+    QObject::connect(
+        window.get(), &QWindow::visibleChanged, window.get(), [w = window.get()](bool visible) {
+            qCDebug(lcRunner).noquote()
+                << (visible ? "main window shown:" : "main window hidden:") << w->title();
+        });
     auto engine = std::make_unique<QQmlEngine>();
     engine->addImportPath(QDir(dataDir).filePath(QStringLiteral("qml")));
 
     veltro::platform::PluginRegistry registry;
-    veltro::runner::registerAllPlugins(registry, *window, dataDir, [] {
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    });
+    veltro::runner::registerAllPlugins(
+        registry, *window, dataDir, [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
 
     QObject::connect(&instance, &veltro::runner::SingleInstance::launched, &application,
                      [&registry](const QStringList& launchArguments) {
@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
                      });
 
     QLibrary appLibrary(appPath);
-    auto entry = reinterpret_cast<veltro::AppEntryFunction>(appLibrary.resolve(veltro::kAppEntrySymbol));
+    auto entry =
+        reinterpret_cast<veltro::AppEntryFunction>(appLibrary.resolve(veltro::kAppEntrySymbol));
     if (!entry) {
         qCritical().noquote() << "runner: cannot load app:" << appLibrary.errorString();
         return 1;

@@ -46,8 +46,8 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
                         const QString& dataDir, std::function<void()> requestQuit) {
     using namespace veltro::platform;
     using namespace veltro::plugins;
-    const auto gstreamer =
-        std::make_shared<GstModuleLoader>(QDir(dataDir).filePath(QString::fromLatin1(kGstModuleFileName)));
+    const auto gstreamer = std::make_shared<GstModuleLoader>(
+        QDir(dataDir).filePath(QString::fromLatin1(kGstModuleFileName)));
     const auto deviceFound = [gstreamer](const QString& deviceClass) {
         try {
             return gstreamer->entry().deviceFound(deviceClass);
@@ -75,7 +75,8 @@ void registerAllPlugins(platform::PluginRegistry& registry, QQuickWindow& window
     registry.registerPlugin<VolumeControl>(placeholder<VolumeControl>());
     registry.registerPlugin<WindowControl>(
         std::make_shared<QtWindowControl>(window, std::move(requestQuit)));
-    for (const auto& name : registry.names()) qCDebug(lcRunner).noquote() << "registered plug-in" << name;
+    for (const auto& name : registry.names())
+        qCDebug(lcRunner).noquote() << "registered plug-in" << name;
 }
 
 }  // namespace veltro::runner

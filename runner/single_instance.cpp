@@ -96,7 +96,8 @@ bool SingleInstance::handOver(const QStringList& arguments, int timeoutMs) const
     socket.write(message);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
     while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
     }
     char reply = 0;
     return socket.getChar(&reply) && reply == kTaken;

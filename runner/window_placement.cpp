@@ -8,11 +8,13 @@
 
 namespace veltro::runner {
 
-WindowPlacement placeWithin(const QRect& available, QPoint origin, QSize size, const QMargins& frame) {
+WindowPlacement placeWithin(const QRect& available, QPoint origin, QSize size,
+                            const QMargins& frame) {
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     // On an area smaller than the offset itself the frame starts at its corner.
-    const QPoint offset(std::clamp(origin.x(), 0, std::max(0, available.width() - frameSize.width() - 1)),
-                        std::clamp(origin.y(), 0, std::max(0, available.height() - frameSize.height() - 1)));
+    const QPoint offset(
+        std::clamp(origin.x(), 0, std::max(0, available.width() - frameSize.width() - 1)),
+        std::clamp(origin.y(), 0, std::max(0, available.height() - frameSize.height() - 1)));
     const QSize room = available.size() - QSize(offset.x(), offset.y()) - frameSize;
     return {available.topLeft() + offset,
             QSize(std::clamp(size.width(), 1, std::max(1, room.width())),

@@ -16,7 +16,8 @@ struct WindowPlacement {
 
 // The frame's corner `origin` away from the top-left of the screen's available area (the screen
 // less its panels and docks), the content shrunk where frame and content would reach past it.
-WindowPlacement placeWithin(const QRect& available, QPoint origin, QSize size, const QMargins& frame);
+WindowPlacement placeWithin(const QRect& available, QPoint origin, QSize size,
+                            const QMargins& frame);
 
 // Places the window within its screen's available area before it is first shown, and once more
 // when it is first exposed, should the frame the window manager drew around it then reach past

@@ -31,14 +31,14 @@
 #include "features/settings/settings_services.h"
 #include "main/screen_composition.h"
 #include "platform/app_version_info.h"
-#include "platform/audio_recording.h"
 #include "platform/audio_playback.h"
+#include "platform/audio_recording.h"
 #include "platform/biometrics.h"
 #include "platform/desktop_notifications.h"
 #include "platform/emoji_panel.h"
 #include "platform/file_dialogs.h"
-#include "platform/media_player.h"
 #include "platform/geolocation.h"
+#include "platform/media_player.h"
 #include "platform/permissions.h"
 #include "platform/plugin_registry.h"
 #include "platform/secure_storage.h"
@@ -71,7 +71,8 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
 
     m_authApi = std::make_shared<AuthApi>(m_apiClient);
     m_auth = new AuthController(
-        m_authApi, m_values.tokenStorage, [this] { return clearLocalData(); }, m_preferences, {}, this);
+        m_authApi, m_values.tokenStorage, [this] { return clearLocalData(); }, m_preferences, {},
+        this);
     m_auth->watchSessionExpiry(*m_apiClient);
 
     MediaProviders::Inputs media;
@@ -96,33 +97,42 @@ AppContext::AppContext(StartupValues values, Platform platform, QObject* parent)
     auto geolocation = m_plugins ? m_plugins->get<platform::Geolocation>() : nullptr;
     chats.geolocation = geolocation.get();
     platform::Preferences* preferences = m_preferences.get();
-    chats.unackedReadsFor = [preferences](const QString& userId) -> std::shared_ptr<UnackedReadsStore> {
-        return std::make_shared<PrefsUnackedReadsStore>([preferences] { return preferences; }, userId);
+    chats.unackedReadsFor =
+        [preferences](const QString& userId) -> std::shared_ptr<UnackedReadsStore> {
+        return std::make_shared<PrefsUnackedReadsStore>([preferences] { return preferences; },
+                                                        userId);
     };
     m_chats = new ChatsProviders(chats, {}, this);
     if (platform.engine) ChatsProviders::install(*platform.engine, *m_chats);
-    auto* emoji = new EmojiPanelHost(m_plugins ? m_plugins->get<platform::EmojiPanel>() : nullptr, {}, this);
+    auto* emoji =
+        new EmojiPanelHost(m_plugins ? m_plugins->get<platform::EmojiPanel>() : nullptr, {}, this);
     if (platform.engine) EmojiPanelHost::install(*platform.engine, *emoji);
     // Signed addresses are the signed-in user's: none outlives a change of user.
-    connect(m_chats, &ChatsProviders::currentUserIdChanged, m_media, &MediaProviders::resetUserData);
+    connect(m_chats, &ChatsProviders::currentUserIdChanged, m_media,
+            &MediaProviders::resetUserData);
     // One call service per signed-in user, over the plug-ins the registry keeps for the process.
-    CallsProviders::install(*m_chats, {m_plugins ? m_plugins->get<platform::WebRtc>().get() : nullptr,
-                                       m_plugins ? m_plugins->get<platform::Permissions>().get() : nullptr});
+    CallsProviders::install(*m_chats,
+                            {m_plugins ? m_plugins->get<platform::WebRtc>().get() : nullptr,
+                             m_plugins ? m_plugins->get<platform::Permissions>().get() : nullptr});
     // The cached chat list is read from here on, on the store's thread, while the screens are
     // being made: the chat screen and the tray badge then find it loaded.
     m_chats->chatsList();
 
     auto secureStorage = m_plugins ? m_plugins->get<platform::SecureStorage>() : nullptr;
-    auto biometrics = std::make_shared<LocalAuthBiometric>(m_plugins ? m_plugins->get<platform::Biometrics>() : nullptr);
-    m_appLock = new AppLockController(biometrics, std::make_shared<SecureAppLockStore>(secureStorage),
-                                      m_values.appLockEnabled, this);
+    auto biometrics = std::make_shared<LocalAuthBiometric>(
+        m_plugins ? m_plugins->get<platform::Biometrics>() : nullptr);
+    m_appLock =
+        new AppLockController(biometrics, std::make_shared<SecureAppLockStore>(secureStorage),
+                              m_values.appLockEnabled, this);
 
     m_closeToTray = new CloseToTrayPrefNotifier(m_preferences.get(), m_values.closeToTray, this);
     m_dnd = new DndPrefNotifier(m_preferences.get(), m_values.doNotDisturb, this);
-    m_autostart = new AutostartPrefNotifier(*m_values.autostartHost, m_preferences.get(), m_values.autostart, this);
+    m_autostart = new AutostartPrefNotifier(*m_values.autostartHost, m_preferences.get(),
+                                            m_values.autostart, this);
 
     m_updateHttp = new QNetworkAccessManager(this);
-    m_updates = std::make_unique<UpdateService>(*m_updateHttp, resolveManifestUrl(m_apiClient->baseUrl()), *m_version);
+    m_updates = std::make_unique<UpdateService>(
+        *m_updateHttp, resolveManifestUrl(m_apiClient->baseUrl()), *m_version);
     m_pendingUpdate = new PendingUpdate(this);
     m_push = std::make_unique<PushService>();
 
@@ -147,9 +157,8 @@ void AppContext::tellTheUser() {
     for (const QString& notice : std::as_const(m_values.notices)) messages->show(notice);
     connect(m_auth, &AuthController::notice, messages, &TransientMessages::show);
     if (auto* store = qobject_cast<GuardedLocalStore*>(m_values.localStore.get())) {
-        connect(store, &GuardedLocalStore::switchedToMemory, messages, [messages] {
-            messages->show(QString::fromUtf8(kChatsKeptInMemoryNotice));
-        });
+        connect(store, &GuardedLocalStore::switchedToMemory, messages,
+                [messages] { messages->show(QString::fromUtf8(kChatsKeptInMemoryNotice)); });
     }
 }
 
@@ -182,13 +191,15 @@ void AppContext::buildDesktop() {
         TrayController::Inputs trayInputs;
         trayInputs.totalUnread = [this] { return m_chats->totalUnread(); };
         m_tray = new TrayController(*m_trayHost, *m_window, *m_dnd, trayInputs, this);
-        connect(m_chats, &ChatsProviders::totalUnreadChanged, m_tray, &TrayController::onTotalUnreadChanged);
+        connect(m_chats, &ChatsProviders::totalUnreadChanged, m_tray,
+                &TrayController::onTotalUnreadChanged);
     }
     if (auto notifications = m_plugins->get<platform::DesktopNotifications>()) {
         DesktopNotifier::Inputs inputs;
         inputs.doNotDisturb = [this] { return m_dnd->value(); };
         inputs.openChat = [this](const QString& chatId) {
-            m_screens->router().go(QStringLiteral("/chats/") + QString::fromLatin1(QUrl::toPercentEncoding(chatId)));
+            m_screens->router().go(QStringLiteral("/chats/") +
+                                   QString::fromLatin1(QUrl::toPercentEncoding(chatId)));
         };
         m_notifier = new DesktopNotifier(*notifications, *m_window, inputs, this);
     }
@@ -214,6 +225,8 @@ void AppContext::buildSettingsScreens(QQmlEngine* engine) {
     if (engine) SettingsServices::install(*engine, *m_settingsScreens);
 }
 
-QCoro::Task<void> AppContext::clearLocalData() { co_await m_values.localStore->clearAll(); }
+QCoro::Task<void> AppContext::clearLocalData() {
+    co_await m_values.localStore->clearAll();
+}
 
 }  // namespace veltro

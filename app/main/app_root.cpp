@@ -66,7 +66,8 @@ AppRoot::AppRoot(AppContext& context, QQuickItem* rootItem, QObject* parent)
     connect(m_lifecycle, &AppLifecycle::backgrounded, this, &AppRoot::onBackground);
     connect(m_lifecycle, &AppLifecycle::resumed, this, &AppRoot::onResumed);
     // Screens that care (the connection banner) hear it through their services.
-    connect(m_lifecycle, &AppLifecycle::resumed, &m_context.screens().services(), &ScreenServices::appResumed);
+    connect(m_lifecycle, &AppLifecycle::resumed, &m_context.screens().services(),
+            &ScreenServices::appResumed);
 
     queue(this, [this] { return startWindowController(); });
     queue(this, [this] { return startTrayController(); });
@@ -80,8 +81,8 @@ AppRoot::AppRoot(AppContext& context, QQuickItem* rootItem, QObject* parent)
     queue(this, [this] { return checkForUpdate(); });
 
     auto& screens = m_context.screens();
-    m_updateHost = new UpdateHost(m_context.pendingUpdate(), rootItem, screens.services().urlOpener(),
-                                  &screens.messages(), this);
+    m_updateHost = new UpdateHost(m_context.pendingUpdate(), rootItem,
+                                  screens.services().urlOpener(), &screens.messages(), this);
 
     connect(&m_context.auth(), &AuthController::stateChanged, this, &AppRoot::onAuthState);
     // A new session's service replaces the one the notifier listened to.
@@ -99,7 +100,8 @@ AppRoot::~AppRoot() {
     }
     if (m_tray) {
         if (m_trayListening) {
-            if (auto trayPlugin = plugins->get<platform::TrayControl>()) trayPlugin->removeListener(m_tray);
+            if (auto trayPlugin = plugins->get<platform::TrayControl>())
+                trayPlugin->removeListener(m_tray);
         }
         m_tray->dispose();
     }
@@ -146,7 +148,8 @@ QCoro::Task<void> AppRoot::checkForUpdate() {
     std::exception_ptr failure;
     try {
         UpdateStatus status = co_await m_context.updateService().check();
-        if (auto* available = std::get_if<UpdateAvailable>(&status)) m_context.pendingUpdate().set(*available);
+        if (auto* available = std::get_if<UpdateAvailable>(&status))
+            m_context.pendingUpdate().set(*available);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -9,16 +9,16 @@
 #include "main/app_root.h"
 #include "main/screen_composition.h"
 #include "main/startup_values.h"
-#include "main/startup_window.h"
 #include "main/startup_warmup.h"
+#include "main/startup_window.h"
 #include "platform/biometrics.h"
 #include "platform/plugin_registry.h"
 #include "platform/secure_storage.h"
 #include "platform/settings_preferences.h"
 #include "platform/window_control.h"
 
-#include <QDebug>
 #include <QCoroSignal>
+#include <QDebug>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -35,7 +35,8 @@ const QUrl kRootScreen(QStringLiteral("qrc:/Veltro/Main/Root.qml"));
 // services they reach.
 class RunningApp : public QObject {
 public:
-    RunningApp(std::unique_ptr<AppContext> context, const EngineHost& host, QQmlComponent& rootScreen)
+    RunningApp(std::unique_ptr<AppContext> context, const EngineHost& host,
+               QQmlComponent& rootScreen)
         : QObject(host.engine), m_context(std::move(context)) {
         m_rootItem = qobject_cast<QQuickItem*>(rootScreen.create());
         if (!m_rootItem) throw std::runtime_error(rootScreen.errorString().toStdString());
@@ -67,7 +68,8 @@ QQmlComponent* startLoadingRootScreen(QQmlEngine& engine) {
 void startLoadingFirstScreens(QQmlEngine& engine) {
     const QUrl screens[] = {matchRoute(QStringLiteral("/splash"))->screen, shellScreen(),
                             matchRoute(QStringLiteral("/chats"))->screen};
-    for (const QUrl& screen : screens) new QQmlComponent(&engine, screen, QQmlComponent::Asynchronous, &engine);
+    for (const QUrl& screen : screens)
+        new QQmlComponent(&engine, screen, QQmlComponent::Asynchronous, &engine);
 }
 
 QCoro::Task<void> bootstrap(EngineHost host) {
@@ -79,7 +81,8 @@ QCoro::Task<void> bootstrap(EngineHost host) {
         if (!window) throw std::runtime_error("no window plug-in registered");
         prepareWindow(*window, startMinimized);
     } catch (const std::exception& e) {
-        qCDebug(lcStartup).noquote() << QStringLiteral("windowManager init failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcStartup).noquote()
+            << QStringLiteral("windowManager init failed: ") + QString::fromUtf8(e.what());
     }
     co_await initFirebase();
 
@@ -89,15 +92,15 @@ QCoro::Task<void> bootstrap(EngineHost host) {
     StartupSources sources;
     sources.secureStorage = host.plugins ? host.plugins->get<platform::SecureStorage>() : nullptr;
     sources.preferences = preferences.get();
-    sources.biometrics =
-        std::make_shared<LocalAuthBiometric>(host.plugins ? host.plugins->get<platform::Biometrics>() : nullptr);
+    sources.biometrics = std::make_shared<LocalAuthBiometric>(
+        host.plugins ? host.plugins->get<platform::Biometrics>() : nullptr);
     StartupValues values = co_await prepareStartupValues(sources);
 
     co_await std::move(warmup);
     if (!rootScreen) co_return;  // the engine went while start-up waited
     // The services are made while the root screen may still be loading.
-    auto context = std::make_unique<AppContext>(std::move(values),
-                                                AppContext::Platform{host.plugins, std::move(preferences), host.engine});
+    auto context = std::make_unique<AppContext>(
+        std::move(values), AppContext::Platform{host.plugins, std::move(preferences), host.engine});
     if (rootScreen->isLoading()) co_await qCoro(rootScreen.data(), &QQmlComponent::statusChanged);
     if (!rootScreen) co_return;
     new RunningApp(std::move(context), host, *rootScreen);
@@ -105,8 +108,12 @@ QCoro::Task<void> bootstrap(EngineHost host) {
 }
 }  // namespace
 
-void main(const EngineHost& host) { startDetached(bootstrap(host)); }
+void main(const EngineHost& host) {
+    startDetached(bootstrap(host));
+}
 
 }  // namespace veltro
 
-extern "C" Q_DECL_EXPORT void veltro_app_start(veltro::EngineHost* host) { veltro::main(*host); }
+extern "C" Q_DECL_EXPORT void veltro_app_start(veltro::EngineHost* host) {
+    veltro::main(*host);
+}

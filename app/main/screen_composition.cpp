@@ -16,7 +16,8 @@ namespace veltro {
 
 QUrl ScreenComposition::defaultSiteOrigin() {
     const QString fromEnvironment = qEnvironmentVariable("VELTRO_SITE_ORIGIN");
-    return QUrl(fromEnvironment.isEmpty() ? QStringLiteral("https://veltro.example") : fromEnvironment);
+    return QUrl(fromEnvironment.isEmpty() ? QStringLiteral("https://veltro.example")
+                                          : fromEnvironment);
 }
 
 namespace {
@@ -32,8 +33,10 @@ ThemeMode initialThemeMode(const ScreenComposition::Inputs& in) {
 
 ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(parent) {
     m_themeMode = new ThemeModeNotifier(in.preferences, initialThemeMode(in), this);
-    if (in.askDesktopColorScheme) m_systemScheme = new SystemColorScheme(QDBusConnection::sessionBus(), this);
-    m_theme = new ThemeController(m_themeMode, m_systemScheme, ThemeController::Settings{in.themeAnimation}, this);
+    if (in.askDesktopColorScheme)
+        m_systemScheme = new SystemColorScheme(QDBusConnection::sessionBus(), this);
+    m_theme = new ThemeController(m_themeMode, m_systemScheme,
+                                  ThemeController::Settings{in.themeAnimation}, this);
     if (m_systemScheme) m_systemScheme->query();
     m_messages = new TransientMessages(in.messageDuration, in.progressMessageDuration, this);
 
@@ -46,17 +49,19 @@ ScreenComposition::ScreenComposition(Inputs in, QObject* parent) : QObject(paren
     if (lock) connect(lock, &AppLockController::stateChanged, m_router, &Router::refresh);
 
     m_registration = new RegistrationController(in.authApi, this);
-    m_services = new ScreenServices(
-        {m_theme, m_router, m_messages, in.urlOpener, in.siteOrigin.isValid() ? in.siteOrigin : defaultSiteOrigin(),
-         in.auth, in.appLock, in.authApi, m_registration, in.mapSources},
-        this);
+    m_services =
+        new ScreenServices({m_theme, m_router, m_messages, in.urlOpener,
+                            in.siteOrigin.isValid() ? in.siteOrigin : defaultSiteOrigin(), in.auth,
+                            in.appLock, in.authApi, m_registration, in.mapSources},
+                           this);
 }
 
 ScreenComposition::~ScreenComposition() = default;
 
 void ScreenComposition::prepareEngine(QQmlEngine& engine) {
-    // Each module's qmldir lies in the resources under qrc:/Veltro (qrc:/Veltro/Core for Veltro.Core);
-    // without this path `import Veltro.Core` finds only the C++ types and none of the QML files.
+    // Each module's qmldir lies in the resources under qrc:/Veltro (qrc:/Veltro/Core for
+    // Veltro.Core); without this path `import Veltro.Core` finds only the C++ types and none of the
+    // QML files.
     engine.addImportPath(QStringLiteral("qrc:/"));
     // Before the first text of our screens is laid out on this thread.
     useUndarkenedOutlineFonts();

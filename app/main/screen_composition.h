@@ -36,8 +36,8 @@ class ScreenComposition : public QObject {
     Q_OBJECT
 public:
     struct Inputs {
-        AuthController* auth = nullptr;           // null: the session counts as still loading
-        AppLockController* appLock = nullptr;     // null: never locked
+        AuthController* auth = nullptr;        // null: the session counts as still loading
+        AppLockController* appLock = nullptr;  // null: never locked
         std::shared_ptr<AuthApi> authApi;
         platform::Preferences* preferences = nullptr;
         std::optional<ThemeMode> themeMode;  // none: read from the preferences

@@ -23,7 +23,8 @@ const char* const kDamagedDatabaseNotice =
     "с сервера заново";
 
 void logFailure(const char* step) {
-    qCDebug(lcStartup).noquote() << QString::fromUtf8(step) + describeException(std::current_exception());
+    qCDebug(lcStartup).noquote() << QString::fromUtf8(step) +
+                                        describeException(std::current_exception());
 }
 
 template <class T, class Read>
@@ -59,7 +60,8 @@ QCoro::Task<StartupValues> prepareStartupValues(StartupSources sources) {
     // Each keyring read is a round trip to another process, and the store opens on a worker:
     // all three are under way at once, and their answers are taken (and their failures told)
     // in start-up order.
-    QCoro::Task<std::shared_ptr<TokenStorage>> readingTokens = TokenStorage::create(sources.secureStorage);
+    QCoro::Task<std::shared_ptr<TokenStorage>> readingTokens =
+        TokenStorage::create(sources.secureStorage);
     QCoro::Task<bool> readingAppLock = readAppLockFlag(sources.secureStorage, sources.biometrics);
     if (!sources.openStore) sources.openStore = createPlatformStore;
     std::function<void(const QString&)> movedAside = [&values](const QString&) {

@@ -42,7 +42,8 @@ struct StartupSources {
     std::shared_ptr<BiometricAuth> biometrics;
     // Opens the persistent store, telling where a damaged file was moved; tests replace it to
     // make the database unopenable.
-    std::function<QCoro::Task<std::unique_ptr<LocalStore>>(std::function<void(const QString& movedTo)>)>
+    std::function<QCoro::Task<std::unique_ptr<LocalStore>>(
+        std::function<void(const QString& movedTo)>)>
         openStore;
 };
 

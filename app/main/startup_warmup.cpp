@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "features/chats/ui/list/chat_tile_face.h"
 
+#include <QtNetwork/qtnetwork-config.h>
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -17,7 +18,6 @@
 #include <QImageWriter>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QtNetwork/qtnetwork-config.h>
 #if QT_CONFIG(ssl)
 #include <QSslConfiguration>
 #endif
@@ -37,11 +37,11 @@ QList<QFont> firstScreenFonts() {
         int pixelSize;
         QFont::Weight weight;
     };
-    static constexpr Style kTexts[] = {{34, QFont::ExtraBold}, {22, QFont::Normal},  {18, QFont::Bold},
-                                       {18, QFont::DemiBold},  {16, QFont::Normal},  {16, QFont::DemiBold},
-                                       {15, QFont::Normal},    {14, QFont::Normal},  {14, QFont::Medium},
-                                       {12, QFont::Normal},    {12, QFont::DemiBold}, {11, QFont::Normal},
-                                       {11, QFont::DemiBold},  {10, QFont::DemiBold}};
+    static constexpr Style kTexts[] = {
+        {34, QFont::ExtraBold}, {22, QFont::Normal},   {18, QFont::Bold},     {18, QFont::DemiBold},
+        {16, QFont::Normal},    {16, QFont::DemiBold}, {15, QFont::Normal},   {14, QFont::Normal},
+        {14, QFont::Medium},    {12, QFont::Normal},   {12, QFont::DemiBold}, {11, QFont::Normal},
+        {11, QFont::DemiBold},  {10, QFont::DemiBold}};
     static constexpr int kIconSizes[] = {18, 20, 24};
     QList<QFont> fonts;
     for (const Style& style : kTexts) {

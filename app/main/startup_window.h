@@ -5,7 +5,7 @@ class QQuickWindow;
 namespace veltro::platform {
 class Preferences;
 class WindowControl;
-}
+}  // namespace veltro::platform
 
 namespace veltro {
 

@@ -32,8 +32,10 @@ AppFontFiles addAppFontFiles(const QStringList& extraFolders) {
     QStringList iconFolders = folders;
     iconFolders << QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont");
     // Asking the system's fonts costs tens of milliseconds: only when the file is not at hand.
-    added.iconFont = addIconFont(iconFolders) || QFontDatabase::families().contains(kIconFontFamily);
-    folders << QStringLiteral("/usr/share/fonts/opentype/inter") << QStringLiteral("/usr/share/fonts/truetype/inter");
+    added.iconFont =
+        addIconFont(iconFolders) || QFontDatabase::families().contains(kIconFontFamily);
+    folders << QStringLiteral("/usr/share/fonts/opentype/inter")
+            << QStringLiteral("/usr/share/fonts/truetype/inter");
     for (const auto& folder : folders) {
         const QDir dir(folder);
         if (!dir.exists()) continue;

@@ -42,7 +42,8 @@ struct VideoStillSettings {
 class VideoPlayer {
 public:
     struct Handlers {
-        std::function<void(int width)> videoWidth;  // the decoded video's width, 0 before it is known
+        std::function<void(int width)>
+            videoWidth;  // the decoded video's width, 0 before it is known
         std::function<void(bool playing)> playingChanged;
         std::function<void(std::chrono::milliseconds)> position;
         std::function<void(std::chrono::milliseconds)> duration;
@@ -86,7 +87,9 @@ public:
     }
 
     // A new player with nothing open. A host without a media engine throws MediaPlayerError.
-    virtual std::unique_ptr<VideoPlayer> createPlayer() { throw MediaPlayerError("no media engine"); }
+    virtual std::unique_ptr<VideoPlayer> createPlayer() {
+        throw MediaPlayerError("no media engine");
+    }
 };
 
 }  // namespace veltro::platform

@@ -59,13 +59,15 @@ public:
             m_bus,
             [](GstBus*, GstMessage*, gpointer self) {
                 auto* player = static_cast<GstAudioPlayer*>(self);
-                QMetaObject::invokeMethod(player->m_receiver.get(), [player] { player->drainBus(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    player->m_receiver.get(), [player] { player->drainBus(); },
+                    Qt::QueuedConnection);
                 return GST_BUS_PASS;
             },
             this, nullptr);
         m_positionTimer.setInterval(m_settings.positionInterval);
-        QObject::connect(&m_positionTimer, &QTimer::timeout, m_receiver.get(), [this] { reportPosition(); });
+        QObject::connect(&m_positionTimer, &QTimer::timeout, m_receiver.get(),
+                         [this] { reportPosition(); });
     }
 
     ~GstAudioPlayer() override {
@@ -96,9 +98,12 @@ public:
         if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
             m_load->finish(QStringLiteral("audio playback: the stream cannot be opened"));
         } else {
-            QTimer::singleShot(m_settings.loadTimeout, m_receiver.get(), [load = std::weak_ptr<Load>(m_load)] {
-                if (const auto pending = load.lock()) pending->finish(QStringLiteral("audio playback: the stream did not load in time"));
-            });
+            QTimer::singleShot(
+                m_settings.loadTimeout, m_receiver.get(), [load = std::weak_ptr<Load>(m_load)] {
+                    if (const auto pending = load.lock())
+                        pending->finish(
+                            QStringLiteral("audio playback: the stream did not load in time"));
+                });
         }
         return awaitLoad(m_load);
     }
@@ -121,45 +126,46 @@ private:
 
     void handle(GstMessage* message) {
         switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_ASYNC_DONE:
-            if (m_load && !m_load->done) {
-                m_ready = true;
+            case GST_MESSAGE_ASYNC_DONE:
+                if (m_load && !m_load->done) {
+                    m_ready = true;
+                    reportDuration();
+                    m_load->finish();
+                }
+                break;
+            case GST_MESSAGE_DURATION_CHANGED:
                 reportDuration();
-                m_load->finish();
+                break;
+            case GST_MESSAGE_ERROR: {
+                GError* error = nullptr;
+                gst_message_parse_error(message, &error, nullptr);
+                const QString why = QStringLiteral("audio playback: ") +
+                                    QString::fromUtf8(error ? error->message : "stream error");
+                if (error) g_error_free(error);
+                m_ready = false;
+                gst_element_set_state(m_pipeline, GST_STATE_NULL);
+                setPlaying(false);
+                if (m_load) m_load->finish(why);
+                break;
             }
-            break;
-        case GST_MESSAGE_DURATION_CHANGED:
-            reportDuration();
-            break;
-        case GST_MESSAGE_ERROR: {
-            GError* error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
-            const QString why = QStringLiteral("audio playback: ") +
-                                QString::fromUtf8(error ? error->message : "stream error");
-            if (error) g_error_free(error);
-            m_ready = false;
-            gst_element_set_state(m_pipeline, GST_STATE_NULL);
-            setPlaying(false);
-            if (m_load) m_load->finish(why);
-            break;
-        }
-        case GST_MESSAGE_EOS:
-            // Release mode "stop": the source stays loaded, back at its beginning.
-            gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-            gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
-                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
-            setPlaying(false);
-            if (m_handlers.completed) m_handlers.completed();
-            break;
-        case GST_MESSAGE_STATE_CHANGED:
-            if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline)) {
-                GstState now = GST_STATE_NULL;
-                gst_message_parse_state_changed(message, nullptr, &now, nullptr);
-                setPlaying(now == GST_STATE_PLAYING);
-            }
-            break;
-        default:
-            break;
+            case GST_MESSAGE_EOS:
+                // Release mode "stop": the source stays loaded, back at its beginning.
+                gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+                gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
+                                        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                                        0);
+                setPlaying(false);
+                if (m_handlers.completed) m_handlers.completed();
+                break;
+            case GST_MESSAGE_STATE_CHANGED:
+                if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline)) {
+                    GstState now = GST_STATE_NULL;
+                    gst_message_parse_state_changed(message, nullptr, &now, nullptr);
+                    setPlaying(now == GST_STATE_PLAYING);
+                }
+                break;
+            default:
+                break;
         }
     }
 
@@ -183,7 +189,8 @@ private:
 
     void reportDuration() {
         gint64 length = 0;
-        if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &length) && length > 0 && m_handlers.duration) {
+        if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &length) && length > 0 &&
+            m_handlers.duration) {
             m_handlers.duration(toMs(length));
         }
     }
@@ -201,7 +208,8 @@ private:
 
 }  // namespace
 
-GstAudioPlayback::GstAudioPlayback(GstAudioPlaybackSettings settings) : m_settings(std::move(settings)) {}
+GstAudioPlayback::GstAudioPlayback(GstAudioPlaybackSettings settings)
+    : m_settings(std::move(settings)) {}
 
 bool GstAudioPlayback::isAllowedUrl(const QString& url) {
     return platform::isWebAddress(QUrl(url, QUrl::StrictMode));

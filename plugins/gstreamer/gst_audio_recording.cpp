@@ -50,7 +50,8 @@ QString errorText(GstMessage* message) {
     GError* error = nullptr;
     gchar* debug = nullptr;
     gst_message_parse_error(message, &error, &debug);
-    QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("the recording failed");
+    QString text =
+        error ? QString::fromUtf8(error->message) : QStringLiteral("the recording failed");
     g_clear_error(&error);
     g_free(debug);
     return text;
@@ -96,8 +97,8 @@ std::shared_ptr<Capture> buildCapture(const QString& path, const AudioRecordingS
     capture->pipeline = gst_pipeline_new("voice-recording");
     for (const Part& part : parts) gst_bin_add(GST_BIN(capture->pipeline), part.element);
 
-    GstCaps* format = gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, settings.sampleRate, "channels",
-                                          G_TYPE_INT, settings.channels, nullptr);
+    GstCaps* format = gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, settings.sampleRate,
+                                          "channels", G_TYPE_INT, settings.channels, nullptr);
     g_object_set(parts[3].element, "caps", format, nullptr);
     gst_caps_unref(format);
     // Each of the encoders takes its rate in bits per second; all of them encode AAC-LC.
@@ -117,8 +118,10 @@ std::shared_ptr<Capture> buildCapture(const QString& path, const AudioRecordingS
 // and never through a file or link that is already there.
 void createPrivateFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
-        throw AudioRecordingError(("cannot create " + path + ": " + file.errorString()).toStdString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner)) {
+        throw AudioRecordingError(
+            ("cannot create " + path + ": " + file.errorString()).toStdString());
     }
 }
 
@@ -130,7 +133,8 @@ struct BusResult {
 
 // Reads the pipeline's bus on this thread until `reached` accepts a message, an error comes,
 // the capture ends or the time is up.
-QCoro::Task<BusResult> waitOnBus(std::shared_ptr<Capture> capture, std::function<bool(GstMessage*)> reached,
+QCoro::Task<BusResult> waitOnBus(std::shared_ptr<Capture> capture,
+                                 std::function<bool(GstMessage*)> reached,
                                  std::chrono::milliseconds timeout) {
     const QDeadlineTimer deadline(timeout);
     GstBus* bus = gst_element_get_bus(capture->pipeline);
@@ -166,7 +170,8 @@ QString failureText(const BusResult& result, const char* timedOut) {
 
 class GstAudioRecorder final : public platform::AudioRecorder {
 public:
-    explicit GstAudioRecorder(GstAudioRecordingSettings settings) : m_settings(std::move(settings)) {}
+    explicit GstAudioRecorder(GstAudioRecordingSettings settings)
+        : m_settings(std::move(settings)) {}
     ~GstAudioRecorder() override { dispose(); }
 
     // The first look loads GStreamer and its device providers, which takes about a second: it
@@ -218,8 +223,10 @@ public:
         const BusResult result = co_await waitOnBus(capture, playing, m_settings.startTimeout);
         if (result.outcome == BusOutcome::Reached) co_return;
         if (m_capture == capture) discard();
-        if (result.outcome == BusOutcome::Ended) throw AudioRecordingError("the recording was cancelled");
-        throw AudioRecordingError(failureText(result, "the capture did not start in time").toStdString());
+        if (result.outcome == BusOutcome::Ended)
+            throw AudioRecordingError("the recording was cancelled");
+        throw AudioRecordingError(
+            failureText(result, "the capture did not start in time").toStdString());
     }
 
     QCoro::Task<std::optional<QString>> stop() override {
@@ -235,7 +242,8 @@ public:
         if (result.outcome == BusOutcome::Ended) co_return std::nullopt;
         if (result.outcome != BusOutcome::Reached) {
             QFile::remove(capture->path);
-            throw AudioRecordingError(failureText(result, "the recording did not finish in time").toStdString());
+            throw AudioRecordingError(
+                failureText(result, "the recording did not finish in time").toStdString());
         }
         const std::optional<QString> path = capture->path;
         co_return path;
@@ -268,7 +276,8 @@ private:
 
 }  // namespace
 
-GstAudioRecording::GstAudioRecording(GstAudioRecordingSettings settings) : m_settings(std::move(settings)) {
+GstAudioRecording::GstAudioRecording(GstAudioRecordingSettings settings)
+    : m_settings(std::move(settings)) {
     // This platform asks nobody for the microphone: it counts as granted when a capture device
     // (a sound server's source) is present.
     if (!m_settings.microphonePresent) {

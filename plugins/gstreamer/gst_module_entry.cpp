@@ -12,11 +12,11 @@ namespace {
 using namespace veltro;
 
 const plugins::GstModuleEntry kEntry{
-    [] () -> std::shared_ptr<platform::WebRtc> { return std::make_shared<plugins::GstWebRtc>(); },
-    [] () -> std::shared_ptr<platform::AudioPlayback> {
+    []() -> std::shared_ptr<platform::WebRtc> { return std::make_shared<plugins::GstWebRtc>(); },
+    []() -> std::shared_ptr<platform::AudioPlayback> {
         return std::make_shared<plugins::GstAudioPlayback>();
     },
-    [] () -> std::shared_ptr<platform::AudioRecording> {
+    []() -> std::shared_ptr<platform::AudioRecording> {
         return std::make_shared<plugins::GstAudioRecording>();
     },
     &plugins::gstDeviceFound,
@@ -24,6 +24,7 @@ const plugins::GstModuleEntry kEntry{
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const veltro::plugins::GstModuleEntry* veltro_gst_module() {
+extern "C" __attribute__((visibility("default"))) const veltro::plugins::GstModuleEntry*
+veltro_gst_module() {
     return &kEntry;
 }

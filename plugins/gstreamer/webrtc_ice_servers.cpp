@@ -24,7 +24,9 @@ QString hostAndPort(const QString& address, int defaultPort) {
     return hasPort ? address : address + u':' + QString::number(defaultPort);
 }
 
-QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString encoded(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 }  // namespace
 
 WebRtcBinIceServers webRtcBinIceServers(const QJsonArray& iceServers) {

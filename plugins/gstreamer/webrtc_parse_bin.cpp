@@ -9,7 +9,8 @@ namespace veltro::plugins {
 
 GstElement* parseBin(const QString& description) {
     GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
+    GstElement* bin =
+        gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
     if (error) {
         const QString message = QString::fromUtf8(error->message);
         g_error_free(error);

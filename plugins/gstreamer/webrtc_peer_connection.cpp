@@ -71,8 +71,10 @@ Outcome outcomeOf(GstPromise* promise, const char* field) {
     }
     if (!field) return {};
     GstWebRTCSessionDescription* description = nullptr;
-    if (!reply || !gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION,
-                                     &description, nullptr) || !description)
+    if (!reply ||
+        !gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description,
+                           nullptr) ||
+        !description)
         return {{}, QStringLiteral("no %1 was made").arg(QLatin1String(field))};
     gchar* text = gst_sdp_message_as_text(description->sdp);
     Outcome out{QString::fromUtf8(text), {}};
@@ -115,18 +117,18 @@ QCoro::Task<Outcome> awaitOutcome(QFuture<Outcome> future) {
 
 PeerConnectionState stateOf(GstWebRTCPeerConnectionState state) {
     switch (state) {
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
-        return PeerConnectionState::Connecting;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
-        return PeerConnectionState::Connected;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
-        return PeerConnectionState::Disconnected;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
-        return PeerConnectionState::Failed;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
-        return PeerConnectionState::Closed;
-    default:
-        return PeerConnectionState::New;
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
+            return PeerConnectionState::Connecting;
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
+            return PeerConnectionState::Connected;
+        case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
+            return PeerConnectionState::Disconnected;
+        case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
+            return PeerConnectionState::Failed;
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
+            return PeerConnectionState::Closed;
+        default:
+            return PeerConnectionState::New;
     }
 }
 
@@ -134,8 +136,9 @@ PeerConnectionState stateOf(GstWebRTCPeerConnectionState state) {
 // them at, then handed over as QImage::Format_RGB32 (BGRx in memory).
 constexpr const char* kViewCaps = "video/x-raw,format=BGRx,pixel-aspect-ratio=1/1";
 const QString kViewTail = QStringLiteral(
-    "videoscale ! videoconvert ! capsfilter name=viewsize caps=\"%1\" ! "
-    "appsink name=view sync=false max-buffers=1 drop=true").arg(QLatin1String(kViewCaps));
+                              "videoscale ! videoconvert ! capsfilter name=viewsize caps=\"%1\" ! "
+                              "appsink name=view sync=false max-buffers=1 drop=true")
+                              .arg(QLatin1String(kViewCaps));
 
 struct ViewFeed {
     platform::VideoFrameSink* sink = nullptr;
@@ -205,7 +208,8 @@ void onDecodedPad(GstElement*, GstPad* pad, gpointer data) {
     if (!audio && !name.startsWith(QLatin1String("video/"))) return;
     GstElement* sink = nullptr;
     try {
-        sink = parseBin(audio      ? QStringLiteral("queue ! audioconvert ! audioresample ! ") + shared->speaker
+        sink = parseBin(audio ? QStringLiteral("queue ! audioconvert ! audioresample ! ") +
+                                    shared->speaker
                         : shared->remoteView ? QStringLiteral("queue ! ") + kViewTail
                                              : QStringLiteral("queue ! fakesink sync=false"));
     } catch (const WebRtcError&) {
@@ -322,13 +326,17 @@ GstPeerConnection::GstPeerConnection(const GstWebRtcSettings& settings,
     g_signal_connect(m_webrtc, "notify::connection-state", G_CALLBACK(onConnectionState), shared);
 }
 
-GstPeerConnection::~GstPeerConnection() { close(); }
+GstPeerConnection::~GstPeerConnection() {
+    close();
+}
 
 void GstPeerConnection::requireOpen() const {
     if (!m_pipeline) throw WebRtcError("the connection is closed");
 }
 
-void GstPeerConnection::setHandlers(Handlers handlers) { m_shared->handlers = std::move(handlers); }
+void GstPeerConnection::setHandlers(Handlers handlers) {
+    m_shared->handlers = std::move(handlers);
+}
 
 void GstPeerConnection::setVideoSinks(platform::VideoFrameSink* local,
                                       platform::VideoFrameSink* remote) {
@@ -351,23 +359,27 @@ QCoro::Task<void> GstPeerConnection::addLocalMedia(QJsonObject constraints) {
         return branch;
     };
     if (constraints.value("audio").toBool()) {
-        GstElement* branch = addBranch(
-            m_settings.microphone +
-            " ! audioconvert ! audioresample ! volume name=mic ! queue ! opusenc ! "
-            "rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! queue");
+        GstElement* branch =
+            addBranch(m_settings.microphone +
+                      " ! audioconvert ! audioresample ! volume name=mic ! queue ! opusenc ! "
+                      "rtpopuspay pt=111 ! "
+                      "application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! queue");
         m_microphoneVolume = gst_bin_get_by_name(GST_BIN(branch), "mic");
     }
     if (constraints.value("video").isObject() || constraints.value("video").toBool()) {
         // The own preview branches off before the valve: it goes on while the camera is off
         // for the peer. The camera itself stands in front of the branch, so that switching
         // cameras swaps that one element; the fixed size keeps what the encoder gets unchanged.
-        const QString preview = m_shared->localView
-                                    ? QStringLiteral(" camera. ! queue leaky=downstream max-size-buffers=1 ! ") + kViewTail
-                                    : QString();
+        const QString preview =
+            m_shared->localView
+                ? QStringLiteral(" camera. ! queue leaky=downstream max-size-buffers=1 ! ") +
+                      kViewTail
+                : QString();
         GstElement* branch = addBranch(
             "videoconvert ! videoscale ! video/x-raw,width=640,height=480 ! tee name=camera"
             " ! queue ! valve name=cam ! queue ! vp8enc deadline=1 ! rtpvp8pay pt=96 !"
-            " application/x-rtp,media=video,encoding-name=VP8,payload=96 ! queue" + preview);
+            " application/x-rtp,media=video,encoding-name=VP8,payload=96 ! queue" +
+            preview);
         m_cameraValve = gst_bin_get_by_name(GST_BIN(branch), "cam");
         m_cameraInput = gst_element_get_static_pad(branch, "sink");
         if (m_shared->localView) feedView(branch, m_shared->localView);
@@ -391,13 +403,16 @@ QCoro::Task<QString> GstPeerConnection::createDescription(const char* signal, co
     co_return outcome.sdp;
 }
 
-QCoro::Task<QString> GstPeerConnection::createOffer() { return createDescription("create-offer", "offer"); }
+QCoro::Task<QString> GstPeerConnection::createOffer() {
+    return createDescription("create-offer", "offer");
+}
 
 QCoro::Task<QString> GstPeerConnection::createAnswer() {
     return createDescription("create-answer", "answer");
 }
 
-QCoro::Task<void> GstPeerConnection::applyDescription(const char* signal, QString type, QString sdp) {
+QCoro::Task<void> GstPeerConnection::applyDescription(const char* signal, QString type,
+                                                      QString sdp) {
     requireOpen();
     GstSDPMessage* message = nullptr;
     gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message);
@@ -489,7 +504,8 @@ bool GstPeerConnection::startCamera(GstElement* source) {
 // When none of the others starts, the old one goes on.
 void GstPeerConnection::switchCamera() {
     if (!m_cameraInput) return;  // no video
-    const QList<CameraSource> cameras = m_settings.cameras ? m_settings.cameras() : QList<CameraSource>();
+    const QList<CameraSource> cameras =
+        m_settings.cameras ? m_settings.cameras() : QList<CameraSource>();
     GstElement* previous = nullptr;
     for (qsizetype step = 1; step < cameras.size(); ++step) {
         const qsizetype next = (m_cameraIndex + step) % cameras.size();

@@ -54,7 +54,7 @@ private:
     GstElement* m_cameraValve = nullptr;
     GstElement* m_camera = nullptr;  // the source in front of m_cameraInput
     GstPad* m_cameraInput = nullptr;
-    qsizetype m_cameraIndex = 0;     // in the settings' cameras; the first is where a call starts
+    qsizetype m_cameraIndex = 0;  // in the settings' cameras; the first is where a call starts
 };
 
 }  // namespace veltro::plugins

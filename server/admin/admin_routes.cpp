@@ -58,7 +58,8 @@ Page pageOf(const HttpRequest& req) {
 }
 
 QJsonValue isoOrNull(const Statement& st, int column) {
-    return st.isNull(column) ? QJsonValue(QJsonValue::Null) : QJsonValue(isoTime(st.integer(column)));
+    return st.isNull(column) ? QJsonValue(QJsonValue::Null)
+                             : QJsonValue(isoTime(st.integer(column)));
 }
 
 QJsonValue textOrNull(const Statement& st, int column) {
@@ -96,12 +97,18 @@ constexpr const char* kUserColumns =
     " FROM users u";
 
 QJsonObject userJson(const Statement& st) {
-    return {{"id", idText(st.integer(0))},      {"email", st.text(1)},
-            {"username", st.text(2)},           {"name", st.text(3)},
-            {"isAdmin", st.integer(4) != 0},    {"banned", st.integer(5) != 0},
-            {"online", st.integer(6) != 0},     {"chatCount", st.integer(7)},
-            {"createdAt", isoTime(st.integer(8))}, {"lastSeenAt", isoOrNull(st, 9)},
-            {"bio", textOrNull(st, 10)},        {"messageCount", st.integer(11)}};
+    return {{"id", idText(st.integer(0))},
+            {"email", st.text(1)},
+            {"username", st.text(2)},
+            {"name", st.text(3)},
+            {"isAdmin", st.integer(4) != 0},
+            {"banned", st.integer(5) != 0},
+            {"online", st.integer(6) != 0},
+            {"chatCount", st.integer(7)},
+            {"createdAt", isoTime(st.integer(8))},
+            {"lastSeenAt", isoOrNull(st, 9)},
+            {"bio", textOrNull(st, 10)},
+            {"messageCount", st.integer(11)}};
 }
 
 constexpr const char* kChatColumns =
@@ -111,7 +118,7 @@ constexpr const char* kChatColumns =
     " FROM chats c";
 
 QJsonObject chatJson(const Statement& st) {
-    return {{"id", idText(st.integer(0))},        {"type", st.text(1)},
+    return {{"id", idText(st.integer(0))},         {"type", st.text(1)},
             {"title", nonEmptyOrNull(st.text(2))}, {"username", textOrNull(st, 3)},
             {"createdAt", isoTime(st.integer(4))}, {"membersCount", st.integer(5)},
             {"messagesCount", st.integer(6)}};
@@ -119,29 +126,27 @@ QJsonObject chatJson(const Statement& st) {
 
 QJsonArray membersJson(ServerContext& ctx, qint64 chatId) {
     QJsonArray members;
-    Statement st(ctx.db,
-                 "SELECT u.id, u.username, u.name, m.role, c.created_by = u.id AND c.type <> 'dialog'"
-                 " FROM members m JOIN users u ON u.id = m.user_id JOIN chats c ON c.id = m.chat_id"
-                 " WHERE m.chat_id = ? ORDER BY m.joined_at, u.id");
+    Statement st(
+        ctx.db,
+        "SELECT u.id, u.username, u.name, m.role, c.created_by = u.id AND c.type <> 'dialog'"
+        " FROM members m JOIN users u ON u.id = m.user_id JOIN chats c ON c.id = m.chat_id"
+        " WHERE m.chat_id = ? ORDER BY m.joined_at, u.id");
     st.bind(chatId);
     while (st.next()) {
-        members.append(QJsonObject{{"id", idText(st.integer(0))},
-                                   {"username", st.text(1)},
-                                   {"name", st.text(2)},
-                                   {"role", st.integer(4) != 0 ? QStringLiteral("owner") : st.text(3)}});
+        members.append(
+            QJsonObject{{"id", idText(st.integer(0))},
+                        {"username", st.text(1)},
+                        {"name", st.text(2)},
+                        {"role", st.integer(4) != 0 ? QStringLiteral("owner") : st.text(3)}});
     }
     return members;
 }
 
 QJsonObject reportJson(ServerContext& ctx, ChatService& chats, const Statement& st) {
-    QJsonObject report{{"id", idText(st.integer(0))},
-                       {"targetType", st.text(1)},
-                       {"reason", st.text(2)},
-                       {"reporterId", idText(st.integer(3))},
-                       {"reporterUsername", st.text(4)},
-                       {"comment", textOrNull(st, 8)},
-                       {"status", st.text(9)},
-                       {"createdAt", isoTime(st.integer(10))}};
+    QJsonObject report{{"id", idText(st.integer(0))},    {"targetType", st.text(1)},
+                       {"reason", st.text(2)},           {"reporterId", idText(st.integer(3))},
+                       {"reporterUsername", st.text(4)}, {"comment", textOrNull(st, 8)},
+                       {"status", st.text(9)},           {"createdAt", isoTime(st.integer(10))}};
     if (!st.isNull(5)) {
         const qint64 userId = st.integer(5);
         report.insert("targetUserId", idText(userId));
@@ -174,10 +179,9 @@ void deleteMessage(ServerContext& ctx, ChatService& chats, const StoredMessage& 
         " WHERE id = ?",
         {now, now, m.id});
     ctx.db.exec("DELETE FROM reactions WHERE message_id = ?", {m.id});
-    chats.publishToMembers(m.chatId, "message_deleted",
-                           QJsonObject{{"chatId", idText(m.chatId)},
-                                       {"seq", m.seq},
-                                       {"deletedAt", isoTime(now)}});
+    chats.publishToMembers(
+        m.chatId, "message_deleted",
+        QJsonObject{{"chatId", idText(m.chatId)}, {"seq", m.seq}, {"deletedAt", isoTime(now)}});
 }
 
 void ban(ServerContext& ctx, qint64 userId) {
@@ -188,13 +192,15 @@ void ban(ServerContext& ctx, qint64 userId) {
 // Removes what a report names (a message, or a chat; a reported user has no content of their
 // own to remove) and, when asked, bans its author: the sender, the chat's creator, the user.
 void resolveReport(ServerContext& ctx, ChatService& chats, qint64 reportId, const QString& action) {
-    Statement st(ctx.db,
-                 "SELECT target_type, target_user_id, target_chat_id, target_message_id FROM reports"
-                 " WHERE id = ? AND status = 'open'");
+    Statement st(
+        ctx.db,
+        "SELECT target_type, target_user_id, target_chat_id, target_message_id FROM reports"
+        " WHERE id = ? AND status = 'open'");
     st.bind(reportId);
     if (!st.next()) throw notFound(QStringLiteral("no such open report"));
     const QString type = st.text(0);
-    std::optional<qint64> author = st.isNull(1) ? std::nullopt : std::optional<qint64>(st.integer(1));
+    std::optional<qint64> author =
+        st.isNull(1) ? std::nullopt : std::optional<qint64>(st.integer(1));
     const std::optional<qint64> chatId =
         st.isNull(2) ? std::nullopt : std::optional<qint64>(st.integer(2));
     const std::optional<qint64> messageId =
@@ -242,158 +248,177 @@ qint64 dialogWith(ServerContext& ctx, qint64 serviceId, qint64 userId) {
                             .arg(std::min(serviceId, userId))
                             .arg(std::max(serviceId, userId));
     if (auto id = ctx.db.scalar("SELECT id FROM chats WHERE dialog_key = ?", {key})) return *id;
-    ctx.db.exec("INSERT INTO chats (type, title, created_by, created_at, dialog_key)"
-                " VALUES ('dialog', '', ?, ?, ?)",
-                {serviceId, ctx.clock.nowMs(), key});
+    ctx.db.exec(
+        "INSERT INTO chats (type, title, created_by, created_at, dialog_key)"
+        " VALUES ('dialog', '', ?, ?, ?)",
+        {serviceId, ctx.clock.nowMs(), key});
     const qint64 chatId = ctx.db.lastInsertId();
     for (qint64 member : {serviceId, userId}) {
-        ctx.db.exec("INSERT INTO members (chat_id, user_id, role, joined_at) VALUES (?, ?, 'member', ?)",
-                    {chatId, member, ctx.clock.nextStamp()});
+        ctx.db.exec(
+            "INSERT INTO members (chat_id, user_id, role, joined_at) VALUES (?, ?, 'member', ?)",
+            {chatId, member, ctx.clock.nextStamp()});
     }
     return chatId;
 }
 }  // namespace
 
 void registerAdminRoutes(Router& router, ServerContext& ctx, ChatService& chats) {
-    router.add("GET", "/api/v1/admin/stats", adminOnly(ctx, [&](HttpRequest&) {
-        const qint64 now = ctx.clock.nowMs();
-        const auto chatsOf = [&](const char* type) {
-            return count(ctx, "SELECT COUNT(*) FROM chats WHERE type = ? AND is_saved = 0",
-                         {QString::fromLatin1(type)});
-        };
-        return HttpResponse::json(QJsonObject{
-            {"usersTotal", count(ctx, "SELECT COUNT(*) FROM users")},
-            {"onlineNow", count(ctx, "SELECT COUNT(*) FROM users WHERE last_seen_at IS NULL")},
-            {"newUsers24h", count(ctx, "SELECT COUNT(*) FROM users WHERE created_at >= ?", {now - kDayMs})},
-            {"newUsers7d", count(ctx, "SELECT COUNT(*) FROM users WHERE created_at >= ?", {now - 7 * kDayMs})},
-            {"chatsByType",
-             QJsonObject{{"dialog", chatsOf("dialog")}, {"group", chatsOf("group")}, {"channel", chatsOf("channel")}}},
-            {"messagesTotal", count(ctx, "SELECT COUNT(*) FROM messages WHERE deleted_at IS NULL")},
-            {"storageBytes", count(ctx, "SELECT COALESCE(SUM(size), 0) FROM media WHERE completed = 1")},
-        });
-    }));
+    router.add(
+        "GET", "/api/v1/admin/stats", adminOnly(ctx, [&](HttpRequest&) {
+            const qint64 now = ctx.clock.nowMs();
+            const auto chatsOf = [&](const char* type) {
+                return count(ctx, "SELECT COUNT(*) FROM chats WHERE type = ? AND is_saved = 0",
+                             {QString::fromLatin1(type)});
+            };
+            return HttpResponse::json(QJsonObject{
+                {"usersTotal", count(ctx, "SELECT COUNT(*) FROM users")},
+                {"onlineNow", count(ctx, "SELECT COUNT(*) FROM users WHERE last_seen_at IS NULL")},
+                {"newUsers24h",
+                 count(ctx, "SELECT COUNT(*) FROM users WHERE created_at >= ?", {now - kDayMs})},
+                {"newUsers7d", count(ctx, "SELECT COUNT(*) FROM users WHERE created_at >= ?",
+                                     {now - 7 * kDayMs})},
+                {"chatsByType", QJsonObject{{"dialog", chatsOf("dialog")},
+                                            {"group", chatsOf("group")},
+                                            {"channel", chatsOf("channel")}}},
+                {"messagesTotal",
+                 count(ctx, "SELECT COUNT(*) FROM messages WHERE deleted_at IS NULL")},
+                {"storageBytes",
+                 count(ctx, "SELECT COALESCE(SUM(size), 0) FROM media WHERE completed = 1")},
+            });
+        }));
 
-    router.add("GET", "/api/v1/admin/users", adminOnly(ctx, [&](HttpRequest& req) {
-        const Page page = pageOf(req);
-        const char* filter =
-            " WHERE ?1 = '' OR u.name LIKE ?2 ESCAPE '\\' OR u.username LIKE ?2 ESCAPE '\\'"
-            " OR u.email LIKE ?2 ESCAPE '\\'";
-        const QString pattern = containing(page.query);
-        QJsonArray users;
-        const QByteArray sql = QByteArray(kUserColumns) + filter + " ORDER BY u.id LIMIT ?3 OFFSET ?4";
-        Statement st(ctx.db, sql.constData());
-        st.bind(page.query).bind(pattern).bind(page.limit).bind(page.offset);
-        while (st.next()) users.append(userJson(st));
-        const qint64 total =
-            count(ctx, (QByteArray("SELECT COUNT(*) FROM users u") + filter).constData(),
-                  {page.query, pattern});
-        return HttpResponse::json(QJsonObject{{"users", users}, {"total", total}});
-    }));
+    router.add(
+        "GET", "/api/v1/admin/users", adminOnly(ctx, [&](HttpRequest& req) {
+            const Page page = pageOf(req);
+            const char* filter =
+                " WHERE ?1 = '' OR u.name LIKE ?2 ESCAPE '\\' OR u.username LIKE ?2 ESCAPE '\\'"
+                " OR u.email LIKE ?2 ESCAPE '\\'";
+            const QString pattern = containing(page.query);
+            QJsonArray users;
+            const QByteArray sql =
+                QByteArray(kUserColumns) + filter + " ORDER BY u.id LIMIT ?3 OFFSET ?4";
+            Statement st(ctx.db, sql.constData());
+            st.bind(page.query).bind(pattern).bind(page.limit).bind(page.offset);
+            while (st.next()) users.append(userJson(st));
+            const qint64 total =
+                count(ctx, (QByteArray("SELECT COUNT(*) FROM users u") + filter).constData(),
+                      {page.query, pattern});
+            return HttpResponse::json(QJsonObject{{"users", users}, {"total", total}});
+        }));
 
     router.add("DELETE", "/api/v1/admin/users/{}", adminOnly(ctx, [&](HttpRequest& req) {
-        const qint64 userId = requireOtherUser(ctx, req);
-        ctx.db.exec("DELETE FROM users WHERE id = ?", {userId});
-        return HttpResponse::ok();
-    }));
+                   const qint64 userId = requireOtherUser(ctx, req);
+                   ctx.db.exec("DELETE FROM users WHERE id = ?", {userId});
+                   return HttpResponse::ok();
+               }));
 
     router.add("POST", "/api/v1/admin/users/{}/admin", adminOnly(ctx, [&](HttpRequest& req) {
-        const qint64 userId = requireOtherUser(ctx, req);
-        const QJsonObject body = req.jsonObject();
-        if (!body.value("value").isBool()) throw badRequest(QStringLiteral("value: true or false"));
-        ctx.db.exec("UPDATE users SET is_admin = ? WHERE id = ?", {body.value("value").toBool(), userId});
-        return HttpResponse::ok();
-    }));
+                   const qint64 userId = requireOtherUser(ctx, req);
+                   const QJsonObject body = req.jsonObject();
+                   if (!body.value("value").isBool())
+                       throw badRequest(QStringLiteral("value: true or false"));
+                   ctx.db.exec("UPDATE users SET is_admin = ? WHERE id = ?",
+                               {body.value("value").toBool(), userId});
+                   return HttpResponse::ok();
+               }));
 
     router.add("POST", "/api/v1/admin/users/{}/ban", adminOnly(ctx, [&](HttpRequest& req) {
-        ban(ctx, requireOtherUser(ctx, req));
-        return HttpResponse::ok();
-    }));
+                   ban(ctx, requireOtherUser(ctx, req));
+                   return HttpResponse::ok();
+               }));
 
     router.add("POST", "/api/v1/admin/users/{}/unban", adminOnly(ctx, [&](HttpRequest& req) {
-        ctx.db.exec("DELETE FROM bans WHERE user_id = ?", {requireUser(ctx, req.args[0])});
-        return HttpResponse::ok();
-    }));
+                   ctx.db.exec("DELETE FROM bans WHERE user_id = ?",
+                               {requireUser(ctx, req.args[0])});
+                   return HttpResponse::ok();
+               }));
 
     router.add("GET", "/api/v1/admin/chats", adminOnly(ctx, [&](HttpRequest& req) {
-        const Page page = pageOf(req);
-        const char* filter =
-            " WHERE c.is_saved = 0 AND (?1 = '' OR c.title LIKE ?2 ESCAPE '\\'"
-            " OR c.username LIKE ?2 ESCAPE '\\')";
-        const QString pattern = containing(page.query);
-        QJsonArray list;
-        const QByteArray sql = QByteArray(kChatColumns) + filter + " ORDER BY c.id LIMIT ?3 OFFSET ?4";
-        Statement st(ctx.db, sql.constData());
-        st.bind(page.query).bind(pattern).bind(page.limit).bind(page.offset);
-        while (st.next()) list.append(chatJson(st));
-        const qint64 total =
-            count(ctx, (QByteArray("SELECT COUNT(*) FROM chats c") + filter).constData(),
-                  {page.query, pattern});
-        return HttpResponse::json(QJsonObject{{"chats", list}, {"total", total}});
-    }));
+                   const Page page = pageOf(req);
+                   const char* filter =
+                       " WHERE c.is_saved = 0 AND (?1 = '' OR c.title LIKE ?2 ESCAPE '\\'"
+                       " OR c.username LIKE ?2 ESCAPE '\\')";
+                   const QString pattern = containing(page.query);
+                   QJsonArray list;
+                   const QByteArray sql =
+                       QByteArray(kChatColumns) + filter + " ORDER BY c.id LIMIT ?3 OFFSET ?4";
+                   Statement st(ctx.db, sql.constData());
+                   st.bind(page.query).bind(pattern).bind(page.limit).bind(page.offset);
+                   while (st.next()) list.append(chatJson(st));
+                   const qint64 total =
+                       count(ctx, (QByteArray("SELECT COUNT(*) FROM chats c") + filter).constData(),
+                             {page.query, pattern});
+                   return HttpResponse::json(QJsonObject{{"chats", list}, {"total", total}});
+               }));
 
     router.add("GET", "/api/v1/admin/chats/{}", adminOnly(ctx, [&](HttpRequest& req) {
-        const qint64 chatId = requireChat(ctx, req.args[0]);
-        const QByteArray sql = QByteArray(kChatColumns) + " WHERE c.id = ?";
-        Statement st(ctx.db, sql.constData());
-        st.bind(chatId);
-        st.next();
-        QJsonObject chat = chatJson(st);
-        chat.insert("members", membersJson(ctx, chatId));
-        return HttpResponse::json(chat);
-    }));
+                   const qint64 chatId = requireChat(ctx, req.args[0]);
+                   const QByteArray sql = QByteArray(kChatColumns) + " WHERE c.id = ?";
+                   Statement st(ctx.db, sql.constData());
+                   st.bind(chatId);
+                   st.next();
+                   QJsonObject chat = chatJson(st);
+                   chat.insert("members", membersJson(ctx, chatId));
+                   return HttpResponse::json(chat);
+               }));
 
     router.add("DELETE", "/api/v1/admin/chats/{}", adminOnly(ctx, [&](HttpRequest& req) {
-        deleteChat(ctx, chats, requireChat(ctx, req.args[0]));
-        return HttpResponse::ok();
-    }));
+                   deleteChat(ctx, chats, requireChat(ctx, req.args[0]));
+                   return HttpResponse::ok();
+               }));
 
-    router.add("GET", "/api/v1/admin/reports", adminOnly(ctx, [&](HttpRequest& req) {
-        const QString status = req.hasQuery(QStringLiteral("status"))
-                                   ? req.queryText(QStringLiteral("status"))
-                                   : QStringLiteral("open");
-        const Page page = pageOf(req);
-        QJsonArray reports;
-        Statement st(ctx.db,
-                     "SELECT r.id, r.target_type, r.reason, r.reporter_id, u.username,"
-                     " r.target_user_id, r.target_chat_id, r.target_message_id, r.comment, r.status,"
-                     " r.created_at FROM reports r JOIN users u ON u.id = r.reporter_id"
-                     " WHERE r.status = ? ORDER BY r.created_at, r.id LIMIT ? OFFSET ?");
-        st.bind(status).bind(page.limit).bind(page.offset);
-        while (st.next()) reports.append(reportJson(ctx, chats, st));
-        return HttpResponse::json(reports);
-    }));
+    router.add(
+        "GET", "/api/v1/admin/reports", adminOnly(ctx, [&](HttpRequest& req) {
+            const QString status = req.hasQuery(QStringLiteral("status"))
+                                       ? req.queryText(QStringLiteral("status"))
+                                       : QStringLiteral("open");
+            const Page page = pageOf(req);
+            QJsonArray reports;
+            Statement st(
+                ctx.db,
+                "SELECT r.id, r.target_type, r.reason, r.reporter_id, u.username,"
+                " r.target_user_id, r.target_chat_id, r.target_message_id, r.comment, r.status,"
+                " r.created_at FROM reports r JOIN users u ON u.id = r.reporter_id"
+                " WHERE r.status = ? ORDER BY r.created_at, r.id LIMIT ? OFFSET ?");
+            st.bind(status).bind(page.limit).bind(page.offset);
+            while (st.next()) reports.append(reportJson(ctx, chats, st));
+            return HttpResponse::json(reports);
+        }));
 
-    router.add("POST", "/api/v1/admin/reports/{}/resolve", adminOnly(ctx, [&](HttpRequest& req) {
-        const qint64 reportId = parseId(req.args[0], "report");
-        const QString action = requireString(req.jsonObject(), "action");
-        static const QStringList actions{"dismiss", "delete", "delete_and_ban"};
-        if (!actions.contains(action))
-            throw badRequest(QStringLiteral("action: dismiss, delete or delete_and_ban"));
-        resolveReport(ctx, chats, reportId, action);
-        return HttpResponse::ok();
-    }));
+    router.add(
+        "POST", "/api/v1/admin/reports/{}/resolve", adminOnly(ctx, [&](HttpRequest& req) {
+            const qint64 reportId = parseId(req.args[0], "report");
+            const QString action = requireString(req.jsonObject(), "action");
+            static const QStringList actions{"dismiss", "delete", "delete_and_ban"};
+            if (!actions.contains(action))
+                throw badRequest(QStringLiteral("action: dismiss, delete or delete_and_ban"));
+            resolveReport(ctx, chats, reportId, action);
+            return HttpResponse::ok();
+        }));
 
-    router.add("POST", "/api/v1/admin/broadcast", adminOnly(ctx, [&](HttpRequest& req) {
-        const QString text = requireString(req.jsonObject(), "text").trimmed();
-        if (text.isEmpty() || text.size() > 4096)
-            throw badRequest(QStringLiteral("text: 1 to 4096 characters"));
-        QList<StoredMessage> sent;
-        {
-            Transaction tx(ctx.db);
-            const qint64 serviceId = serviceAccount(ctx);
-            QList<qint64> recipients;
-            Statement st(ctx.db, "SELECT id FROM users WHERE id <> ? ORDER BY id");
-            st.bind(serviceId);
-            while (st.next()) recipients << st.integer(0);
-            for (qint64 userId : recipients) {
-                sent << chats.insertMessage(dialogWith(ctx, serviceId, userId), serviceId,
-                                            QStringLiteral("text"), QJsonObject{{"text", text}});
+    router.add(
+        "POST", "/api/v1/admin/broadcast", adminOnly(ctx, [&](HttpRequest& req) {
+            const QString text = requireString(req.jsonObject(), "text").trimmed();
+            if (text.isEmpty() || text.size() > 4096)
+                throw badRequest(QStringLiteral("text: 1 to 4096 characters"));
+            QList<StoredMessage> sent;
+            {
+                Transaction tx(ctx.db);
+                const qint64 serviceId = serviceAccount(ctx);
+                QList<qint64> recipients;
+                Statement st(ctx.db, "SELECT id FROM users WHERE id <> ? ORDER BY id");
+                st.bind(serviceId);
+                while (st.next()) recipients << st.integer(0);
+                for (qint64 userId : recipients) {
+                    sent << chats.insertMessage(dialogWith(ctx, serviceId, userId), serviceId,
+                                                QStringLiteral("text"),
+                                                QJsonObject{{"text", text}});
+                }
+                tx.commit();
             }
-            tx.commit();
-        }
-        for (const StoredMessage& message : sent) chats.publishMessage(message);
-        return HttpResponse::json(QJsonObject{{"delivered", static_cast<qint64>(sent.size())}});
-    }));
+            for (const StoredMessage& message : sent) chats.publishMessage(message);
+            return HttpResponse::json(QJsonObject{{"delivered", static_cast<qint64>(sent.size())}});
+        }));
 }
 
 }  // namespace veltro::server

@@ -59,9 +59,9 @@ void registerCallRelay(WsHub& hub, ServerContext& ctx, ChatService& chats) {
                 } else if (type == QLatin1String("call_hangup")) {
                     if (p.contains("reason")) event.insert("reason", p.value("reason"));
                     const QJsonValue duration = p.value("durationMs");
-                    records->hungUp(callId, chatId, userId,
-                                    duration.isDouble() ? std::optional(duration.toInteger())
-                                                        : std::nullopt);
+                    records->hungUp(
+                        callId, chatId, userId,
+                        duration.isDouble() ? std::optional(duration.toInteger()) : std::nullopt);
                 }
                 if (ctx.publish) ctx.publish({peer}, QLatin1String(relay.event), event);
                 if (!relay.replies) return std::nullopt;

@@ -66,10 +66,9 @@ QJsonObject mediaContent(ServerContext& ctx, qint64 senderId, const QString& kin
                          const QJsonObject& given) {
     QJsonObject content;
     // A forward reuses an attachment the sender can see; otherwise it must be their own upload.
-    const QString id =
-        acceptedAttachment(ctx, requireString(given, "attachmentId"), senderId,
-                           given.contains("forwardedFrom") ? AttachmentUse::Visible
-                                                           : AttachmentUse::Own);
+    const QString id = acceptedAttachment(
+        ctx, requireString(given, "attachmentId"), senderId,
+        given.contains("forwardedFrom") ? AttachmentUse::Visible : AttachmentUse::Own);
     content.insert("attachmentId", id);
     if (kind != QLatin1String("voice")) {  // a voice message never has a caption
         if (const auto caption = limitedText(given, "caption", kMaxCaption))

@@ -122,42 +122,40 @@ void registerMessageHandlers(WsHub& hub, ServerContext& ctx, ChatService& chats)
         return WsReply{"presence", QJsonObject{{"presences", presences}}};
     });
 
-    hub.addHandler("edit_message",
-                   [&](qint64 userId, const QJsonObject& p) -> std::optional<WsReply> {
-                       const qint64 chatId = requireId(p, "chatId");
-                       const qint64 seq = requireSeq(p);
-                       const QString text = requireString(requireObject(p, "content"), "text");
-                       chats.requireMember(chatId, userId);
-                       StoredMessage m = chats.requireMessage(chatId, seq);
-                       if (m.senderId != userId)
-                           throw forbidden(QStringLiteral("only the author edits a message"));
-                       if (m.deletedAt) throw notFound(QStringLiteral("the message is deleted"));
-                       const QString key =
-                           m.kind == QLatin1String("text") ? QStringLiteral("text")
-                           : m.content.contains("attachmentId") && m.kind != QLatin1String("voice")
-                               ? QStringLiteral("caption")
-                               : QString();
-                       if (key.isEmpty())
-                           throw badRequest(QStringLiteral("this message cannot be edited"));
-                       if (key == QLatin1String("text") && text.trimmed().isEmpty())
-                           throw badRequest(QStringLiteral("empty text"));
-                       if (text.size() > (key == QLatin1String("text") ? kMaxMessageText
-                                                                         : kMaxCaption)) {
-                           throw badRequest(QStringLiteral("%1 too long").arg(key));
-                       }
-                       m.content.insert(key, text);
-                       const qint64 now = ctx.clock.nextStamp();
-                       ctx.db.exec(
-                           "UPDATE messages SET content = ?, plain_text = ?, edited_at = ?, "
-                           "updated_at = ? WHERE id = ?",
-                           {compact(m.content), text, now, now, m.id});
-                       chats.publishToMembers(chatId, "message_edited",
-                                              QJsonObject{{"chatId", idText(chatId)},
-                                                          {"seq", seq},
-                                                          {"content", QJsonObject{{"text", text}}},
-                                                          {"editedAt", isoTime(now)}});
-                       return ack();
-                   });
+    hub.addHandler(
+        "edit_message", [&](qint64 userId, const QJsonObject& p) -> std::optional<WsReply> {
+            const qint64 chatId = requireId(p, "chatId");
+            const qint64 seq = requireSeq(p);
+            const QString text = requireString(requireObject(p, "content"), "text");
+            chats.requireMember(chatId, userId);
+            StoredMessage m = chats.requireMessage(chatId, seq);
+            if (m.senderId != userId)
+                throw forbidden(QStringLiteral("only the author edits a message"));
+            if (m.deletedAt) throw notFound(QStringLiteral("the message is deleted"));
+            const QString key =
+                m.kind == QLatin1String("text") ? QStringLiteral("text")
+                : m.content.contains("attachmentId") && m.kind != QLatin1String("voice")
+                    ? QStringLiteral("caption")
+                    : QString();
+            if (key.isEmpty()) throw badRequest(QStringLiteral("this message cannot be edited"));
+            if (key == QLatin1String("text") && text.trimmed().isEmpty())
+                throw badRequest(QStringLiteral("empty text"));
+            if (text.size() > (key == QLatin1String("text") ? kMaxMessageText : kMaxCaption)) {
+                throw badRequest(QStringLiteral("%1 too long").arg(key));
+            }
+            m.content.insert(key, text);
+            const qint64 now = ctx.clock.nextStamp();
+            ctx.db.exec(
+                "UPDATE messages SET content = ?, plain_text = ?, edited_at = ?, "
+                "updated_at = ? WHERE id = ?",
+                {compact(m.content), text, now, now, m.id});
+            chats.publishToMembers(chatId, "message_edited",
+                                   QJsonObject{{"chatId", idText(chatId)},
+                                               {"seq", seq},
+                                               {"content", QJsonObject{{"text", text}}},
+                                               {"editedAt", isoTime(now)}});
+            return ack();
+        });
 
     hub.addHandler(
         "delete_message", [&](qint64 userId, const QJsonObject& p) -> std::optional<WsReply> {

@@ -95,8 +95,8 @@ void seedDemo(ServerContext& ctx, ChatService& chats) {
     text(chats, blog, demo, QStringLiteral("Мой собственный канал."));
 
     // The product's own public channel, which the empty chat list offers to every new user.
-    const qint64 official = newChat(ctx, "channel", QStringLiteral("Lumora"), buddy,
-                                    QStringLiteral("lumora_official"));
+    const qint64 official =
+        newChat(ctx, "channel", QStringLiteral("Lumora"), buddy, QStringLiteral("lumora_official"));
     join(ctx, official, buddy, "admin");
     text(chats, official, buddy, QStringLiteral("Добро пожаловать! Здесь — новости и советы."));
 

@@ -42,7 +42,8 @@ QByteArray drawTile(int column, int row) {
 void registerTileRoutes(Router& router) {
     router.add("GET", "/tiles/{}/{}/{}", [](HttpRequest& req) {
         if (req.header("user-agent").trimmed().isEmpty())
-            throw ApiError(403, QStringLiteral("no_user_agent"), QStringLiteral("tiles need a User-Agent"));
+            throw ApiError(403, QStringLiteral("no_user_agent"),
+                           QStringLiteral("tiles need a User-Agent"));
         const int zoom = checkedNumber(req.args[0], 20);
         const int count = 1 << zoom;
         const int column = checkedNumber(req.args[1], count);
@@ -51,7 +52,8 @@ void registerTileRoutes(Router& router) {
         last.chop(4);
         const int row = checkedNumber(last, count);
         HttpResponse response = HttpResponse::bytes("image/png", drawTile(column, row));
-        response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=86400")));
+        response.headers.append(
+            qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=86400")));
         return response;
     });
 }

@@ -78,8 +78,9 @@ QJsonObject blockedUserJson(const Statement& st) {
 // A chat the caller may report: one they are in, or a public channel.
 void requireReportableChat(ServerContext& ctx, ChatService& chats, qint64 chatId, qint64 callerId) {
     if (chats.roleOf(chatId, callerId)) return;
-    if (ctx.db.scalar("SELECT 1 FROM chats WHERE id = ? AND type = 'channel' AND username IS NOT NULL",
-                      {chatId})) {
+    if (ctx.db.scalar(
+            "SELECT 1 FROM chats WHERE id = ? AND type = 'channel' AND username IS NOT NULL",
+            {chatId})) {
         return;
     }
     throw notFound(QStringLiteral("no such chat"));
@@ -111,10 +112,12 @@ void registerModerationRoutes(Router& router, ServerContext& ctx, ChatService& c
     ctx.db.exec(kBansTable);
 
     router.add("POST", "/api/v1/blocks", [&](HttpRequest& req) {
-        const qint64 blockedId = requireOtherUser(ctx, requireId(req.jsonObject(), "userId"), req.userId);
+        const qint64 blockedId =
+            requireOtherUser(ctx, requireId(req.jsonObject(), "userId"), req.userId);
         // Blocking again keeps the first block.
-        ctx.db.exec("INSERT OR IGNORE INTO blocks (user_id, blocked_id, created_at) VALUES (?, ?, ?)",
-                    {req.userId, blockedId, ctx.clock.nowMs()});
+        ctx.db.exec(
+            "INSERT OR IGNORE INTO blocks (user_id, blocked_id, created_at) VALUES (?, ?, ?)",
+            {req.userId, blockedId, ctx.clock.nowMs()});
         return HttpResponse::ok();
     });
 
@@ -122,7 +125,8 @@ void registerModerationRoutes(Router& router, ServerContext& ctx, ChatService& c
         const qint64 blockedId = parseId(req.args[0], "user");
         if (!userExists(ctx, blockedId)) throw notFound(QStringLiteral("no such user"));
         // Unblocking someone who is not blocked leaves them so: a repeated tap is no error.
-        ctx.db.exec("DELETE FROM blocks WHERE user_id = ? AND blocked_id = ?", {req.userId, blockedId});
+        ctx.db.exec("DELETE FROM blocks WHERE user_id = ? AND blocked_id = ?",
+                    {req.userId, blockedId});
         return HttpResponse::ok();
     });
 
@@ -146,7 +150,8 @@ void registerModerationRoutes(Router& router, ServerContext& ctx, ChatService& c
         const std::optional<qint64> messageId = optionalId(body, "targetMessageId");
         const QString comment = optionalString(body, "comment").value_or(QString()).trimmed();
         if (comment.size() > kMaxCommentLength) {
-            throw badRequest(QStringLiteral("comment: at most %1 characters").arg(kMaxCommentLength));
+            throw badRequest(
+                QStringLiteral("comment: at most %1 characters").arg(kMaxCommentLength));
         }
         // The id of what the type names is required; the others may come along.
         const bool targetGiven = targetType == "user"      ? userId.has_value()
@@ -159,8 +164,8 @@ void registerModerationRoutes(Router& router, ServerContext& ctx, ChatService& c
         ctx.db.exec(
             "INSERT INTO reports (reporter_id, target_type, target_user_id, target_chat_id,"
             " target_message_id, reason, comment, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {req.userId, targetType, nullable(userId), nullable(chatId), nullable(messageId), reason,
-             comment.isEmpty() ? QVariant() : QVariant(comment), ctx.clock.nowMs()});
+            {req.userId, targetType, nullable(userId), nullable(chatId), nullable(messageId),
+             reason, comment.isEmpty() ? QVariant() : QVariant(comment), ctx.clock.nowMs()});
         return HttpResponse::json(QJsonObject{{"id", idText(ctx.db.lastInsertId())}}, 201);
     });
 }

@@ -42,7 +42,8 @@ constexpr auto kTilesQml =
     "            required property var record\n"
     "            property var chat: record\n"
     "            width: ListView.view.width; height: 72\n"
-    "            Text { text: chat.title + ' ' + (chat.lastMessage ? chat.lastMessage.text : '') }\n"
+    "            Text { text: chat.title + ' ' + (chat.lastMessage ? chat.lastMessage.text : '') "
+    "}\n"
     "        }\n"
     "    }\n"
     "}\n";
@@ -53,9 +54,9 @@ Chat chatAt(int i, qint64 at) {
     chat.type = QStringLiteral("group");
     chat.title = QStringLiteral("Room %1").arg(i);
     chat.lastSeq = 1;
-    chat.lastMessage = LastMessagePreview{1, QStringLiteral("peer"), MessageKind::text,
-                                          QStringLiteral("hello %1").arg(i),
-                                          DateTime::fromMicros(at * 1000)};
+    chat.lastMessage =
+        LastMessagePreview{1, QStringLiteral("peer"), MessageKind::text,
+                           QStringLiteral("hello %1").arg(i), DateTime::fromMicros(at * 1000)};
     return chat;
 }
 
@@ -83,11 +84,14 @@ struct TilesWindow {
         window.reset();
     }
     QQuickItem* list() const {
-        return findItemUnder(root.get(), [](QQuickItem* item) { return item->objectName() == QLatin1String("list"); });
+        return findItemUnder(root.get(), [](QQuickItem* item) {
+            return item->objectName() == QLatin1String("list");
+        });
     }
     QStringList idsOnScreen() {
         QStringList ids;
-        for (QQuickItem* tile : itemsOnScreen(*window, QStringLiteral("chat_tile"))) ids << chatOfTile(tile).id();
+        for (QQuickItem* tile : itemsOnScreen(*window, QStringLiteral("chat_tile")))
+            ids << chatOfTile(tile).id();
         return ids;
     }
 };
@@ -107,8 +111,9 @@ void TestBenchScreens::tilesOnScreenAreTheShownOnesTopToBottom() {
     TilesWindow tiles(100);
     QVERIFY(tiles.root);
     QVERIFY(QTest::qWaitForWindowExposed(tiles.window.get()));
-    const QStringList first = {QStringLiteral("chat-0"), QStringLiteral("chat-1"), QStringLiteral("chat-2"),
-                               QStringLiteral("chat-3"), QStringLiteral("chat-4")};
+    const QStringList first = {QStringLiteral("chat-0"), QStringLiteral("chat-1"),
+                               QStringLiteral("chat-2"), QStringLiteral("chat-3"),
+                               QStringLiteral("chat-4")};
     QTRY_COMPARE(tiles.idsOnScreen(), first);
 
     // Scrolled by three and a half tiles: the tiles made above the list's top edge, under the
@@ -132,10 +137,13 @@ void TestBenchScreens::aFrameShowsAChatMovedToTheTop() {
     moved.lastSeq = 2;
     moved.lastMessage->seq = 2;
     tiles.chats.applyPatch(ChatRowsPatch{{moved}, {}});
-    QVERIFY(waitForPaintedFrame(*tiles.window, [&] {
-        QQuickItem* first = itemsOnScreen(*tiles.window, QStringLiteral("chat_tile")).value(0);
-        return chatOfTile(first).id() == moved.id && showsText(first, QStringLiteral("probe"));
-    }, 5000));
+    QVERIFY(waitForPaintedFrame(
+        *tiles.window,
+        [&] {
+            QQuickItem* first = itemsOnScreen(*tiles.window, QStringLiteral("chat_tile")).value(0);
+            return chatOfTile(first).id() == moved.id && showsText(first, QStringLiteral("probe"));
+        },
+        5000));
 }
 
 // A row drawn as one picture keeps what it draws in marks, child objects that are no items.
@@ -163,7 +171,8 @@ void TestBenchScreens::theBareListFiltersOnEveryKeystroke() {
 
     test::typeText(bare.window(), QStringLiteral("12"));
     QTRY_COMPARE(bare.rowsOnScreen().value(0), QStringLiteral("Room 12"));
-    for (const QString& row : bare.rowsOnScreen()) QVERIFY2(row.contains(QStringLiteral("12")), qPrintable(row));
+    for (const QString& row : bare.rowsOnScreen())
+        QVERIFY2(row.contains(QStringLiteral("12")), qPrintable(row));
 }
 
 QTEST_MAIN(TestBenchScreens)

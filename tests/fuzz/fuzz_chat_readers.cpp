@@ -49,18 +49,32 @@ void readServerJson(uint8_t reader, std::string_view text) {
     if (!json) return;
     try {
         switch (reader % 8) {
-        case 0: checkStoredRoundTrip(Message::fromServer(*json)); break;
-        case 1: {
-            const Chat chat = Chat::fromServer(*json);
-            for (const User& member : chat.members) User::fromJson(member.toJson());
-            break;
-        }
-        case 2: LastMessagePreview::fromServer(*json); break;
-        case 3: Presence::fromJson(*json); break;
-        case 4: User::fromJson(User::fromJson(*json).toJson()); break;
-        case 5: Folder::fromJson(*json); break;
-        case 6: ChannelSearchItem::fromJson(*json); break;
-        case 7: MessageReaction::listFromJson(*json); break;
+            case 0:
+                checkStoredRoundTrip(Message::fromServer(*json));
+                break;
+            case 1: {
+                const Chat chat = Chat::fromServer(*json);
+                for (const User& member : chat.members) User::fromJson(member.toJson());
+                break;
+            }
+            case 2:
+                LastMessagePreview::fromServer(*json);
+                break;
+            case 3:
+                Presence::fromJson(*json);
+                break;
+            case 4:
+                User::fromJson(User::fromJson(*json).toJson());
+                break;
+            case 5:
+                Folder::fromJson(*json);
+                break;
+            case 6:
+                ChannelSearchItem::fromJson(*json);
+                break;
+            case 7:
+                MessageReaction::listFromJson(*json);
+                break;
         }
     } catch (const JsonReadError&) {
         // The documented way a reader refuses its input.
@@ -75,26 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const QString text = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
     switch (selector >> 5) {
-    case 0:
-    case 1:
-    case 2:
-        readServerJson(selector, rest);
-        break;
-    case 3:
-    case 4: {
-        const auto kind = static_cast<MessageKind>(selector % 10);
-        const StoredContent read = Message::parseStoredContent(text, kind);
-        (void)read;
-        break;
-    }
-    case 5:
-        MessageReaction::decodeList(text);
-        break;
-    default:
-        if (const auto time = DateTime::parseIso(text)) {
-            require(DateTime::parseIso(time->toIsoUtc()) == time);
+        case 0:
+        case 1:
+        case 2:
+            readServerJson(selector, rest);
+            break;
+        case 3:
+        case 4: {
+            const auto kind = static_cast<MessageKind>(selector % 10);
+            const StoredContent read = Message::parseStoredContent(text, kind);
+            (void)read;
+            break;
         }
-        break;
+        case 5:
+            MessageReaction::decodeList(text);
+            break;
+        default:
+            if (const auto time = DateTime::parseIso(text)) {
+                require(DateTime::parseIso(time->toIsoUtc()) == time);
+            }
+            break;
     }
     return 0;
 }

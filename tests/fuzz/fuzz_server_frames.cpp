@@ -26,15 +26,19 @@ const QString kEndOfInput = QStringLiteral("{\"type\":\"fuzz_end_of_input\"}");
 
 QList<QJsonObject> seedChats() {
     QJsonObject group = serverChat("c1", "group", 3, {"me", "u2", "u3"}, 1, 2);
-    group.insert("lastMessage", QJsonObject{{"seq", 3}, {"senderId", "u2"}, {"kind", "text"},
-                                            {"text", "t3"}, {"createdAt", isoFromMs(kBaseMs)}});
+    group.insert("lastMessage", QJsonObject{{"seq", 3},
+                                            {"senderId", "u2"},
+                                            {"kind", "text"},
+                                            {"text", "t3"},
+                                            {"createdAt", isoFromMs(kBaseMs)}});
     return {group, serverChat("d1", "dialog", 1, {"me", "u2"})};
 }
 
 void seedStore(SyncHarness& h) {
     awaitTask(h.store.clearAll());
     for (const QJsonObject& chat : seedChats()) h.putChat(chat);
-    for (qint64 seq = 1; seq <= 3; ++seq) h.putMessage(serverMessage("c1", seq, seq == 2 ? "me" : "u2"));
+    for (qint64 seq = 1; seq <= 3; ++seq)
+        h.putMessage(serverMessage("c1", seq, seq == 2 ? "me" : "u2"));
     h.putMessage(serverMessage("d1", 1, "u2"));
 
     Message pending;
@@ -93,7 +97,8 @@ void checkStore(SyncHarness& h) {
             const QString where = chat.id + QLatin1Char('/') + QString::number(message.seq);
             require(message.chatId == chat.id, "a message under another chat", where);
             require(message.seq != 0, "a message without a sequence number", where);
-            require(seqs.insert(message.seq).second, "two messages with one sequence number", where);
+            require(seqs.insert(message.seq).second, "two messages with one sequence number",
+                    where);
             if (message.seq > 0)
                 require(message.seq <= chat.lastSeq, "a message beyond the chat's last seq", where);
             if (message.clientMsgId == QLatin1String("cm-1")) {
@@ -127,7 +132,8 @@ void deliver(SyncHarness& h, const QByteArray& input) {
     }
     h.peer.sendText(kEndOfInput);
     loop.exec();
-    if (!ended && h.ws->state() == WsState::connected) qFatal("fuzz: the frames were not delivered");
+    if (!ended && h.ws->state() == WsState::connected)
+        qFatal("fuzz: the frames were not delivered");
     // Work the handlers started after the store (a sync of an unknown chat, read counts) ends
     // here rather than in the next input.
     QCoreApplication::processEvents();
@@ -137,7 +143,8 @@ void deliver(SyncHarness& h, const QByteArray& input) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false");
     static QCoreApplication app(*argc, *argv);
     return 0;
 }

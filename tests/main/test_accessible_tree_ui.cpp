@@ -20,7 +20,8 @@ constexpr QSize kWide{1200, 800};
 constexpr QSize kNarrow{420, 800};
 
 // The names of the nodes under `key` with `role`, sorted.
-QStringList namesAt(const QList<AccessibleNode>& nodes, QAccessible::Role role, const QString& key) {
+QStringList namesAt(const QList<AccessibleNode>& nodes, QAccessible::Role role,
+                    const QString& key) {
     QStringList names;
     for (const AccessibleNode& node : nodes) {
         if (node.role == role && node.key == key) names.append(node.name);
@@ -65,9 +66,12 @@ private slots:
     void signedOutScreensNameTheirControls_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("key");
-        QTest::newRow("welcome") << "/welcome" << "welcome_screen";
-        QTest::newRow("login") << "/login" << "login_screen";
-        QTest::newRow("register email") << "/register/email" << "register_email_screen";
+        QTest::newRow("welcome") << "/welcome"
+                                 << "welcome_screen";
+        QTest::newRow("login") << "/login"
+                               << "login_screen";
+        QTest::newRow("register email") << "/register/email"
+                                        << "register_email_screen";
     }
     void signedOutScreensNameTheirControls() {
         QFETCH(QString, path);
@@ -87,18 +91,29 @@ private slots:
         QTest::addColumn<QString>("path");  // "{group}" and "{channel}" stand for the demo's chats
         QTest::addColumn<QString>("key");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("chat list, wide") << "/chats" << "chat_shell" << kWide;
-        QTest::newRow("chat list, narrow") << "/chats" << "chat_shell" << kNarrow;
-        QTest::newRow("new chat") << "/chats/new" << "new_chat_screen" << kWide;
-        QTest::newRow("contacts") << "/contacts" << "contacts_screen" << kWide;
-        QTest::newRow("settings") << "/settings" << "settings_screen" << kWide;
-        QTest::newRow("profile") << "/settings/profile" << "profile_edit_screen" << kWide;
-        QTest::newRow("phone") << "/settings/phone" << "phone_verify_screen" << kWide;
-        QTest::newRow("blocked") << "/settings/blocked" << "blocked_users_screen" << kWide;
-        QTest::newRow("group info") << "/groups/{group}" << "group_info_screen" << kWide;
-        QTest::newRow("channel info") << "/channels/{channel}" << "channel_info_screen" << kWide;
+        QTest::newRow("chat list, wide") << "/chats"
+                                         << "chat_shell" << kWide;
+        QTest::newRow("chat list, narrow") << "/chats"
+                                           << "chat_shell" << kNarrow;
+        QTest::newRow("new chat") << "/chats/new"
+                                  << "new_chat_screen" << kWide;
+        QTest::newRow("contacts") << "/contacts"
+                                  << "contacts_screen" << kWide;
+        QTest::newRow("settings") << "/settings"
+                                  << "settings_screen" << kWide;
+        QTest::newRow("profile") << "/settings/profile"
+                                 << "profile_edit_screen" << kWide;
+        QTest::newRow("phone") << "/settings/phone"
+                               << "phone_verify_screen" << kWide;
+        QTest::newRow("blocked") << "/settings/blocked"
+                                 << "blocked_users_screen" << kWide;
+        QTest::newRow("group info") << "/groups/{group}"
+                                    << "group_info_screen" << kWide;
+        QTest::newRow("channel info") << "/channels/{channel}"
+                                      << "channel_info_screen" << kWide;
         // No route leads to the administration panel yet: it is shown as a screen of its own.
-        QTest::newRow("admin") << "qrc:/Veltro/Admin/ui/AdminShell.qml" << "admin_shell" << kWide;
+        QTest::newRow("admin") << "qrc:/Veltro/Admin/ui/AdminShell.qml"
+                               << "admin_shell" << kWide;
     }
     void signedInScreensNameTheirControls() {
         QFETCH(QString, path);
@@ -154,13 +169,15 @@ private slots:
         const auto time = [](const Message& m) { return formatTime(m.createdAt.toLocal()); };
         QStringList expected{
             QStringLiteral("Друг Veltro, Привет! Это демонстрационный чат., ") + time(messages[0]),
-            QStringLiteral("Вы, Привет! Всё работает?, ") + time(messages[1]) + QStringLiteral(", прочитано"),
+            QStringLiteral("Вы, Привет! Всё работает?, ") + time(messages[1]) +
+                QStringLiteral(", прочитано"),
             QStringLiteral("Друг Veltro, Да, сообщения приходят мгновенно., ") + time(messages[2]),
             QStringLiteral("Друг Veltro, Геопозиция, ") + time(messages[3]),
             QStringLiteral("Друг Veltro, Встречаемся здесь в семь?, ") + time(messages[4]),
         };
         expected.sort();
-        QTRY_COMPARE(namesAt(accessibleNodes(ui.window()), QAccessible::ListItem, QStringLiteral("message_bubble")),
+        QTRY_COMPARE(namesAt(accessibleNodes(ui.window()), QAccessible::ListItem,
+                             QStringLiteral("message_bubble")),
                      expected);
     }
 
@@ -170,9 +187,10 @@ private slots:
         ui.show([this](QQmlEngine& engine) { fx->install(engine); }, kWide);
         router().go(QStringLiteral("/chats"));
         QVERIFY(ui.waitItem(QStringLiteral("chat_tile")));
-        const QStringList names =
-            namesAt(accessibleNodes(ui.window()), QAccessible::ListItem, QStringLiteral("chat_tile"));
-        QVERIFY2(names.contains(QStringLiteral("Друг Veltro, Встречаемся здесь в семь?, 3 непрочитанных")),
+        const QStringList names = namesAt(accessibleNodes(ui.window()), QAccessible::ListItem,
+                                          QStringLiteral("chat_tile"));
+        QVERIFY2(names.contains(
+                     QStringLiteral("Друг Veltro, Встречаемся здесь в семь?, 3 непрочитанных")),
                  qPrintable(names.join(QStringLiteral(" | "))));
     }
 };

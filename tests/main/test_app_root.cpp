@@ -64,7 +64,8 @@ struct Fixture {
     explicit Fixture(bool appLockEnabled = false, QStringList notices = {}) {
         if (!server.start()) qFatal("stand-in server: %s", qPrintable(server.errorString()));
         qputenv("VELTRO_API_ORIGIN", server.origin().toString().toUtf8());
-        plugins.registerPlugin<platform::SecureStorage>(std::make_shared<test::FakeSecureStorage>());
+        plugins.registerPlugin<platform::SecureStorage>(
+            std::make_shared<test::FakeSecureStorage>());
         plugins.registerPlugin<platform::Biometrics>(biometrics);
         plugins.registerPlugin<platform::DesktopNotifications>(notifications);
         plugins.registerPlugin<platform::TrayControl>(tray);
@@ -79,8 +80,8 @@ struct Fixture {
         values.autostartHost = std::make_shared<LaunchAtStartupHost>();
         values.appLockEnabled = appLockEnabled;
         values.notices = std::move(notices);
-        context = std::make_unique<AppContext>(std::move(values),
-                                               AppContext::Platform{&plugins, preferences, &engine});
+        context = std::make_unique<AppContext>(
+            std::move(values), AppContext::Platform{&plugins, preferences, &engine});
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Veltro/Main/Root.qml")));
         rootItem = qobject_cast<QQuickItem*>(component.create());
         if (!rootItem) qFatal("root: %s", qPrintable(component.errorString()));
@@ -166,9 +167,11 @@ private slots:
         QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
         dialog.resize(640, 420);
         dialog.show();
-        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        const QString shots =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(shots);
-        QVERIFY(dialog.grab().save(shots + QStringLiteral("/file_chooser_") + systemLocale + QStringLiteral(".png")));
+        QVERIFY(dialog.grab().save(shots + QStringLiteral("/file_chooser_") + systemLocale +
+                                   QStringLiteral(".png")));
     }
 
     void goingToTheBackgroundEngagesTheLock_data() {
@@ -231,15 +234,19 @@ private slots:
     void noticesReachTheBottomBar_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("start-up") << "start-up" << "a notice of start-up";
-        QTest::newRow("the store kept in memory") << "store" << "хранится только в памяти";
-        QTest::newRow("sign-in") << "auth" << "a notice of the sign-in";
+        QTest::newRow("start-up") << "start-up"
+                                  << "a notice of start-up";
+        QTest::newRow("the store kept in memory") << "store"
+                                                  << "хранится только в памяти";
+        QTest::newRow("sign-in") << "auth"
+                                 << "a notice of the sign-in";
     }
     void noticesReachTheBottomBar() {
         QFETCH(QString, source);
         QFETCH(QString, shown);
         Fixture app(false, source == "start-up" ? QStringList{shown} : QStringList{});
-        if (source == "store") emit dynamic_cast<GuardedLocalStore&>(app.context->localStore()).switchedToMemory();
+        if (source == "store")
+            emit dynamic_cast<GuardedLocalStore&>(app.context->localStore()).switchedToMemory();
         if (source == "auth") emit app.context->auth().notice(shown);
         QVERIFY2(app.context->screens().messages().current().contains(shown),
                  qPrintable(app.context->screens().messages().current()));
@@ -250,7 +257,8 @@ private slots:
         auto& pending = app.context->pendingUpdate();
         auto dialogs = [&] {
             const auto named = app.rootItem->findChildren<QObject*>("update_dialog");
-            return int(std::count_if(named.begin(), named.end(), [](QObject* o) { return o->inherits("QQuickPopup"); }));
+            return int(std::count_if(named.begin(), named.end(),
+                                     [](QObject* o) { return o->inherits("QQuickPopup"); }));
         };
         const UpdateAvailable update;
         pending.set(update);

@@ -48,7 +48,8 @@ struct Setup {
         sources.biometrics = std::make_shared<LocalAuthBiometric>(biometrics);
         const bool storeFails = failure == Failure::database;
         const bool damaged = failure == Failure::damagedDatabase;
-        sources.openStore = [this, storeFails, damaged](std::function<void(const QString&)> movedAside)
+        sources.openStore = [this, storeFails,
+                             damaged](std::function<void(const QString&)> movedAside)
             -> QCoro::Task<std::unique_ptr<LocalStore>> {
             if (storeFails) throw std::runtime_error("unable to open database file");
             if (damaged) movedAside(QStringLiteral("veltro_chats.sqlite.corrupt-20260101-000000"));
@@ -78,10 +79,12 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("nothing fails") << Failure::none << QStringList();
         QTest::newRow("keyring unreadable")
-            << Failure::keyring << QStringList{"TokenStorage.create failed, fallback to in-memory: "};
+            << Failure::keyring
+            << QStringList{"TokenStorage.create failed, fallback to in-memory: "};
         QTest::newRow("database unopenable")
             << Failure::database
-            << QStringList{"createLocalStore failed, fallback to in-memory: unable to open database file"};
+            << QStringList{
+                   "createLocalStore failed, fallback to in-memory: unable to open database file"};
         QTest::newRow("database damaged and replaced") << Failure::damagedDatabase << QStringList();
         QTest::newRow("preferences unreadable")
             << Failure::preferences
@@ -109,7 +112,8 @@ private slots:
         QCOMPARE(store->persistent(), failure != Failure::database);
         // Only the replaced file is news for the user; the other fallbacks are the debug line's.
         QCOMPARE(values.notices.size(), failure == Failure::damagedDatabase ? 1 : 0);
-        if (!values.notices.isEmpty()) QVERIFY(values.notices[0].contains(QStringLiteral("повреждён")));
+        if (!values.notices.isEmpty())
+            QVERIFY(values.notices[0].contains(QStringLiteral("повреждён")));
 
         const bool prefsRead = failure != Failure::preferences;
         QCOMPARE(values.themeMode, prefsRead ? ThemeMode::Dark : ThemeMode::System);
@@ -138,7 +142,8 @@ private slots:
         const StartupValues values = setup.run(Failure::database);
         QVERIFY(!dynamic_cast<GuardedLocalStore&>(*values.localStore).persistent());
         QCOMPARE(test::awaitTask(values.localStore->getChats()).size(), 0);
-        test::awaitTask(values.localStore->setDraft(QStringLiteral("c1"), QStringLiteral("kept in memory")));
+        test::awaitTask(
+            values.localStore->setDraft(QStringLiteral("c1"), QStringLiteral("kept in memory")));
         QCOMPARE(test::awaitTask(values.localStore->getDrafts()).size(), 1);
     }
 

@@ -24,11 +24,12 @@ private slots:
         QTest::addColumn<QString>("failingCall");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("line");
-        const QStringList prepared{"ensureInitialized", "setPreventClose(1)", "waitUntilReadyToShow"};
-        QTest::newRow("ready at once") << true << false << QString() << prepared + QStringList{"show", "focus"}
-                                       << QString();
-        QTest::newRow("ready later") << false << false << QString() << prepared + QStringList{"show", "focus"}
-                                     << QString();
+        const QStringList prepared{"ensureInitialized", "setPreventClose(1)",
+                                   "waitUntilReadyToShow"};
+        QTest::newRow("ready at once")
+            << true << false << QString() << prepared + QStringList{"show", "focus"} << QString();
+        QTest::newRow("ready later")
+            << false << false << QString() << prepared + QStringList{"show", "focus"} << QString();
         QTest::newRow("started minimised") << false << true << QString() << prepared << QString();
         QTest::newRow("showing fails") << false << false << "show" << prepared + QStringList{"show"}
                                        << "waitUntilReadyToShow failed: show failed";
@@ -76,7 +77,8 @@ private slots:
         QFETCH(bool, failing);
         QFETCH(bool, dark);
         test::FakePreferences preferences;
-        if (!stored.isEmpty()) preferences.values.insert(QString::fromLatin1(kThemeModeKey), stored);
+        if (!stored.isEmpty())
+            preferences.values.insert(QString::fromLatin1(kThemeModeKey), stored);
         preferences.failing = failing;
         QQuickWindow window;
         window.resize(200, 120);

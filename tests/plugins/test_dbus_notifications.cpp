@@ -49,7 +49,8 @@ private slots:
         notifications.setup("Lumora");
         int clicks = 0, closes = 0;
         QSignalSpy notified(&m_server, &FakeNotificationServer::notified);
-        notifications.show("Анна", "<b>привет</b> & пока", [&] { ++clicks; }, [&] { ++closes; });
+        notifications.show(
+            "Анна", "<b>привет</b> & пока", [&] { ++clicks; }, [&] { ++closes; });
         QVERIFY(notified.wait(5000));
         const auto notice = m_server.received.last();
         QCOMPARE(notice.appName, QStringLiteral("Lumora"));

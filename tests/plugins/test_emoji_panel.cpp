@@ -80,20 +80,25 @@ private slots:
 
         const QList<EmojiEntry> people{
             {text({0x1F44B}), "waving hand", {text({0x1F44B, 0x1F3FB}), text({0x1F44B, 0x1F3FF})}},
-            {text({0x1F91D}), "handshake",
+            {text({0x1F91D}),
+             "handshake",
              {text({0x1F91D, 0x1F3FB}), text({0x1FAF1, 0x1F3FB, 0x200D, 0x1FAF2, 0x1F3FC})}},
-            {text({0x1F575, 0xFE0F, 0x200D, 0x2642, 0xFE0F}), "man detective",
+            {text({0x1F575, 0xFE0F, 0x200D, 0x2642, 0xFE0F}),
+             "man detective",
              {text({0x1F575, 0x1F3FD, 0x200D, 0x2642, 0xFE0F})}},
             {text({0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467}), "family: man, woman, girl", {}},
         };
         QCOMPARE(categories[1].emoji, people);
-        QCOMPARE(categories[2].emoji, (QList<EmojiEntry>{{text({0x1F1FA, 0x1F1E6}), "flag: Ukraine", {}}}));
+        QCOMPARE(categories[2].emoji,
+                 (QList<EmojiEntry>{{text({0x1F1FA, 0x1F1E6}), "flag: Ukraine", {}}}));
     }
 
     void textWithoutGroupsOrLineEndsGivesNothingOrTheLastLine() {
         QVERIFY(plugins::parseEmojiTestData("").isEmpty());
-        QVERIFY(plugins::parseEmojiTestData("1F600 ; fully-qualified # 😀 E1.0 grinning face").isEmpty());
-        const auto last = plugins::parseEmojiTestData("# group: A\r\n1F600 ; fully-qualified # 😀 E1.0 grinning face");
+        QVERIFY(plugins::parseEmojiTestData("1F600 ; fully-qualified # 😀 E1.0 grinning face")
+                    .isEmpty());
+        const auto last = plugins::parseEmojiTestData(
+            "# group: A\r\n1F600 ; fully-qualified # 😀 E1.0 grinning face");
         QCOMPARE(last.size(), 1);
         QCOMPARE(last[0].emoji[0].name, QStringLiteral("grinning face"));
     }
@@ -103,7 +108,8 @@ private slots:
         QFile file(plugins::UnicodeEmojiPanel::systemDataFile);
         if (!file.open(QIODevice::ReadOnly)) QSKIP("the unicode-data package is not installed");
         const QByteArray data = file.readAll();
-        const auto counted = QRegularExpression(QStringLiteral("# fully-qualified : (\\d+)")).match(QString::fromUtf8(data));
+        const auto counted = QRegularExpression(QStringLiteral("# fully-qualified : (\\d+)"))
+                                 .match(QString::fromUtf8(data));
         QVERIFY(counted.hasMatch());
         const QList<EmojiCategory> categories = plugins::parseEmojiTestData(data);
         QCOMPARE(categories.size(), 9);  // every group but the components
@@ -119,7 +125,8 @@ private slots:
 
     void missingFileGivesRecentsOnlyAndSaysSo() {
         QTemporaryDir dir;
-        plugins::UnicodeEmojiPanel panel(dir.filePath("absent.txt"), [&] { return settingsAt(dir.filePath("s.ini")); });
+        plugins::UnicodeEmojiPanel panel(dir.filePath("absent.txt"),
+                                         [&] { return settingsAt(dir.filePath("s.ini")); });
         test::LogCapture log;
         QVERIFY(panel.catalogue().isEmpty());
         QVERIFY(log.contains(QStringLiteral("the emoji panel shows recently used emoji only")));
@@ -143,8 +150,10 @@ private slots:
     void recentsKeepTheLatestUsesOnceEach_data() {
         QTest::addColumn<QStringList>("uses");
         QTest::addColumn<QStringList>("recents");
-        QTest::newRow("most recent first") << QStringList{"a", "b", "c"} << QStringList{"c", "b", "a"};
-        QTest::newRow("a repeat moves to the front") << QStringList{"a", "b", "a"} << QStringList{"a", "b"};
+        QTest::newRow("most recent first")
+            << QStringList{"a", "b", "c"} << QStringList{"c", "b", "a"};
+        QTest::newRow("a repeat moves to the front")
+            << QStringList{"a", "b", "a"} << QStringList{"a", "b"};
         QTest::newRow("blank ignored") << QStringList{"a", "", " "} << QStringList{"a"};
         QStringList many;
         QStringList expected;
@@ -166,12 +175,14 @@ private slots:
         QTemporaryDir dir;
         const QString ini = dir.filePath("settings.ini");
         {
-            plugins::UnicodeEmojiPanel panel(dir.filePath("absent.txt"), [&] { return settingsAt(ini); });
+            plugins::UnicodeEmojiPanel panel(dir.filePath("absent.txt"),
+                                             [&] { return settingsAt(ini); });
             for (const QString& use : uses) panel.recordUse(use);
             QCOMPARE(panel.recentEmoji(), recents);
         }
         // After a restart.
-        plugins::UnicodeEmojiPanel panel(dir.filePath("absent.txt"), [&] { return settingsAt(ini); });
+        plugins::UnicodeEmojiPanel panel(dir.filePath("absent.txt"),
+                                         [&] { return settingsAt(ini); });
         QCOMPARE(panel.recentEmoji(), recents);
     }
 
@@ -181,7 +192,8 @@ private slots:
         QStringList stored{"x", "", "y", "x"};
         for (int i = 0; i < 40; ++i) stored << QString::number(i);
         settingsAt(ini)->setValue(plugins::EmojiRecents::settingsKey, stored);
-        plugins::UnicodeEmojiPanel panel(dir.filePath("absent.txt"), [&] { return settingsAt(ini); });
+        plugins::UnicodeEmojiPanel panel(dir.filePath("absent.txt"),
+                                         [&] { return settingsAt(ini); });
         const QStringList recents = panel.recentEmoji();
         QCOMPARE(recents.size(), 28);
         QCOMPARE(recents.mid(0, 3), (QStringList{"x", "y", "0"}));

@@ -26,7 +26,8 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
 QFileDialog* openDialog() {
     for (auto* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
     }
     return nullptr;
 }
@@ -98,11 +99,12 @@ public slots:
         hasFilters = options.contains("filters");
         patterns = patternsOf(options.value("filters"), &filterLabel);
         QString sender = message.service().mid(1).replace('.', '_');
-        const QString path = kPortalPath + "/request/" + sender + "/" +
-                             options.value("handle_token").toString();
+        const QString path =
+            kPortalPath + "/request/" + sender + "/" + options.value("handle_token").toString();
         // The answer comes after the reply, as the user's choice would.
         QTimer::singleShot(20, this, [this, path] {
-            auto signal = QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
+            auto signal =
+                QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
             QVariantMap results;
             if (!uri.isEmpty()) results.insert("uris", QStringList{uri} + moreUris);
             signal << response << results;
@@ -163,13 +165,15 @@ private slots:
         const QString second = m_home.path() + "/b c.mp4";
         FakePortal portal;
         portal.uri = QUrl::fromLocalFile(first).toString();
-        portal.moreUris = {QStringLiteral("https://example.test/remote.jpg"), QUrl::fromLocalFile(second).toString()};
+        portal.moreUris = {QStringLiteral("https://example.test/remote.jpg"),
+                           QUrl::fromLocalFile(second).toString()};
         plugins::DesktopFileDialogs dialogs;
         const QStringList chosen =
             test::awaitTask(dialogs.openFiles({QStringLiteral("Фото и видео"), {"jpg", "mp4"}}));
         QVERIFY(portal.multiple);
         QCOMPARE(chosen, (QStringList{first, second}));
-        QCOMPARE(test::awaitTask(dialogs.openFile({QStringLiteral("Файл"), {}})), std::optional<QString>(first));
+        QCOMPARE(test::awaitTask(dialogs.openFile({QStringLiteral("Файл"), {}})),
+                 std::optional<QString>(first));
         QVERIFY(!portal.multiple);
         QVERIFY(!portal.hasFilters);  // no type group: every file
     }
@@ -225,7 +229,8 @@ private slots:
             QMetaObject::invokeMethod(dialog, "accept");
         });
         plugins::DesktopFileDialogs dialogs;
-        const auto chosen = test::awaitTask(dialogs.openFile({QStringLiteral("Изображения"), {"jpg", "png"}}));
+        const auto chosen =
+            test::awaitTask(dialogs.openFile({QStringLiteral("Изображения"), {"jpg", "png"}}));
         QVERIFY(tickedMeanwhile);
         QCOMPARE(filters, QStringList{"Изображения (*.jpg *.png)"});
         QCOMPARE(folder, expectedFolder);

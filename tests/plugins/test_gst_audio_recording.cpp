@@ -32,20 +32,23 @@ QByteArray run(const QString& program, const QStringList& arguments) {
 }
 
 QJsonObject probe(const QString& path) {
-    const QByteArray json = run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                            QStringLiteral("-print_format"), QStringLiteral("json"),
-                                                            QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                                                            path});
+    const QByteArray json =
+        run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+             QStringLiteral("json"), QStringLiteral("-show_streams"),
+             QStringLiteral("-show_format"), path});
     return QJsonDocument::fromJson(json).object();
 }
 
 // The loudest sample in dB, as ffmpeg's volume detection reports it.
 double maxVolume(const QString& path) {
-    const QString log = QString::fromUtf8(run(QStringLiteral("ffmpeg"),
-                                              {QStringLiteral("-nostdin"), QStringLiteral("-i"), path, QStringLiteral("-af"),
-                                               QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
-                                               QStringLiteral("-")}));
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+) dB")).match(log);
+    const QString log =
+        QString::fromUtf8(run(QStringLiteral("ffmpeg"),
+                              {QStringLiteral("-nostdin"), QStringLiteral("-i"), path,
+                               QStringLiteral("-af"), QStringLiteral("volumedetect"),
+                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+) dB")).match(log);
     return match.hasMatch() ? match.captured(1).toDouble() : -1000.0;
 }
 
@@ -81,14 +84,17 @@ private slots:
 
         // While it records, nobody but the owner may read the file.
         QTRY_COMPARE(recordings().size(), 1);
-        const QFile::Permissions permissions = QFile::permissions(QDir(folder->path()).filePath(recordings().first()));
-        QCOMPARE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        const QFile::Permissions permissions =
+            QFile::permissions(QDir(folder->path()).filePath(recordings().first()));
+        QCOMPARE(permissions &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
 
         QTest::qWait(1200 - int(recorded.elapsed()));
         const std::optional<VoiceRecording> voice = awaitTask(recorder->stop(), 10000);
         QVERIFY(voice.has_value());
-        QVERIFY2(voice->durationMs >= 1200 && voice->durationMs < 1500, qPrintable(QString::number(voice->durationMs)));
+        QVERIFY2(voice->durationMs >= 1200 && voice->durationMs < 1500,
+                 qPrintable(QString::number(voice->durationMs)));
         QCOMPARE(voice->mime, QStringLiteral("audio/mp4"));
         QVERIFY(recordings().isEmpty());
 
@@ -98,8 +104,11 @@ private slots:
         out.write(voice->bytes);
         out.close();
         const QJsonObject info = probe(copy);
-        QVERIFY2(info.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString().contains(
-                     QLatin1String("mp4")),
+        QVERIFY2(info.value(QStringLiteral("format"))
+                     .toObject()
+                     .value(QStringLiteral("format_name"))
+                     .toString()
+                     .contains(QLatin1String("mp4")),
                  QJsonDocument(info).toJson().constData());
         const QJsonArray streams = info.value(QStringLiteral("streams")).toArray();
         QCOMPARE(streams.size(), 1);
@@ -109,8 +118,13 @@ private slots:
         QCOMPARE(audio.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("44100"));
         QCOMPARE(audio.value(QStringLiteral("channels")).toInt(), 1);
         // The sound in the file covers most of the time recorded.
-        const double seconds = info.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
-        QVERIFY2(seconds > 0.8 && seconds < voice->durationMs / 1000.0 + 0.3, qPrintable(QString::number(seconds)));
+        const double seconds = info.value(QStringLiteral("format"))
+                                   .toObject()
+                                   .value(QStringLiteral("duration"))
+                                   .toString()
+                                   .toDouble();
+        QVERIFY2(seconds > 0.8 && seconds < voice->durationMs / 1000.0 + 0.3,
+                 qPrintable(QString::number(seconds)));
         // And it is the tone the microphone hears, not silence.
         const double loudest = maxVolume(copy);
         QVERIFY2(loudest > -20.0, qPrintable(QString::number(loudest)));

@@ -21,18 +21,18 @@ const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
 const QString kDefaultKeyring = QStringLiteral("/org/freedesktop/secrets/aliases/default");
 
 void lockDefaultKeyring() {
-    QDBusMessage lock = QDBusMessage::createMethodCall(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
-                                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                                       QStringLiteral("Lock"));
+    QDBusMessage lock = QDBusMessage::createMethodCall(
+        kSecrets, QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
     lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(kDefaultKeyring)});
     const QDBusMessage reply = QDBusConnection::sessionBus().call(lock);
     QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
 }
 
 bool defaultKeyringLocked() {
-    QDBusMessage get = QDBusMessage::createMethodCall(kSecrets, kDefaultKeyring,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kSecrets, kDefaultKeyring, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
     get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
     return reply.type() == QDBusMessage::ReplyMessage &&
@@ -45,9 +45,10 @@ public:
     SecretServiceCalls() {
         qDBusRegisterMetaType<QMap<QString, QString>>();
         m_monitor.setProcessChannelMode(QProcess::MergedChannels);
-        m_monitor.start(QStringLiteral("dbus-monitor"),
-                        {QStringLiteral("--session"),
-                         QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Service'")});
+        m_monitor.start(
+            QStringLiteral("dbus-monitor"),
+            {QStringLiteral("--session"),
+             QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Service'")});
         m_started = m_monitor.waitForStarted() && mark("start");
     }
     ~SecretServiceCalls() {
@@ -69,9 +70,9 @@ public:
 
     // A search for an attribute no entry has, seen by the monitor once it has printed `name`.
     bool mark(const QString& name) {
-        QDBusMessage search = QDBusMessage::createMethodCall(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
-                                                             QStringLiteral("org.freedesktop.Secret.Service"),
-                                                             QStringLiteral("SearchItems"));
+        QDBusMessage search = QDBusMessage::createMethodCall(
+            kSecrets, QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
         search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("mark"), name}});
         for (int attempt = 0; attempt < 50 && !m_output.contains(name.toUtf8()); ++attempt) {
             QDBusConnection::sessionBus().call(search);
@@ -97,7 +98,8 @@ private slots:
         QCOMPARE(QCoro::waitFor(storage.read("veltro_access_token")), std::nullopt);
         QCoro::waitFor(storage.write("veltro_access_token", "a.b.c"));
         QCoro::waitFor(storage.write("veltro_profile", R"({"name":"Анна"})"));
-        QCOMPARE(QCoro::waitFor(storage.read("veltro_access_token")), std::optional<QString>("a.b.c"));
+        QCOMPARE(QCoro::waitFor(storage.read("veltro_access_token")),
+                 std::optional<QString>("a.b.c"));
         QCOMPARE(QCoro::waitFor(storage.read("veltro_profile")),
                  std::optional<QString>(R"({"name":"Анна"})"));
         QCoro::waitFor(storage.remove("veltro_access_token"));
@@ -114,7 +116,8 @@ private slots:
         std::vector<QCoro::Task<std::optional<QString>>> reads;
         for (const QString& key : keys) reads.push_back(storage.read(key));
         for (std::size_t i = 0; i < reads.size(); ++i)
-            QCOMPARE(QCoro::waitFor(std::move(reads[i])), std::optional<QString>(keys[int(i)] + "-value"));
+            QCOMPARE(QCoro::waitFor(std::move(reads[i])),
+                     std::optional<QString>(keys[int(i)] + "-value"));
         for (const QString& key : keys) QCoro::waitFor(storage.remove(key));
     }
 
@@ -134,13 +137,15 @@ private slots:
         std::vector<QCoro::Task<std::optional<QString>>> reads;
         for (const QString& key : keys) reads.push_back(later.read(key));
         for (std::size_t i = 0; i < reads.size(); ++i)
-            QCOMPARE(QCoro::waitFor(std::move(reads[i])), std::optional<QString>(keys[int(i)] + "-значение"));
+            QCOMPARE(QCoro::waitFor(std::move(reads[i])),
+                     std::optional<QString>(keys[int(i)] + "-значение"));
         QCOMPARE(QCoro::waitFor(later.read("veltro_biometric_lock")), std::nullopt);
         QCOMPARE(calls.searchesBetween("start", "read"), 1);
 
         QCoro::waitFor(later.write("veltro_access_token", "newer"));
         QCoro::waitFor(later.remove("veltro_profile"));
-        QCOMPARE(QCoro::waitFor(later.read("veltro_access_token")), std::optional<QString>("newer"));
+        QCOMPARE(QCoro::waitFor(later.read("veltro_access_token")),
+                 std::optional<QString>("newer"));
         QCOMPARE(QCoro::waitFor(later.read("veltro_profile")), std::nullopt);
         for (const QString& key : keys) QCoro::waitFor(later.remove(key));
     }
@@ -155,7 +160,8 @@ private slots:
         QTest::newRow("an entry never written") << "veltro_refresh_token" << false << false;
         // The entry the first row stored, with the keyring locked since.
         QTest::newRow("a stored entry, read ahead") << "veltro_refresh_token" << false << true;
-        QTest::newRow("an entry never written, read ahead") << "veltro_never_written" << false << true;
+        QTest::newRow("an entry never written, read ahead")
+            << "veltro_never_written" << false << true;
     }
     void lockedKeyringIsAnErrorNotAnAbsence() {
         QFETCH(QString, key);

@@ -17,7 +17,8 @@ class TestLazyGstPlugins : public QObject {
 private slots:
     void theModuleMakesWorkingPlugins() {
         QVERIFY2(QFile::exists(QStringLiteral(VELTRO_GST_MODULE_PATH)), VELTRO_GST_MODULE_PATH);
-        const auto module = std::make_shared<GstModuleLoader>(QStringLiteral(VELTRO_GST_MODULE_PATH));
+        const auto module =
+            std::make_shared<GstModuleLoader>(QStringLiteral(VELTRO_GST_MODULE_PATH));
         LazyAudioPlayback playback(module);
         QVERIFY(playback.createPlayer() != nullptr);
         QVERIFY(playback.createPlayer() != nullptr);  // the same plug-in, a second player
@@ -34,21 +35,24 @@ private slots:
     }
 
     void aMissingModuleFailsEachCallWithItsInterfacesError() {
-        const auto module = std::make_shared<GstModuleLoader>(QStringLiteral("/nonexistent/libveltro_gst.so"));
+        const auto module =
+            std::make_shared<GstModuleLoader>(QStringLiteral("/nonexistent/libveltro_gst.so"));
         LazyAudioPlayback playback(module);
         LazyAudioRecording recording(module);
         LazyWebRtc webRtc(module);
         for (int attempt = 0; attempt < 2; ++attempt) {
             QVERIFY_THROWS_EXCEPTION(platform::AudioPlaybackError, playback.createPlayer());
             QVERIFY_THROWS_EXCEPTION(platform::AudioRecordingError, recording.createRecorder());
-            QVERIFY_THROWS_EXCEPTION(platform::WebRtcError, webRtc.createPeerConnection(QJsonObject{}));
+            QVERIFY_THROWS_EXCEPTION(platform::WebRtcError,
+                                     webRtc.createPeerConnection(QJsonObject{}));
         }
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, module->entry());
     }
 
     void theProgramDoesNotLinkGStreamer() {
         QProcess readelf;
-        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(VELTRO_PROGRAM_PATH)});
+        readelf.start(QStringLiteral("readelf"),
+                      {QStringLiteral("-d"), QStringLiteral(VELTRO_PROGRAM_PATH)});
         QVERIFY(readelf.waitForFinished(30000));
         const QByteArray dynamic = readelf.readAllStandardOutput();
         QVERIFY2(dynamic.contains("NEEDED"), dynamic.constData());

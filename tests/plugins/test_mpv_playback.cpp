@@ -17,8 +17,8 @@
 #include <atomic>
 
 using namespace veltro;
-using veltro::test::awaitTask;
 using std::chrono::milliseconds;
+using veltro::test::awaitTask;
 
 namespace {
 
@@ -59,7 +59,8 @@ struct Reports {
                 .playingChanged = [this](bool p) { playing = p; },
                 .position =
                     [this](milliseconds at) {
-                        if (highestPosition > duration - 400 && duration > 0 && at.count() < 300) wrapped = true;
+                        if (highestPosition > duration - 400 && duration > 0 && at.count() < 300)
+                            wrapped = true;
                         highestPosition = std::max(highestPosition, qint64(at.count()));
                         position = at.count();
                     },
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(frame.size(), QSize(160, 120));  // the asked width, the aspect kept
         QCOMPARE(frame.format(), QImage::Format_RGB32);
         QVERIFY(frame.pixelColor(80, 60) != QColor(Qt::black));  // a picture, not an empty frame
-        QCOMPARE(qAlpha(frame.pixel(80, 60)), 255);  // opaque, as the views draw it
+        QCOMPARE(qAlpha(frame.pixel(80, 60)), 255);              // opaque, as the views draw it
         QTRY_COMPARE(reports.duration, qint64(1200));
         QCOMPARE(mpv->engineNumber("volume"), std::optional<double>(0));
 

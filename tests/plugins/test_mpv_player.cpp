@@ -46,7 +46,9 @@ private slots:
         conf.close();
         QFile script(config + QStringLiteral("/scripts/mark.lua"));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(("io.open('" + m_dir.filePath(QStringLiteral("script-ran")) + "', 'w'):close()\n").toUtf8());
+        script.write(
+            ("io.open('" + m_dir.filePath(QStringLiteral("script-ran")) + "', 'w'):close()\n")
+                .toUtf8());
         script.close();
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
         qputenv("HOME", m_dir.path().toUtf8());
@@ -71,13 +73,15 @@ private slots:
         QCOMPARE(still.width, std::optional<int>(size.width()));
         QCOMPARE(still.height, std::optional<int>(size.height()));
         QVERIFY(still.durationMs);
-        QVERIFY2(qAbs(*still.durationMs - qint64(seconds * 1000)) <= 60, qPrintable(QString::number(*still.durationMs)));
+        QVERIFY2(qAbs(*still.durationMs - qint64(seconds * 1000)) <= 60,
+                 qPrintable(QString::number(*still.durationMs)));
         QVERIFY(still.posterJpeg);
         const QImage poster = decoded(*still.posterJpeg);
         QCOMPARE(poster.size(), size);
         // The test source is colourful: a frame was drawn, not an empty surface.
         QSet<QRgb> colours;
-        for (int x = 0; x < poster.width(); x += 4) colours.insert(poster.pixel(x, poster.height() / 3) & 0xffe0e0e0);
+        for (int x = 0; x < poster.width(); x += 4)
+            colours.insert(poster.pixel(x, poster.height() / 3) & 0xffe0e0e0);
         QVERIFY2(colours.size() > 4, "the poster is blank");
         QVERIFY2(!QFile::exists(m_dir.filePath(QStringLiteral("script-ran"))), "a user script ran");
     }
@@ -114,7 +118,8 @@ private slots:
         QCOMPARE(plugins::MpvMediaPlayer::isAllowedSource(source), allowed);
         if (!allowed) {
             plugins::MpvMediaPlayer player;
-            QVERIFY_THROWS_EXCEPTION(platform::MediaPlayerError, awaitTask(player.videoStill(source)));
+            QVERIFY_THROWS_EXCEPTION(platform::MediaPlayerError,
+                                     awaitTask(player.videoStill(source)));
         }
     }
 
@@ -125,8 +130,10 @@ private slots:
         file.write("no video in here, only text");
         file.close();
         plugins::MpvMediaPlayer player;
-        QVERIFY_THROWS_EXCEPTION(platform::MediaPlayerError,
-                                 awaitTask(player.videoStill(path, {.firstFrameTimeout = std::chrono::seconds(5)}), 20000));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::MediaPlayerError,
+            awaitTask(player.videoStill(path, {.firstFrameTimeout = std::chrono::seconds(5)}),
+                      20000));
     }
 
     void silentSourceTimesOut() {
@@ -138,12 +145,15 @@ private slots:
             while (QTcpSocket* socket = server.nextPendingConnection()) held.append(socket);
         });
         plugins::MpvMediaPlayer player;
-        const QString address = QStringLiteral("http://127.0.0.1:%1/v.mp4").arg(server.serverPort());
+        const QString address =
+            QStringLiteral("http://127.0.0.1:%1/v.mp4").arg(server.serverPort());
         QElapsedTimer clock;
         clock.start();
         QVERIFY_THROWS_EXCEPTION(
             platform::MediaPlayerError,
-            awaitTask(player.videoStill(address, {.firstFrameTimeout = std::chrono::milliseconds(400)}), 20000));
+            awaitTask(
+                player.videoStill(address, {.firstFrameTimeout = std::chrono::milliseconds(400)}),
+                20000));
         QVERIFY(clock.elapsed() >= 400);
         QVERIFY(!held.isEmpty());
     }

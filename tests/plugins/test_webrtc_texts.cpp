@@ -18,14 +18,14 @@ private slots:
         QTest::addColumn<QStringList>("turns");
         using O = QJsonObject;
         QTest::newRow("none") << QJsonArray{} << "" << QStringList{};
-        QTest::newRow("one STUN, port given")
-            << QJsonArray{O{{"urls", "stun:127.0.0.1:3478"}}} << "stun://127.0.0.1:3478"
-            << QStringList{};
+        QTest::newRow("one STUN, port given") << QJsonArray{O{{"urls", "stun:127.0.0.1:3478"}}}
+                                              << "stun://127.0.0.1:3478" << QStringList{};
         QTest::newRow("STUN without a port, first one kept")
             << QJsonArray{O{{"urls", QJsonArray{"stun:stun.test", "stun:other.test:1"}}}}
             << "stun://stun.test:3478" << QStringList{};
         QTest::newRow("TURN with credentials that need encoding")
-            << QJsonArray{O{{"urls", "turn:[::1]:3478?transport=udp"}, {"username", "u@x:1"},
+            << QJsonArray{O{{"urls", "turn:[::1]:3478?transport=udp"},
+                            {"username", "u@x:1"},
                             {"credential", "p/w d#"}}}
             << "" << QStringList{"turn://u%40x%3A1:p%2Fw%20d%23@[::1]:3478?transport=udp"};
         QTest::newRow("TURNS default port, legacy url key")
@@ -40,8 +40,7 @@ private slots:
         QFETCH(QJsonArray, servers);
         QFETCH(QString, stun);
         QFETCH(QStringList, turns);
-        const WebRtcBinIceServers mapped =
-            webRtcBinIceServers(servers);
+        const WebRtcBinIceServers mapped = webRtcBinIceServers(servers);
         QCOMPARE(mapped.stunServer, stun);
         QCOMPARE(mapped.turnServers, turns);
     }

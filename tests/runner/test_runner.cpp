@@ -9,11 +9,10 @@
 namespace {
 
 const QStringList kPluginOrder = {
-    "audio_playback", "emoji_panel",   "file_dialogs",    "push_core",
-    "secure_storage", "webrtc",        "gallery_saver",   "geolocation",
-    "biometrics",     "desktop_notifications", "media_player", "video_output",
-    "permissions",    "audio_recording", "screen_info",   "tray",
-    "url_opener",     "volume_control", "window_control"};
+    "audio_playback", "emoji_panel",   "file_dialogs",   "push_core",       "secure_storage",
+    "webrtc",         "gallery_saver", "geolocation",    "biometrics",      "desktop_notifications",
+    "media_player",   "video_output",  "permissions",    "audio_recording", "screen_info",
+    "tray",           "url_opener",    "volume_control", "window_control"};
 
 class RunnerProcess {
 public:
@@ -156,13 +155,14 @@ private slots:
                                   10000);
         if (firstCrashed) first.crash();
         const QString firstHome = first.home();
-        RunnerProcess second({"--from-a-second-launch"}, [&](QProcessEnvironment& env, const QString&) {
-            if (!runtimeFolder) env.remove("XDG_RUNTIME_DIR");
-            if (!sameDataFolder) return;
-            env.insert("HOME", firstHome);
-            if (runtimeFolder) env.insert("XDG_RUNTIME_DIR", firstHome);
-            env.insert("XDG_CONFIG_HOME", firstHome + "/config");
-        });
+        RunnerProcess second({"--from-a-second-launch"},
+                             [&](QProcessEnvironment& env, const QString&) {
+                                 if (!runtimeFolder) env.remove("XDG_RUNTIME_DIR");
+                                 if (!sameDataFolder) return;
+                                 env.insert("HOME", firstHome);
+                                 if (runtimeFolder) env.insert("XDG_RUNTIME_DIR", firstHome);
+                                 env.insert("XDG_CONFIG_HOME", firstHome + "/config");
+                             });
         if (handedOver) {
             QVERIFY(second.waitForExit());
             QCOMPARE(second.exitCode(), 0);

@@ -16,16 +16,16 @@ private slots:
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QRect>("frameGeometry");  // what the frame covers
-        QTest::newRow("large screen") << QRect(0, 0, 1920, 1080) << QMargins(0, 0, 0, 0)
-                                      << QRect(10, 10, 1280, 720);
+        QTest::newRow("large screen")
+            << QRect(0, 0, 1920, 1080) << QMargins(0, 0, 0, 0) << QRect(10, 10, 1280, 720);
         QTest::newRow("panel on top, title bar known")
             << QRect(0, 32, 1920, 1048) << QMargins(1, 28, 1, 1) << QRect(10, 42, 1282, 749);
-        QTest::newRow("panel on the left") << QRect(64, 0, 1856, 1080) << QMargins(0, 0, 0, 0)
-                                           << QRect(74, 10, 1280, 720);
-        QTest::newRow("small screen") << QRect(0, 27, 1024, 741) << QMargins(2, 30, 2, 2)
-                                      << QRect(10, 37, 1014, 731);
-        QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QMargins(0, 24, 0, 0)
-                                       << QRect(1930, 10, 1270, 744);
+        QTest::newRow("panel on the left")
+            << QRect(64, 0, 1856, 1080) << QMargins(0, 0, 0, 0) << QRect(74, 10, 1280, 720);
+        QTest::newRow("small screen")
+            << QRect(0, 27, 1024, 741) << QMargins(2, 30, 2, 2) << QRect(10, 37, 1014, 731);
+        QTest::newRow("second screen")
+            << QRect(1920, 0, 1280, 1024) << QMargins(0, 24, 0, 0) << QRect(1930, 10, 1270, 744);
     }
     void placeWithin() {
         QFETCH(QRect, available);
@@ -45,7 +45,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect available = window.screen()->availableGeometry();
         const auto text = [](const QRect& r) {
-            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            return QStringLiteral("%1,%2 %3x%4")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height());
         };
         QVERIFY2(available.contains(window.frameGeometry()),
                  qPrintable(text(window.frameGeometry()) + " in " + text(available)));

@@ -22,7 +22,7 @@ struct HttpResult {
     QByteArray body;
     QByteArray contentType;
     QHash<QByteArray, QByteArray> headers;  // names lower-cased
-    QJsonValue json;  // undefined when the body is not JSON
+    QJsonValue json;                        // undefined when the body is not JSON
 
     QString errorCode() const {
         return json.toObject().value("error").toObject().value("code").toString();

@@ -31,8 +31,8 @@ private:
     }
     QList<QJsonObject> callRecords(const TestAccount& who) {
         QList<QJsonObject> out;
-        for (const QJsonValue& m : http->call("GET", "/chats/" + dialog + "/messages", {},
-                                              who.accessToken).array())
+        for (const QJsonValue& m :
+             http->call("GET", "/chats/" + dialog + "/messages", {}, who.accessToken).array())
             if (m.toObject().value("kind") == "call") out << m.toObject();
         return out;
     }
@@ -76,9 +76,10 @@ private slots:
 
     void messagesReachTheOtherMemberAsTheirSender() {
         // The frame's own "fromUserId" is not believed.
-        QCOMPARE(send(*aliceWs, "call_invite", {{"callId", "c1"}, {"video", true},
-                                                {"fromUserId", carol.id}})
-                     .value("type").toString(),
+        QCOMPARE(send(*aliceWs, "call_invite",
+                      {{"callId", "c1"}, {"video", true}, {"fromUserId", carol.id}})
+                     .value("type")
+                     .toString(),
                  QString("ack"));
         const QJsonObject incoming = bobWs->takeEvent("call_incoming").value("payload").toObject();
         QCOMPARE(incoming.value("fromUserId").toString(), alice.id);
@@ -87,14 +88,17 @@ private slots:
         QVERIFY(aliceWs->noEvent("call_incoming"));
         QVERIFY(carolWs->noEvent("call_incoming"));
 
-        aliceWs->sendFrame({{"type", "call_ice"},
-                            {"payload", QJsonObject{{"callId", "c1"}, {"chatId", dialog},
-                                                    {"candidate", QJsonObject{{"candidate", "x"}}}}}});
+        aliceWs->sendFrame(
+            {{"type", "call_ice"},
+             {"payload", QJsonObject{{"callId", "c1"},
+                                     {"chatId", dialog},
+                                     {"candidate", QJsonObject{{"candidate", "x"}}}}}});
         QCOMPARE(bobWs->takeEvent("call_ice").value("payload").toObject().value("candidate"),
                  QJsonValue(QJsonObject{{"candidate", "x"}}));
         send(*bobWs, "call_answer", {{"callId", "c1"}, {"sdp", "v=0"}});
-        QCOMPARE(aliceWs->takeEvent("call_answer").value("payload").toObject().value("sdp").toString(),
-                 QString("v=0"));
+        QCOMPARE(
+            aliceWs->takeEvent("call_answer").value("payload").toObject().value("sdp").toString(),
+            QString("v=0"));
     }
 
     void outsidersCannotSignalIntoADialog() {
@@ -113,7 +117,8 @@ private slots:
                                 << "ended" << 4200;
         QTest::newRow("caller gave up") << QStringList{"alice:call_hangup"} << "canceled" << 0;
         QTest::newRow("callee let it ring") << QStringList{"bob:call_hangup"} << "missed" << 0;
-        QTest::newRow("callee declined") << QStringList{"bob:call_reject:declined"} << "missed" << 0;
+        QTest::newRow("callee declined")
+            << QStringList{"bob:call_reject:declined"} << "missed" << 0;
         QTest::newRow("callee was busy") << QStringList{"bob:call_reject:busy"} << "" << 0;
         QTest::newRow("never connected")
             << QStringList{"bob:call_accept", "alice:call_hangup"} << "canceled" << 0;

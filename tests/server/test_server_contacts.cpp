@@ -18,7 +18,8 @@ class TestServerContacts : public QObject {
 
     QStringList contactIds(const TestAccount& who) {
         QStringList ids;
-        for (const QJsonValue& contact : http->call("GET", "/contacts", {}, who.accessToken).array()) {
+        for (const QJsonValue& contact :
+             http->call("GET", "/contacts", {}, who.accessToken).array()) {
             ids << contact.toObject().value("id").toString();
         }
         return ids;
@@ -50,7 +51,8 @@ private slots:
         dialog(alice, carol);
         QCOMPARE(contactIds(alice), (QStringList{carol.id, bob.id}));  // "" before "Bob"
         QCOMPARE(contactIds(bob), QStringList{alice.id});
-        const QJsonObject shown = http->call("GET", "/contacts", {}, alice.accessToken).array()[1].toObject();
+        const QJsonObject shown =
+            http->call("GET", "/contacts", {}, alice.accessToken).array()[1].toObject();
         QCOMPARE(shown.value("username").toString(), QStringLiteral("bob"));
         QCOMPARE(shown.value("name").toString(), QStringLiteral("Bob"));
         // Another user's private fields stay hidden.
@@ -78,7 +80,8 @@ private slots:
         QFETCH(QString, id);
         dialog(alice, bob);
         const QHash<QString, QString> ids{{"carol", carol.id}, {"alice", alice.id}};
-        const auto refused = http->call("DELETE", "/contacts/" + ids.value(id, id), {}, alice.accessToken);
+        const auto refused =
+            http->call("DELETE", "/contacts/" + ids.value(id, id), {}, alice.accessToken);
         QCOMPARE(refused.status, 404);
         QCOMPARE(refused.errorCode(), QStringLiteral("not_found"));
         QCOMPARE(contactIds(alice), QStringList{bob.id});

@@ -80,11 +80,11 @@ private slots:
                  "message_ack");
         QCOMPARE(send(carol, names["hidden"], "text", {{"text", "only for Bob"}}).value("type"),
                  "message_ack");
-        QCOMPARE(send(bob, names["dialog"], "text", {{"text", "hi"}}).value("type"),
-                 "message_ack");
-        const QJsonObject carolsOrigin{
-            {"chatId", names["hidden"]}, {"senderId", carol.id}, {"senderName", "carol"},
-            {"origSeq", 1}};
+        QCOMPARE(send(bob, names["dialog"], "text", {{"text", "hi"}}).value("type"), "message_ack");
+        const QJsonObject carolsOrigin{{"chatId", names["hidden"]},
+                                       {"senderId", carol.id},
+                                       {"senderName", "carol"},
+                                       {"origSeq", 1}};
         QCOMPARE(send(bob, names["dialog"], "text",
                       {{"text", "between us"}, {"forwardedFrom", carolsOrigin}})
                      .value("type"),
@@ -102,8 +102,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QJsonObject>("given");
         QTest::addColumn<QJsonObject>("stored");
-        const QJsonObject forgedPreview{
-            {"url", "https://example.test/a"}, {"image", "http://127.0.0.1:9/endless.png"}};
+        const QJsonObject forgedPreview{{"url", "https://example.test/a"},
+                                        {"image", "http://127.0.0.1:9/endless.png"}};
         const QJsonArray forgedMentions{"bob", "carol"};
         // A forward origin; a seq of 0 names no message.
         const auto origin = [](const QString& chat, const QString& sender, const QString& name,
@@ -138,13 +138,11 @@ private slots:
             << QJsonObject{{"text", "only for Bob"}};
         QTest::newRow("text: an origin naming no message is dropped")
             << "text"
-            << QJsonObject{{"text", "hi"},
-                           {"forwardedFrom", origin("$dialog", "$bob", "Bob", 0)}}
+            << QJsonObject{{"text", "hi"}, {"forwardedFrom", origin("$dialog", "$bob", "Bob", 0)}}
             << QJsonObject{{"text", "hi"}};
         QTest::newRow("text: an origin naming a missing message is dropped")
             << "text"
-            << QJsonObject{{"text", "hi"},
-                           {"forwardedFrom", origin("$dialog", "$bob", "Bob", 99)}}
+            << QJsonObject{{"text", "hi"}, {"forwardedFrom", origin("$dialog", "$bob", "Bob", 99)}}
             << QJsonObject{{"text", "hi"}};
         // Bob's forward in the dialog vouches for Carol's words: a forward of it names them.
         QTest::newRow("text: the first origin of a readable forward kept")
@@ -157,34 +155,47 @@ private slots:
             << QJsonObject{{"text", "between us"}, {"forwardedFrom", carolsWords}};
         QTest::newRow("photo: the upload's metadata, not the sender's")
             << "photo"
-            << QJsonObject{{"attachmentId", "$photo"}, {"caption", "look"},
-                           {"mediaGroupId", "g1"}, {"mime", "text/html"},
-                           {"width", 1}, {"size", 1}, {"name", "a.exe"},
-                           {"durationMs", 5}, {"thumbAttachmentId", "$file"},
-                           {"linkPreview", forgedPreview}, {"mentions", forgedMentions}}
-            << QJsonObject{{"attachmentId", "$photo"}, {"caption", "look"},
-                           {"mediaGroupId", "g1"}, {"mime", "image/jpeg"},
-                           {"width", 640}, {"height", 480}, {"size", 64}};
+            << QJsonObject{{"attachmentId", "$photo"},
+                           {"caption", "look"},
+                           {"mediaGroupId", "g1"},
+                           {"mime", "text/html"},
+                           {"width", 1},
+                           {"size", 1},
+                           {"name", "a.exe"},
+                           {"durationMs", 5},
+                           {"thumbAttachmentId", "$file"},
+                           {"linkPreview", forgedPreview},
+                           {"mentions", forgedMentions}}
+            << QJsonObject{{"attachmentId", "$photo"},
+                           {"caption", "look"},
+                           {"mediaGroupId", "g1"},
+                           {"mime", "image/jpeg"},
+                           {"width", 640},
+                           {"height", 480},
+                           {"size", 64}};
         QTest::newRow("file: name kept, size is the upload's")
             << "file"
-            << QJsonObject{{"attachmentId", "$file"}, {"caption", "read"}, {"name", "plan.pdf"},
-                           {"size", 999999}, {"mediaGroupId", "g1"}, {"replyToSeq", 2}}
-            << QJsonObject{{"attachmentId", "$file"}, {"caption", "read"}, {"name", "plan.pdf"},
-                           {"mime", "application/pdf"}, {"size", 32}, {"replyToSeq", 2}};
+            << QJsonObject{{"attachmentId", "$file"}, {"caption", "read"},    {"name", "plan.pdf"},
+                           {"size", 999999},          {"mediaGroupId", "g1"}, {"replyToSeq", 2}}
+            << QJsonObject{{"attachmentId", "$file"},   {"caption", "read"}, {"name", "plan.pdf"},
+                           {"mime", "application/pdf"}, {"size", 32},        {"replyToSeq", 2}};
         QTest::newRow("voice: duration kept, never a caption")
             << "voice"
             << QJsonObject{{"attachmentId", "$voice"}, {"caption", "c"}, {"durationMs", 1500}}
-            << QJsonObject{{"attachmentId", "$voice"}, {"durationMs", 1500},
-                           {"mime", "audio/ogg"}, {"size", 16}};
+            << QJsonObject{{"attachmentId", "$voice"},
+                           {"durationMs", 1500},
+                           {"mime", "audio/ogg"},
+                           {"size", 16}};
         QTest::newRow("voice: the upload's duration when none is given")
             << "voice" << QJsonObject{{"attachmentId", "$voice"}}
-            << QJsonObject{{"attachmentId", "$voice"}, {"durationMs", 900},
-                           {"mime", "audio/ogg"}, {"size", 16}};
+            << QJsonObject{{"attachmentId", "$voice"},
+                           {"durationMs", 900},
+                           {"mime", "audio/ogg"},
+                           {"size", 16}};
         QTest::newRow("location: no forged times, no origin")
-            << "location"
-            << QJsonObject{{"lat", 1.5}, {"lon", 2.5}, {"live", false},
-                           {"expiresAt", "2099-01-01T00:00:00.000Z"}, {"heading", 90},
-                           {"forwardedFrom", bobsHi}}
+            << "location" << QJsonObject{{"lat", 1.5},    {"lon", 2.5},
+                                         {"live", false}, {"expiresAt", "2099-01-01T00:00:00.000Z"},
+                                         {"heading", 90}, {"forwardedFrom", bobsHi}}
             << QJsonObject{{"lat", 1.5}, {"lon", 2.5}};
     }
     void keepsTheFieldsOfTheKind() {
@@ -200,9 +211,13 @@ private slots:
     void pollsHoldTheServersIdsAndCounts() {
         const QJsonObject ack =
             send(alice, names["dialog"], "poll",
-                 {{"question", " Lunch? "}, {"options", QJsonArray{" soup ", "salad"}},
-                  {"multi", true}, {"anonymous", false}, {"pollId", "999"},
-                  {"closedAt", "2020-01-01T00:00:00.000Z"}, {"totalVoters", 50},
+                 {{"question", " Lunch? "},
+                  {"options", QJsonArray{" soup ", "salad"}},
+                  {"multi", true},
+                  {"anonymous", false},
+                  {"pollId", "999"},
+                  {"closedAt", "2020-01-01T00:00:00.000Z"},
+                  {"totalVoters", 50},
                   {"linkPreview", QJsonObject{{"url", "https://example.test"}}}});
         QCOMPARE(ack.value("type").toString(), QStringLiteral("message_ack"));
         const QJsonObject content =
@@ -225,8 +240,10 @@ private slots:
         QJsonArray eleven;
         for (int i = 0; i < 11; ++i) eleven.append(QString::number(i));
         const auto poll = [](const QString& question, const QJsonArray& options) {
-            return QJsonObject{{"question", question}, {"options", options},
-                               {"multi", false}, {"anonymous", false}};
+            return QJsonObject{{"question", question},
+                               {"options", options},
+                               {"multi", false},
+                               {"anonymous", false}};
         };
         QTest::newRow("text of 4097") << "text" << QJsonObject{{"text", letters(4097)}};
         QTest::newRow("caption of 1025")
@@ -244,7 +261,9 @@ private slots:
         QTest::newRow("option of 101") << "poll" << poll("Q", {"a", letters(101)});
         QTest::newRow("live for more than a day")
             << "location"
-            << QJsonObject{{"lat", 1.0}, {"lon", 2.0}, {"live", true},
+            << QJsonObject{{"lat", 1.0},
+                           {"lon", 2.0},
+                           {"live", true},
                            {"livePeriodMs", 24LL * 3600 * 1000 + 1}};
         QTest::newRow("origin not an object")
             << "text" << QJsonObject{{"text", "x"}, {"forwardedFrom", "bob"}};

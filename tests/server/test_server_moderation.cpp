@@ -55,16 +55,20 @@ private slots:
         QCOMPARE(call("PATCH", "/users/me", QJsonObject{{"avatarKey", photo}}, &carol).status, 200);
         // Ids as text or as numbers.
         QCOMPARE(call("POST", "/blocks", QJsonObject{{"userId", bob.id}}).status, 200);
-        QCOMPARE(call("POST", "/blocks", QJsonObject{{"userId", carol.id.toLongLong()}}).status, 200);
+        QCOMPARE(call("POST", "/blocks", QJsonObject{{"userId", carol.id.toLongLong()}}).status,
+                 200);
         const HttpResult list = call("GET", "/blocks");
         QCOMPARE(list.status, 200);
         QVERIFY(list.contentType.startsWith("application/json"));
         const QJsonArray users = list.array();
         QCOMPARE(users.size(), 2);
-        QCOMPARE(users[0].toObject(), (QJsonObject{{"id", carol.id}, {"username", "carol"},
-                                                   {"name", "Carol"}, {"avatarKey", photo}}));
+        QCOMPARE(
+            users[0].toObject(),
+            (QJsonObject{
+                {"id", carol.id}, {"username", "carol"}, {"name", "Carol"}, {"avatarKey", photo}}));
         // No avatar: the key is left out; no name: "".
-        QCOMPARE(users[1].toObject(), (QJsonObject{{"id", bob.id}, {"username", "bob"}, {"name", ""}}));
+        QCOMPARE(users[1].toObject(),
+                 (QJsonObject{{"id", bob.id}, {"username", "bob"}, {"name", ""}}));
     }
 
     void blockBodies_data() {
@@ -72,10 +76,13 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::newRow("no userId") << QJsonValue(QJsonObject{}) << 400 << "validation_error";
-        QTest::newRow("userId null") << QJsonValue(QJsonObject{{"userId", QJsonValue()}}) << 400 << "validation_error";
-        QTest::newRow("userId a flag") << QJsonValue(QJsonObject{{"userId", true}}) << 400 << "validation_error";
+        QTest::newRow("userId null")
+            << QJsonValue(QJsonObject{{"userId", QJsonValue()}}) << 400 << "validation_error";
+        QTest::newRow("userId a flag")
+            << QJsonValue(QJsonObject{{"userId", true}}) << 400 << "validation_error";
         QTest::newRow("not an object") << QJsonValue(QJsonArray{1}) << 400 << "bad_json";
-        QTest::newRow("unknown user") << QJsonValue(QJsonObject{{"userId", "424242"}}) << 404 << "not_found";
+        QTest::newRow("unknown user")
+            << QJsonValue(QJsonObject{{"userId", "424242"}}) << 404 << "not_found";
     }
     void blockBodies() {
         QFETCH(QJsonValue, body);
@@ -104,17 +111,19 @@ private slots:
         QTest::newRow("exactly 1000 characters")
             << with(with(user, "targetUserId", "BOB"), "comment", QString(1000, 'x')) << 201 << "";
         QTest::newRow("1000 characters after trimming")
-            << with(with(user, "targetUserId", "BOB"), "comment", "  " + QString(1000, 'x') + "  ") << 201 << "";
-        QTest::newRow("no target type") << QJsonObject{{"reason", "spam"}, {"targetUserId", "BOB"}} << 400
-                                        << "validation_error";
-        QTest::newRow("no reason") << QJsonObject{{"targetType", "user"}, {"targetUserId", "BOB"}} << 400
-                                   << "validation_error";
+            << with(with(user, "targetUserId", "BOB"), "comment", "  " + QString(1000, 'x') + "  ")
+            << 201 << "";
+        QTest::newRow("no target type") << QJsonObject{{"reason", "spam"}, {"targetUserId", "BOB"}}
+                                        << 400 << "validation_error";
+        QTest::newRow("no reason") << QJsonObject{{"targetType", "user"}, {"targetUserId", "BOB"}}
+                                   << 400 << "validation_error";
         QTest::newRow("user report naming only a chat")
             << with(user, "targetChatId", "1") << 400 << "validation_error";
-        QTest::newRow("a malformed id") << with(user, "targetUserId", "bob") << 400 << "validation_error";
+        QTest::newRow("a malformed id")
+            << with(user, "targetUserId", "bob") << 400 << "validation_error";
         QTest::newRow("an unknown chat")
-            << QJsonObject{{"targetType", "chat"}, {"reason", "other"}, {"targetChatId", "4242"}} << 404
-            << "not_found";
+            << QJsonObject{{"targetType", "chat"}, {"reason", "other"}, {"targetChatId", "4242"}}
+            << 404 << "not_found";
     }
     void reportBodies() {
         QFETCH(QJsonObject, body);
@@ -139,18 +148,23 @@ private slots:
             if (!ws.open()) return QJsonObject{{"type", "no socket"}};
             ws.authenticate(sender.accessToken);
             return ws.request("send_message",
-                              QJsonObject{{"chatId", chatId}, {"clientMsgId", clientMsgId}, {"kind", "text"},
+                              QJsonObject{{"chatId", chatId},
+                                          {"clientMsgId", clientMsgId},
+                                          {"kind", "text"},
                                           {"content", QJsonObject{{"text", "hi"}}}});
         };
         const QJsonObject refused = send(bob, QStringLiteral("c1"));
         QCOMPARE(refused.value("type").toString(), QStringLiteral("error"));
-        QCOMPARE(refused.value("payload").toObject().value("code").toString(), QStringLiteral("blocked"));
-        QCOMPARE(call("GET", "/chats/" + chatId + "/messages?after_seq=0&limit=100").array().size(), 0);
+        QCOMPARE(refused.value("payload").toObject().value("code").toString(),
+                 QStringLiteral("blocked"));
+        QCOMPARE(call("GET", "/chats/" + chatId + "/messages?after_seq=0&limit=100").array().size(),
+                 0);
 
         const QJsonObject accepted = send(alice, QStringLiteral("c2"));
         QVERIFY2(accepted.value("type").toString() != QLatin1String("error"),
                  qPrintable(QJsonDocument(accepted).toJson()));
-        QCOMPARE(call("GET", "/chats/" + chatId + "/messages?after_seq=0&limit=100").array().size(), 1);
+        QCOMPARE(call("GET", "/chats/" + chatId + "/messages?after_seq=0&limit=100").array().size(),
+                 1);
     }
 };
 

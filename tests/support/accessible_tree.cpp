@@ -42,23 +42,23 @@ QList<AccessibleNode> accessibleNodes(QQuickWindow& window) {
 
 bool isInteractive(QAccessible::Role role) {
     switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox:
-    case QAccessible::Dial:
-    case QAccessible::PageTab:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::EditableText:
-    case QAccessible::MenuItem:
-    case QAccessible::ListItem:
-    case QAccessible::Link:
-        return true;
-    default:
-        return false;
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ComboBox:
+        case QAccessible::Slider:
+        case QAccessible::SpinBox:
+        case QAccessible::Dial:
+        case QAccessible::PageTab:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::EditableText:
+        case QAccessible::MenuItem:
+        case QAccessible::ListItem:
+        case QAccessible::Link:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -73,8 +73,8 @@ QStringList unnamedControls(const QList<AccessibleNode>& nodes) {
 
 void verifyControlsNamed(const QList<AccessibleNode>& nodes, const QString& screen) {
     const QStringList unnamed = unnamedControls(nodes);
-    QVERIFY2(unnamed.isEmpty(),
-             qPrintable(screen + QStringLiteral(": unnamed ") + unnamed.join(QStringLiteral("; "))));
+    QVERIFY2(unnamed.isEmpty(), qPrintable(screen + QStringLiteral(": unnamed ") +
+                                           unnamed.join(QStringLiteral("; "))));
 }
 
 QString namedControlsSummary(const QList<AccessibleNode>& nodes) {
@@ -85,7 +85,10 @@ QString namedControlsSummary(const QList<AccessibleNode>& nodes) {
         ++interactive;
         if (!node.name.isEmpty()) ++named;
     }
-    return QStringLiteral("named %1 of %2 interactive, %3 nodes").arg(named).arg(interactive).arg(nodes.size());
+    return QStringLiteral("named %1 of %2 interactive, %3 nodes")
+        .arg(named)
+        .arg(interactive)
+        .arg(nodes.size());
 }
 
 }  // namespace veltro::test

@@ -31,7 +31,9 @@ struct BubbleRow {
     QVariantMap extra{};
 };
 
-inline QVariant recordOf(const Message& message) { return QVariant::fromValue(MessageRecord(message)); }
+inline QVariant recordOf(const Message& message) {
+    return QVariant::fromValue(MessageRecord(message));
+}
 
 class BubbleHost {
 public:
@@ -81,13 +83,15 @@ public:
     // The bubble of the message numbered `seq`, waited for a while; null when none shows.
     QQuickItem* bubbleOf(qint64 seq) {
         QQuickItem* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            found = descendantWhere(m_window->contentItem(), [seq](QQuickItem* item) {
-                return item->objectName() == QLatin1String("message_bubble") &&
-                       item->property("message").value<MessageRecord>().seq() == seq;
-            });
-            return found != nullptr;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                found = descendantWhere(m_window->contentItem(), [seq](QQuickItem* item) {
+                    return item->objectName() == QLatin1String("message_bubble") &&
+                           item->property("message").value<MessageRecord>().seq() == seq;
+                });
+                return found != nullptr;
+            },
+            5000);
         return found;
     }
     QString textOf(qint64 seq, const QString& key) {
@@ -141,13 +145,15 @@ private:
                "                    highlightSeq: host.highlightSeq\n"
                "                    selectionMode: host.selectionMode\n"
                "                    isSelected: host.selectedSeqs.indexOf(message.seq) >= 0\n"
-               "                    onMenuRequested: (m, at) => host.note('menu ' + m.seq + ' ' + Math.round(at.x) + ',' + Math.round(at.y))\n"
+               "                    onMenuRequested: (m, at) => host.note('menu ' + m.seq + ' ' + "
+               "Math.round(at.x) + ',' + Math.round(at.y))\n"
                "                    onQuickReactRequested: (m) => host.note('quick ' + m.seq)\n"
                "                    onScrollToSeqRequested: (seq) => host.note('scroll ' + seq)\n"
                "                    onToggleSelectRequested: (m) => host.note('select ' + m.seq)\n"
                "                    onProfileRequested: (id) => host.note('profile ' + id)\n"
                "                    onGalleryRequested: (items, index) => host.note('gallery '\n"
-               "                        + items.map(item => item.heroTag).join(',') + ' @' + index)\n"
+               "                        + items.map(item => item.heroTag).join(',') + ' @' + "
+               "index)\n"
                "                }\n"
                "            }\n"
                "        }\n"

@@ -18,13 +18,15 @@ struct ChatInfoFixture : ChatScreensFixture {
     // messages (each chat's update cursor is its last step).
     bool startSeeded() {
         if (!startDemo()) return false;
-        return QTest::qWaitFor([this] {
-            if (chats->chatsList()->count() != kSeededChats) return false;
-            for (const Chat& chat : awaitTask(store->getChats())) {
-                if (awaitTask(store->getUpdateCursor(chat.id)) == 0) return false;
-            }
-            return true;
-        }, 10000);
+        return QTest::qWaitFor(
+            [this] {
+                if (chats->chatsList()->count() != kSeededChats) return false;
+                for (const Chat& chat : awaitTask(store->getChats())) {
+                    if (awaitTask(store->getUpdateCursor(chat.id)) == 0) return false;
+                }
+                return true;
+            },
+            10000);
     }
     QString me() const { return chats->currentUserId(); }
     QString chatIdTitled(const QString& title) {

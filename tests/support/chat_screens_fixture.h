@@ -22,7 +22,8 @@ struct ChatScreensFixture : SettingsFixture {
     // The emoji panel over the system's emoji data, its recents in a settings file of its own.
     QTemporaryDir emojiSettings;
     EmojiPanelHost emojiPanel{std::make_shared<plugins::UnicodeEmojiPanel>(
-        plugins::UnicodeEmojiPanel::systemDataFile, [path = emojiSettings.filePath(QStringLiteral("settings.ini"))] {
+        plugins::UnicodeEmojiPanel::systemDataFile,
+        [path = emojiSettings.filePath(QStringLiteral("settings.ini"))] {
             return std::make_unique<QSettings>(path, QSettings::IniFormat);
         })};
 

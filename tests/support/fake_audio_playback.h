@@ -24,8 +24,14 @@ public:
         releaseModeSet = true;
     }
     QCoro::Task<void> setSourceUrl(QString url) override;
-    void resume() override { setPlaying(true); ++resumes; }
-    void pause() override { setPlaying(false); ++pauses; }
+    void resume() override {
+        setPlaying(true);
+        ++resumes;
+    }
+    void pause() override {
+        setPlaying(false);
+        ++pauses;
+    }
 
     void reportPosition(std::chrono::milliseconds at) {
         if (m_handlers.position) m_handlers.position(at);
@@ -67,11 +73,13 @@ public:
 
     FakeAudioPlayer* player = nullptr;  // the live player, null when none
     int playersMade = 0;
-    QStringList sourcesSet;             // every address a player was given, in order
-    bool refuseSources = false;         // every source fails to load
+    QStringList sourcesSet;      // every address a player was given, in order
+    bool refuseSources = false;  // every source fails to load
 };
 
-inline FakeAudioPlayer::FakeAudioPlayer(FakeAudioPlayback& owner) : m_owner(owner) { m_owner.player = this; }
+inline FakeAudioPlayer::FakeAudioPlayer(FakeAudioPlayback& owner) : m_owner(owner) {
+    m_owner.player = this;
+}
 
 inline FakeAudioPlayer::~FakeAudioPlayer() {
     if (m_owner.player == this) m_owner.player = nullptr;

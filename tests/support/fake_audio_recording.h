@@ -56,7 +56,8 @@ private:
             m_owner.running = false;
             if (m_owner.stopError) throw platform::AudioRecordingError(*m_owner.stopError);
             QFile file(m_path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(m_owner.recordedBytes) != m_owner.recordedBytes.size())
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(m_owner.recordedBytes) != m_owner.recordedBytes.size())
                 throw platform::AudioRecordingError("cannot write the fake recording");
             const std::optional<QString> path = m_path;
             co_return path;

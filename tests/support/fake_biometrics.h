@@ -13,7 +13,7 @@ public:
     QCoro::Task<bool> isDeviceSupported() override { co_return available; }
     QCoro::Task<bool> authenticate(QString) override {
         ++authenticateCalls;
-        co_return available && accept;
+        co_return available&& accept;
     }
 };
 

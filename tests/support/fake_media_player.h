@@ -78,11 +78,13 @@ public:
 
     FakeVideoPlayer* player = nullptr;  // the live player, null when none
     int playersMade = 0;
-    bool noEngine = false;        // every player fails to be made
-    bool refuseSources = false;   // every source fails to open
+    bool noEngine = false;       // every player fails to be made
+    bool refuseSources = false;  // every source fails to open
 };
 
-inline FakeVideoPlayer::FakeVideoPlayer(FakeMediaPlayer& owner) : m_owner(owner) { m_owner.player = this; }
+inline FakeVideoPlayer::FakeVideoPlayer(FakeMediaPlayer& owner) : m_owner(owner) {
+    m_owner.player = this;
+}
 
 inline FakeVideoPlayer::~FakeVideoPlayer() {
     if (m_owner.player == this) m_owner.player = nullptr;

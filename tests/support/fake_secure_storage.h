@@ -30,7 +30,8 @@ public:
         throwIfFailing();
         if (failingReads.contains(key)) throw platform::SecureStorageError("entry unreadable");
         ++readsOf[key];
-        const std::optional<QString> held = values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
+        const std::optional<QString> held =
+            values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
         if (readDelay.count() > 0) {
             mostReadsInFlight = std::max(mostReadsInFlight, ++readsInFlight);
             co_await QCoro::sleepFor(readDelay);

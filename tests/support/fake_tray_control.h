@@ -19,8 +19,14 @@ public:
     std::vector<platform::TrayListener*> listeners;
 
     bool isAvailable() const override { return available; }
-    void setIcon(const QString& path) override { iconPath = path; calls << "setIcon"; }
-    void setToolTip(const QString& text) override { toolTip = text; calls << "setToolTip"; }
+    void setIcon(const QString& path) override {
+        iconPath = path;
+        calls << "setIcon";
+    }
+    void setToolTip(const QString& text) override {
+        toolTip = text;
+        calls << "setToolTip";
+    }
     void setContextMenu(const QList<platform::TrayMenuItem>& items) override {
         menu = items;
         calls << "setContextMenu";

@@ -19,7 +19,8 @@ public:
     bool focused = false;
     bool preventClose = false;
     bool readyAtOnce = true;
-    QString failingCall;  // this call records itself, then throws std::runtime_error("<call> failed")
+    QString
+        failingCall;  // this call records itself, then throws std::runtime_error("<call> failed")
     std::vector<std::function<void()>> pendingReady;
     std::vector<platform::WindowListener*> listeners;
 
@@ -40,13 +41,25 @@ public:
         visible = true;
         minimized = false;
     }
-    void hide() override { calls << "hide"; visible = false; }
-    void focus() override { calls << "focus"; focused = true; }
-    void minimize() override { calls << "minimize"; minimized = true; }
+    void hide() override {
+        calls << "hide";
+        visible = false;
+    }
+    void focus() override {
+        calls << "focus";
+        focused = true;
+    }
+    void minimize() override {
+        calls << "minimize";
+        minimized = true;
+    }
     bool isVisible() const override { return visible; }
     bool isMinimized() const override { return minimized; }
     bool isFocused() const override { return focused; }
-    void destroy() override { calls << "destroy"; visible = false; }
+    void destroy() override {
+        calls << "destroy";
+        visible = false;
+    }
     void addListener(platform::WindowListener* l) override { listeners.push_back(l); }
     void removeListener(platform::WindowListener* l) override { std::erase(listeners, l); }
 

@@ -78,7 +78,8 @@ struct FriendClient {
 // never reach it. Null when any step fails.
 inline std::unique_ptr<FriendClient> startDemoWithFriend(ChatScreensFixture& fx) {
     if (!fx.startDemo()) return nullptr;
-    if (!QTest::qWaitFor([&fx] { return fx.chats->chatsList()->count() == 5; }, 10000)) return nullptr;
+    if (!QTest::qWaitFor([&fx] { return fx.chats->chatsList()->count() == 5; }, 10000))
+        return nullptr;
     auto buddy = std::make_unique<FriendClient>(fx.server);
     if (!waitConnected(*buddy->ws) || !waitConnected(fx.chats->wsClient())) return nullptr;
     return buddy;

@@ -13,16 +13,19 @@ namespace {
 bool runFfmpeg(const QStringList& arguments) {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
 }
 
 }  // namespace
 
 bool makeVideo(const QString& path, QSize size, double seconds, bool withSound) {
-    const QString source = QStringLiteral("testsrc=size=%1x%2:rate=25").arg(size.width()).arg(size.height());
-    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                          QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                          QStringLiteral("-i"), source};
+    const QString source =
+        QStringLiteral("testsrc=size=%1x%2:rate=25").arg(size.width()).arg(size.height());
+    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                          QStringLiteral("error"),    QStringLiteral("-y"),
+                          QStringLiteral("-f"),       QStringLiteral("lavfi"),
+                          QStringLiteral("-i"),       source};
     if (withSound) {
         arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
                   << QStringLiteral("sine=frequency=440");
@@ -38,19 +41,21 @@ bool makeVideo(const QString& path, QSize size, double seconds, bool withSound) 
 }
 
 bool makeSound(const QString& path, double seconds) {
-    return runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                      QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("sine=frequency=440"), QStringLiteral("-t"), QString::number(seconds),
-                      QStringLiteral("-c:a"), QStringLiteral("aac"), path});
+    return runFfmpeg(
+        {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+         QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440"), QStringLiteral("-t"), QString::number(seconds),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), path});
 }
 
 bool makeVoiceClip(const QString& path, double seconds) {
     const QString source = QStringLiteral("sine=frequency=440:duration=%1").arg(seconds);
-    return runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                      QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
-                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
-                      QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("1"),
-                      QStringLiteral("-f"), QStringLiteral("mp4"), path});
+    return runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                      QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-c:a"),
+                      QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
+                      QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-ac"),
+                      QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("mp4"), path});
 }
 
 bool makePicture(const QString& path, QSize size) {
@@ -65,8 +70,8 @@ bool makePicture(const QString& path, QSize size) {
     QRandomGenerator random(7);
     for (int i = 0; i < 400; ++i) {
         painter.setPen(QColor::fromRgb(random.generate()));
-        painter.drawLine(random.bounded(size.width()), random.bounded(size.height()), random.bounded(size.width()),
-                         random.bounded(size.height()));
+        painter.drawLine(random.bounded(size.width()), random.bounded(size.height()),
+                         random.bounded(size.width()), random.bounded(size.height()));
     }
     painter.end();
     QImageWriter writer(path);

@@ -17,7 +17,9 @@ namespace veltro::test {
 
 namespace {
 
-DateTime at(qint64 micros) { return DateTime::fromMicros(micros); }
+DateTime at(qint64 micros) {
+    return DateTime::fromMicros(micros);
+}
 
 Message confirmed(const QString& chatId, qint64 seq, const QString& text = QString()) {
     Message message;
@@ -88,8 +90,10 @@ struct Recorder {
     QList<QString> errors;
 
     explicit Recorder(std::unique_ptr<Watch> w) : watch(std::move(w)) {
-        QObject::connect(watch.get(), &Watch::changed, [this](const Value& v) { values.append(v); });
-        QObject::connect(watch.get(), &Watch::failed, [this](const QString& e) { errors.append(e); });
+        QObject::connect(watch.get(), &Watch::changed,
+                         [this](const Value& v) { values.append(v); });
+        QObject::connect(watch.get(), &Watch::failed,
+                         [this](const QString& e) { errors.append(e); });
         watch->start();
     }
     const Value& last() const { return values.last(); }
@@ -393,7 +397,7 @@ private slots:
         QCOMPARE(first[3].wasStored, true);
         QCOMPARE(first[3].chat->unreadCount, 2);
         settle();
-        QCOMPARE(chats.values.size(), 2);   // one step for the whole list
+        QCOMPARE(chats.values.size(), 2);  // one step for the whole list
         QCOMPARE(window.values.size(), 2);
         QCOMPARE(seqsOf(window.last()), (QList<qint64>{5, 6}));
         QCOMPARE(awaitTask(store().findBySeq("c1", 5))->text, QStringLiteral("again"));
@@ -418,8 +422,8 @@ private slots:
         QTest::addColumn<qint64>("unread");
         // Messages 1..10 from "u1", except 4 and 8 mine, 6 deleted, 7 hidden, plus a pending one.
         QTest::newRow("raised") << qint64(2) << qint64(5) << qint64(5) << qint64(2);
-        QTest::newRow("lower seq keeps the position") << qint64(5) << qint64(3) << qint64(5)
-                                                      << qint64(2);
+        QTest::newRow("lower seq keeps the position")
+            << qint64(5) << qint64(3) << qint64(5) << qint64(2);
         QTest::newRow("recount only") << qint64(0) << qint64(0) << qint64(0) << qint64(6);
         QTest::newRow("read to the end") << qint64(1) << qint64(10) << qint64(10) << qint64(0);
         QTest::newRow("beyond the stored") << qint64(0) << qint64(50) << qint64(50) << qint64(0);
@@ -473,8 +477,8 @@ private slots:
             {pending("c1", "p2", 2'000'000'000'000'002), confirmed("c1", 3),
              pending("c1", "p1", 2'000'000'000'000'001), confirmed("c1", 1), confirmed("c1", 2)}));
         const QList<Message> messages = awaitTask(store().getMessages("c1"));
-        QCOMPARE(seqsOf(messages), (QList<qint64>{1, 2, 3, -2'000'000'000'000'001,
-                                                  -2'000'000'000'000'002}));
+        QCOMPARE(seqsOf(messages),
+                 (QList<qint64>{1, 2, 3, -2'000'000'000'000'001, -2'000'000'000'000'002}));
         QVERIFY(awaitTask(store().getMessages("other")).isEmpty());
     }
 
@@ -810,46 +814,53 @@ private slots:
         message.readCount = 3;
         message.reactions = {MessageReaction{"🔥", 2, false}, MessageReaction{"👍", 1, true}};
         switch (variant) {
-        case 0:
-            message.mentions = {QStringLiteral("anna")};
-            message.linkPreview = LinkPreview{"https://example.org", "Title", {}, {}, "Site"};
-            break;
-        case 1:
-            message.forwardedFrom = ForwardInfo{"c9", "u9", "Борис", 41};
-            break;
-        case 2:
-            message.kind = MessageKind::file;
-            message.text = QStringLiteral("see attached");
-            message.media = MessageMedia{"att", "see attached", "application/pdf", {}, {}, 1234,
-                                         {},    {},             "report.pdf",      {}};
-            message.replyToSeq = 3;
-            break;
-        case 3: {
-            message.kind = MessageKind::poll;
-            PollData poll{"p1", "Где встречаемся?", {PollOption{"o1", 0, "Тут", 1}},
-                          true, false, at(1'700'000'100'000'000), {"o1"}, 1};
-            message.poll = poll;
-            message.text = poll.question;
-            break;
-        }
-        case 4:
-            message.kind = MessageKind::location;
-            message.text = QString();
-            message.location = LocationData{55.0, 37.5, true, at(1'700'000'900'000'000), {}};
-            break;
-        case 5:
-            message.kind = MessageKind::call;
-            message.text = QString();
-            message.call = CallData{"call-1", true, "missed", 61000};
-            break;
-        case 6:
-            message.kind = MessageKind::system;
-            message.text = QString();
-            message.systemEvent = SystemEventData{"title_changed", "u1", {}, "Новое"};
-            break;
-        case 7:
-            message.text = QStringLiteral(R"({"text":"x","mentions":["y"]})");
-            break;
+            case 0:
+                message.mentions = {QStringLiteral("anna")};
+                message.linkPreview = LinkPreview{"https://example.org", "Title", {}, {}, "Site"};
+                break;
+            case 1:
+                message.forwardedFrom = ForwardInfo{"c9", "u9", "Борис", 41};
+                break;
+            case 2:
+                message.kind = MessageKind::file;
+                message.text = QStringLiteral("see attached");
+                message.media = MessageMedia{
+                    "att", "see attached", "application/pdf", {}, {}, 1234, {}, {}, "report.pdf",
+                    {}};
+                message.replyToSeq = 3;
+                break;
+            case 3: {
+                message.kind = MessageKind::poll;
+                PollData poll{"p1",
+                              "Где встречаемся?",
+                              {PollOption{"o1", 0, "Тут", 1}},
+                              true,
+                              false,
+                              at(1'700'000'100'000'000),
+                              {"o1"},
+                              1};
+                message.poll = poll;
+                message.text = poll.question;
+                break;
+            }
+            case 4:
+                message.kind = MessageKind::location;
+                message.text = QString();
+                message.location = LocationData{55.0, 37.5, true, at(1'700'000'900'000'000), {}};
+                break;
+            case 5:
+                message.kind = MessageKind::call;
+                message.text = QString();
+                message.call = CallData{"call-1", true, "missed", 61000};
+                break;
+            case 6:
+                message.kind = MessageKind::system;
+                message.text = QString();
+                message.systemEvent = SystemEventData{"title_changed", "u1", {}, "Новое"};
+                break;
+            case 7:
+                message.text = QStringLiteral(R"({"text":"x","mentions":["y"]})");
+                break;
         }
         awaitTask(store().upsertMessage(message));
         const auto stored = awaitTask(store().findBySeq("c1", 7));
@@ -988,7 +999,8 @@ private slots:
     // row stale, so every write names each chat and message it wrote or removed.
     void changeSignalsNameEveryRecordWritten() {
         awaitTask(store().upsertChats({chat("a", 1000), chat("b", 2000), chat("c", 3000)}));
-        awaitTask(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3)}));
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3)}));
         const Message sending = pending("c1", "X", 2'000'000'000'000'000);
         awaitTask(store().queueMessage(sending, outboxItem("X", 2'000'000'000'000'000)));
         const Message orphan = pending("c1", "Y", 1'000'000'000'000'000);
@@ -996,9 +1008,8 @@ private slots:
         {
             NamedChanges named(store());
             awaitTask(store().upsertChats({chat("a", 4000), chat("b", 5000)}));
-            awaitTask(store().updateChat("c", [](const Chat&) {
-                return std::optional<Chat::Changes>({.unreadCount = 3});
-            }));
+            awaitTask(store().updateChat(
+                "c", [](const Chat&) { return std::optional<Chat::Changes>({.unreadCount = 3}); }));
             QCOMPARE(named.chats, (QSet<QString>{"a", "b", "c"}));
             QVERIFY(!named.allChats);
         }
@@ -1049,10 +1060,12 @@ private slots:
         QCOMPARE(ids, (QList<QString>{"a", "b"}));
 
         const Message sending = pending("c1", "X", 2'000'000'000'000'000);
-        awaitTask(store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3),
-                                      confirmed("c1", 4), confirmed("c2", 1), sending}));
+        awaitTask(
+            store().upsertMessages({confirmed("c1", 1), confirmed("c1", 2), confirmed("c1", 3),
+                                    confirmed("c1", 4), confirmed("c2", 1), sending}));
         awaitTask(store().hideMessageLocally("c1", 3));
-        QList<qint64> seqs = seqsOf(awaitTask(store().getMessagesBySeq("c1", {3, 4, 9, sending.seq})));
+        QList<qint64> seqs =
+            seqsOf(awaitTask(store().getMessagesBySeq("c1", {3, 4, 9, sending.seq})));
         std::sort(seqs.begin(), seqs.end());
         QCOMPARE(seqs, (QList<qint64>{sending.seq, 4}));
         // Before seq 5: the newest two visible confirmed ones, oldest first.

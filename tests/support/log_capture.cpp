@@ -26,10 +26,12 @@ LogCapture::~LogCapture() {
 
 void LogCapture::enableDebugLines(QLoggingCategory* category) {
     if (previousFilter) previousFilter(category);
-    if (qstrncmp(category->categoryName(), "veltro.", 7) == 0) category->setEnabled(QtDebugMsg, true);
+    if (qstrncmp(category->categoryName(), "veltro.", 7) == 0)
+        category->setEnabled(QtDebugMsg, true);
 }
 
-void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void LogCapture::handler(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
     {
         QMutexLocker lock(&mutex);
         captured << message;

@@ -20,7 +20,8 @@ QByteArray bigEndian(quint32 value) {
 
 QByteArray pngChunk(const char* type, const QByteArray& data) {
     const QByteArray typed = QByteArray(type) + data;
-    const auto crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size())));
+    const auto crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size())));
     return bigEndian(quint32(data.size())) + typed + bigEndian(crc);
 }
 
@@ -66,11 +67,11 @@ QByteArray zeroPngOf(QSize size) {
     stream += bigEndian(quint32(((rowBytes * size.height()) % 65521) << 16 | 1));
 
     QByteArray header = bigEndian(quint32(size.width())) + bigEndian(quint32(size.height()));
-    header += char(8);  // bits per channel
-    header += char(6);  // RGBA
+    header += char(8);              // bits per channel
+    header += char(6);              // RGBA
     header += QByteArray(3, '\0');  // deflate, adaptive filters, not interlaced
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", stream) +
-           pngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", stream) + pngChunk("IEND", {});
 }
 
 }  // namespace veltro::test

@@ -48,11 +48,13 @@ QQuickItem* findItem(QQuickWindow& window, const QString& key) {
 QQuickItem* requireItem(QQuickWindow& window, const QString& key) {
     auto* item = findItem(window, key);
     if (!item) {
-        QTest::qFail(qPrintable(QStringLiteral("no item with key \"%1\"").arg(key)), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("no item with key \"%1\"").arg(key)), __FILE__,
+                     __LINE__);
         return nullptr;
     }
     if (!item->isVisible()) {
-        QTest::qFail(qPrintable(QStringLiteral("item \"%1\" is not visible").arg(key)), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("item \"%1\" is not visible").arg(key)), __FILE__,
+                     __LINE__);
         return nullptr;
     }
     return item;
@@ -79,7 +81,8 @@ void addLayoutThemeRows() {
     QTest::addColumn<int>("theme");
     for (const bool wide : {true, false}) {
         for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
-            QTest::addRow("%s_%s", wide ? "wide" : "narrow", mode == ThemeMode::Light ? "light" : "dark")
+            QTest::addRow("%s_%s", wide ? "wide" : "narrow",
+                          mode == ThemeMode::Light ? "light" : "dark")
                 << wide << int(mode);
         }
     }

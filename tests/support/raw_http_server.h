@@ -101,7 +101,8 @@ private:
                     const QByteArray name = lines[i].left(colon).trimmed();
                     const QByteArray value = lines[i].mid(colon + 1).trimmed();
                     request.headers.push_back({name, value});
-                    if (name.compare("content-length", Qt::CaseInsensitive) == 0) length = value.toInt();
+                    if (name.compare("content-length", Qt::CaseInsensitive) == 0)
+                        length = value.toInt();
                 }
                 if (buffer->size() < headerEnd + 4 + length) return;
                 request.body = buffer->mid(headerEnd + 4, length);
@@ -110,8 +111,10 @@ private:
                 const RawResponse response = respond(request);
                 if (response.never) continue;
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
-                if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
-                for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+                if (!response.contentType.isEmpty())
+                    out += "Content-Type: " + response.contentType + "\r\n";
+                for (const auto& [name, value] : response.headers)
+                    out += name + ": " + value + "\r\n";
                 if (response.streamBody) {
                     socket->write(out + "\r\n");
                     response.streamBody(socket);

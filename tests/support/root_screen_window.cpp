@@ -12,7 +12,9 @@
 namespace veltro::test {
 
 RootScreenWindow::RootScreenWindow() = default;
-RootScreenWindow::~RootScreenWindow() { reset(); }
+RootScreenWindow::~RootScreenWindow() {
+    reset();
+}
 
 void RootScreenWindow::show(const std::function<void(QQmlEngine&)>& install, QSize size,
                             const QUrl& screen) {
@@ -37,7 +39,8 @@ void RootScreenWindow::reset() {
 
 QQuickItem* RootScreenWindow::waitItem(const QString& key) {
     QQuickItem* item = nullptr;
-    (void)QTest::qWaitFor([&] { return (item = findItem(*m_window, key)) && item->isVisible(); }, 5000);
+    (void)QTest::qWaitFor([&] { return (item = findItem(*m_window, key)) && item->isVisible(); },
+                          5000);
     return item;
 }
 

@@ -27,7 +27,8 @@ namespace veltro::test {
 
 // The first item under `root` (itself included, depth first) that `match` accepts; null when
 // none.
-inline QQuickItem* descendantWhere(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) {
+inline QQuickItem* descendantWhere(QQuickItem* root,
+                                   const std::function<bool(QQuickItem*)>& match) {
     if (!root) return nullptr;
     if (match(root)) return root;
     for (QQuickItem* child : root->childItems()) {
@@ -41,9 +42,8 @@ inline QQuickItem* childWithKey(QQuickItem* root, const QString& key) {
 }
 // The visible item with `key` under `root` (itself included); null when none.
 inline QQuickItem* shownChildWithKey(QQuickItem* root, const QString& key) {
-    return descendantWhere(root, [&](QQuickItem* item) {
-        return item->objectName() == key && item->isVisible();
-    });
+    return descendantWhere(
+        root, [&](QQuickItem* item) { return item->objectName() == key && item->isVisible(); });
 }
 // `item` or the nearest item above it with `key`; null when none.
 inline QQuickItem* ancestorWithKey(QQuickItem* item, const QString& key) {

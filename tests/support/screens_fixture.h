@@ -35,12 +35,13 @@ struct ScreensFixture {
     bool lockEnabled = false;
     std::unique_ptr<ScreenComposition> screens;
     server::ServerOptions serverOptions;  // change before start (the demo seed, for one)
-    bool mapTilesFromServer = false;      // set before start: the location map draws the server's tiles
+    bool mapTilesFromServer = false;  // set before start: the location map draws the server's tiles
 
     // `origin` overrides the server's (an unreachable one, for network failures).
     bool start(QUrl origin = {}) {
         if (!server.start(serverOptions)) return false;
-        client = std::make_shared<ApiClient>(tokens, ApiClientSettings{origin.isValid() ? origin : server.origin()});
+        client = std::make_shared<ApiClient>(
+            tokens, ApiClientSettings{origin.isValid() ? origin : server.origin()});
         authApi = std::make_shared<AuthApi>(client);
         auth = std::make_unique<AuthController>(
             authApi, tokens, []() -> QCoro::Task<void> { co_return; }, preferences);
@@ -57,7 +58,8 @@ struct ScreensFixture {
         inputs.urlOpener = &urlOpener;
         inputs.siteOrigin = QUrl(QStringLiteral("https://site.test"));
         if (mapTilesFromServer)
-            inputs.mapSources.tileTemplate = server.origin().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+            inputs.mapSources.tileTemplate =
+                server.origin().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
         inputs.mapSources.webMapOrigin = QUrl(QStringLiteral("https://maps.test"));
         inputs.askDesktopColorScheme = false;
         inputs.themeAnimation = std::chrono::milliseconds(0);

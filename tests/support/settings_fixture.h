@@ -34,8 +34,9 @@ struct SettingsFixture : ScreensFixture {
 
     bool startSignedIn() {
         if (!start()) return false;
-        account = server.createAccount(QStringLiteral("anna@example.test"), QStringLiteral("anna_k"),
-                                       QStringLiteral("secret-pass"), QStringLiteral("Анна"));
+        account =
+            server.createAccount(QStringLiteral("anna@example.test"), QStringLiteral("anna_k"),
+                                 QStringLiteral("secret-pass"), QStringLiteral("Анна"));
         awaitTask(auth->login(QStringLiteral("anna_k"), QStringLiteral("secret-pass")));
         buildSignedInServices();
         return auth->state().isAuthenticated();

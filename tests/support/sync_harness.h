@@ -228,7 +228,7 @@ private:
 // The in-memory store, whose message writes can be made to fail as a busy database's do.
 class FlakyStore : public InMemoryStore {
 public:
-    int failMessageWrites = 0;  // the next this many message writes fail
+    int failMessageWrites = 0;     // the next this many message writes fail
     QSet<QString> failingPagesOf;  // chats whose pages of messages cannot be written
     QStringList writes;  // "messages <chat>" and "cursor <chat>", in the order they were stored
 

@@ -21,7 +21,8 @@ private slots:
                 Button { objectName: "send_button"; text: "Send"; onClicked: parent.clicks++ }
                 TextField { objectName: "message_input"; width: 200 }
                 Item { objectName: "hidden_item"; visible: false }
-            })", QUrl("qrc:/test.qml"));
+            })",
+                          QUrl("qrc:/test.qml"));
         std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
         QVERIFY2(root, qPrintable(component.errorString()));
         QQuickWindow window;

@@ -30,7 +30,8 @@ struct Measured {
 };
 
 bool isText(const QQuickItem* item) {
-    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") ||
+           item->inherits("QQuickTextEdit");
 }
 
 QString keyOf(const QQuickItem* item) {
@@ -59,7 +60,8 @@ QRect visibleArea(const QQuickItem* item, const QSize& window) {
     return area.toAlignedRect() & QRect(QPoint(0, 0), window);
 }
 
-void collect(QQuickItem* item, const QSize& window, const QStringList& exempt, QList<Measured>& out) {
+void collect(QQuickItem* item, const QSize& window, const QStringList& exempt,
+             QList<Measured>& out) {
     if (!item->isVisible()) return;
     if (isText(item) && item->isEnabled() && !isExempt(item, exempt) &&
         !item->property("text").toString().trimmed().isEmpty()) {
@@ -86,7 +88,8 @@ QColor commonest(const QImage& image, const QRect& area) {
 
 QColor over(const QColor& top, const QColor& bottom) {
     const double a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
+                            top.greenF() * a + bottom.greenF() * (1 - a),
                             top.blueF() * a + bottom.blueF() * (1 - a));
 }
 

@@ -16,7 +16,9 @@ namespace veltro {
 namespace {
 const QByteArray authorizationHeader = QByteArrayLiteral("Authorization");
 
-QByteArray bearer(const QString& token) { return QByteArrayLiteral("Bearer ") + token.toUtf8(); }
+QByteArray bearer(const QString& token) {
+    return QByteArrayLiteral("Bearer ") + token.toUtf8();
+}
 
 bool refusesRefresh(int status) {
     // 408 and 429 say "try later", not "this token is no good": they keep the session.
@@ -138,8 +140,8 @@ QCoro::Task<void> ApiClient::doRefresh() {
     HttpRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/auth/refresh");
-    request.body = JsonBody(nlohmann::ordered_json{{"refreshToken", refreshToken->toStdString()}})
-                       .bytes();
+    request.body =
+        JsonBody(nlohmann::ordered_json{{"refreshToken", refreshToken->toStdString()}}).bytes();
     std::optional<HttpResponse> response;
     try {
         response = co_await m_refreshHttp->send(std::move(request));

@@ -20,9 +20,9 @@ ApiException ApiException::fromResponse(const QJsonValue& body, std::optional<in
             return ApiException(hasCode ? jsonTextForm(code) : QStringLiteral("unknown"),
                                 hasMessage ? jsonTextForm(message) : QString());
         }
-        return ApiException(QStringLiteral("unknown"),
-                            QStringLiteral("HTTP ") +
-                                (status ? QString::number(*status) : QStringLiteral("null")));
+        return ApiException(
+            QStringLiteral("unknown"),
+            QStringLiteral("HTTP ") + (status ? QString::number(*status) : QStringLiteral("null")));
     }();
     mapped.m_status = status;
     return mapped;

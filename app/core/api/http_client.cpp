@@ -235,8 +235,7 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
         response.body = QJsonValue::Null;
     }
     if (!success) {
-        throw HttpError(HttpError::Kind::badResponse, std::move(request), std::move(response),
-                        {});
+        throw HttpError(HttpError::Kind::badResponse, std::move(request), std::move(response), {});
     }
     co_return response;
 }

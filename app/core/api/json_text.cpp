@@ -15,7 +15,8 @@ QString jsonTextForm(const QJsonValue& value) {
             return value.toString();
         case QJsonValue::Double: {
             const double number = value.toDouble();
-            if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.0e15) {
+            if (std::isfinite(number) && std::trunc(number) == number &&
+                std::fabs(number) < 9.0e15) {
                 return QString::number(static_cast<qint64>(number));
             }
             return QString::number(number, 'g', QLocale::FloatingPointShortest);
@@ -23,7 +24,8 @@ QString jsonTextForm(const QJsonValue& value) {
         case QJsonValue::Bool:
             return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         case QJsonValue::Object:
-            return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+            return QString::fromUtf8(
+                QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
         case QJsonValue::Array:
             return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
         case QJsonValue::Null:

@@ -47,8 +47,12 @@ void KeyedWorkQueue::clear() {
     m_state->waiting = 0;
 }
 
-int KeyedWorkQueue::running() const { return m_state->running; }
-int KeyedWorkQueue::waiting() const { return m_state->waiting; }
+int KeyedWorkQueue::running() const {
+    return m_state->running;
+}
+int KeyedWorkQueue::waiting() const {
+    return m_state->waiting;
+}
 
 void KeyedWorkQueue::pump() {
     State& s = *m_state;

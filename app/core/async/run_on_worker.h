@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QCoroThread>
-#include <QCoreApplication>
 #include <QThread>
 
 #include <exception>
@@ -38,7 +38,8 @@ auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
     // state from under it.
     if (auto* app = QCoreApplication::instance()) {
         QThread* running = worker.get();
-        QObject::connect(app, &QCoreApplication::aboutToQuit, running, [running] { running->wait(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, running,
+                         [running] { running->wait(); });
     }
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();

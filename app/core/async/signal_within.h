@@ -58,7 +58,8 @@ private:
 };
 
 template <class Sender, class Signal>
-SignalWithin<Sender, Signal> signalWithin(Sender* sender, Signal signal, std::chrono::milliseconds limit) {
+SignalWithin<Sender, Signal> signalWithin(Sender* sender, Signal signal,
+                                          std::chrono::milliseconds limit) {
     return {sender, signal, limit};
 }
 

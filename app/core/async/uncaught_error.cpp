@@ -16,7 +16,7 @@ QString stackTrace() {
     void* frames[64];
     const int count = backtrace(frames, 64);
     std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count),
-                                                          &std::free);
+                                                         &std::free);
     QStringList lines;
     for (int i = 1; i < count && symbols; ++i) lines << QString::fromLocal8Bit(symbols.get()[i]);
     return lines.join(QLatin1Char('\n'));

@@ -21,13 +21,14 @@ ApiOrigin::Parsed ApiOrigin::parse(const QString& text) {
     }
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
-        return {std::nullopt, QStringLiteral("the server address must start with https://: \"%1\"")
-                                  .arg(text)};
+        return {std::nullopt,
+                QStringLiteral("the server address must start with https://: \"%1\"").arg(text)};
     }
     if (scheme == QLatin1String("http") && !isLoopbackHost(url.host())) {
-        return {std::nullopt,
-                QStringLiteral("plain http is allowed only for a loopback server; use https: \"%1\"")
-                    .arg(text)};
+        return {
+            std::nullopt,
+            QStringLiteral("plain http is allowed only for a loopback server; use https: \"%1\"")
+                .arg(text)};
     }
     if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment() ||
         (!url.path().isEmpty() && url.path() != QLatin1String("/"))) {
@@ -55,8 +56,7 @@ QUrl ApiOrigin::resolve(const platform::Preferences* preferences) {
     if (!fromEnvironment.isEmpty()) {
         const auto parsed = parse(QString::fromLocal8Bit(fromEnvironment));
         if (parsed.origin) return *parsed.origin;
-        qCWarning(lcConfig).noquote()
-            << "config: VELTRO_API_ORIGIN refused, " + parsed.error;
+        qCWarning(lcConfig).noquote() << "config: VELTRO_API_ORIGIN refused, " + parsed.error;
     }
     if (preferences) {
         std::optional<QString> stored;
@@ -69,7 +69,8 @@ QUrl ApiOrigin::resolve(const platform::Preferences* preferences) {
         if (stored && !stored->isEmpty()) {
             const auto parsed = parse(*stored);
             if (parsed.origin) return *parsed.origin;
-            qCWarning(lcConfig).noquote() << "config: stored server address refused, " + parsed.error;
+            qCWarning(lcConfig).noquote()
+                << "config: stored server address refused, " + parsed.error;
         }
     }
     return *parse(QString::fromLatin1(defaultOrigin)).origin;

@@ -12,15 +12,17 @@ bool isWebAddress(const QUrl& url) {
 }
 
 // The environment's value, else the stored one; empty when neither is set.
-QString configured(const char* variable, const char* key, const platform::Preferences* preferences) {
+QString configured(const char* variable, const char* key,
+                   const platform::Preferences* preferences) {
     const QByteArray fromEnvironment = qgetenv(variable);
     if (!fromEnvironment.isEmpty()) return QString::fromLocal8Bit(fromEnvironment);
     if (!preferences) return {};
     try {
         return preferences->getString(QString::fromLatin1(key)).value_or(QString());
     } catch (const platform::PreferencesError& error) {
-        qCWarning(lcConfig).noquote() << QStringLiteral("config: reading %1 failed: %2")
-                                             .arg(QString::fromLatin1(key), QString::fromUtf8(error.what()));
+        qCWarning(lcConfig).noquote()
+            << QStringLiteral("config: reading %1 failed: %2")
+                   .arg(QString::fromLatin1(key), QString::fromUtf8(error.what()));
         return {};
     }
 }

@@ -49,7 +49,9 @@ Civil civilFromDays(qint64 z) {
     return {y + (m <= 2), m, d};
 }
 
-bool isLeap(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(qint64 y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned daysInMonth(qint64 y, unsigned m) {
     static constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -118,9 +120,13 @@ DateTime DateTime::now() {
     return DateTime(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }
 
-qint64 DateTime::millis() const { return floorDiv(m_micros, microsPerMilli); }
+qint64 DateTime::millis() const {
+    return floorDiv(m_micros, microsPerMilli);
+}
 
-QDateTime DateTime::toLocal() const { return QDateTime::fromMSecsSinceEpoch(millis(), Qt::LocalTime); }
+QDateTime DateTime::toLocal() const {
+    return QDateTime::fromMSecsSinceEpoch(millis(), Qt::LocalTime);
+}
 
 QString DateTime::toIsoUtc() const {
     const qint64 seconds = floorDiv(m_micros, microsPerSecond);

@@ -20,32 +20,32 @@ std::optional<Json> decodeJson(const QByteArray& text) {
 
 Json fromQJson(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        // Qt keeps every number as a double; whole numbers come back as integers.
-        if (std::trunc(d) == d && std::abs(d) < 9.0e15) return static_cast<qint64>(d);
-        return d;
-    }
-    case QJsonValue::String:
-        return value.toString().toStdString();
-    case QJsonValue::Array: {
-        Json array = Json::array();
-        for (const QJsonValue& element : value.toArray()) array.push_back(fromQJson(element));
-        return array;
-    }
-    case QJsonValue::Object: {
-        Json object = Json::object();
-        const QJsonObject source = value.toObject();
-        for (auto it = source.begin(); it != source.end(); ++it) {
-            object[it.key().toStdString()] = fromQJson(it.value());
+        case QJsonValue::Bool:
+            return value.toBool();
+        case QJsonValue::Double: {
+            const double d = value.toDouble();
+            // Qt keeps every number as a double; whole numbers come back as integers.
+            if (std::trunc(d) == d && std::abs(d) < 9.0e15) return static_cast<qint64>(d);
+            return d;
         }
-        return object;
-    }
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
+        case QJsonValue::String:
+            return value.toString().toStdString();
+        case QJsonValue::Array: {
+            Json array = Json::array();
+            for (const QJsonValue& element : value.toArray()) array.push_back(fromQJson(element));
+            return array;
+        }
+        case QJsonValue::Object: {
+            Json object = Json::object();
+            const QJsonObject source = value.toObject();
+            for (auto it = source.begin(); it != source.end(); ++it) {
+                object[it.key().toStdString()] = fromQJson(it.value());
+            }
+            return object;
+        }
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            break;
     }
     return nullptr;
 }
@@ -108,7 +108,9 @@ const Json* find(const Json& object, std::string_view key) {
     return &*it;
 }
 
-bool isAbsent(const Json& object, std::string_view key) { return find(object, key) == nullptr; }
+bool isAbsent(const Json& object, std::string_view key) {
+    return find(object, key) == nullptr;
+}
 
 QString textForm(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());

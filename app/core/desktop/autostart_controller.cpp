@@ -10,11 +10,14 @@
 namespace veltro {
 
 namespace {
-QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flagText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 }  // namespace
 
-AutostartPrefNotifier::AutostartPrefNotifier(AutostartHost& host, platform::Preferences* preferences,
-                                             bool initial, QObject* parent)
+AutostartPrefNotifier::AutostartPrefNotifier(AutostartHost& host,
+                                             platform::Preferences* preferences, bool initial,
+                                             QObject* parent)
     : QObject(parent), m_host(host), m_preferences(preferences), m_value(initial) {}
 
 void AutostartPrefNotifier::setBusy(bool busy) {
@@ -33,8 +36,9 @@ QCoro::Task<void> AutostartPrefNotifier::set(bool value) {
         else
             co_await m_host.disable();
     } catch (...) {
-        qCDebug(lcDesktop).noquote() << QStringLiteral("AutostartPrefNotifier.set(%1) failed: ").arg(flagText(value)) +
-                                            describeException(std::current_exception());
+        qCDebug(lcDesktop).noquote()
+            << QStringLiteral("AutostartPrefNotifier.set(%1) failed: ").arg(flagText(value)) +
+                   describeException(std::current_exception());
         if (!guard.gone()) setBusy(false);
         co_return;
     }
@@ -51,7 +55,9 @@ QCoro::Task<void> AutostartPrefNotifier::set(bool value) {
     setBusy(false);
 }
 
-void AutostartPrefNotifier::request(bool value) { startDetached(set(value)); }
+void AutostartPrefNotifier::request(bool value) {
+    startDetached(set(value));
+}
 
 bool loadAutostartPref(const platform::Preferences* preferences) {
     if (!preferences) return false;
@@ -62,13 +68,15 @@ bool loadAutostartPref(const platform::Preferences* preferences) {
     }
 }
 
-QCoro::Task<bool> resolveAutostartPref(AutostartHost& host, const platform::Preferences* preferences) {
+QCoro::Task<bool> resolveAutostartPref(AutostartHost& host,
+                                       const platform::Preferences* preferences) {
     const bool stored = loadAutostartPref(preferences);
     try {
         co_return co_await host.isEnabled();
     } catch (...) {
-        qCDebug(lcDesktop).noquote() << QStringLiteral("AutostartHost.isEnabled failed, fallback to persisted pref: ") +
-                                            describeException(std::current_exception());
+        qCDebug(lcDesktop).noquote()
+            << QStringLiteral("AutostartHost.isEnabled failed, fallback to persisted pref: ") +
+                   describeException(std::current_exception());
     }
     co_return stored;
 }

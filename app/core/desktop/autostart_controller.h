@@ -25,8 +25,8 @@ class AutostartPrefNotifier : public QObject {
     Q_PROPERTY(bool value READ value NOTIFY valueChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
-    AutostartPrefNotifier(AutostartHost& host, platform::Preferences* preferences, bool initial = false,
-                          QObject* parent = nullptr);
+    AutostartPrefNotifier(AutostartHost& host, platform::Preferences* preferences,
+                          bool initial = false, QObject* parent = nullptr);
 
     bool value() const { return m_value; }
     bool busy() const { return m_busy; }
@@ -53,6 +53,7 @@ bool loadAutostartPref(const platform::Preferences* preferences);
 
 // The switch's state at start: the registration wins; when it cannot be asked, the stored
 // preference. Nothing is written.
-QCoro::Task<bool> resolveAutostartPref(AutostartHost& host, const platform::Preferences* preferences);
+QCoro::Task<bool> resolveAutostartPref(AutostartHost& host,
+                                       const platform::Preferences* preferences);
 
 }  // namespace veltro

@@ -18,7 +18,8 @@ void BoolPreference::set(bool value) {
     }
 }
 
-bool loadBoolPreference(const platform::Preferences* preferences, const QString& key, bool fallback) {
+bool loadBoolPreference(const platform::Preferences* preferences, const QString& key,
+                        bool fallback) {
     if (!preferences) return fallback;
     return preferences->getBool(key).value_or(fallback);
 }

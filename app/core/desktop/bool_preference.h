@@ -31,6 +31,7 @@ private:
 
 // The stored flag under `key`; `fallback` when it is absent or not a flag. A failure of the store
 // itself passes to the caller, which writes its own line and uses the default.
-bool loadBoolPreference(const platform::Preferences* preferences, const QString& key, bool fallback);
+bool loadBoolPreference(const platform::Preferences* preferences, const QString& key,
+                        bool fallback);
 
 }  // namespace veltro

@@ -20,9 +20,12 @@ QString shortened(const QString& text) {
 }
 }  // namespace
 
-DesktopNotifier::DesktopNotifier(platform::DesktopNotifications& notifications, WindowController& window,
-                                 Inputs inputs, QObject* parent)
-    : QObject(parent), m_notifications(notifications), m_window(window), m_inputs(std::move(inputs)) {}
+DesktopNotifier::DesktopNotifier(platform::DesktopNotifications& notifications,
+                                 WindowController& window, Inputs inputs, QObject* parent)
+    : QObject(parent),
+      m_notifications(notifications),
+      m_window(window),
+      m_inputs(std::move(inputs)) {}
 
 qint64 DesktopNotifier::steadyNowMs() {
     static QElapsedTimer clock = [] {
@@ -33,7 +36,9 @@ qint64 DesktopNotifier::steadyNowMs() {
     return clock.elapsed();
 }
 
-void DesktopNotifier::dispose() { QObject::disconnect(m_subscription); }
+void DesktopNotifier::dispose() {
+    QObject::disconnect(m_subscription);
+}
 
 QString DesktopNotifier::bodyFor(const QString& kind, const QString& text) {
     if (kind == QLatin1String("media")) return QStringLiteral("Фото");

@@ -14,7 +14,8 @@ LaunchAtStartupHost::LaunchAtStartupHost(Options options) : m_options(std::move(
 void LaunchAtStartupHost::setUp() {
     if (m_setUp) return;
     if (m_options.executablePath.isEmpty())
-        m_options.executablePath = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+        m_options.executablePath =
+            QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
 #ifdef Q_OS_WIN
     if (!m_options.registry) m_options.registry = std::make_shared<Win32StartupRegistry>();
 #endif

@@ -1,12 +1,12 @@
 // The XDG autostart entry: the registration where no registry is used.
 #include "core/desktop/launch_at_startup_host.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -21,7 +21,8 @@ QHash<QString, QString> readEntry(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!file.exists()) return keys;
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
     }
     bool inGroup = false;
     for (const QString& raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
@@ -42,11 +43,20 @@ QString escapeString(const QString& value) {
     QString out;
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        default: out += c;
+            case '\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case '\n':
+                out += QStringLiteral("\\n");
+                break;
+            case '\t':
+                out += QStringLiteral("\\t");
+                break;
+            case '\r':
+                out += QStringLiteral("\\r");
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -63,7 +73,8 @@ QString LaunchAtStartupHost::execValue(const QString& executablePath) {
     // Inside double quotes the Exec rules escape " ` $ and \ with a backslash; % is a field code.
     QString quoted;
     for (const QChar c : executablePath) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+            c == QLatin1Char('\\'))
             quoted += QLatin1Char('\\');
         if (c == QLatin1Char('%')) quoted += QLatin1Char('%');
         quoted += c;
@@ -74,7 +85,8 @@ QString LaunchAtStartupHost::execValue(const QString& executablePath) {
 QString LaunchAtStartupHost::entryPath() {
     setUp();
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return config + QStringLiteral("/autostart/") + m_options.entryName + QStringLiteral(".desktop");
+    return config + QStringLiteral("/autostart/") + m_options.entryName +
+           QStringLiteral(".desktop");
 }
 
 void LaunchAtStartupHost::writeEntry() {
@@ -87,14 +99,16 @@ void LaunchAtStartupHost::writeEntry() {
                          QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
 }
 
 void LaunchAtStartupHost::removeEntry() {
     const QString path = entryPath();
     QFile file(path);
     if (file.exists() && !file.remove())
-        throw std::runtime_error("cannot remove " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("cannot remove " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
 }
 
 bool LaunchAtStartupHost::entryEnabled() {

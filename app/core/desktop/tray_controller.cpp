@@ -8,11 +8,13 @@
 
 namespace veltro {
 
-TrayController::TrayController(TrayManagerHost& host, WindowController& window, DndPrefNotifier& dnd,
-                               Inputs inputs, QObject* parent)
+TrayController::TrayController(TrayManagerHost& host, WindowController& window,
+                               DndPrefNotifier& dnd, Inputs inputs, QObject* parent)
     : QObject(parent), m_host(host), m_window(window), m_dnd(dnd), m_inputs(std::move(inputs)) {}
 
-QByteArray TrayController::loadDefaultBaseIcon() { return loadTrayBaseIcon(); }
+QByteArray TrayController::loadDefaultBaseIcon() {
+    return loadTrayBaseIcon();
+}
 
 QString TrayController::tooltipFor(int count) {
     if (count < 1) return QStringLiteral("Лумора");
@@ -26,7 +28,8 @@ QCoro::Task<void> TrayController::init() {
     m_shownCount.reset();
     m_shownLabel.reset();
     QObject::disconnect(m_dndSubscription);
-    m_dndSubscription = connect(&m_dnd, &DndPrefNotifier::valueChanged, this, [this] { requestMenu(); });
+    m_dndSubscription =
+        connect(&m_dnd, &DndPrefNotifier::valueChanged, this, [this] { requestMenu(); });
     applyUnread(m_inputs.totalUnread ? m_inputs.totalUnread() : 0);
     applyMenu();
     co_return;
@@ -43,7 +46,9 @@ void TrayController::onTotalUnreadChanged(int total) {
     if (m_listening) requestUnread(total);
 }
 
-void TrayController::onTrayIconMouseDown() { m_window.toggle(); }
+void TrayController::onTrayIconMouseDown() {
+    m_window.toggle();
+}
 
 void TrayController::onTrayMenuItemClick(const QString& key) {
     if (key == QLatin1String("open"))
@@ -103,8 +108,9 @@ void TrayController::applyUnread(int count) {
         m_host.setTooltip(tooltipFor(count));
         m_shownCount = count;
     } catch (...) {
-        qCDebug(lcDesktop).noquote() << QStringLiteral("TrayController._applyUnread(%1) failed: ").arg(count) +
-                                            describeException(std::current_exception());
+        qCDebug(lcDesktop).noquote()
+            << QStringLiteral("TrayController._applyUnread(%1) failed: ").arg(count) +
+                   describeException(std::current_exception());
     }
 }
 

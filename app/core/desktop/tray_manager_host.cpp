@@ -15,7 +15,8 @@ QList<platform::TrayMenuItem> TrayMenuSpec::items() const {
     using Item = platform::TrayMenuItem;
     return {
         Item{Item::Kind::Normal, QStringLiteral("open"), QStringLiteral("Открыть Лумора"), false},
-        Item{Item::Kind::Checkbox, QStringLiteral("dnd"), QStringLiteral("Не беспокоить"), dndChecked},
+        Item{Item::Kind::Checkbox, QStringLiteral("dnd"), QStringLiteral("Не беспокоить"),
+             dndChecked},
         Item{Item::Kind::Separator, {}, {}, false},
         Item{Item::Kind::Normal, QStringLiteral("quit"), QStringLiteral("Выйти"), false},
     };
@@ -24,12 +25,15 @@ QList<platform::TrayMenuItem> TrayMenuSpec::items() const {
 TrayManagerHost::TrayManagerHost(platform::TrayControl& tray) : m_tray(tray) {}
 TrayManagerHost::~TrayManagerHost() = default;
 
-QString TrayManagerHost::iconFolder() const { return m_folder ? m_folder->path() : QString(); }
+QString TrayManagerHost::iconFolder() const {
+    return m_folder ? m_folder->path() : QString();
+}
 
 void TrayManagerHost::setIcon(const QByteArray& png) {
     if (!m_folder) {
         // mkdtemp: a fresh folder with mode 0700, so no other user can plant or swap the files.
-        auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-tray-XXXXXX"));
+        auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                      QStringLiteral("/veltro-tray-XXXXXX"));
         if (!folder->isValid())
             throw std::runtime_error("cannot create the tray icon folder: " +
                                      folder->errorString().toStdString());
@@ -47,8 +51,12 @@ void TrayManagerHost::setIcon(const QByteArray& png) {
     m_tray.setIcon(path);
 }
 
-void TrayManagerHost::setTooltip(const QString& text) { m_tray.setToolTip(text); }
+void TrayManagerHost::setTooltip(const QString& text) {
+    m_tray.setToolTip(text);
+}
 
-void TrayManagerHost::setMenu(const TrayMenuSpec& menu) { m_tray.setContextMenu(menu.items()); }
+void TrayManagerHost::setMenu(const TrayMenuSpec& menu) {
+    m_tray.setContextMenu(menu.items());
+}
 
 }  // namespace veltro

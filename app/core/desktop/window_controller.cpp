@@ -43,8 +43,12 @@ void WindowController::toggle() {
         show();
 }
 
-void WindowController::quit() { m_window.destroy(); }
+void WindowController::quit() {
+    m_window.destroy();
+}
 
-bool WindowController::isFocused() const { return m_window.isFocused(); }
+bool WindowController::isFocused() const {
+    return m_window.isFocused();
+}
 
 }  // namespace veltro

@@ -2,9 +2,13 @@
 
 namespace veltro {
 
-QCoro::Task<void> initFirebase() { co_return; }
+QCoro::Task<void> initFirebase() {
+    co_return;
+}
 
-QCoro::Task<void> firebaseBackgroundHandler(QVariantMap) { co_return; }
+QCoro::Task<void> firebaseBackgroundHandler(QVariantMap) {
+    co_return;
+}
 
 QCoro::Task<void> PushService::start() {
     m_started = true;
@@ -17,8 +21,12 @@ QCoro::Task<void> PushService::stop() {
 }
 
 QCoro::Task<PushDiagnostics> PushService::diagnose() {
-    co_return PushDiagnostics{QStringLiteral("windows"), false, QStringLiteral("\u2014"),
-                              std::nullopt, std::nullopt, std::nullopt};
+    co_return PushDiagnostics{QStringLiteral("windows"),
+                              false,
+                              QStringLiteral("\u2014"),
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt};
 }
 
 }  // namespace veltro

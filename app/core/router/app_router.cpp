@@ -18,8 +18,12 @@ Router::Router(AuthReader auth, LockReader lock, const QString& initialLocation,
     settle();
 }
 
-QString Router::location() const { return m_pages.last().location; }
-QString Router::path() const { return QUrl(location()).path(); }
+QString Router::location() const {
+    return m_pages.last().location;
+}
+QString Router::path() const {
+    return QUrl(location()).path();
+}
 
 QUrl Router::screen() const {
     if (!m_match) return missingRouteScreen();
@@ -36,9 +40,15 @@ QString Router::screenKey() const {
     return m_match->inShell ? QStringLiteral("shell") : m_match->pageKey;
 }
 
-QUrl Router::innerScreen() const { return inShell() ? m_match->screen : QUrl(); }
-QVariantMap Router::innerArguments() const { return inShell() ? m_match->arguments : QVariantMap{}; }
-QString Router::innerKey() const { return inShell() ? m_match->pageKey : QString(); }
+QUrl Router::innerScreen() const {
+    return inShell() ? m_match->screen : QUrl();
+}
+QVariantMap Router::innerArguments() const {
+    return inShell() ? m_match->arguments : QVariantMap{};
+}
+QString Router::innerKey() const {
+    return inShell() ? m_match->pageKey : QString();
+}
 
 QString Router::coveredKey() const {
     if (!inShell() || !m_match->coversPageBelow || m_pages.size() < 2) return {};
@@ -64,7 +74,9 @@ bool Router::pop() {
     return true;
 }
 
-void Router::refresh() { settle(); }
+void Router::refresh() {
+    settle();
+}
 
 void Router::settle() {
     for (int i = 0; i < kMaxRedirects; ++i) {

@@ -4,9 +4,9 @@
 #include "core/security/app_lock_state.h"
 #include "core/session/auth_state.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -39,8 +39,8 @@ public:
     using LockReader = std::function<AppLockState()>;
 
     // Starts at `initialLocation` ("/" and an empty text mean "/splash").
-    Router(AuthReader auth, LockReader lock, const QString& initialLocation = QStringLiteral("/splash"),
-           QObject* parent = nullptr);
+    Router(AuthReader auth, LockReader lock,
+           const QString& initialLocation = QStringLiteral("/splash"), QObject* parent = nullptr);
 
     QString location() const;
     QString path() const;

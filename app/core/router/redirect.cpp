@@ -10,7 +10,8 @@ bool isAuthRoute(const QString& path) {
            path.startsWith(QLatin1String("/register"));
 }
 
-std::optional<QString> redirect(const AuthState& auth, AppLockState lock, const QString& fullLocation) {
+std::optional<QString> redirect(const AuthState& auth, AppLockState lock,
+                                const QString& fullLocation) {
     const QUrl url(fullLocation);
     const QString path = url.path();
     const QString chats = QStringLiteral("/chats");
@@ -18,7 +19,8 @@ std::optional<QString> redirect(const AuthState& auth, AppLockState lock, const 
 
     if (auth.isLoading()) {
         if (path == QLatin1String("/splash") || isAuthRoute(path)) return std::nullopt;
-        return QStringLiteral("/splash?from=") + QString::fromLatin1(QUrl::toPercentEncoding(fullLocation));
+        return QStringLiteral("/splash?from=") +
+               QString::fromLatin1(QUrl::toPercentEncoding(fullLocation));
     }
     const bool signedIn = auth.isAuthenticated();
     const bool locked = signedIn && lock == AppLockState::locked;
@@ -34,7 +36,8 @@ std::optional<QString> redirect(const AuthState& auth, AppLockState lock, const 
         const QUrlQuery query(url);
         if (query.hasQueryItem(QStringLiteral("from"))) {
             const QString from = query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded);
-            if (from.startsWith(QLatin1Char('/')) && !from.startsWith(QLatin1String("/splash"))) return from;
+            if (from.startsWith(QLatin1Char('/')) && !from.startsWith(QLatin1String("/splash")))
+                return from;
         }
         return chats;
     }

@@ -7,7 +7,9 @@ namespace veltro {
 namespace {
 // A screen's address in the resources: its module's folder (Veltro/Auth for Veltro.Auth), then its
 // path under the feature's folder. The router loads screens by address and links no feature.
-QUrl screen(const char* path) { return QUrl(QStringLiteral("qrc:/Veltro/") + QString::fromLatin1(path)); }
+QUrl screen(const char* path) {
+    return QUrl(QStringLiteral("qrc:/Veltro/") + QString::fromLatin1(path));
+}
 
 struct TopLevelRoute {
     const char* path;
@@ -33,17 +35,28 @@ constexpr std::array<TopLevelRoute, 14> kTopLevel{{
 }};
 }  // namespace
 
-QUrl shellScreen() { return screen("Chats/ui/AdaptiveChatShell.qml"); }
-QUrl missingRouteScreen() { return screen("Core/router/MissingRouteScreen.qml"); }
+QUrl shellScreen() {
+    return screen("Chats/ui/AdaptiveChatShell.qml");
+}
+QUrl missingRouteScreen() {
+    return screen("Core/router/MissingRouteScreen.qml");
+}
 
 std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra) {
     for (const auto& route : kTopLevel) {
         if (path == QLatin1String(route.path)) {
-            return RouteMatch{QString::fromLatin1(route.path), screen(route.file), {}, false, QString::fromLatin1(route.path)};
+            return RouteMatch{QString::fromLatin1(route.path),
+                              screen(route.file),
+                              {},
+                              false,
+                              QString::fromLatin1(route.path)};
         }
     }
     if (path == QLatin1String("/chats")) {
-        return RouteMatch{QStringLiteral("/chats"), screen("Chats/ui/EmptyRightPanel.qml"), {}, true,
+        return RouteMatch{QStringLiteral("/chats"),
+                          screen("Chats/ui/EmptyRightPanel.qml"),
+                          {},
+                          true,
                           QStringLiteral("/chats")};
     }
     const QString prefix = QStringLiteral("/chats/");
@@ -51,8 +64,9 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         const QString id = path.mid(prefix.size());
         if (id.isEmpty() || id.contains(QLatin1Char('/'))) return std::nullopt;
         QVariantMap arguments{{QStringLiteral("chatId"), id}};
-        arguments.insert(QStringLiteral("title"),
-                         extra.typeId() == QMetaType::QString ? extra : QVariant::fromValue(nullptr));
+        arguments.insert(QStringLiteral("title"), extra.typeId() == QMetaType::QString
+                                                      ? extra
+                                                      : QVariant::fromValue(nullptr));
         return RouteMatch{QStringLiteral("/chats/:id"), screen("Conversation/ui/ChatScreen.qml"),
                           arguments, true, QStringLiteral("chat-") + id};
     }
@@ -72,9 +86,12 @@ std::optional<RouteMatch> matchRoute(const QString& path, const QVariant& extra)
         if (!path.startsWith(pagePrefix)) continue;
         const QString id = path.mid(pagePrefix.size());
         if (id.isEmpty() || id.contains(QLatin1Char('/'))) return std::nullopt;
-        return RouteMatch{QString::fromLatin1(page.name), screen(page.file),
-                          QVariantMap{{QStringLiteral("chatId"), id}}, true,
-                          QString::fromLatin1(page.key) + id, true};
+        return RouteMatch{QString::fromLatin1(page.name),
+                          screen(page.file),
+                          QVariantMap{{QStringLiteral("chatId"), id}},
+                          true,
+                          QString::fromLatin1(page.key) + id,
+                          true};
     }
     return std::nullopt;
 }

@@ -10,11 +10,11 @@ namespace veltro {
 
 // What a location shows: a top-level screen, or the chat shell with an inner screen.
 struct RouteMatch {
-    QString name;          // the route's path pattern, e.g. "/chats/:id"
-    QUrl screen;           // the QML file of the screen (for shell routes: the inner screen)
-    QVariantMap arguments; // the screen's properties
+    QString name;           // the route's path pattern, e.g. "/chats/:id"
+    QUrl screen;            // the QML file of the screen (for shell routes: the inner screen)
+    QVariantMap arguments;  // the screen's properties
     bool inShell = false;
-    QString pageKey;       // identity of the page: a different key makes a new screen
+    QString pageKey;  // identity of the page: a different key makes a new screen
     // Pushed onto a shell page, the page is shown over it and that page stays alive beneath
     // (a group's or channel's information over its conversation).
     bool coversPageBelow = false;

@@ -3,7 +3,9 @@
 namespace veltro {
 
 namespace {
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
 }  // namespace
 
 SecureTokenStorage::SecureTokenStorage(std::shared_ptr<platform::SecureStorage> store)
@@ -49,9 +51,13 @@ QCoro::Task<void> SecureTokenStorage::remove(QString name) {
     m_known.insert(name, std::nullopt);
 }
 
-QCoro::Task<std::optional<QString>> SecureTokenStorage::readAccessToken() { return read(key(accessTokenKey)); }
+QCoro::Task<std::optional<QString>> SecureTokenStorage::readAccessToken() {
+    return read(key(accessTokenKey));
+}
 
-QCoro::Task<std::optional<QString>> SecureTokenStorage::readRefreshToken() { return read(key(refreshTokenKey)); }
+QCoro::Task<std::optional<QString>> SecureTokenStorage::readRefreshToken() {
+    return read(key(refreshTokenKey));
+}
 
 QCoro::Task<void> SecureTokenStorage::writeTokens(QString access, QString refresh) {
     co_await write(key(accessTokenKey), std::move(access));
@@ -64,8 +70,12 @@ QCoro::Task<void> SecureTokenStorage::clear() {
     co_await remove(key(profileKey));
 }
 
-QCoro::Task<std::optional<QString>> SecureTokenStorage::readProfileJson() { return read(key(profileKey)); }
+QCoro::Task<std::optional<QString>> SecureTokenStorage::readProfileJson() {
+    return read(key(profileKey));
+}
 
-QCoro::Task<void> SecureTokenStorage::writeProfileJson(QString json) { return write(key(profileKey), std::move(json)); }
+QCoro::Task<void> SecureTokenStorage::writeProfileJson(QString json) {
+    return write(key(profileKey), std::move(json));
+}
 
 }  // namespace veltro

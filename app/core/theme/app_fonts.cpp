@@ -8,9 +8,11 @@ namespace veltro {
 
 QStringList reportAppFonts(const platform::AppFontFiles& added) {
     if (!added.iconFont)
-        qCDebug(lcTheme).noquote() << QStringLiteral("icon font not found, icons show as their names");
+        qCDebug(lcTheme).noquote()
+            << QStringLiteral("icon font not found, icons show as their names");
     if (added.textFamilies.isEmpty())
-        qCDebug(lcTheme).noquote() << QStringLiteral("Inter font not found, using the default font");
+        qCDebug(lcTheme).noquote()
+            << QStringLiteral("Inter font not found, using the default font");
     return added.textFamilies;
 }
 

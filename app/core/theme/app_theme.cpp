@@ -3,14 +3,14 @@
 namespace veltro {
 
 AppTheme AppTheme::light() {
-    static const AppTheme theme{ColorScheme::fromSeed(QColor::fromRgba(ColorScheme::kSeed), false), kFontFamily,
-                                ChatTheme::light()};
+    static const AppTheme theme{ColorScheme::fromSeed(QColor::fromRgba(ColorScheme::kSeed), false),
+                                kFontFamily, ChatTheme::light()};
     return theme;
 }
 
 AppTheme AppTheme::dark() {
-    static const AppTheme theme{ColorScheme::fromSeed(QColor::fromRgba(ColorScheme::kSeed), true), kFontFamily,
-                                ChatTheme::dark()};
+    static const AppTheme theme{ColorScheme::fromSeed(QColor::fromRgba(ColorScheme::kSeed), true),
+                                kFontFamily, ChatTheme::dark()};
     return theme;
 }
 

@@ -77,8 +77,12 @@ struct Conditions {
         const double base = std::max(0.0, 27.13 * std::abs(adapted) / (400.0 - std::abs(adapted)));
         return std::copysign(100.0 / fl * std::pow(base, 1.0 / 0.42), adapted);
     }
-    double achromatic(const std::array<double, 3>& a) const { return (2.0 * a[0] + a[1] + 0.05 * a[2]) * nbb; }
-    double eccentricity(double hueRadians) const { return 0.25 * (std::cos(hueRadians + 2.0) + 3.8); }
+    double achromatic(const std::array<double, 3>& a) const {
+        return (2.0 * a[0] + a[1] + 0.05 * a[2]) * nbb;
+    }
+    double eccentricity(double hueRadians) const {
+        return 0.25 * (std::cos(hueRadians + 2.0) + 3.8);
+    }
     double chromaFactor() const { return std::pow(1.64 - std::pow(0.29, n), 0.73); }
 };
 
@@ -88,8 +92,12 @@ const Conditions& conditions() {
 }
 }  // namespace
 
-Xyz xyzFromLinearRgb(const LinearRgb& rgb) { return multiply(kRgbToXyz, rgb); }
-LinearRgb linearRgbFromXyz(const Xyz& xyz) { return multiply(conditions().xyzToRgb, xyz); }
+Xyz xyzFromLinearRgb(const LinearRgb& rgb) {
+    return multiply(kRgbToXyz, rgb);
+}
+LinearRgb linearRgbFromXyz(const Xyz& xyz) {
+    return multiply(conditions().xyzToRgb, xyz);
+}
 
 Appearance fromXyz(const Xyz& xyz) {
     const auto& vc = conditions();
@@ -102,8 +110,9 @@ Appearance fromXyz(const Xyz& xyz) {
     double hue = std::atan2(b, a) * 180.0 / std::numbers::pi;
     if (hue < 0) hue += 360.0;
     const double j = 100.0 * std::pow(vc.achromatic(adapted) / vc.aw, vc.surroundC * vc.z);
-    const double t = 50000.0 / 13.0 * vc.eccentricity(hue * std::numbers::pi / 180.0) * vc.surroundNc * vc.nbb *
-                     std::hypot(a, b) / ((20.0 * ra + 20.0 * ga + 21.0 * ba) / 20.0 + 0.305);
+    const double t = 50000.0 / 13.0 * vc.eccentricity(hue * std::numbers::pi / 180.0) *
+                     vc.surroundNc * vc.nbb * std::hypot(a, b) /
+                     ((20.0 * ra + 20.0 * ga + 21.0 * ba) / 20.0 + 0.305);
     const double alpha = std::pow(t, 0.9) * vc.chromaFactor();
     return {hue, alpha * std::sqrt(j / 100.0), j};
 }
@@ -121,7 +130,8 @@ Xyz toXyz(double j, double chroma, double hueDegrees) {
     const double ra = (460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0;
     const double ga = (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0;
     const double ba = (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0;
-    const std::array<double, 3> cones{vc.unadapt(ra) / vc.discount[0], vc.unadapt(ga) / vc.discount[1],
+    const std::array<double, 3> cones{vc.unadapt(ra) / vc.discount[0],
+                                      vc.unadapt(ga) / vc.discount[1],
                                       vc.unadapt(ba) / vc.discount[2]};
     return multiply(vc.m16Inverse, cones);
 }

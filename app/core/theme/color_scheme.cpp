@@ -59,12 +59,18 @@ constexpr std::array kRoles{
 // a fixed red for errors.
 TonalPalette paletteOf(Palette palette, double seedHue) {
     switch (palette) {
-    case Palette::Primary: return {seedHue, 36.0};
-    case Palette::Secondary: return {seedHue, 16.0};
-    case Palette::Tertiary: return {std::fmod(seedHue + 60.0, 360.0), 24.0};
-    case Palette::Error: return {25.0, 84.0};
-    case Palette::Neutral: return {seedHue, 6.0};
-    case Palette::NeutralVariant: return {seedHue, 8.0};
+        case Palette::Primary:
+            return {seedHue, 36.0};
+        case Palette::Secondary:
+            return {seedHue, 16.0};
+        case Palette::Tertiary:
+            return {std::fmod(seedHue + 60.0, 360.0), 24.0};
+        case Palette::Error:
+            return {25.0, 84.0};
+        case Palette::Neutral:
+            return {seedHue, 6.0};
+        case Palette::NeutralVariant:
+            return {seedHue, 8.0};
     }
     return {seedHue, 0.0};
 }
@@ -72,8 +78,8 @@ TonalPalette paletteOf(Palette palette, double seedHue) {
 
 QColor lerpColor(const QColor& from, const QColor& to, double t) {
     const auto mix = [t](int a, int b) { return std::clamp(int(a + (b - a) * t + 0.5), 0, 255); };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
-                  mix(from.alpha(), to.alpha()));
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                  mix(from.blue(), to.blue()), mix(from.alpha(), to.alpha()));
 }
 
 ColorScheme ColorScheme::fromSeed(QColor seed, bool dark) {
@@ -88,7 +94,8 @@ ColorScheme ColorScheme::fromSeed(QColor seed, bool dark) {
 ColorScheme ColorScheme::lerp(const ColorScheme& o, double t) const {
     ColorScheme s;
     s.dark = t < 0.5 ? dark : o.dark;
-    for (const auto& role : kRoles) s.*role.member = lerpColor(this->*role.member, o.*role.member, t);
+    for (const auto& role : kRoles)
+        s.*role.member = lerpColor(this->*role.member, o.*role.member, t);
     return s;
 }
 

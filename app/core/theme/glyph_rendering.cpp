@@ -18,7 +18,8 @@ constexpr const char* kProperty = "no-stem-darkening";
 // without it simply keeps its defaults.
 struct ThreadFreetype {
     using Library = void* (*)();
-    using SetProperty = int (*)(void* library, const char* module, const char* name, const void* value);
+    using SetProperty = int (*)(void* library, const char* module, const char* name,
+                                const void* value);
     using GetProperty = int (*)(void* library, const char* module, const char* name, void* value);
     void* library = nullptr;
     SetProperty set = nullptr;
@@ -26,7 +27,8 @@ struct ThreadFreetype {
 
     ThreadFreetype() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-        const auto threadLibrary = reinterpret_cast<Library>(dlsym(RTLD_DEFAULT, "_Z14qt_getFreetypev"));
+        const auto threadLibrary =
+            reinterpret_cast<Library>(dlsym(RTLD_DEFAULT, "_Z14qt_getFreetypev"));
         set = reinterpret_cast<SetProperty>(dlsym(RTLD_DEFAULT, "FT_Property_Set"));
         get = reinterpret_cast<GetProperty>(dlsym(RTLD_DEFAULT, "FT_Property_Get"));
         if (threadLibrary && set && get) library = threadLibrary();
@@ -47,7 +49,8 @@ std::optional<bool> outlineFontsUndarkened() {
     const ThreadFreetype freetype;
     if (!freetype.library) return std::nullopt;
     unsigned char noStemDarkening = 0;
-    if (freetype.get(freetype.library, kModule, kProperty, &noStemDarkening) != 0) return std::nullopt;
+    if (freetype.get(freetype.library, kModule, kProperty, &noStemDarkening) != 0)
+        return std::nullopt;
     return noStemDarkening != 0;
 }
 

@@ -9,15 +9,20 @@ namespace veltro {
 
 namespace {
 double linearize(double channel) {
-    return 100.0 * (channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4));
+    return 100.0 *
+           (channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4));
 }
 int delinearize(double linear) {
     const double l = std::clamp(linear, 0.0, 100.0) / 100.0;
     const double v = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
     return std::clamp(int(std::lround(v * 255.0)), 0, 255);
 }
-double labF(double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; }
-double lstarFromY(double y) { return 116.0 * labF(y / 100.0) - 16.0; }
+double labF(double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+}
+double lstarFromY(double y) {
+    return 116.0 * labF(y / 100.0) - 16.0;
+}
 double yFromLstar(double lstar) {
     const double ft = (lstar + 16.0) / 116.0;
     const double cube = ft * ft * ft;
@@ -26,10 +31,12 @@ double yFromLstar(double lstar) {
 
 bool inGamut(const cam16::LinearRgb& rgb) {
     constexpr double eps = 1e-9;
-    return std::all_of(rgb.begin(), rgb.end(), [](double c) { return c >= -eps && c <= 100.0 + eps; });
+    return std::all_of(rgb.begin(), rgb.end(),
+                       [](double c) { return c >= -eps && c <= 100.0 + eps; });
 }
 
-// Y rises with J at a fixed hue and chroma, so halving J's interval finds the colour of luminance y.
+// Y rises with J at a fixed hue and chroma, so halving J's interval finds the colour of luminance
+// y.
 cam16::LinearRgb solveLightness(double hue, double chroma, double y) {
     double low = 0.0, high = 100.0;
     for (int i = 0; i < 50; ++i) {
@@ -45,8 +52,8 @@ QColor fromLinear(const cam16::LinearRgb& rgb) {
 }  // namespace
 
 Hct Hct::fromColor(const QColor& color) {
-    const auto xyz =
-        cam16::xyzFromLinearRgb({linearize(color.redF()), linearize(color.greenF()), linearize(color.blueF())});
+    const auto xyz = cam16::xyzFromLinearRgb(
+        {linearize(color.redF()), linearize(color.greenF()), linearize(color.blueF())});
     const auto appearance = cam16::fromXyz(xyz);
     return {appearance.hue, appearance.chroma, lstarFromY(xyz[1])};
 }

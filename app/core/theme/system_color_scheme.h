@@ -13,7 +13,8 @@ namespace veltro {
 class SystemColorScheme : public QObject {
     Q_OBJECT
 public:
-    explicit SystemColorScheme(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    explicit SystemColorScheme(QDBusConnection bus = QDBusConnection::sessionBus(),
+                               QObject* parent = nullptr);
 
     bool prefersDark() const { return m_prefersDark; }
     // Sends the question; the answer (or the light fallback) arrives through `answered`.

@@ -9,9 +9,13 @@
 
 namespace veltro {
 
-ThemeController::ThemeController(ThemeModeNotifier* mode, SystemColorScheme* system, Settings settings,
-                                 QObject* parent)
-    : QObject(parent), m_mode(mode), m_system(system), m_settings(settings), m_animation(new QVariantAnimation(this)) {
+ThemeController::ThemeController(ThemeModeNotifier* mode, SystemColorScheme* system,
+                                 Settings settings, QObject* parent)
+    : QObject(parent),
+      m_mode(mode),
+      m_system(system),
+      m_settings(settings),
+      m_animation(new QVariantAnimation(this)) {
     const auto& start = AppTheme::light();
     m_colors = start.colors;
     m_chat = chatThemeOf(start.chat);
@@ -24,10 +28,12 @@ ThemeController::ThemeController(ThemeModeNotifier* mode, SystemColorScheme* sys
             update();
         });
     }
-    if (m_system) connect(m_system, &SystemColorScheme::prefersDarkChanged, this, &ThemeController::update);
+    if (m_system)
+        connect(m_system, &SystemColorScheme::prefersDarkChanged, this, &ThemeController::update);
     // The first look is set without animation.
-    const bool dark = m_mode && (m_mode->mode() == ThemeMode::Dark ||
-                                 (m_mode->mode() == ThemeMode::System && m_system && m_system->prefersDark()));
+    const bool dark =
+        m_mode && (m_mode->mode() == ThemeMode::Dark ||
+                   (m_mode->mode() == ThemeMode::System && m_system && m_system->prefersDark()));
     if (dark) {
         m_dark = true;
         m_colors = AppTheme::dark().colors;
@@ -47,16 +53,22 @@ QString ThemeController::modeText() const {
 
 void ThemeController::setModeText(const QString& text) {
     if (!m_mode) return;
-    if (text == QLatin1String("light")) m_mode->set(ThemeMode::Light);
-    else if (text == QLatin1String("dark")) m_mode->set(ThemeMode::Dark);
-    else m_mode->set(ThemeMode::System);
+    if (text == QLatin1String("light"))
+        m_mode->set(ThemeMode::Light);
+    else if (text == QLatin1String("dark"))
+        m_mode->set(ThemeMode::Dark);
+    else
+        m_mode->set(ThemeMode::System);
 }
 
-bool ThemeController::animating() const { return m_animation->state() == QAbstractAnimation::Running; }
+bool ThemeController::animating() const {
+    return m_animation->state() == QAbstractAnimation::Running;
+}
 
 void ThemeController::update() {
     const ThemeMode mode = m_mode ? m_mode->mode() : ThemeMode::System;
-    const bool dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && m_system && m_system->prefersDark());
+    const bool dark = mode == ThemeMode::Dark ||
+                      (mode == ThemeMode::System && m_system && m_system->prefersDark());
     if (dark == m_dark) return;
     m_dark = dark;
     emit darkChanged();

@@ -3,9 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_mode_provider.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 
@@ -35,7 +35,8 @@ public:
     };
 
     // Neither argument is owned; `system` may be null (the desktop then counts as light).
-    ThemeController(ThemeModeNotifier* mode, SystemColorScheme* system, Settings settings, QObject* parent = nullptr);
+    ThemeController(ThemeModeNotifier* mode, SystemColorScheme* system, Settings settings,
+                    QObject* parent = nullptr);
     ThemeController(ThemeModeNotifier* mode, SystemColorScheme* system, QObject* parent = nullptr)
         : ThemeController(mode, system, Settings{}, parent) {}
 

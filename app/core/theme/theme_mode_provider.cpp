@@ -2,7 +2,8 @@
 
 namespace veltro {
 
-ThemeModeNotifier::ThemeModeNotifier(platform::Preferences* preferences, ThemeMode initial, QObject* parent)
+ThemeModeNotifier::ThemeModeNotifier(platform::Preferences* preferences, ThemeMode initial,
+                                     QObject* parent)
     : QObject(parent), m_preferences(preferences), m_mode(initial) {}
 
 void ThemeModeNotifier::set(ThemeMode mode) {

@@ -11,8 +11,8 @@ class ThemeModeNotifier : public QObject {
     Q_OBJECT
 public:
     // Starts with `initial` (start-up passes loadThemeMode()). `preferences` may be null.
-    explicit ThemeModeNotifier(platform::Preferences* preferences, ThemeMode initial = ThemeMode::System,
-                               QObject* parent = nullptr);
+    explicit ThemeModeNotifier(platform::Preferences* preferences,
+                               ThemeMode initial = ThemeMode::System, QObject* parent = nullptr);
 
     ThemeMode mode() const { return m_mode; }
     // A different mode is published at once and then stored; a failure to store is ignored.

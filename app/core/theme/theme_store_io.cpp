@@ -4,9 +4,12 @@ namespace veltro {
 
 QString themeModeText(ThemeMode mode) {
     switch (mode) {
-    case ThemeMode::Light: return QStringLiteral("light");
-    case ThemeMode::Dark: return QStringLiteral("dark");
-    case ThemeMode::System: break;
+        case ThemeMode::Light:
+            return QStringLiteral("light");
+        case ThemeMode::Dark:
+            return QStringLiteral("dark");
+        case ThemeMode::System:
+            break;
     }
     return QStringLiteral("system");
 }

@@ -14,7 +14,8 @@ QString firstGrapheme(const QString& word) {
 }  // namespace
 
 QString initialsOf(const QString& name) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return QStringLiteral("?");
     const QStringList words = trimmed.split(blanks, Qt::SkipEmptyParts);
@@ -27,9 +28,12 @@ QColor avatarColor(const QString& seed, const ColorScheme& scheme) {
     quint64 hash = 0;
     for (const QChar unit : seed) hash = (hash * 31 + unit.unicode()) % (quint64(1) << 31);
     const QColor tertiary = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
-    const QColor palette[7] = {scheme.primary,         tertiary,
-                               scheme.secondary,       QColor::fromRgba(0xFF009688),
-                               QColor::fromRgba(0xFF673AB7), QColor::fromRgba(0xFFFF9800),
+    const QColor palette[7] = {scheme.primary,
+                               tertiary,
+                               scheme.secondary,
+                               QColor::fromRgba(0xFF009688),
+                               QColor::fromRgba(0xFF673AB7),
+                               QColor::fromRgba(0xFFFF9800),
                                QColor::fromRgba(0xFFE91E63)};
     return palette[hash % 7];
 }

@@ -2,10 +2,10 @@
 
 #include "core/theme/color_scheme.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

@@ -2,9 +2,9 @@
 
 #include "core/ui/painted_picture.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -12,9 +12,10 @@ class QSvgRenderer;
 
 namespace veltro {
 
-// An icon the icon font lacks, drawn from the app's own picture of it (app/core/ui/icons/<name>.svg,
-// one colour) in `color`. `available` tells whether there is a picture of that name; without one
-// the item draws nothing, so Icon.qml can hold one for every name and fall back to the font.
+// An icon the icon font lacks, drawn from the app's own picture of it
+// (app/core/ui/icons/<name>.svg, one colour) in `color`. `available` tells whether there is a
+// picture of that name; without one the item draws nothing, so Icon.qml can hold one for every name
+// and fall back to the font.
 class DrawnIcon : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT

@@ -5,7 +5,9 @@
 
 namespace veltro {
 
-FilledBox::FilledBox(QQuickItem* parent) : PaintedPicture(parent) { setAntialiasing(true); }
+FilledBox::FilledBox(QQuickItem* parent) : PaintedPicture(parent) {
+    setAntialiasing(true);
+}
 
 void FilledBox::setColor(const QColor& color) {
     if (color == m_color) return;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 class QPainter;
 

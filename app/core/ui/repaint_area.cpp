@@ -13,8 +13,8 @@ RepaintArea::RepaintArea(QQuickItem* parent) : QQuickItem(parent) {
 QSGNode* RepaintArea::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGRectangleNode*>(oldNode);
     // Other renderers redraw the whole window every frame: nothing to mark there.
-    const bool software = window() && window()->rendererInterface()->graphicsApi() ==
-                                          QSGRendererInterface::Software;
+    const bool software =
+        window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     if (!software || width() <= 0 || height() <= 0) {
         delete node;
         return nullptr;

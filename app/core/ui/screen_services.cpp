@@ -11,7 +11,8 @@
 
 namespace veltro {
 
-ScreenServices::ScreenServices(Members members, QObject* parent) : QObject(parent), m(std::move(members)) {}
+ScreenServices::ScreenServices(Members members, QObject* parent)
+    : QObject(parent), m(std::move(members)) {}
 
 void ScreenServices::install(QQmlEngine& engine, ScreenServices& services) {
     EngineScoped<ScreenServices>::install(engine, services);
@@ -39,7 +40,8 @@ void ScreenServices::openSitePage(const QString& path) const {
     try {
         openUrl(m.urlOpener, url.toString());
     } catch (const std::exception& e) {
-        qCDebug(lcScreens).noquote() << QStringLiteral("openUrl failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcScreens).noquote()
+            << QStringLiteral("openUrl failed: ") + QString::fromUtf8(e.what());
         if (m.messages) m.messages->show(QStringLiteral("Не удалось открыть ссылку"));
     }
 }

@@ -2,10 +2,10 @@
 
 #include "core/config/map_sources.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

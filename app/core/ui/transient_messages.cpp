@@ -2,15 +2,19 @@
 
 namespace veltro {
 
-TransientMessages::TransientMessages(std::chrono::milliseconds duration, std::chrono::milliseconds progressDuration,
-                                     QObject* parent)
+TransientMessages::TransientMessages(std::chrono::milliseconds duration,
+                                     std::chrono::milliseconds progressDuration, QObject* parent)
     : QObject(parent), m_duration(duration), m_progressDuration(progressDuration) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TransientMessages::next);
 }
 
-void TransientMessages::show(const QString& text) { enqueue({text, m_duration}); }
-void TransientMessages::showProgress(const QString& text) { enqueue({text, m_progressDuration}); }
+void TransientMessages::show(const QString& text) {
+    enqueue({text, m_duration});
+}
+void TransientMessages::showProgress(const QString& text) {
+    enqueue({text, m_progressDuration});
+}
 
 void TransientMessages::enqueue(Message message) {
     m_queue.enqueue(std::move(message));

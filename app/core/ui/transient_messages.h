@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQueue>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 
@@ -19,9 +19,10 @@ class TransientMessages : public QObject {
     Q_PROPERTY(QString current READ current NOTIFY currentChanged)
     Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
 public:
-    explicit TransientMessages(std::chrono::milliseconds duration = std::chrono::milliseconds(4000),
-                               std::chrono::milliseconds progressDuration = std::chrono::milliseconds(1000),
-                               QObject* parent = nullptr);
+    explicit TransientMessages(
+        std::chrono::milliseconds duration = std::chrono::milliseconds(4000),
+        std::chrono::milliseconds progressDuration = std::chrono::milliseconds(1000),
+        QObject* parent = nullptr);
 
     QString current() const { return m_current; }
     bool showing() const { return m_showing; }

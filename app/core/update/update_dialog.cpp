@@ -16,14 +16,15 @@ namespace {
 const QUrl kDialog(QStringLiteral("qrc:/Veltro/Core/update/ui/UpdateDialog.qml"));
 }
 
-QCoro::Task<void> showUpdateDialog(QQuickItem* parent, UpdateAvailable available, platform::UrlOpener* opener,
-                                   TransientMessages* messages) {
+QCoro::Task<void> showUpdateDialog(QQuickItem* parent, UpdateAvailable available,
+                                   platform::UrlOpener* opener, TransientMessages* messages) {
     QQmlEngine* engine = parent ? qmlEngine(parent) : nullptr;
     if (!engine) throw std::runtime_error("showUpdateDialog: the parent item has no QML engine");
     auto* state = new UpdateDialogState(std::move(available), opener, messages);
     QQmlComponent component(engine, kDialog);
     QObject* created = component.createWithInitialProperties(
-        {{QStringLiteral("prompt"), QVariant::fromValue(state)}, {QStringLiteral("parent"), QVariant::fromValue(parent)}});
+        {{QStringLiteral("prompt"), QVariant::fromValue(state)},
+         {QStringLiteral("parent"), QVariant::fromValue(parent)}});
     if (!created) {
         delete state;
         throw std::runtime_error(component.errorString().toStdString());

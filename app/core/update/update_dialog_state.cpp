@@ -28,7 +28,8 @@ void UpdateDialogState::update() {
         m_busy = false;
         emit busyChanged();
         if (m_messages)
-            m_messages->show(QStringLiteral("Не удалось обновить: ") + describeException(std::current_exception()));
+            m_messages->show(QStringLiteral("Не удалось обновить: ") +
+                             describeException(std::current_exception()));
         return;
     }
     emit closeRequested();

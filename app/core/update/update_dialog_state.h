@@ -3,8 +3,8 @@
 #include "core/update/update_status.h"
 #include "platform/url_opener.h"
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 namespace veltro {
 
@@ -19,8 +19,8 @@ class UpdateDialogState : public QObject {
     Q_PROPERTY(QString notes READ notes CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
-    UpdateDialogState(UpdateAvailable update, platform::UrlOpener* opener, TransientMessages* messages,
-                      QObject* parent = nullptr);
+    UpdateDialogState(UpdateAvailable update, platform::UrlOpener* opener,
+                      TransientMessages* messages, QObject* parent = nullptr);
 
     QString title() const;
     QString notes() const { return m_update.manifest.notes; }

@@ -27,7 +27,8 @@ void UpdateHost::onPendingChanged() {
         window, &QQuickWindow::frameSwapped, this,
         [self, update] {
             if (!self || !self->m_host || !self->m_host->isVisible()) return;
-            startDetached(showUpdateDialog(self->m_host, update, self->m_opener, self->m_messages.data()));
+            startDetached(
+                showUpdateDialog(self->m_host, update, self->m_opener, self->m_messages.data()));
         },
         Qt::SingleShotConnection);
     window->update();

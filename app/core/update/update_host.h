@@ -20,8 +20,8 @@ class UrlOpener;
 class UpdateHost : public QObject {
     Q_OBJECT
 public:
-    UpdateHost(PendingUpdate& pending, QQuickItem* host, platform::UrlOpener* opener, TransientMessages* messages,
-               QObject* parent = nullptr);
+    UpdateHost(PendingUpdate& pending, QQuickItem* host, platform::UrlOpener* opener,
+               TransientMessages* messages, QObject* parent = nullptr);
 
 private:
     void onPendingChanged();

@@ -15,17 +15,22 @@ const char* const kPlatforms[] = {"android", "windows", "linux", "web"};
 // A member read as text: strings as they are, numbers in their decimal form, absent "".
 QString textOf(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        return d == std::trunc(d) && std::abs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
-    }
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-    case QJsonValue::Array:
-        return QString::fromUtf8(value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
-                                                  : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default: return {};
+        case QJsonValue::String:
+            return value.toString();
+        case QJsonValue::Double: {
+            const double d = value.toDouble();
+            return d == std::trunc(d) && std::abs(d) < 1e15 ? QString::number(qint64(d))
+                                                            : QString::number(d);
+        }
+        case QJsonValue::Bool:
+            return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QJsonValue::Object:
+        case QJsonValue::Array:
+            return QString::fromUtf8(
+                value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                                 : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+        default:
+            return {};
     }
 }
 
@@ -33,7 +38,8 @@ std::optional<double> numberOf(const QJsonObject& object, const char* key, const
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull()) return std::nullopt;
     if (!value.isDouble())
-        throw UpdateManifestError(QStringLiteral("%1.%2 is not a number").arg(where, QLatin1String(key)).toStdString());
+        throw UpdateManifestError(
+            QStringLiteral("%1.%2 is not a number").arg(where, QLatin1String(key)).toStdString());
     return value.toDouble();
 }
 
@@ -41,7 +47,8 @@ PlatformRelease readRelease(const QJsonObject& object, const QString& name) {
     PlatformRelease release;
     if (const auto build = numberOf(object, "buildNumber", name)) {
         if (!std::isfinite(*build) || std::abs(*build) > 9e15)
-            throw UpdateManifestError((name + QStringLiteral(".buildNumber is out of range")).toStdString());
+            throw UpdateManifestError(
+                (name + QStringLiteral(".buildNumber is out of range")).toStdString());
         release.buildNumber = qint64(std::trunc(*build));
     }
     numberOf(object, "minSupportedBuild", name);

@@ -32,12 +32,16 @@ QUrl resolveManifestUrl(const QUrl& apiBase) {
     return manifestOn(QUrl(QString::fromLatin1(ApiOrigin::defaultOrigin)));
 }
 
-UpdateService::UpdateService(QNetworkAccessManager& http, QUrl manifestUrl, const platform::VersionInfo& version)
+UpdateService::UpdateService(QNetworkAccessManager& http, QUrl manifestUrl,
+                             const platform::VersionInfo& version)
     : UpdateService(http, std::move(manifestUrl), version, Options{}) {}
 
-UpdateService::UpdateService(QNetworkAccessManager& http, QUrl manifestUrl, const platform::VersionInfo& version,
-                             Options options)
-    : m_http(http), m_manifestUrl(std::move(manifestUrl)), m_version(version), m_options(std::move(options)) {}
+UpdateService::UpdateService(QNetworkAccessManager& http, QUrl manifestUrl,
+                             const platform::VersionInfo& version, Options options)
+    : m_http(http),
+      m_manifestUrl(std::move(manifestUrl)),
+      m_version(version),
+      m_options(std::move(options)) {}
 
 QCoro::Task<UpdateStatus> UpdateService::check() {
     try {
@@ -65,7 +69,8 @@ QCoro::Task<UpdateStatus> UpdateService::checkOrThrow() {
     if (release == manifest.releases.constEnd()) co_return UpdateUnsupported{};
     bool isNumber = false;
     const qint64 runningBuild = m_version.buildNumber().toLongLong(&isNumber, 10);
-    if (release->buildNumber > (isNumber ? runningBuild : 0)) co_return UpdateAvailable{manifest, *release};
+    if (release->buildNumber > (isNumber ? runningBuild : 0))
+        co_return UpdateAvailable{manifest, *release};
     co_return UpdateUpToDate{};
 }
 

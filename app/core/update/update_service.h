@@ -27,9 +27,10 @@ public:
         std::chrono::milliseconds timeout{15000};
     };
 
-    UpdateService(QNetworkAccessManager& http, QUrl manifestUrl, const platform::VersionInfo& version);
-    UpdateService(QNetworkAccessManager& http, QUrl manifestUrl, const platform::VersionInfo& version,
-                  Options options);
+    UpdateService(QNetworkAccessManager& http, QUrl manifestUrl,
+                  const platform::VersionInfo& version);
+    UpdateService(QNetworkAccessManager& http, QUrl manifestUrl,
+                  const platform::VersionInfo& version, Options options);
 
     // Never throws: every failure is an UpdateError with the failure's text.
     QCoro::Task<UpdateStatus> check();

@@ -36,7 +36,8 @@ std::optional<QString> Validators::username(const QString& value) {
     static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_]{3,32}$"));
     const QString text = value.trimmed();
     if (text.isEmpty()) return QStringLiteral("Введите имя пользователя");
-    if (!pattern.match(text).hasMatch()) return QStringLiteral("Только a-z, 0-9 и _, от 3 до 32 символов");
+    if (!pattern.match(text).hasMatch())
+        return QStringLiteral("Только a-z, 0-9 и _, от 3 до 32 символов");
     return std::nullopt;
 }
 

@@ -56,10 +56,10 @@ private:
     TcpProbe m_probe;
     QTimer m_probeTimer;
     bool m_probing = false;
-    bool m_away = false;           // the latest sign says the server is away
-    bool m_attemptWoken = false;   // the current attempt was started by `wake`
+    bool m_away = false;          // the latest sign says the server is away
+    bool m_attemptWoken = false;  // the current attempt was started by `wake`
     bool m_waking = false;
-    bool m_trustUnopened = true;   // an attempt that could not open its socket means "away"
+    bool m_trustUnopened = true;  // an attempt that could not open its socket means "away"
 };
 
 }  // namespace veltro

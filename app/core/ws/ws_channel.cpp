@@ -25,7 +25,9 @@ WsChannel::~WsChannel() {
     m_socket.abort();
 }
 
-void WsChannel::open(const QUrl& url) { m_socket.open(url); }
+void WsChannel::open(const QUrl& url) {
+    m_socket.open(url);
+}
 
 bool WsChannel::send(const QString& text) {
     if (m_ended) return false;

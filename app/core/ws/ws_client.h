@@ -93,7 +93,8 @@ public:
     // Requests. Each waits for its reply; a time-out throws WsTimeoutError, a refusal
     // WsStateError (sendMessage: WsSendRejected). None checks the state first.
     QCoro::Task<QJsonObject> sendMessage(
-        QString chatId, QString clientMsgId, QString text = {}, QString kind = QStringLiteral("text"),
+        QString chatId, QString clientMsgId, QString text = {},
+        QString kind = QStringLiteral("text"),
         std::optional<nlohmann::ordered_json> content = std::nullopt,
         std::optional<qint64> replyToSeq = std::nullopt,
         std::optional<nlohmann::ordered_json> forwardedFrom = std::nullopt);
@@ -162,10 +163,10 @@ private:
     int m_attempt = 0;
     quint64 m_generation = 0;
     QPointer<WsChannel> m_channel;
-    QString m_authId;     // of the sign-in under way
-    QString m_authToken;  // the token it offers
-    bool m_authTokenRenewed = false;  // that token came from the renewal
-    bool m_signedIn = false;  // "auth_ok" came on the current connection
+    QString m_authId;                       // of the sign-in under way
+    QString m_authToken;                    // the token it offers
+    bool m_authTokenRenewed = false;        // that token came from the renewal
+    bool m_signedIn = false;                // "auth_ok" came on the current connection
     std::optional<QString> m_refusedToken;  // renewed before the next sign-in
     bool m_refusedTokenRenewed = false;
     QString m_pingId;

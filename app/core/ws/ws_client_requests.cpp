@@ -8,7 +8,9 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 json textList(const QStringList& values) {
     json list = json::array();
@@ -20,7 +22,9 @@ bool isRefusal(const QJsonObject& reply) {
     return reply.value(QLatin1String("type")).toString() == QLatin1String("error");
 }
 
-bool hasValue(const QJsonValue& value) { return !value.isUndefined() && !value.isNull(); }
+bool hasValue(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
 
 // "<type> error: <payload, or the whole reply when it has none>"
 void throwIfRefused(const QJsonObject& reply, const QString& type) {
@@ -39,7 +43,9 @@ QJsonObject payloadObject(const QJsonObject& reply, const QString& type) {
     return payload.toObject();
 }
 
-QString ackTimeout(const QString& type) { return type + QStringLiteral(" ack timeout"); }
+QString ackTimeout(const QString& type) {
+    return type + QStringLiteral(" ack timeout");
+}
 
 }  // namespace
 
@@ -69,11 +75,11 @@ QCoro::Task<QJsonObject> WsClient::sendMessage(QString chatId, QString clientMsg
         const QJsonObject fields = payload.toObject();
         const QJsonValue code = fields.value(QLatin1String("code"));
         const QJsonValue message = fields.value(QLatin1String("message"));
-        throw WsSendRejected(
-            payload.isObject() && hasValue(code) ? jsonTextForm(code)
-                                                 : QStringLiteral("internal_error"),
-            payload.isObject() && hasValue(message) ? jsonTextForm(message)
-                                                    : jsonTextForm(payload));
+        throw WsSendRejected(payload.isObject() && hasValue(code)
+                                 ? jsonTextForm(code)
+                                 : QStringLiteral("internal_error"),
+                             payload.isObject() && hasValue(message) ? jsonTextForm(message)
+                                                                     : jsonTextForm(payload));
     }
     if (!payload.isObject()) {
         throw WsReplyTypeError(QStringLiteral("send_message reply: the payload is not an object"));

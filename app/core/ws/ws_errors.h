@@ -22,8 +22,7 @@ public:
 // A reply whose payload has the wrong JSON type.
 class WsReplyTypeError : public std::runtime_error {
 public:
-    explicit WsReplyTypeError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit WsReplyTypeError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // A message the server refused to accept.

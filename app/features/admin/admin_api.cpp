@@ -44,7 +44,9 @@ qint64 readDelivered(const Json& reply) {
     return admin_json::integer(requireObject(reply), "delivered");
 }
 
-QString segment(const QString& id) { return ApiClient::pathSegment(id); }
+QString segment(const QString& id) {
+    return ApiClient::pathSegment(id);
+}
 }  // namespace
 
 AdminApi::AdminApi(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
@@ -106,7 +108,8 @@ QCoro::Task<void> AdminApi::deleteUser(QString userId) {
 
 QCoro::Task<void> AdminApi::setAdmin(QString userId, bool value) {
     const Body body{{"value", value}};
-    const QString path = QStringLiteral("/admin/users/") + segment(userId) + QStringLiteral("/admin");
+    const QString path =
+        QStringLiteral("/admin/users/") + segment(userId) + QStringLiteral("/admin");
     return replyIgnoredCall(send("POST", path, {}, JsonBody(body).bytes()));
 }
 

@@ -42,9 +42,8 @@ public:
     }
 
 private:
-    static QCoro::Task<void> fetchInto(std::weak_ptr<Value> target,
-                                       std::shared_ptr<int> newest, int generation,
-                                       QCoro::Task<T> request) {
+    static QCoro::Task<void> fetchInto(std::weak_ptr<Value> target, std::shared_ptr<int> newest,
+                                       int generation, QCoro::Task<T> request) {
         std::exception_ptr failure;
         std::optional<T> result;
         try {

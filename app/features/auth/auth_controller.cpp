@@ -37,7 +37,8 @@ std::optional<User> userFromProfileJson(const std::optional<QString>& text) {
 }
 
 const char* const kKeyringLockedNotice =
-    "Хранилище паролей системы заблокировано или недоступно. Разблокируйте его — вход продолжится сам";
+    "Хранилище паролей системы заблокировано или недоступно. Разблокируйте его — вход продолжится "
+    "сам";
 
 // The server could not answer now, so the stored tokens may well be good: no connection, a
 // server error or "try later", or a 401 whose token refresh failed for such a reason (a refresh
@@ -48,7 +49,9 @@ bool answersLater(const ApiException& error) {
     return status && (*status >= 500 || *status == 401 || *status == 408 || *status == 429);
 }
 
-QCoro::Task<void> ignoreOutcome(QCoro::Task<bool> task) { co_await std::move(task); }
+QCoro::Task<void> ignoreOutcome(QCoro::Task<bool> task) {
+    co_await std::move(task);
+}
 
 QString describeCurrent() {
     return describeException(std::current_exception());
@@ -105,12 +108,15 @@ void AuthController::setState(AuthState state) {
 QCoro::Task<void> AuthController::bootstrap() {
     const OwnerGuard guard(this);
     const quint64 epoch = m_epoch;
-    const auto stillDeciding = [&] { return !guard.gone() && m_epoch == epoch && m_state.isLoading(); };
+    const auto stillDeciding = [&] {
+        return !guard.gone() && m_epoch == epoch && m_state.isLoading();
+    };
 
     std::optional<QString> refresh;
     std::optional<QString> access;
     std::chrono::milliseconds keyringWait = m_settings.keyringRetryWait;
-    for (bool told = false;; keyringWait = std::min(keyringWait * 2, m_settings.keyringRetryWaitMax)) {
+    for (bool told = false;;
+         keyringWait = std::min(keyringWait * 2, m_settings.keyringRetryWaitMax)) {
         QString unanswered;
         try {
             refresh = co_await m_tokens->readRefreshToken();
@@ -130,9 +136,10 @@ QCoro::Task<void> AuthController::bootstrap() {
         // A store that does not answer yet (a locked keyring) still holds the session: the
         // decision waits for it rather than signing the user out.
         if (!stillDeciding()) co_return;
-        qCDebug(lcAuth).noquote() << QStringLiteral("bootstrap: the tokens cannot be read yet, asking again in %1 ms: %2")
-                                         .arg(keyringWait.count())
-                                         .arg(unanswered);
+        qCDebug(lcAuth).noquote()
+            << QStringLiteral("bootstrap: the tokens cannot be read yet, asking again in %1 ms: %2")
+                   .arg(keyringWait.count())
+                   .arg(unanswered);
         if (!told) emit notice(QString::fromUtf8(kKeyringLockedNotice));
         told = true;
         co_await QCoro::sleepFor(keyringWait);

@@ -25,13 +25,13 @@ std::optional<QString> idText(const QJsonValue& value) {
 
 CallPermissionResult permissionResult(PermissionStatus status) {
     switch (status) {
-    case PermissionStatus::Granted:
-        return CallPermissionResult::Granted;
-    case PermissionStatus::PermanentlyDenied:
-    case PermissionStatus::Restricted:
-        return CallPermissionResult::PermanentlyDenied;
-    default:
-        return CallPermissionResult::Denied;
+        case PermissionStatus::Granted:
+            return CallPermissionResult::Granted;
+        case PermissionStatus::PermanentlyDenied:
+        case PermissionStatus::Restricted:
+            return CallPermissionResult::PermanentlyDenied;
+        default:
+            return CallPermissionResult::Denied;
     }
 }
 
@@ -56,7 +56,9 @@ CallService::CallService(Inputs inputs, CallSettings settings, QObject* parent)
     });
 }
 
-CallService::~CallService() { dispose(); }
+CallService::~CallService() {
+    dispose();
+}
 
 CallService& CallService::forObject(const QObject* context) {
     if (CallService* service = CallsProviders::serviceFor(context)) return *service;
@@ -88,7 +90,8 @@ void CallService::preparePermissions() {
 QCoro::Task<CallPermissionResult> CallService::checkCallPermissions(bool video) {
     platform::Permissions* permissions = m_inputs.permissions;
     if (!permissions) co_return CallPermissionResult::Granted;
-    QCoro::Task<PermissionStatus> askingMicrophone = permissions->request(PermissionKind::Microphone);
+    QCoro::Task<PermissionStatus> askingMicrophone =
+        permissions->request(PermissionKind::Microphone);
     const CallPermissionResult microphone = permissionResult(co_await std::move(askingMicrophone));
     if (microphone != CallPermissionResult::Granted || !video) co_return microphone;
     QCoro::Task<PermissionStatus> askingCamera = permissions->request(PermissionKind::Camera);
@@ -200,8 +203,12 @@ QCoro::Task<void> CallService::hangup(std::optional<QString> reason) {
     end(reason.value_or(QStringLiteral("normal")));
 }
 
-void CallService::toggleMic() { toggleTracks(MediaKind::Audio); }
-void CallService::toggleCam() { toggleTracks(MediaKind::Video); }
+void CallService::toggleMic() {
+    toggleTracks(MediaKind::Audio);
+}
+void CallService::toggleCam() {
+    toggleTracks(MediaKind::Video);
+}
 
 void CallService::switchCamera() {
     if (m_peer) m_peer->switchCamera();
@@ -289,7 +296,8 @@ void CallService::onIncoming(const QJsonObject& payload) {
 
 void CallService::refuseBusy(const QString& callId, const QString& chatId) {
     if (!m_inputs.signalling) return;
-    QCoro::Task<void> refusing = m_inputs.signalling->reject(callId, chatId, QStringLiteral("busy"));
+    QCoro::Task<void> refusing =
+        m_inputs.signalling->reject(callId, chatId, QStringLiteral("busy"));
     startDetached(std::move(refusing), [](const QString&) {});
 }
 
@@ -432,7 +440,9 @@ void CallService::onConnected() {
 
 // --- ending ---
 
-void CallService::startRing() { m_ringTimer.start(); }
+void CallService::startRing() {
+    m_ringTimer.start();
+}
 
 void CallService::teardown() {
     ++m_generation;

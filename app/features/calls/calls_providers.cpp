@@ -37,7 +37,9 @@ CallService* CallsProviders::serviceFor(const QObject* context) {
     return providers ? providers->service() : nullptr;
 }
 
-CallPermissionDialogState* CallsProviders::permissionDialog() const { return m_permissionDialog; }
+CallPermissionDialogState* CallsProviders::permissionDialog() const {
+    return m_permissionDialog;
+}
 
 void CallsProviders::setPermissionDialog(CallPermissionDialogState* dialog) {
     m_permissionDialog = dialog;

@@ -54,7 +54,9 @@ QUrl MediaAddress::pictureUrl() const {
     return thumb.isEmpty() ? url() : thumb;
 }
 
-QUrl MediaAddress::roundPictureUrl() const { return RoundPictureProvider::sourceFor(pictureUrl()); }
+QUrl MediaAddress::roundPictureUrl() const {
+    return RoundPictureProvider::sourceFor(pictureUrl());
+}
 
 bool MediaAddress::loading() const {
     return m_value && m_value->isLoading();

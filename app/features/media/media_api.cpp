@@ -90,8 +90,7 @@ QCoro::Task<UploadTicket> MediaApi::createUpload(UploadRequest request) {
         body["thumb"] = {{"mime", request.thumb->mime.toStdString()},
                          {"size", request.thumb->size}};
     }
-    return apiCall(m_client->http().post(QStringLiteral("/media/uploads"), body),
-                   readUploadTicket);
+    return apiCall(m_client->http().post(QStringLiteral("/media/uploads"), body), readUploadTicket);
 }
 
 QCoro::Task<> MediaApi::putFile(QUrl url, QString path, QString contentType, Progress onProgress) {

@@ -58,7 +58,8 @@ public:
     QCoro::Task<UploadTicket> createUpload(UploadRequest request);
     // Streams the file from disk as the body, with an explicit length. Progress gets
     // sent / total while the total is known.
-    QCoro::Task<> putFile(QUrl url, QString path, QString contentType, Progress onProgress = nullptr);
+    QCoro::Task<> putFile(QUrl url, QString path, QString contentType,
+                          Progress onProgress = nullptr);
     QCoro::Task<> completeUpload(QString attachmentId);
     QCoro::Task<MediaUrls> getUrls(QString attachmentId);
 

@@ -13,15 +13,17 @@ namespace veltro {
 
 namespace {
 
-QString now() { return QString::number(DateTime::now().micros()); }
+QString now() {
+    return QString::number(DateTime::now().micros());
+}
 
 // The dialogs' type groups (named here: a braced temporary inside a co_await trips the compiler).
 platform::FileTypeGroup group(const QString& label, const QStringList& extensions) {
     return platform::FileTypeGroup{label, extensions};
 }
 platform::FileTypeGroup photoGroup() {
-    return group(QStringLiteral("Изображения"), {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                                 QStringLiteral("webp")});
+    return group(QStringLiteral("Изображения"), {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                                 QStringLiteral("png"), QStringLiteral("webp")});
 }
 platform::FileTypeGroup videoGroup(bool withMov) {
     QStringList extensions{QStringLiteral("mp4"), QStringLiteral("webm")};
@@ -30,11 +32,14 @@ platform::FileTypeGroup videoGroup(bool withMov) {
 }
 platform::FileTypeGroup mediaGroup() {
     return group(QStringLiteral("Фото и видео"),
-                 {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
-                  QStringLiteral("mp4"), QStringLiteral("webm"), QStringLiteral("mov")});
+                 {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                  QStringLiteral("webp"), QStringLiteral("mp4"), QStringLiteral("webm"),
+                  QStringLiteral("mov")});
 }
 
-QString lowerSuffix(const QString& name) { return QFileInfo(name).suffix().toLower(); }
+QString lowerSuffix(const QString& name) {
+    return QFileInfo(name).suffix().toLower();
+}
 
 const QString kVideoTooLarge = QStringLiteral("Видео превышает 512 МБ");
 // Also for a photo file too large to be read at all: it is a photo that is refused.
@@ -61,7 +66,8 @@ QString MediaPicker::fileMime(const QString& name) {
         {QStringLiteral("docx"),
          QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")},
         {QStringLiteral("xls"), QStringLiteral("application/vnd.ms-excel")},
-        {QStringLiteral("xlsx"), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")},
+        {QStringLiteral("xlsx"),
+         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")},
         {QStringLiteral("zip"), QStringLiteral("application/zip")},
         {QStringLiteral("txt"), QStringLiteral("text/plain")},
         {QStringLiteral("mp3"), QStringLiteral("audio/mpeg")},
@@ -71,8 +77,9 @@ QString MediaPicker::fileMime(const QString& name) {
 }
 
 bool MediaPicker::isVideoName(const QString& name) {
-    static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("webm"), QStringLiteral("mov"),
-                                    QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("m4v")};
+    static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("webm"),
+                                    QStringLiteral("mov"), QStringLiteral("mkv"),
+                                    QStringLiteral("avi"), QStringLiteral("m4v")};
     return videos.contains(lowerSuffix(name));
 }
 
@@ -148,7 +155,8 @@ QCoro::Task<PickedMedia> MediaPicker::fromBytes(QByteArray bytes, QString mime) 
     if (mime.startsWith(QLatin1String("video/"))) {
         if (bytes.size() > m_settings.maxVideoBytes) throw MediaTooLargeException(kVideoTooLarge);
         const QString name = QStringLiteral("vid_") + t +
-                             (mime == QLatin1String("video/webm") ? QStringLiteral(".webm") : QStringLiteral(".mp4"));
+                             (mime == QLatin1String("video/webm") ? QStringLiteral(".webm")
+                                                                  : QStringLiteral(".mp4"));
         PickedMedia video;
         video.kind = QStringLiteral("video");
         video.size = bytes.size();
@@ -164,7 +172,8 @@ QCoro::Task<PickedMedia> MediaPicker::fromBytes(QByteArray bytes, QString mime) 
 QCoro::Task<PickedMedia> MediaPicker::processImage(QString path) {
     // The size on disk is known before anything is read: a huge file never fills the memory.
     const QFileInfo info(path);
-    if (info.isFile() && info.size() > m_settings.maxPhotoFileBytes) throw MediaTooLargeException(kPhotoTooLarge);
+    if (info.isFile() && info.size() > m_settings.maxPhotoFileBytes)
+        throw MediaTooLargeException(kPhotoTooLarge);
     const EncodedPhoto encoded = co_await encodePhotoFile(path);
     PickedMedia picked = co_await storePhoto(encoded, now());
     co_return picked;
@@ -183,8 +192,10 @@ QCoro::Task<PickedMedia> MediaPicker::storePhoto(EncodedPhoto encoded, QString t
     picked.thumbSize = encoded.thumb.size();
     picked.width = encoded.width;
     picked.height = encoded.height;
-    picked.localPath = co_await m_storage->write(QStringLiteral("img_") + t + QStringLiteral(".jpg"), encoded.main);
-    picked.thumbPath = co_await m_storage->write(QStringLiteral("thumb_") + t + QStringLiteral(".jpg"), encoded.thumb);
+    picked.localPath = co_await m_storage->write(
+        QStringLiteral("img_") + t + QStringLiteral(".jpg"), encoded.main);
+    picked.thumbPath = co_await m_storage->write(
+        QStringLiteral("thumb_") + t + QStringLiteral(".jpg"), encoded.thumb);
     co_return picked;
 }
 
@@ -200,7 +211,8 @@ QCoro::Task<PickedMedia> MediaPicker::processVideo(QString path) {
             still = co_await m_player->videoStill(info.absoluteFilePath(), m_settings.videoStill);
         } catch (const std::exception& e) {
             // A video the engine cannot read is taken all the same, undescribed.
-            qCDebug(lcMedia).noquote() << QStringLiteral("video not described: ") + QString::fromUtf8(e.what());
+            qCDebug(lcMedia).noquote()
+                << QStringLiteral("video not described: ") + QString::fromUtf8(e.what());
         }
     }
     PickedMedia video;
@@ -214,8 +226,8 @@ QCoro::Task<PickedMedia> MediaPicker::processVideo(QString path) {
     if (still.posterJpeg) {
         const EncodedPhoto poster = co_await encodePhoto(*still.posterJpeg);
         if (poster.width > 0 && poster.height > 0) {
-            video.thumbPath = co_await m_storage->write(QStringLiteral("vthumb_") + now() + QStringLiteral(".jpg"),
-                                                        poster.thumb);
+            video.thumbPath = co_await m_storage->write(
+                QStringLiteral("vthumb_") + now() + QStringLiteral(".jpg"), poster.thumb);
             video.thumbSize = poster.thumb.size();
             if (!video.width || !video.height) {
                 video.width = poster.width;
@@ -231,9 +243,11 @@ QCoro::Task<PickedMedia> MediaPicker::processFile(QString path) {
     if (!info.isFile() || !info.isReadable()) {
         throw std::runtime_error(("cannot read " + path).toStdString());
     }
-    if (info.size() > m_settings.maxFileBytes) throw MediaTooLargeException(QStringLiteral("Файл превышает 100 МБ"));
+    if (info.size() > m_settings.maxFileBytes)
+        throw MediaTooLargeException(QStringLiteral("Файл превышает 100 МБ"));
     const QString extension = lowerSuffix(info.fileName());
-    const QString name = QStringLiteral("file_") + now() + (extension.isEmpty() ? QString() : QStringLiteral(".") + extension);
+    const QString name = QStringLiteral("file_") + now() +
+                         (extension.isEmpty() ? QString() : QStringLiteral(".") + extension);
     PickedMedia file;
     file.kind = QStringLiteral("file");
     file.localPath = co_await m_storage->copyIn(name, info.absoluteFilePath());

@@ -24,7 +24,8 @@ class FileDialogs;
 // A pick refused for its size; `message` is the text shown to the user.
 class MediaTooLargeException : public std::runtime_error {
 public:
-    explicit MediaTooLargeException(const QString& text) : std::runtime_error(text.toStdString()), message(text) {}
+    explicit MediaTooLargeException(const QString& text)
+        : std::runtime_error(text.toStdString()), message(text) {}
     QString message;
 };
 

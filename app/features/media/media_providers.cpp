@@ -27,7 +27,8 @@ struct MediaProviders::AnswerRelay {
         if (!target) return;
         MediaProviders* providers = target;
         QMetaObject::invokeMethod(
-            providers, [providers, address, gone] { providers->pictureAddressAnswered(address, gone); },
+            providers,
+            [providers, address, gone] { providers->pictureAddressAnswered(address, gone); },
             Qt::QueuedConnection);
     }
 };
@@ -120,12 +121,12 @@ void MediaProviders::resetUserData() {
 
 void MediaProviders::install(QQmlEngine& engine, MediaProviders& providers) {
     EngineScoped<MediaProviders>::install(engine, providers);
-    const PictureAddressWatch watch = [relay = providers.m_answerRelay](const QUrl& address, bool gone) {
+    const PictureAddressWatch watch = [relay = providers.m_answerRelay](const QUrl& address,
+                                                                        bool gone) {
         relay->tell(address, gone);
     };
     if (!engine.imageProvider(RoundPictureProvider::kName)) {
-        engine.addImageProvider(RoundPictureProvider::kName,
-                                new RoundPictureProvider(watch));
+        engine.addImageProvider(RoundPictureProvider::kName, new RoundPictureProvider(watch));
     }
     if (!engine.imageProvider(LocalPictureProvider::kName))
         engine.addImageProvider(LocalPictureProvider::kName,

@@ -28,7 +28,7 @@ class AudioPlayback;
 class AudioRecording;
 class FileDialogs;
 class MediaPlayer;
-}
+}  // namespace platform
 
 struct MediaProvidersSettings {
     MediaApiSettings api{};
@@ -50,7 +50,7 @@ public:
         platform::FileDialogs* fileDialogs = nullptr;  // null: the picker picks nothing
         std::shared_ptr<MediaStorage> storage;         // null: the application's media folder
         platform::MediaPlayer* mediaPlayer = nullptr;  // null: videos go undescribed and unplayed
-        platform::AudioPlayback* audioPlayback = nullptr;  // null: voice messages do not play
+        platform::AudioPlayback* audioPlayback = nullptr;    // null: voice messages do not play
         platform::AudioRecording* audioRecording = nullptr;  // null: no voice messages
     };
     using UrlsValue = AsyncValue<MediaUrls>;

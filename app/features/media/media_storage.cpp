@@ -31,7 +31,8 @@ void openPrivately(QSaveFile& file, const QString& path) {
 
 QString IoMediaStorage::mediaDir() {
     if (m_dir.isEmpty()) {
-        m_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/media");
+        m_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                QStringLiteral("/media");
     }
     // A folder made by an earlier version, open to everyone, is closed too.
     if (!QDir().mkpath(m_dir) || !QFile::setPermissions(m_dir, kPrivateFolder)) {
@@ -54,7 +55,8 @@ QCoro::Task<QString> IoMediaStorage::write(QString name, QByteArray bytes) {
     QSaveFile file(path);
     openPrivately(file, path);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+        throw std::runtime_error(
+            ("cannot write " + path + ": " + file.errorString()).toStdString());
     }
     co_return path;
 }
@@ -77,7 +79,8 @@ namespace {
 void copyFile(const QString& sourcePath, const QString& path) {
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(("cannot read " + sourcePath + ": " + source.errorString()).toStdString());
+        throw std::runtime_error(
+            ("cannot read " + sourcePath + ": " + source.errorString()).toStdString());
     }
     QSaveFile file(path);
     openPrivately(file, path);
@@ -86,14 +89,18 @@ void copyFile(const QString& sourcePath, const QString& path) {
     for (;;) {
         const qint64 got = source.read(piece.data(), kPiece);
         if (got < 0) {
-            throw std::runtime_error(("cannot read " + sourcePath + ": " + source.errorString()).toStdString());
+            throw std::runtime_error(
+                ("cannot read " + sourcePath + ": " + source.errorString()).toStdString());
         }
         if (got == 0) break;
         if (file.write(piece.constData(), got) != got) {
-            throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+            throw std::runtime_error(
+                ("cannot write " + path + ": " + file.errorString()).toStdString());
         }
     }
-    if (!file.commit()) throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+    if (!file.commit())
+        throw std::runtime_error(
+            ("cannot write " + path + ": " + file.errorString()).toStdString());
 }
 }  // namespace
 
@@ -104,6 +111,8 @@ QCoro::Task<QString> IoMediaStorage::copyIn(QString name, QString sourcePath) {
     co_return path;
 }
 
-std::shared_ptr<MediaStorage> createMediaStorageImpl() { return std::make_shared<IoMediaStorage>(); }
+std::shared_ptr<MediaStorage> createMediaStorageImpl() {
+    return std::make_shared<IoMediaStorage>();
+}
 
 }  // namespace veltro

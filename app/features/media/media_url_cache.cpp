@@ -29,9 +29,13 @@ std::chrono::milliseconds monotonicNow() {
 
 ServerMediaUrlCache::ServerMediaUrlCache(std::shared_ptr<MediaApi> api,
                                          std::chrono::milliseconds lifetime, Clock clock)
-    : m_api(std::move(api)), m_lifetime(lifetime), m_clock(clock ? std::move(clock) : monotonicNow) {}
+    : m_api(std::move(api)),
+      m_lifetime(lifetime),
+      m_clock(clock ? std::move(clock) : monotonicNow) {}
 
-ServerMediaUrlCache::~ServerMediaUrlCache() { *m_alive = false; }
+ServerMediaUrlCache::~ServerMediaUrlCache() {
+    *m_alive = false;
+}
 
 QCoro::Task<MediaUrls> ServerMediaUrlCache::urls(QString attachmentId) {
     const auto entry = m_entries.constFind(attachmentId);
@@ -73,7 +77,9 @@ QCoro::Task<> ServerMediaUrlCache::fetch(std::shared_ptr<Flight> flight, QString
     flight->done.finish();
 }
 
-void ServerMediaUrlCache::invalidate(const QString& attachmentId) { m_entries.remove(attachmentId); }
+void ServerMediaUrlCache::invalidate(const QString& attachmentId) {
+    m_entries.remove(attachmentId);
+}
 
 void ServerMediaUrlCache::clear() {
     ++m_generation;

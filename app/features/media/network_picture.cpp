@@ -55,15 +55,15 @@ void checkToldSize(const std::shared_ptr<Download>& download) {
 }
 
 void decodeOnPool(const std::shared_ptr<Download>& download) {
-    QThreadPool::globalInstance()->start(
-        [job = download->job, decode = download->decode, watch = download->watch,
-         address = download->address, bytes = std::move(download->bytes)] {
-            if (job->isCancelled()) return job->finish({}, QStringLiteral("cancelled"));
-            QString error;
-            const QImage picture = decode(bytes, error);
-            if (!picture.isNull() && watch) watch(address, false);
-            job->finish(picture, error);
-        });
+    QThreadPool::globalInstance()->start([job = download->job, decode = download->decode,
+                                          watch = download->watch, address = download->address,
+                                          bytes = std::move(download->bytes)] {
+        if (job->isCancelled()) return job->finish({}, QStringLiteral("cancelled"));
+        QString error;
+        const QImage picture = decode(bytes, error);
+        if (!picture.isNull() && watch) watch(address, false);
+        job->finish(picture, error);
+    });
 }
 
 void finishDownload(const std::shared_ptr<Download>& download) {
@@ -73,7 +73,8 @@ void finishDownload(const std::shared_ptr<Download>& download) {
         download->over = true;
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (download->watch && (status == 403 || status == 404)) download->watch(download->address, true);
+        if (download->watch && (status == 403 || status == 404))
+            download->watch(download->address, true);
         return download->job->finish({}, reply->errorString());
     }
     takeBytes(download);
@@ -99,9 +100,11 @@ void startDownload(QNetworkAccessManager* network, QNetworkRequest request,
     // The network stops reading the socket while this much waits unread, so what a server
     // pours in cannot pile up ahead of the cap, however busy this thread is.
     reply->setReadBufferSize(kUnreadBytesLimit);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [download] { checkToldSize(download); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [download] { checkToldSize(download); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [download] { takeBytes(download); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [download] { finishDownload(download); });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [download] { finishDownload(download); });
     QTimer::singleShot(limits.maxTime, reply, [download] {
         giveUp(download, QStringLiteral("the picture took too long"));
     });

@@ -61,7 +61,8 @@ EncodedPhoto encodeSync(const EncodeArgs& args) {
     QIODevice* input = &buffer;
     if (!args.path.isEmpty()) {
         if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error(("cannot read " + args.path + ": " + file.errorString()).toStdString());
+            throw std::runtime_error(
+                ("cannot read " + args.path + ": " + file.errorString()).toStdString());
         }
         input = &file;
     } else {
@@ -82,8 +83,8 @@ EncodedPhoto encodeSync(const EncodeArgs& args) {
     const QImage main = fitImage(decoded, args.mainSide);
     decoded = QImage();
     const QImage thumb = fitImage(main, args.thumbSide);
-    return EncodedPhoto{encodeJpeg(main, args.mainQuality), encodeJpeg(thumb, kThumbQuality), main.width(),
-                        main.height()};
+    return EncodedPhoto{encodeJpeg(main, args.mainQuality), encodeJpeg(thumb, kThumbQuality),
+                        main.width(), main.height()};
 }
 
 namespace {

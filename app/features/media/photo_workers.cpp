@@ -14,7 +14,8 @@ QThreadPool& photoWorkers() {
         // The program does not end under a running worker: its teardown would pull the
         // libraries' state from under it.
         if (auto* app = QCoreApplication::instance()) {
-            QObject::connect(app, &QCoreApplication::aboutToQuit, workers, [workers] { workers->waitForDone(); });
+            QObject::connect(app, &QCoreApplication::aboutToQuit, workers,
+                             [workers] { workers->waitForDone(); });
         }
         return workers;
     }();

@@ -37,7 +37,8 @@ QNetworkAccessManager* pictureNetwork() {
         QSemaphore made;
         QObject::connect(&started->thread, &QThread::started, [started, &made] {
             started->network = new QNetworkAccessManager;
-            QObject::connect(&started->thread, &QThread::finished, started->network, &QObject::deleteLater);
+            QObject::connect(&started->thread, &QThread::finished, started->network,
+                             &QObject::deleteLater);
             made.release();
         });
         started->thread.start();

@@ -25,9 +25,12 @@ void RemotePicture::setShownIn(QQuickItem* item) {
     m_shownIn = item;
     m_deferred.setShownIn(item);
     if (item) {
-        m_widthChanged = connect(item, &QQuickItem::widthChanged, this, &RemotePicture::viewChanged);
-        m_heightChanged = connect(item, &QQuickItem::heightChanged, this, &RemotePicture::viewChanged);
-        m_windowChanged = connect(item, &QQuickItem::windowChanged, this, &RemotePicture::viewChanged);
+        m_widthChanged =
+            connect(item, &QQuickItem::widthChanged, this, &RemotePicture::viewChanged);
+        m_heightChanged =
+            connect(item, &QQuickItem::heightChanged, this, &RemotePicture::viewChanged);
+        m_windowChanged =
+            connect(item, &QQuickItem::windowChanged, this, &RemotePicture::viewChanged);
     }
     emit shownInChanged();
     viewChanged();
@@ -61,7 +64,9 @@ void RemotePicture::componentComplete() {
     addressChanged();
 }
 
-QUrl RemotePicture::chosenUrl() const { return m_preferThumb ? pictureUrl() : url(); }
+QUrl RemotePicture::chosenUrl() const {
+    return m_preferThumb ? pictureUrl() : url();
+}
 
 void RemotePicture::addressChanged() {
     m_picture = chosenUrl();

@@ -3,13 +3,13 @@
 #include "core/ui/deferred_source.h"
 #include "features/media/media_address.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSize>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

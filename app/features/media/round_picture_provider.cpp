@@ -14,8 +14,9 @@ constexpr int kLargestSide = 512;
 
 QImage decodeAndCut(const QByteArray& bytes, const QSize& requested, QString& error) {
     int side = qMin(requested.width(), requested.height());
-    const QImage picture = decodePictureAtSize(
-        bytes, side > 0 ? QSize(side, side) : QSize(kLargestSide, kLargestSide), PictureFit::cover, error);
+    const QImage picture =
+        decodePictureAtSize(bytes, side > 0 ? QSize(side, side) : QSize(kLargestSide, kLargestSide),
+                            PictureFit::cover, error);
     if (picture.isNull()) return {};
     if (side <= 0) side = qMin(picture.width(), picture.height());
     return RoundPictureProvider::cutToCircle(picture, side);
@@ -33,11 +34,12 @@ QQuickImageResponse* RoundPictureProvider::requestImageResponse(const QString& i
                                                                 const QSize& requestedSize) {
     // Only web addresses are fetched: the id comes from the server and must not name local files.
     const QUrl url = QUrl::fromEncoded(QByteArray::fromHex(id.toLatin1()));
-    return fetchNetworkPicture(QNetworkRequest(url),
-                               [requestedSize](const QByteArray& bytes, QString& error) {
-                                   return decodeAndCut(bytes, requestedSize, error);
-                               },
-                               m_watch);
+    return fetchNetworkPicture(
+        QNetworkRequest(url),
+        [requestedSize](const QByteArray& bytes, QString& error) {
+            return decodeAndCut(bytes, requestedSize, error);
+        },
+        m_watch);
 }
 
 QImage RoundPictureProvider::cutToCircle(const QImage& picture, int side) {
@@ -47,8 +49,8 @@ QImage RoundPictureProvider::cutToCircle(const QImage& picture, int side) {
     const QSize cover = picture.size().scaled(side, side, Qt::KeepAspectRatioByExpanding);
     const QImage scaled = picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QBrush brush(scaled);
-    brush.setTransform(QTransform::fromTranslate((side - cover.width()) / 2.0,
-                                                 (side - cover.height()) / 2.0));
+    brush.setTransform(
+        QTransform::fromTranslate((side - cover.width()) / 2.0, (side - cover.height()) / 2.0));
     QPainter painter(&circle);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

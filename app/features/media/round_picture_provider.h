@@ -18,13 +18,15 @@ class RoundPictureProvider : public QQuickAsyncImageProvider {
 public:
     static inline const QString kName = QStringLiteral("roundpicture");
 
-    explicit RoundPictureProvider(PictureAddressWatch watch = nullptr) : m_watch(std::move(watch)) {}
+    explicit RoundPictureProvider(PictureAddressWatch watch = nullptr)
+        : m_watch(std::move(watch)) {}
 
     // The provider's address of a picture; the address travels hex-encoded, so that no part of
     // a signed address is decoded on the way.
     static QUrl sourceFor(const QUrl& picture);
 
-    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
 
     // The picture scaled to cover a square of `side` pixels, centred, outside the circle clear.
     static QImage cutToCircle(const QImage& picture, int side);

@@ -13,7 +13,8 @@ MediaUploadService::MediaUploadService(std::shared_ptr<MediaApi> api) : m_api(st
 QCoro::Task<QString> MediaUploadService::upload(UploadItem item, Progress onProgress) {
     if (item.attachmentId && !item.attachmentId->isEmpty()) co_return *item.attachmentId;
     if (!item.localPath) {
-        throw std::runtime_error(("upload: localPath is null for " + item.clientMsgId).toStdString());
+        throw std::runtime_error(
+            ("upload: localPath is null for " + item.clientMsgId).toStdString());
     }
     // Sizes come from the files on disk: the bytes are streamed, never read whole.
     const QFileInfo main(*item.localPath);
@@ -34,7 +35,9 @@ QCoro::Task<QString> MediaUploadService::upload(UploadItem item, Progress onProg
     request.width = item.width;
     request.height = item.height;
     request.durationMs = item.durationMs;
-    if (thumb) request.thumb = ThumbRequest{QStringLiteral("image/jpeg"), item.thumbSize.value_or(thumb->size())};
+    if (thumb)
+        request.thumb =
+            ThumbRequest{QStringLiteral("image/jpeg"), item.thumbSize.value_or(thumb->size())};
 
     const UploadTicket ticket = co_await m_api->createUpload(request);
     co_await m_api->putFile(QUrl(ticket.uploadUrl), *item.localPath, request.mime, onProgress);

@@ -32,7 +32,8 @@ public:
     // The comment is sent trimmed and only when something is left; an id is sent only when given
     // and not empty.
     QCoro::Task<void> report(QString targetType, QString reasonCode, std::optional<QString> comment,
-                             std::optional<QString> targetUserId, std::optional<QString> targetChatId,
+                             std::optional<QString> targetUserId,
+                             std::optional<QString> targetChatId,
                              std::optional<QString> targetMessageId);
 
 private:

@@ -15,7 +15,8 @@ ModerationProviders::ModerationProviders(ChatsProviders& chats)
 }
 
 ModerationProviders& ModerationProviders::of(ChatsProviders& chats) {
-    if (auto* existing = chats.findChild<ModerationProviders*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* existing =
+            chats.findChild<ModerationProviders*>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
     return *new ModerationProviders(chats);
 }

@@ -14,8 +14,9 @@ QString accountDialogErrorText(std::exception_ptr error) {
         text = QString::fromUtf8(e.what());
     } catch (...) {
     }
-    return text.contains(QLatin1String("invalid_credentials")) ? QStringLiteral("Неверный пароль")
-                                                               : QStringLiteral("Ошибка. Попробуйте ещё раз");
+    return text.contains(QLatin1String("invalid_credentials"))
+               ? QStringLiteral("Неверный пароль")
+               : QStringLiteral("Ошибка. Попробуйте ещё раз");
 }
 
 }  // namespace veltro

@@ -9,7 +9,8 @@ namespace veltro {
 
 namespace {
 
-QCoro::Task<void> askEnabled(QPointer<AppLockController> lock, bool value, std::shared_ptr<bool> result) {
+QCoro::Task<void> askEnabled(QPointer<AppLockController> lock, bool value,
+                             std::shared_ptr<bool> result) {
     if (lock) *result = co_await lock->setEnabled(value);
 }
 
@@ -45,10 +46,13 @@ void BiometricTileState::toggle(bool value) {
     // The lock's enabled flag afterwards; a failed change leaves it false.
     auto result = std::make_shared<bool>(false);
     startSubmission({.work = [lock, value, result] { return askEnabled(lock, value, result); },
-                     .finished = [this, value, result](bool) {
-                         assignProperty(this, m_enabled, *result, &BiometricTileState::enabledChanged);
-                         if (value && !*result) showMessage(QStringLiteral("Не удалось подтвердить биометрию"));
-                     }});
+                     .finished =
+                         [this, value, result](bool) {
+                             assignProperty(this, m_enabled, *result,
+                                            &BiometricTileState::enabledChanged);
+                             if (value && !*result)
+                                 showMessage(QStringLiteral("Не удалось подтвердить биометрию"));
+                         }});
 }
 
 }  // namespace veltro

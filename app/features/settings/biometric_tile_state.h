@@ -2,8 +2,8 @@
 
 #include "features/settings/settings_state_base.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 
 namespace veltro {
 

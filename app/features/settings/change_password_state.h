@@ -11,7 +11,8 @@ namespace veltro {
 class ChangePasswordState : public FormScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY currentPasswordChanged)
+    Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY
+                   currentPasswordChanged)
     Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY newPasswordChanged)
 public:
     static constexpr int minimumLength = 8;
@@ -23,7 +24,9 @@ public:
         assignProperty(this, m_current, v, &ChangePasswordState::currentPasswordChanged);
     }
     QString newPassword() const { return m_new; }
-    void setNewPassword(const QString& v) { assignProperty(this, m_new, v, &ChangePasswordState::newPasswordChanged); }
+    void setNewPassword(const QString& v) {
+        assignProperty(this, m_new, v, &ChangePasswordState::newPasswordChanged);
+    }
 
     // Ignored while a change runs.
     Q_INVOKABLE void submit();

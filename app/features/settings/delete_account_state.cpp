@@ -6,7 +6,8 @@
 
 namespace veltro {
 
-DeleteAccountState::DeleteAccountState(ScreenServices* services, QObject* parent) : FormScreenState(services, parent) {}
+DeleteAccountState::DeleteAccountState(ScreenServices* services, QObject* parent)
+    : FormScreenState(services, parent) {}
 
 void DeleteAccountState::submit() {
     if (busy()) return;

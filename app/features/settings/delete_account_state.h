@@ -16,7 +16,9 @@ public:
     explicit DeleteAccountState(ScreenServices* services = nullptr, QObject* parent = nullptr);
 
     QString password() const { return m_password; }
-    void setPassword(const QString& v) { assignProperty(this, m_password, v, &DeleteAccountState::passwordChanged); }
+    void setPassword(const QString& v) {
+        assignProperty(this, m_password, v, &DeleteAccountState::passwordChanged);
+    }
 
     // Ignored while a deletion runs; an empty password is sent as it is.
     Q_INVOKABLE void submit();

@@ -7,7 +7,8 @@
 namespace veltro {
 
 namespace {
-QCoro::Task<void> setDiscoverable(std::shared_ptr<AuthApi> api, QPointer<AuthController> auth, bool value) {
+QCoro::Task<void> setDiscoverable(std::shared_ptr<AuthApi> api, QPointer<AuthController> auth,
+                                  bool value) {
     if (!api) throw std::logic_error("no account API");
     User updated = co_await api->setPhoneDiscoverable(value);
     if (auth) auth->updateUser(updated);
@@ -22,7 +23,8 @@ DiscoverableTileState::DiscoverableTileState(ScreenServices* services, QObject* 
 
 void DiscoverableTileState::attach() {
     if (services() && services()->auth()) {
-        connect(services()->auth(), &AuthController::stateChanged, this, &DiscoverableTileState::valueChanged);
+        connect(services()->auth(), &AuthController::stateChanged, this,
+                &DiscoverableTileState::valueChanged);
     }
 }
 
@@ -36,10 +38,12 @@ void DiscoverableTileState::toggle(bool value) {
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
     startSubmission({.work = [api, auth, value] { return setDiscoverable(api, auth, value); },
-                     .finished = [this](bool succeeded) {
-                         if (!succeeded) showMessage(QStringLiteral("Не удалось изменить настройку"));
-                         emit valueChanged();
-                     }});
+                     .finished =
+                         [this](bool succeeded) {
+                             if (!succeeded)
+                                 showMessage(QStringLiteral("Не удалось изменить настройку"));
+                             emit valueChanged();
+                         }});
     emit valueChanged();  // the switch keeps showing the server's value meanwhile
 }
 

@@ -20,8 +20,8 @@ QString phoneFailureText(std::exception_ptr failure, const QString& otherwise) {
     }
 }
 
-QCoro::Task<void> verifyAndRefresh(std::shared_ptr<AuthApi> api, QPointer<AuthController> auth, QString code,
-                                   bool discoverable) {
+QCoro::Task<void> verifyAndRefresh(std::shared_ptr<AuthApi> api, QPointer<AuthController> auth,
+                                   QString code, bool discoverable) {
     if (!api) throw std::logic_error("no account API");
     co_await api->verifyPhone(code, discoverable);
     User fresh = co_await api->me();
@@ -47,7 +47,8 @@ PhoneVerifyScreenState::PhoneVerifyScreenState(ScreenServices* services, QObject
 
 void PhoneVerifyScreenState::attach() {
     if (services() && services()->auth()) {
-        connect(services()->auth(), &AuthController::stateChanged, this, &PhoneVerifyScreenState::viewChanged);
+        connect(services()->auth(), &AuthController::stateChanged, this,
+                &PhoneVerifyScreenState::viewChanged);
     }
     emit viewChanged();
 }
@@ -74,7 +75,8 @@ void PhoneVerifyScreenState::setCode(const QString& v) {
 
 QString PhoneVerifyScreenState::resendText() const {
     if (m_resendSeconds >= 1) {
-        return QStringLiteral("Отправить код повторно через ") + QString::number(m_resendSeconds) + QStringLiteral(" с");
+        return QStringLiteral("Отправить код повторно через ") + QString::number(m_resendSeconds) +
+               QStringLiteral(" с");
     }
     return QStringLiteral("Отправить код повторно");
 }
@@ -129,13 +131,15 @@ void PhoneVerifyScreenState::requestCode() {
                      },
                      .errorText =
                          [](std::exception_ptr failure) {
-                             return phoneFailureText(failure, QStringLiteral("Не удалось отправить код"));
+                             return phoneFailureText(failure,
+                                                     QStringLiteral("Не удалось отправить код"));
                          },
-                     .finished = [this](bool succeeded) {
-                         if (!succeeded) return;
-                         setCodeSent(true);
-                         startResendTimer();
-                     }});
+                     .finished =
+                         [this](bool succeeded) {
+                             if (!succeeded) return;
+                             setCodeSent(true);
+                             startResendTimer();
+                         }});
 }
 
 void PhoneVerifyScreenState::verify() {
@@ -147,33 +151,39 @@ void PhoneVerifyScreenState::verify() {
     }
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
-    startSubmission({.work = [api, auth, code, discoverable = m_discoverable] {
-                         return verifyAndRefresh(api, auth, code, discoverable);
-                     },
+    startSubmission({.work =
+                         [api, auth, code, discoverable = m_discoverable] {
+                             return verifyAndRefresh(api, auth, code, discoverable);
+                         },
                      .errorText =
                          [](std::exception_ptr failure) {
-                             return phoneFailureText(failure, QStringLiteral("Не удалось подтвердить номер"));
+                             return phoneFailureText(
+                                 failure, QStringLiteral("Не удалось подтвердить номер"));
                          },
-                     .finished = [this](bool succeeded) {
-                         if (!succeeded) return;
-                         m_timer.stop();
-                         setCodeSent(false);
-                         setCode({});
-                         showMessage(QStringLiteral("Номер подтверждён"));
-                     }});
+                     .finished =
+                         [this](bool succeeded) {
+                             if (!succeeded) return;
+                             m_timer.stop();
+                             setCodeSent(false);
+                             setCode({});
+                             showMessage(QStringLiteral("Номер подтверждён"));
+                         }});
 }
 
 void PhoneVerifyScreenState::unlink() {
     if (busy()) return;
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
-    startSubmission({.work = [api, auth] { return unlinkAndRefresh(api, auth); },
-                     .errorText = [](std::exception_ptr) { return QStringLiteral("Не удалось отвязать номер"); },
-                     .finished = [this](bool succeeded) {
-                         if (!succeeded) return;
-                         setPhone(QStringLiteral("+7"));
-                         setDiscoverable(true);
-                     }});
+    startSubmission(
+        {.work = [api, auth] { return unlinkAndRefresh(api, auth); },
+         .errorText =
+             [](std::exception_ptr) { return QStringLiteral("Не удалось отвязать номер"); },
+         .finished =
+             [this](bool succeeded) {
+                 if (!succeeded) return;
+                 setPhone(QStringLiteral("+7"));
+                 setDiscoverable(true);
+             }});
 }
 
 }  // namespace veltro

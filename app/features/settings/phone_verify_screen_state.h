@@ -2,8 +2,8 @@
 
 #include "features/settings/settings_state_base.h"
 
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <QTimer>
 
 #include <chrono>
 
@@ -32,7 +32,9 @@ public:
 
     QString view() const;
     QString phone() const { return m_phone; }
-    void setPhone(const QString& v) { assignProperty(this, m_phone, v, &PhoneVerifyScreenState::phoneChanged); }
+    void setPhone(const QString& v) {
+        assignProperty(this, m_phone, v, &PhoneVerifyScreenState::phoneChanged);
+    }
     QString code() const { return m_code; }
     // Keeps digits only, at most six.
     void setCode(const QString& v);

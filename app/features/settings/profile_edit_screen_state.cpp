@@ -16,7 +16,8 @@
 
 namespace veltro {
 
-ProfileEditScreenState::ProfileEditScreenState(ScreenServices* services, SettingsServices* settings, QObject* parent)
+ProfileEditScreenState::ProfileEditScreenState(ScreenServices* services, SettingsServices* settings,
+                                               QObject* parent)
     : SettingsStateBase(services, settings, parent) {
     if (services) attachOnce();
 }
@@ -36,7 +37,8 @@ void ProfileEditScreenState::attach() {
         emit avatarChanged();
     }
     if (services() && services()->auth()) {
-        connect(services()->auth(), &AuthController::stateChanged, this, &ProfileEditScreenState::avatarNameChanged);
+        connect(services()->auth(), &AuthController::stateChanged, this,
+                &ProfileEditScreenState::avatarNameChanged);
     }
     emit avatarNameChanged();
     if (!m_avatarKey.isEmpty()) startDetached(resolveAvatarUrl(m_avatarKey));
@@ -71,7 +73,8 @@ void ProfileEditScreenState::save() {
     startDetached(runSave(name, m_bio.trimmed(), m_phone.trimmed(), m_publicEmail.trimmed()));
 }
 
-QCoro::Task<void> ProfileEditScreenState::runSave(QString name, QString bio, QString phone, QString publicEmail) {
+QCoro::Task<void> ProfileEditScreenState::runSave(QString name, QString bio, QString phone,
+                                                  QString publicEmail) {
     const OwnerGuard screen(this);
     std::shared_ptr<AuthApi> api = services() ? services()->authApi() : nullptr;
     QPointer<AuthController> auth = services() ? services()->auth() : nullptr;
@@ -81,8 +84,9 @@ QCoro::Task<void> ProfileEditScreenState::runSave(QString name, QString bio, QSt
         User updated = co_await api->patchMe(name, bio, std::nullopt, phone, publicEmail);
         if (auth) auth->updateUser(updated);
     } catch (const ApiException& e) {
-        failure = e.code() == QLatin1String("validation_error") ? QStringLiteral("Проверьте телефон и email")
-                                                                 : QStringLiteral("Не удалось сохранить профиль");
+        failure = e.code() == QLatin1String("validation_error")
+                      ? QStringLiteral("Проверьте телефон и email")
+                      : QStringLiteral("Не удалось сохранить профиль");
     } catch (...) {
         failure = QStringLiteral("Не удалось сохранить профиль");
     }
@@ -94,7 +98,8 @@ QCoro::Task<void> ProfileEditScreenState::runSave(QString name, QString bio, QSt
     }
     setSaving(false);
     emit saved();
-    if (Router* router = services() ? services()->router() : nullptr; router && router->canPop()) router->pop();
+    if (Router* router = services() ? services()->router() : nullptr; router && router->canPop())
+        router->pop();
 }
 
 void ProfileEditScreenState::pickAvatar() {
@@ -129,7 +134,8 @@ QCoro::Task<void> ProfileEditScreenState::runAvatarChange() {
             newKey = id;
         }
     } catch (const std::exception& e) {
-        qCDebug(lcProfile).noquote() << QStringLiteral("avatar change failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcProfile).noquote()
+            << QStringLiteral("avatar change failed: ") + QString::fromUtf8(e.what());
         failed = true;
     } catch (...) {
         failed = true;
@@ -155,7 +161,8 @@ QCoro::Task<void> ProfileEditScreenState::resolveAvatarUrl(QString key) {
         m_avatarUrl = QUrl(found.thumbUrl.value_or(found.url));
         emit avatarChanged();
     } catch (const std::exception& e) {
-        qCDebug(lcProfile).noquote() << QStringLiteral("avatar address failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcProfile).noquote()
+            << QStringLiteral("avatar address failed: ") + QString::fromUtf8(e.what());
     }
 }
 

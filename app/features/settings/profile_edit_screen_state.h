@@ -4,9 +4,9 @@
 #include "features/media/upload_item.h"
 #include "features/settings/settings_state_base.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 
@@ -26,15 +26,20 @@ class ProfileEditScreenState : public SettingsStateBase {
     Q_PROPERTY(bool uploading READ uploading NOTIFY uploadingChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 public:
-    explicit ProfileEditScreenState(ScreenServices* services = nullptr, SettingsServices* settings = nullptr,
+    explicit ProfileEditScreenState(ScreenServices* services = nullptr,
+                                    SettingsServices* settings = nullptr,
                                     QObject* parent = nullptr);
 
     QString name() const { return m_name; }
     void setName(const QString& v);
     QString bio() const { return m_bio; }
-    void setBio(const QString& v) { assignProperty(this, m_bio, v, &ProfileEditScreenState::bioChanged); }
+    void setBio(const QString& v) {
+        assignProperty(this, m_bio, v, &ProfileEditScreenState::bioChanged);
+    }
     QString phone() const { return m_phone; }
-    void setPhone(const QString& v) { assignProperty(this, m_phone, v, &ProfileEditScreenState::phoneChanged); }
+    void setPhone(const QString& v) {
+        assignProperty(this, m_phone, v, &ProfileEditScreenState::phoneChanged);
+    }
     QString publicEmail() const { return m_publicEmail; }
     void setPublicEmail(const QString& v) {
         assignProperty(this, m_publicEmail, v, &ProfileEditScreenState::publicEmailChanged);
@@ -71,8 +76,12 @@ private:
     QCoro::Task<void> runSave(QString name, QString bio, QString phone, QString publicEmail);
     QCoro::Task<void> runAvatarChange();
     QCoro::Task<void> resolveAvatarUrl(QString key);
-    void setUploading(bool v) { assignProperty(this, m_uploading, v, &ProfileEditScreenState::uploadingChanged); }
-    void setSaving(bool v) { assignProperty(this, m_saving, v, &ProfileEditScreenState::savingChanged); }
+    void setUploading(bool v) {
+        assignProperty(this, m_uploading, v, &ProfileEditScreenState::uploadingChanged);
+    }
+    void setSaving(bool v) {
+        assignProperty(this, m_saving, v, &ProfileEditScreenState::savingChanged);
+    }
 
     QString m_name, m_bio, m_phone, m_publicEmail, m_avatarKey;
     QUrl m_avatarUrl;

@@ -9,15 +9,19 @@
 
 namespace veltro {
 
-PushDiagnosticsScreenState::PushDiagnosticsScreenState(ScreenServices* services, SettingsServices* settings,
-                                                       QObject* parent)
+PushDiagnosticsScreenState::PushDiagnosticsScreenState(ScreenServices* services,
+                                                       SettingsServices* settings, QObject* parent)
     : SettingsStateBase(services, settings, parent) {
     if (services) attachOnce();
 }
 
-void PushDiagnosticsScreenState::attach() { run(); }
+void PushDiagnosticsScreenState::attach() {
+    run();
+}
 
-QString PushDiagnosticsScreenState::platform() const { return m_report ? m_report->platform : QStringLiteral("—"); }
+QString PushDiagnosticsScreenState::platform() const {
+    return m_report ? m_report->platform : QStringLiteral("—");
+}
 
 QString PushDiagnosticsScreenState::supported() const {
     return m_report && m_report->supported ? QStringLiteral("да") : QStringLiteral("нет");
@@ -37,15 +41,18 @@ QString PushDiagnosticsScreenState::fcmToken() const {
 
 QString PushDiagnosticsScreenState::tokenText(const std::optional<QString>& token) {
     if (!token) return QStringLiteral("— нет");
-    return QStringLiteral("есть, ") + QString::number(token->size()) + QStringLiteral(" симв.\n") + token->left(20) +
-           QStringLiteral("…");
+    return QStringLiteral("есть, ") + QString::number(token->size()) + QStringLiteral(" симв.\n") +
+           token->left(20) + QStringLiteral("…");
 }
 
 QString PushDiagnosticsScreenState::reportText(const PushDiagnostics& report) {
-    const auto token = [](const std::optional<QString>& t) { return t ? tokenText(t) : QStringLiteral("null"); };
+    const auto token = [](const std::optional<QString>& t) {
+        return t ? tokenText(t) : QStringLiteral("null");
+    };
     return QStringList{
         QStringLiteral("platform: ") + report.platform,
-        QStringLiteral("supported: ") + (report.supported ? QStringLiteral("true") : QStringLiteral("false")),
+        QStringLiteral("supported: ") +
+            (report.supported ? QStringLiteral("true") : QStringLiteral("false")),
         QStringLiteral("permission: ") + report.permission,
         QStringLiteral("apns: ") + token(report.apnsToken),
         QStringLiteral("fcm: ") + token(report.fcmToken),

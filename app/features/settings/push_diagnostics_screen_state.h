@@ -3,8 +3,8 @@
 #include "core/push/push_service.h"
 #include "features/settings/settings_state_base.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 
 #include <optional>
 
@@ -25,7 +25,8 @@ class PushDiagnosticsScreenState : public SettingsStateBase {
     Q_PROPERTY(bool hasError READ hasError NOTIFY reportChanged)
     Q_PROPERTY(QString error READ reportError NOTIFY reportChanged)
 public:
-    explicit PushDiagnosticsScreenState(ScreenServices* services = nullptr, SettingsServices* settings = nullptr,
+    explicit PushDiagnosticsScreenState(ScreenServices* services = nullptr,
+                                        SettingsServices* settings = nullptr,
                                         QObject* parent = nullptr);
 
     bool hasReport() const { return m_report.has_value(); }

@@ -21,21 +21,28 @@ namespace {
 const QString kCheckingUpdates = QStringLiteral("Проверяем обновления…");
 }  // namespace
 
-SettingsScreenState::SettingsScreenState(ScreenServices* services, SettingsServices* settings, QObject* parent)
+SettingsScreenState::SettingsScreenState(ScreenServices* services, SettingsServices* settings,
+                                         QObject* parent)
     : SettingsStateBase(services, settings, parent) {
     if (services) attachOnce();
 }
 
 void SettingsScreenState::attach() {
     if (services() && services()->auth()) {
-        connect(services()->auth(), &AuthController::stateChanged, this, &SettingsScreenState::userChanged);
+        connect(services()->auth(), &AuthController::stateChanged, this,
+                &SettingsScreenState::userChanged);
     }
     if (!settings()) return;
     const auto& m = settings()->members();
-    if (m.closeToTray) connect(m.closeToTray, &BoolPreference::valueChanged, this, &SettingsScreenState::preferencesChanged);
-    if (m.dnd) connect(m.dnd, &BoolPreference::valueChanged, this, &SettingsScreenState::preferencesChanged);
+    if (m.closeToTray)
+        connect(m.closeToTray, &BoolPreference::valueChanged, this,
+                &SettingsScreenState::preferencesChanged);
+    if (m.dnd)
+        connect(m.dnd, &BoolPreference::valueChanged, this,
+                &SettingsScreenState::preferencesChanged);
     if (m.autostart) {
-        connect(m.autostart, &AutostartPrefNotifier::valueChanged, this, &SettingsScreenState::preferencesChanged);
+        connect(m.autostart, &AutostartPrefNotifier::valueChanged, this,
+                &SettingsScreenState::preferencesChanged);
     }
 }
 
@@ -90,8 +97,8 @@ bool SettingsScreenState::phoneDiscoverable() const {
 QString SettingsScreenState::versionText() const {
     const auto* version = settings() ? settings()->members().version : nullptr;
     if (!version || version->version().isEmpty()) return {};
-    return QStringLiteral("Версия ") + version->version() + QStringLiteral(" (") + version->buildNumber() +
-           QStringLiteral(")");
+    return QStringLiteral("Версия ") + version->version() + QStringLiteral(" (") +
+           version->buildNumber() + QStringLiteral(")");
 }
 
 bool SettingsScreenState::closeToTray() const {
@@ -157,7 +164,8 @@ QCoro::Task<void> SettingsScreenState::runUpdateCheck(QPointer<QQuickItem> dialo
         try {
             co_await showUpdateDialog(dialogParent.data(), *available, opener, messages.data());
         } catch (const std::exception& e) {
-            qCDebug(lcSettings).noquote() << QStringLiteral("update dialog failed: ") + QString::fromUtf8(e.what());
+            qCDebug(lcSettings).noquote()
+                << QStringLiteral("update dialog failed: ") + QString::fromUtf8(e.what());
         }
         co_return;
     }

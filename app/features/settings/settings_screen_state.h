@@ -2,8 +2,8 @@
 
 #include "features/settings/settings_state_base.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 
 class QQuickItem;
 
@@ -31,8 +31,8 @@ class SettingsScreenState : public SettingsStateBase {
     Q_PROPERTY(bool dnd READ dnd WRITE setDnd NOTIFY preferencesChanged)
     Q_PROPERTY(bool checkingUpdates READ checkingUpdates NOTIFY checkingUpdatesChanged)
 public:
-    explicit SettingsScreenState(ScreenServices* services = nullptr, SettingsServices* settings = nullptr,
-                                 QObject* parent = nullptr);
+    explicit SettingsScreenState(ScreenServices* services = nullptr,
+                                 SettingsServices* settings = nullptr, QObject* parent = nullptr);
 
     bool hasUser() const { return user() != nullptr; }
     QString profileTitle() const;

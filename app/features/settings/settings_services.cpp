@@ -4,7 +4,8 @@
 
 namespace veltro {
 
-SettingsServices::SettingsServices(Members members, QObject* parent) : QObject(parent), m(std::move(members)) {}
+SettingsServices::SettingsServices(Members members, QObject* parent)
+    : QObject(parent), m(std::move(members)) {}
 
 void SettingsServices::install(QQmlEngine& engine, SettingsServices& services) {
     EngineScoped<SettingsServices>::install(engine, services);

@@ -7,7 +7,8 @@
 
 namespace veltro {
 
-SettingsStateBase::SettingsStateBase(ScreenServices* services, SettingsServices* settings, QObject* parent)
+SettingsStateBase::SettingsStateBase(ScreenServices* services, SettingsServices* settings,
+                                     QObject* parent)
     : FormScreenState(services, parent), m_settings(settings) {}
 
 void SettingsStateBase::classBegin() {

@@ -15,8 +15,8 @@ struct User;
 class SettingsStateBase : public FormScreenState {
     Q_OBJECT
 public:
-    explicit SettingsStateBase(ScreenServices* services = nullptr, SettingsServices* settings = nullptr,
-                               QObject* parent = nullptr);
+    explicit SettingsStateBase(ScreenServices* services = nullptr,
+                               SettingsServices* settings = nullptr, QObject* parent = nullptr);
 
     void classBegin() override;
 

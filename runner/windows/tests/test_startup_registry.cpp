@@ -62,7 +62,8 @@ TEST(RunValueCasesAgainstTheRegistry) {
         CHECK(run_value::isEnabled(registry, kName, veltro::test::kRegisteredProgram));
 
         run_value::disable(registry, kName);
-        CHECK_EQ(ShownText(registry.readString(run_value::kRunKey, kName)), ShownText(std::nullopt));
+        CHECK_EQ(ShownText(registry.readString(run_value::kRunKey, kName)),
+                 ShownText(std::nullopt));
         CHECK_EQ(ShownBytes(registry.readBinary(run_value::kApprovedKey, kName)),
                  ShownBytes(std::nullopt));
         CHECK(!run_value::isEnabled(registry, kName, veltro::test::kRegisteredProgram));

@@ -1,9 +1,9 @@
 // The REST client against the stand-in server (refresh flows) and a scripted server (headers).
 #include "await_task.h"
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "log_capture.h"
+#include "raw_http_server.h"
 #include "stand_in_server.h"
 
 #include <QJsonObject>
@@ -36,7 +36,8 @@ class TestApiClient : public QObject {
 
     static std::vector<QCoro::Task<QJsonValue>> parallelProfiles(ApiClient& api, int count) {
         std::vector<QCoro::Task<QJsonValue>> tasks;
-        for (int i = 0; i < count; ++i) tasks.push_back(api.http().get(QStringLiteral("/users/me")));
+        for (int i = 0; i < count; ++i)
+            tasks.push_back(api.http().get(QStringLiteral("/users/me")));
         return tasks;
     }
 
@@ -86,7 +87,8 @@ private slots:
             awaitTask(f.api->http().get(QStringLiteral("/users/me")));
             QFAIL("no error");
         } catch (...) {
-            QCOMPARE_NE(ApiClient::mapError(std::current_exception()).code(), QStringLiteral("down"));
+            QCOMPARE_NE(ApiClient::mapError(std::current_exception()).code(),
+                        QStringLiteral("down"));
         }
         QCOMPARE(awaitTask(f.tokens->readRefreshToken()), f.account.refreshToken);
         QCOMPARE(f.expiredCalls, 0);
@@ -123,11 +125,11 @@ private slots:
         QFETCH(bool, expires);
         auto tokens = std::make_shared<InMemoryTokenStorage>();
         const qint64 exp = QDateTime::currentSecsSinceEpoch() + secondsLeft;
-        const QByteArray payload = secondsLeft < 0 ? QByteArray("{}")
-                                                   : "{\"exp\":" + QByteArray::number(exp) + "}";
+        const QByteArray payload =
+            secondsLeft < 0 ? QByteArray("{}") : "{\"exp\":" + QByteArray::number(exp) + "}";
         const QString token = QStringLiteral("h.") +
-                              QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding |
-                                                                   QByteArray::OmitTrailingEquals)) +
+                              QString::fromLatin1(payload.toBase64(
+                                  QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
                               QStringLiteral(".s");
         awaitTask(tokens->writeTokens(token, QString()));
         ApiClient api(tokens, {QUrl(QStringLiteral("http://127.0.0.1:9"))});

@@ -33,7 +33,9 @@ std::exception_ptr transportError(HttpError::Kind kind) {
     return std::make_exception_ptr(HttpError(kind, someRequest(), std::nullopt, {}));
 }
 
-QCoro::Task<QJsonValue> answering(QJsonValue reply) { co_return reply; }
+QCoro::Task<QJsonValue> answering(QJsonValue reply) {
+    co_return reply;
+}
 
 QCoro::Task<QJsonValue> failingWith(std::exception_ptr error) {
     std::rethrow_exception(error);
@@ -68,33 +70,43 @@ private slots:
         QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("envelope") << responseError(
-            401, R"({"error":{"code":"invalid_credentials","message":"wrong"}})")
-                                  << "invalid_credentials" << "wrong";
+        QTest::newRow("envelope")
+            << responseError(401, R"({"error":{"code":"invalid_credentials","message":"wrong"}})")
+            << "invalid_credentials"
+            << "wrong";
         QTest::newRow("envelope without message")
             << responseError(409, R"({"error":{"code":"username_taken"}})") << "username_taken"
             << "";
         QTest::newRow("envelope with null code")
-            << responseError(400, R"({"error":{"code":null,"message":"m"}})") << "unknown" << "m";
+            << responseError(400, R"({"error":{"code":null,"message":"m"}})") << "unknown"
+            << "m";
         QTest::newRow("numeric code in text form")
-            << responseError(400, R"({"error":{"code":42,"message":7}})") << "42" << "7";
-        QTest::newRow("not an envelope") << responseError(502, "<html>bad gateway</html>")
-                                         << "unknown" << "HTTP 502";
+            << responseError(400, R"({"error":{"code":42,"message":7}})") << "42"
+            << "7";
+        QTest::newRow("not an envelope")
+            << responseError(502, "<html>bad gateway</html>") << "unknown"
+            << "HTTP 502";
         QTest::newRow("error is not an object")
-            << responseError(500, R"({"error":"boom"})") << "unknown" << "HTTP 500";
+            << responseError(500, R"({"error":"boom"})") << "unknown"
+            << "HTTP 500";
         QTest::newRow("receive time-out")
-            << transportError(HttpError::Kind::receiveTimeout) << "network" << "network error";
+            << transportError(HttpError::Kind::receiveTimeout) << "network"
+            << "network error";
         QTest::newRow("connect time-out")
-            << transportError(HttpError::Kind::connectTimeout) << "network" << "network error";
+            << transportError(HttpError::Kind::connectTimeout) << "network"
+            << "network error";
         QTest::newRow("connection error")
-            << transportError(HttpError::Kind::connectionError) << "network" << "network error";
+            << transportError(HttpError::Kind::connectionError) << "network"
+            << "network error";
         QTest::newRow("cancelled") << transportError(HttpError::Kind::cancelled) << "unknown"
                                    << "unknown error";
-        QTest::newRow("bad certificate") << transportError(HttpError::Kind::badCertificate)
-                                         << "unknown" << "unknown error";
+        QTest::newRow("bad certificate")
+            << transportError(HttpError::Kind::badCertificate) << "unknown"
+            << "unknown error";
         QTest::newRow("api exception unchanged")
             << std::make_exception_ptr(ApiException(QStringLiteral("c"), QStringLiteral("m")))
-            << "c" << "m";
+            << "c"
+            << "m";
         QTest::newRow("any other error")
             << std::make_exception_ptr(std::runtime_error("type error")) << "unknown"
             << "unknown error";
@@ -169,17 +181,22 @@ private slots:
     void humanMessage_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("invalid_code") << "invalid_code" << "Неверный код подтверждения";
+        QTest::newRow("invalid_code") << "invalid_code"
+                                      << "Неверный код подтверждения";
         QTest::newRow("code_expired") << "code_expired"
                                       << "Срок действия кода истёк, запросите новый";
-        QTest::newRow("username_taken") << "username_taken" << "Это имя пользователя уже занято";
+        QTest::newRow("username_taken") << "username_taken"
+                                        << "Это имя пользователя уже занято";
         QTest::newRow("invalid_credentials") << "invalid_credentials"
                                              << "Неверный логин или пароль";
         QTest::newRow("rate_limited") << "rate_limited"
                                       << "Слишком много попыток, попробуйте позже";
-        QTest::newRow("network") << "network" << "Нет связи с сервером. Проверьте подключение";
-        QTest::newRow("unknown") << "unknown" << "Что-то пошло не так. Попробуйте ещё раз";
-        QTest::newRow("other code: the message") << "chat_not_found" << "server says so";
+        QTest::newRow("network") << "network"
+                                 << "Нет связи с сервером. Проверьте подключение";
+        QTest::newRow("unknown") << "unknown"
+                                 << "Что-то пошло не так. Попробуйте ещё раз";
+        QTest::newRow("other code: the message") << "chat_not_found"
+                                                 << "server says so";
     }
     void humanMessage() {
         QFETCH(QString, code);
@@ -196,17 +213,17 @@ private slots:
     void jwtExp_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<qint64>("expected");  // -1: unknown
-        QTest::newRow("whole seconds") << QString::fromLatin1(token(R"({"sub":"u","exp":1800000000})"))
-                                       << qint64(1800000000);
+        QTest::newRow("whole seconds")
+            << QString::fromLatin1(token(R"({"sub":"u","exp":1800000000})")) << qint64(1800000000);
         QTest::newRow("fraction dropped")
             << QString::fromLatin1(token(R"({"exp":1800000000.9})")) << qint64(1800000000);
         QTest::newRow("payload needing padding")
             << QString::fromLatin1(token(R"({"exp":1800000001,"a":"b"})")) << qint64(1800000001);
         QTest::newRow("no exp") << QString::fromLatin1(token(R"({"sub":"u"})")) << qint64(-1);
-        QTest::newRow("exp as text") << QString::fromLatin1(token(R"({"exp":"1800000000"})"))
-                                     << qint64(-1);
-        QTest::newRow("exp out of range") << QString::fromLatin1(token(R"({"exp":1e300})"))
-                                          << qint64(-1);
+        QTest::newRow("exp as text")
+            << QString::fromLatin1(token(R"({"exp":"1800000000"})")) << qint64(-1);
+        QTest::newRow("exp out of range")
+            << QString::fromLatin1(token(R"({"exp":1e300})")) << qint64(-1);
         QTest::newRow("payload not an object") << QString::fromLatin1(token("[1]")) << qint64(-1);
         QTest::newRow("two parts") << QStringLiteral("abc.def") << qint64(-1);
         QTest::newRow("four parts") << QStringLiteral("a.b.c.d") << qint64(-1);

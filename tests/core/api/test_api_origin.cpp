@@ -14,25 +14,38 @@ private slots:
     void parse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("origin");  // empty: refused
-        QTest::newRow("https") << "https://chat.example.org" << "https://chat.example.org";
+        QTest::newRow("https") << "https://chat.example.org"
+                               << "https://chat.example.org";
         QTest::newRow("https with port and slash") << "https://chat.example.org:8443/"
                                                    << "https://chat.example.org:8443";
         QTest::newRow("upper-case scheme") << "HTTPS://Chat.Example.org"
                                            << "https://chat.example.org";
-        QTest::newRow("http loopback v4") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080";
-        QTest::newRow("http loopback 127/8") << "http://127.5.6.7" << "http://127.5.6.7";
-        QTest::newRow("http loopback v6") << "http://[::1]:9000" << "http://[::1]:9000";
-        QTest::newRow("http localhost") << "http://localhost:9000" << "http://localhost:9000";
-        QTest::newRow("http remote host") << "http://chat.example.org" << "";
-        QTest::newRow("http private address") << "http://192.168.1.10" << "";
+        QTest::newRow("http loopback v4") << "http://127.0.0.1:8080"
+                                          << "http://127.0.0.1:8080";
+        QTest::newRow("http loopback 127/8") << "http://127.5.6.7"
+                                             << "http://127.5.6.7";
+        QTest::newRow("http loopback v6") << "http://[::1]:9000"
+                                          << "http://[::1]:9000";
+        QTest::newRow("http localhost") << "http://localhost:9000"
+                                        << "http://localhost:9000";
+        QTest::newRow("http remote host") << "http://chat.example.org"
+                                          << "";
+        QTest::newRow("http private address") << "http://192.168.1.10"
+                                              << "";
         QTest::newRow("http host that starts like loopback") << "http://127.0.0.1.example.org"
                                                              << "";
-        QTest::newRow("other scheme") << "ftp://chat.example.org" << "";
-        QTest::newRow("with a path") << "https://chat.example.org/api" << "";
-        QTest::newRow("with credentials") << "https://user:pw@chat.example.org" << "";
-        QTest::newRow("with a query") << "https://chat.example.org?x=1" << "";
-        QTest::newRow("no host") << "https://" << "";
-        QTest::newRow("not a URL") << "chat example" << "";
+        QTest::newRow("other scheme") << "ftp://chat.example.org"
+                                      << "";
+        QTest::newRow("with a path") << "https://chat.example.org/api"
+                                     << "";
+        QTest::newRow("with credentials") << "https://user:pw@chat.example.org"
+                                          << "";
+        QTest::newRow("with a query") << "https://chat.example.org?x=1"
+                                      << "";
+        QTest::newRow("no host") << "https://"
+                                 << "";
+        QTest::newRow("not a URL") << "chat example"
+                                   << "";
     }
     void parse() {
         QFETCH(QString, text);
@@ -49,15 +62,19 @@ private slots:
 
     void resolveOrder() {
         test::FakePreferences preferences;
-        QCOMPARE(ApiOrigin::resolve(&preferences).toString(), QString::fromLatin1(ApiOrigin::defaultOrigin));
-        QCOMPARE(ApiOrigin::resolve(nullptr).toString(), QString::fromLatin1(ApiOrigin::defaultOrigin));
+        QCOMPARE(ApiOrigin::resolve(&preferences).toString(),
+                 QString::fromLatin1(ApiOrigin::defaultOrigin));
+        QCOMPARE(ApiOrigin::resolve(nullptr).toString(),
+                 QString::fromLatin1(ApiOrigin::defaultOrigin));
 
         QCOMPARE(ApiOrigin::store(preferences, QStringLiteral("https://stored.example.org")),
                  std::nullopt);
-        QCOMPARE(ApiOrigin::resolve(&preferences).toString(), QStringLiteral("https://stored.example.org"));
+        QCOMPARE(ApiOrigin::resolve(&preferences).toString(),
+                 QStringLiteral("https://stored.example.org"));
 
         qputenv(ApiOrigin::environmentVariable, "http://127.0.0.1:4567");
-        QCOMPARE(ApiOrigin::resolve(&preferences).toString(), QStringLiteral("http://127.0.0.1:4567"));
+        QCOMPARE(ApiOrigin::resolve(&preferences).toString(),
+                 QStringLiteral("http://127.0.0.1:4567"));
     }
 
     void refusedValuesKeepTheDefault() {
@@ -71,11 +88,13 @@ private slots:
         preferences.values.insert(QString::fromLatin1(ApiOrigin::preferenceKey),
                                   QStringLiteral("http://10.0.0.1"));
         qputenv(ApiOrigin::environmentVariable, "http://example.org");
-        QCOMPARE(ApiOrigin::resolve(&preferences).toString(), QString::fromLatin1(ApiOrigin::defaultOrigin));
+        QCOMPARE(ApiOrigin::resolve(&preferences).toString(),
+                 QString::fromLatin1(ApiOrigin::defaultOrigin));
 
         preferences.failing = true;
         qunsetenv(ApiOrigin::environmentVariable);
-        QCOMPARE(ApiOrigin::resolve(&preferences).toString(), QString::fromLatin1(ApiOrigin::defaultOrigin));
+        QCOMPARE(ApiOrigin::resolve(&preferences).toString(),
+                 QString::fromLatin1(ApiOrigin::defaultOrigin));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "await_task.h"
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
+#include "raw_http_server.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -23,7 +23,8 @@ private slots:
     void pathsAndQueriesArePercentEncoded() {
         RawHttpServer server;
         HttpClient client(settingsFor(server));
-        awaitTask(client.get(QStringLiteral("/chats/") + ApiClient::pathSegment(QStringLiteral("a/b c")) +
+        awaitTask(client.get(QStringLiteral("/chats/") +
+                                 ApiClient::pathSegment(QStringLiteral("a/b c")) +
                                  QStringLiteral("/messages"),
                              {{QStringLiteral("q"), QStringLiteral("x&y=z ü")},
                               {QStringLiteral("limit"), QStringLiteral("50")}}));
@@ -53,7 +54,8 @@ private slots:
                                 << QByteArray(R"("text")") << QJsonValue(QStringLiteral("text"));
         QTest::newRow("json null") << 201 << QByteArray("application/json") << QByteArray("null")
                                    << QJsonValue(QJsonValue::Null);
-        QTest::newRow("empty") << 204 << QByteArray() << QByteArray() << QJsonValue(QJsonValue::Null);
+        QTest::newRow("empty") << 204 << QByteArray() << QByteArray()
+                               << QJsonValue(QJsonValue::Null);
         QTest::newRow("plain text") << 200 << QByteArray("text/plain") << QByteArray("hello")
                                     << QJsonValue(QStringLiteral("hello"));
     }
@@ -94,7 +96,8 @@ private slots:
             QCOMPARE(error.kind(), HttpError::Kind::badResponse);
             QVERIFY(error.response());
             QCOMPARE(error.response()->status, 404);
-            QCOMPARE(ApiClient::mapError(std::current_exception()).code(), QStringLiteral("chat_not_found"));
+            QCOMPARE(ApiClient::mapError(std::current_exception()).code(),
+                     QStringLiteral("chat_not_found"));
         }
         try {
             awaitTask(client.get(QStringLiteral("/broken")));
@@ -120,7 +123,8 @@ private slots:
             QFAIL("no error");
         } catch (const HttpError& error) {
             QCOMPARE(error.kind(), HttpError::Kind::receiveTimeout);
-            QCOMPARE(ApiClient::mapError(std::current_exception()).code(), QStringLiteral("network"));
+            QCOMPARE(ApiClient::mapError(std::current_exception()).code(),
+                     QStringLiteral("network"));
         }
     }
 
@@ -136,7 +140,8 @@ private slots:
             QFAIL("no error");
         } catch (const HttpError& error) {
             QCOMPARE(error.kind(), HttpError::Kind::connectionError);
-            QCOMPARE(ApiClient::mapError(std::current_exception()).code(), QStringLiteral("network"));
+            QCOMPARE(ApiClient::mapError(std::current_exception()).code(),
+                     QStringLiteral("network"));
         }
     }
 

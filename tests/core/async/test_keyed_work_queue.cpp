@@ -63,7 +63,8 @@ private slots:
             for (int k = 0; k < keys; ++k) {
                 const QString key = QStringLiteral("k%1").arg(k);
                 const QString name = key + QStringLiteral(":%1").arg(i);
-                queue.post(key, [&t, key, name, waitMs] { return step(&t, key, name, waitMs, false); });
+                queue.post(key,
+                           [&t, key, name, waitMs] { return step(&t, key, name, waitMs, false); });
             }
         }
         QTRY_COMPARE_WITH_TIMEOUT(t.done.size(), perKey * keys, 10000);

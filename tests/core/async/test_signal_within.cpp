@@ -41,9 +41,12 @@ private slots:
         QFETCH(bool, came);
         Sender sender;
         QSignalSpy told(&sender, &Sender::told);
-        if (toldAfterMs >= 0) QTimer::singleShot(toldAfterMs, &sender, [&sender] { emit sender.told(); });
+        if (toldAfterMs >= 0)
+            QTimer::singleShot(toldAfterMs, &sender, [&sender] { emit sender.told(); });
         int resumed = 0;
-        QCOMPARE(test::awaitTask(waitForTold(&sender, std::chrono::milliseconds(limitMs), &resumed)), came);
+        QCOMPARE(
+            test::awaitTask(waitForTold(&sender, std::chrono::milliseconds(limitMs), &resumed)),
+            came);
         if (toldAfterMs >= 0) QTRY_COMPARE(told.size(), 1);
         QTest::qWait(20);
         QCOMPARE(resumed, 1);
@@ -69,7 +72,9 @@ private slots:
 
     void aSenderAlreadyGoneEndsTheWaitAtOnce() {
         int resumed = 0;
-        QCOMPARE(test::awaitTask(waitForTold(nullptr, std::chrono::milliseconds(10000), &resumed), 1000), false);
+        QCOMPARE(
+            test::awaitTask(waitForTold(nullptr, std::chrono::milliseconds(10000), &resumed), 1000),
+            false);
     }
 };
 

@@ -13,7 +13,7 @@ inline const std::wstring kRegisteredProgram = L"C:\\Program Files\\Lumora\\velt
 
 struct RunValueCase {
     const char* name;
-    std::optional<std::wstring> run;                  // the Run value; none: missing
+    std::optional<std::wstring> run;                     // the Run value; none: missing
     std::optional<std::vector<unsigned char>> approved;  // the StartupApproved value
     bool enabled;
 };
@@ -37,8 +37,8 @@ inline std::vector<RunValueCase> runValueCases() {
         {"unquoted, switched off", unquoted, approvedBytes(0x01), false},
         {"approval value shorter than 2 bytes", quoted, approvedBytes(0x03, 1), true},
         {"empty approval value", quoted, std::vector<unsigned char>{}, true},
-        {"another path (program moved)", L"\"C:\\Old\\veltro.exe\" --start-minimized",
-         std::nullopt, false},
+        {"another path (program moved)", L"\"C:\\Old\\veltro.exe\" --start-minimized", std::nullopt,
+         false},
         {"without the flag", L'"' + kRegisteredProgram + L'"', std::nullopt, false},
         {"two blanks before the flag", L'"' + kRegisteredProgram + L"\"  --start-minimized",
          std::nullopt, false},

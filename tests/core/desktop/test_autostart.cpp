@@ -67,7 +67,8 @@ private slots:
     }
 
     void enableWritesAnEntryThatStartsMinimisedAndDisableRemovesIt() {
-        LaunchAtStartupHost host({QStringLiteral("Lumora"), QStringLiteral("/opt/lumora/bin/veltro")});
+        LaunchAtStartupHost host(
+            {QStringLiteral("Lumora"), QStringLiteral("/opt/lumora/bin/veltro")});
         const QString path = m_config.path() + "/autostart/Lumora.desktop";
         QCOMPARE(host.entryPath(), path);
         QVERIFY(!test::awaitTask(host.isEnabled()));
@@ -88,11 +89,16 @@ private slots:
     void execValueEscapesThePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("spaces") << "/home/a b/veltro" << R"("/home/a b/veltro" --start-minimized)";
-        QTest::newRow("quote and dollar") << R"(/x/"$HOME"/v)" << R"("/x/\\"\\$HOME\\"/v" --start-minimized)";
-        QTest::newRow("backtick and backslash") << R"(/x/`id`\v)" << R"("/x/\\`id\\`\\\\v" --start-minimized)";
-        QTest::newRow("field code") << "/x/100%u/v" << R"("/x/100%%u/v" --start-minimized)";
-        QTest::newRow("line break") << "/x/a\nExec=evil" << R"("/x/a\nExec=evil" --start-minimized)";
+        QTest::newRow("spaces") << "/home/a b/veltro"
+                                << R"("/home/a b/veltro" --start-minimized)";
+        QTest::newRow("quote and dollar") << R"(/x/"$HOME"/v)"
+                                          << R"("/x/\\"\\$HOME\\"/v" --start-minimized)";
+        QTest::newRow("backtick and backslash") << R"(/x/`id`\v)"
+                                                << R"("/x/\\`id\\`\\\\v" --start-minimized)";
+        QTest::newRow("field code") << "/x/100%u/v"
+                                    << R"("/x/100%%u/v" --start-minimized)";
+        QTest::newRow("line break") << "/x/a\nExec=evil"
+                                    << R"("/x/a\nExec=evil" --start-minimized)";
     }
     void execValueEscapesThePath() {
         QFETCH(QString, path);
@@ -105,10 +111,13 @@ private slots:
         QTest::addColumn<bool>("enabled");
         const QString exec = "Exec=\"/opt/v\" --start-minimized\n";
         QTest::newRow("ours") << "[Desktop Entry]\n" + exec << true;
-        QTest::newRow("moved program") << "[Desktop Entry]\nExec=\"/old/v\" --start-minimized\n" << false;
+        QTest::newRow("moved program") << "[Desktop Entry]\nExec=\"/old/v\" --start-minimized\n"
+                                       << false;
         QTest::newRow("no flag") << "[Desktop Entry]\nExec=\"/opt/v\"\n" << false;
         QTest::newRow("hidden") << "[Desktop Entry]\n" + exec + "Hidden=true\n" << false;
-        QTest::newRow("desktop switch off") << "[Desktop Entry]\n" + exec + "X-GNOME-Autostart-enabled=false\n" << false;
+        QTest::newRow("desktop switch off")
+            << "[Desktop Entry]\n" + exec + "X-GNOME-Autostart-enabled=false\n"
+            << false;
         QTest::newRow("other group") << "[Other]\n" + exec << false;
     }
     void anEntryForAnotherProgramOrSwitchedOffCountsAsOff() {
@@ -150,8 +159,10 @@ private slots:
         host.failing = failing;
         test::LogCapture log;
         QCOMPARE(test::awaitTask(resolveAutostartPref(host, &preferences)), expected);
-        QCOMPARE(log.contains("AutostartHost.isEnabled failed, fallback to persisted pref: registry unavailable"),
-                 failing);
+        QCOMPARE(
+            log.contains(
+                "AutostartHost.isEnabled failed, fallback to persisted pref: registry unavailable"),
+            failing);
         QCOMPARE(preferences.values, before);
         QCOMPARE(host.writes, 0);
     }

@@ -24,17 +24,20 @@ public:
     std::map<std::pair<std::wstring, std::wstring>, Value> values;
     bool failing = false;
 
-    std::optional<std::wstring> readString(const std::wstring& key, const std::wstring& name) override {
+    std::optional<std::wstring> readString(const std::wstring& key,
+                                           const std::wstring& name) override {
         return read<std::wstring>(key, name);
     }
     std::optional<Bytes> readBinary(const std::wstring& key, const std::wstring& name) override {
         return read<Bytes>(key, name);
     }
-    void writeString(const std::wstring& key, const std::wstring& name, const std::wstring& value) override {
+    void writeString(const std::wstring& key, const std::wstring& name,
+                     const std::wstring& value) override {
         fail();
         values[{key, name}] = value;
     }
-    void writeBinary(const std::wstring& key, const std::wstring& name, const Bytes& value) override {
+    void writeBinary(const std::wstring& key, const std::wstring& name,
+                     const Bytes& value) override {
         fail();
         values[{key, name}] = value;
     }
@@ -75,8 +78,8 @@ private slots:
         auto registry = std::make_shared<MemoryRegistry>();
         if (c.run) registry->values[{run_value::kRunKey, kName}] = *c.run;
         if (c.approved) registry->values[{run_value::kApprovedKey, kName}] = *c.approved;
-        LaunchAtStartupHost host(
-            {QStringLiteral("Lumora"), QString::fromStdWString(test::kRegisteredProgram), registry});
+        LaunchAtStartupHost host({QStringLiteral("Lumora"),
+                                  QString::fromStdWString(test::kRegisteredProgram), registry});
         QCOMPARE(test::awaitTask(host.isEnabled()), c.enabled);
 
         test::awaitTask(host.enable());

@@ -24,8 +24,8 @@ public:
     QList<Notice> received;
 
 public slots:
-    uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
+    uint Notify(const QString& appName, uint, const QString&, const QString& summary,
+                const QString& body, const QStringList&, const QVariantMap&, int) {
         received << Notice{appName, summary, body};
         emit notified();
         return uint(received.size());
@@ -55,7 +55,8 @@ private slots:
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-notification-server"));
         QVERIFY(m_bus->isConnected());
         QVERIFY(m_bus->registerService("org.freedesktop.Notifications"));
-        QVERIFY(m_bus->registerObject("/org/freedesktop/Notifications", &m_server, QDBusConnection::ExportAllSlots));
+        QVERIFY(m_bus->registerObject("/org/freedesktop/Notifications", &m_server,
+                                      QDBusConnection::ExportAllSlots));
     }
 
     void init() {
@@ -69,8 +70,7 @@ private slots:
             m_plugin, *m_controller,
             DesktopNotifier::Inputs{[this] { return m_dnd->value(); },
                                     [this](const QString& chatId) { m_opened << chatId; },
-                                    [this] { return m_now; },
-                                    std::chrono::milliseconds(3000)});
+                                    [this] { return m_now; }, std::chrono::milliseconds(3000)});
         m_notifier->init(&m_source, &MessageSource::message);
     }
 
@@ -115,8 +115,10 @@ private slots:
         QTRY_COMPARE(m_server.received.size(), 1);
         QTest::qWait(50);  // nothing more follows
         QCOMPARE(m_server.received.size(), 1);
-        QCOMPARE(m_server.received[0].body,
-                 QStringLiteral("&lt;a href=&quot;file:///etc&quot;&gt;x&lt;/a&gt; &amp; &lt;b&gt;y&lt;/b&gt;"));
+        QCOMPARE(
+            m_server.received[0].body,
+            QStringLiteral(
+                "&lt;a href=&quot;file:///etc&quot;&gt;x&lt;/a&gt; &amp; &lt;b&gt;y&lt;/b&gt;"));
     }
 
     void theTitleLosesItsDirectionControls() {
@@ -152,7 +154,8 @@ private slots:
     }
 
     void aClickBeforeSignInDoesNothing() {
-        DesktopNotifier idle(m_plugin, *m_controller, {{}, [this](const QString& id) { m_opened << id; }});
+        DesktopNotifier idle(m_plugin, *m_controller,
+                             {{}, [this](const QString& id) { m_opened << id; }});
         idle.showTrayHint();
         QTRY_COMPARE(m_server.received.size(), 1);
         QTest::qWait(50);  // nothing more follows
@@ -184,19 +187,37 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("body");
-        QTest::newRow("media") << "media" << "x" << "Фото";
-        QTest::newRow("voice") << "voice" << "" << "Голосовое сообщение";
-        QTest::newRow("video note") << "video_note" << "" << "Видеосообщение";
-        QTest::newRow("file") << "file" << "" << "Файл";
-        QTest::newRow("location") << "location" << "" << "Геопозиция";
-        QTest::newRow("poll") << "poll" << "Вопрос?" << "Опрос";
-        QTest::newRow("call") << "call" << "" << "Звонок";
+        QTest::newRow("media") << "media"
+                               << "x"
+                               << "Фото";
+        QTest::newRow("voice") << "voice"
+                               << ""
+                               << "Голосовое сообщение";
+        QTest::newRow("video note") << "video_note"
+                                    << ""
+                                    << "Видеосообщение";
+        QTest::newRow("file") << "file"
+                              << ""
+                              << "Файл";
+        QTest::newRow("location") << "location"
+                                  << ""
+                                  << "Геопозиция";
+        QTest::newRow("poll") << "poll"
+                              << "Вопрос?"
+                              << "Опрос";
+        QTest::newRow("call") << "call"
+                              << ""
+                              << "Звонок";
         QTest::newRow("text of 100") << "text" << QString(100, 'x') << QString(100, 'x');
-        QTest::newRow("text of 101") << "text" << QString(101, 'x') << QString(100, 'x') + QChar(0x2026);
-        QTest::newRow("unknown kind") << "sticker" << "hi" << "hi";
+        QTest::newRow("text of 101")
+            << "text" << QString(101, 'x') << QString(100, 'x') + QChar(0x2026);
+        QTest::newRow("unknown kind") << "sticker"
+                                      << "hi"
+                                      << "hi";
         // A cut through an emoji keeps the whole character out rather than half of it.
-        QTest::newRow("surrogate at the cut") << "text" << QString(99, 'x') + QStringLiteral("😀") + "y"
-                                              << QString(99, 'x') + QChar(0x2026);
+        QTest::newRow("surrogate at the cut")
+            << "text" << QString(99, 'x') + QStringLiteral("😀") + "y"
+            << QString(99, 'x') + QChar(0x2026);
     }
     void bodyForKinds() {
         QFETCH(QString, kind);
@@ -212,8 +233,8 @@ private:
         return out;
     }
     void clickNotice(uint id) {
-        auto signal = QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-                                                 "ActionInvoked");
+        auto signal = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                 "org.freedesktop.Notifications", "ActionInvoked");
         signal.setArguments({id, QStringLiteral("default")});
         QVERIFY(m_bus->send(signal));
     }

@@ -10,10 +10,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -47,7 +47,9 @@ int whitePixelsInBadge(const QImage& image) {
     int white = 0;
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x)
-            if (std::hypot(x + 0.5 - c, y + 0.5 - c) < r && near(image.pixelColor(x, y), Qt::white, 40)) ++white;
+            if (std::hypot(x + 0.5 - c, y + 0.5 - c) < r &&
+                near(image.pixelColor(x, y), Qt::white, 40))
+                ++white;
     return white;
 }
 
@@ -90,7 +92,8 @@ private slots:
         QCOMPARE(f.iconBytes(), renderTrayIcon(basePng(), 7));
         QVERIFY(f.controller.iconShown());
         QCOMPARE(f.tray.menu.size(), 4);
-        const QStringList keys{f.tray.menu[0].key, f.tray.menu[1].key, f.tray.menu[2].key, f.tray.menu[3].key};
+        const QStringList keys{f.tray.menu[0].key, f.tray.menu[1].key, f.tray.menu[2].key,
+                               f.tray.menu[3].key};
         QCOMPARE(keys, (QStringList{"open", "dnd", "", "quit"}));
         QCOMPARE(f.tray.menu[0].label, QStringLiteral("Открыть Лумора"));
         QCOMPARE(f.tray.menu[1].label, QStringLiteral("Не беспокоить"));
@@ -186,7 +189,8 @@ private slots:
         test::awaitTask(f.controller.init());
         QTimer stream;
         int count = 0;
-        QObject::connect(&stream, &QTimer::timeout, [&] { f.controller.onTotalUnreadChanged(++count); });
+        QObject::connect(&stream, &QTimer::timeout,
+                         [&] { f.controller.onTotalUnreadChanged(++count); });
         stream.start(2);
         QElapsedTimer clock;
         clock.start();
@@ -198,7 +202,9 @@ private slots:
         const int updates = f.tray.calls.count("setToolTip") - 1;
         QVERIFY2(updates >= 2 && updates <= elapsed / delay.count() + 2,
                  qPrintable(QStringLiteral("%1 updates for %2 changes in %3 ms")
-                                .arg(updates).arg(count).arg(elapsed)));
+                                .arg(updates)
+                                .arg(count)
+                                .arg(elapsed)));
         QVERIFY(count > 2 * updates);
     }
 
@@ -213,10 +219,12 @@ private slots:
         for (int n : {3, 4}) {
             f.controller.onTotalUnreadChanged(n);
             QTest::qWait(5);
-            QCOMPARE(QFileInfo(f.tray.iconPath).absolutePath(), QFileInfo(folder).absoluteFilePath());
+            QCOMPARE(QFileInfo(f.tray.iconPath).absolutePath(),
+                     QFileInfo(folder).absoluteFilePath());
             names << QFileInfo(f.tray.iconPath).fileName();
         }
-        QCOMPARE(names, (QStringList{"veltro_tray_icon_0.png", "veltro_tray_icon_1.png", "veltro_tray_icon_0.png"}));
+        QCOMPARE(names, (QStringList{"veltro_tray_icon_0.png", "veltro_tray_icon_1.png",
+                                     "veltro_tray_icon_0.png"}));
         QCOMPARE(f.iconBytes(), renderTrayIcon(basePng(), 4));
     }
 
@@ -277,8 +285,9 @@ private slots:
         QVERIFY(tray.iconPath.isEmpty());
         QVERIFY(!broken.iconShown());
 
-        TrayController missing(host, windowController, dnd,
-                               {[]() -> QByteArray { throw std::runtime_error("no asset"); }, {}, {}});
+        TrayController missing(
+            host, windowController, dnd,
+            {[]() -> QByteArray { throw std::runtime_error("no asset"); }, {}, {}});
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::awaitTask(missing.init()));
     }
 

@@ -34,7 +34,8 @@ private slots:
                                        image.save(&buffer, "PNG");
                                        return png;
                                    },
-                                   [] { return 3; }, {}});
+                                   [] { return 3; },
+                                   {}});
         test::awaitTask(controller.init());
         QVERIFY(controller.iconShown());
         const auto* icon = tray.systemTrayIcon();

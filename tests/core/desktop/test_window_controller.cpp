@@ -18,12 +18,13 @@ struct Fixture {
     CloseToTrayPrefNotifier closeToTray{&preferences, true};
     bool trayShown = true;
     int notices = 0;
-    WindowController controller{window, {
-        [this] { return closeToTray.value(); },
-        [this] { markTrayHintShown(&preferences); },
-        trayHintShown(&preferences),
-        [this] { return trayShown; },
-    }};
+    WindowController controller{window,
+                                {
+                                    [this] { return closeToTray.value(); },
+                                    [this] { markTrayHintShown(&preferences); },
+                                    trayHintShown(&preferences),
+                                    [this] { return trayShown; },
+                                }};
 
     Fixture() {
         window.visible = true;
@@ -63,8 +64,9 @@ private slots:
         }
         Fixture later;
         later.preferences.values.insert(kTrayHintShownKey, true);
-        WindowController controller(later.window, {[] { return true; }, {}, trayHintShown(&later.preferences),
-                                                   [] { return true; }});
+        WindowController controller(
+            later.window,
+            {[] { return true; }, {}, trayHintShown(&later.preferences), [] { return true; }});
         int notices = 0;
         controller.setFirstHideHook([&] { ++notices; });
         controller.onWindowClose();

@@ -12,16 +12,29 @@ class TestChatInfoRoutes : public QObject {
 private slots:
     void infoPages_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("name");   // "" = no route
+        QTest::addColumn<QString>("name");  // "" = no route
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("pageKey");
-        QTest::newRow("group") << "/groups/17" << "/groups/:id"
-                               << "qrc:/Veltro/People/ui/group/GroupInfoScreen.qml" << "group-17";
-        QTest::newRow("channel") << "/channels/c-4" << "/channels/:id"
-                                 << "qrc:/Veltro/People/ui/channel/ChannelInfoScreen.qml" << "channel-c-4";
-        QTest::newRow("group without id") << "/groups/" << "" << "" << "";
-        QTest::newRow("channel below an id") << "/channels/4/x" << "" << "" << "";
-        QTest::newRow("groups alone") << "/groups" << "" << "" << "";
+        QTest::newRow("group") << "/groups/17"
+                               << "/groups/:id"
+                               << "qrc:/Veltro/People/ui/group/GroupInfoScreen.qml"
+                               << "group-17";
+        QTest::newRow("channel") << "/channels/c-4"
+                                 << "/channels/:id"
+                                 << "qrc:/Veltro/People/ui/channel/ChannelInfoScreen.qml"
+                                 << "channel-c-4";
+        QTest::newRow("group without id") << "/groups/"
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("channel below an id") << "/channels/4/x"
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("groups alone") << "/groups"
+                                      << ""
+                                      << ""
+                                      << "";
     }
     void infoPages() {
         QFETCH(QString, path);
@@ -38,7 +51,8 @@ private slots:
         QCOMPARE(match->screen, QUrl(screen));
         QVERIFY(match->inShell);
         QCOMPARE(match->pageKey, pageKey);
-        QCOMPARE(match->arguments, (QVariantMap{{QStringLiteral("chatId"), path.section(QLatin1Char('/'), 2)}}));
+        QCOMPARE(match->arguments,
+                 (QVariantMap{{QStringLiteral("chatId"), path.section(QLatin1Char('/'), 2)}}));
     }
 
     // Pushed over a chat, the page is the shell's inner screen; going back shows the chat again.
@@ -49,7 +63,8 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/groups/5"));
         QVERIFY(router.inShell());
         QCOMPARE(router.innerKey(), QStringLiteral("group-5"));
-        QCOMPARE(router.innerArguments().value(QStringLiteral("chatId")).toString(), QStringLiteral("5"));
+        QCOMPARE(router.innerArguments().value(QStringLiteral("chatId")).toString(),
+                 QStringLiteral("5"));
         QVERIFY(router.pop());
         QCOMPARE(router.innerKey(), QStringLiteral("chat-5"));
     }
@@ -59,11 +74,14 @@ private slots:
     void coveredPage_data() {
         QTest::addColumn<QStringList>("pages");  // from the bottom
         QTest::addColumn<QString>("coveredKey");
-        QTest::newRow("group over its chat") << QStringList{"/chats", "/chats/5", "/groups/5"} << "chat-5";
-        QTest::newRow("channel over its chat") << QStringList{"/chats/c", "/channels/c"} << "chat-c";
+        QTest::newRow("group over its chat")
+            << QStringList{"/chats", "/chats/5", "/groups/5"} << "chat-5";
+        QTest::newRow("channel over its chat")
+            << QStringList{"/chats/c", "/channels/c"} << "chat-c";
         QTest::newRow("group alone") << QStringList{"/groups/5"} << "";
         QTest::newRow("over the list") << QStringList{"/chats", "/groups/5"} << "/chats";
-        QTest::newRow("over a page outside the shell") << QStringList{"/settings", "/channels/c"} << "";
+        QTest::newRow("over a page outside the shell")
+            << QStringList{"/settings", "/channels/c"} << "";
         QTest::newRow("a chat over a chat") << QStringList{"/chats/4", "/chats/5"} << "";
         QTest::newRow("outside the shell") << QStringList{"/chats/5", "/settings"} << "";
     }

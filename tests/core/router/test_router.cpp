@@ -31,44 +31,70 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("target");  // "" = stay
         const QString chat = QStringLiteral("/chats/42");
-        QTest::newRow("loading at splash stays") << "loading" << false << "/splash" << "";
-        QTest::newRow("loading on auth route stays") << "loading" << false << "/register/code" << "";
+        QTest::newRow("loading at splash stays") << "loading" << false << "/splash"
+                                                 << "";
+        QTest::newRow("loading on auth route stays") << "loading" << false << "/register/code"
+                                                     << "";
         QTest::newRow("loading at a chat remembers it")
             << "loading" << false << chat << QStringLiteral("/splash?from=%2Fchats%2F42");
-        QTest::newRow("loading keeps the query")
-            << "loading" << false << "/chats?x=1" << QStringLiteral("/splash?from=%2Fchats%3Fx%3D1");
-        QTest::newRow("splash with from, signed in") << "user" << false << "/splash?from=%2Fchats%2F42" << chat;
-        QTest::newRow("splash from splash ignored") << "user" << false << "/splash?from=%2Fsplash%2Fx" << "/chats";
-        QTest::newRow("splash from without slash ignored") << "user" << false << "/splash?from=chats" << "/chats";
-        QTest::newRow("splash signed in") << "user" << false << "/splash" << "/chats";
-        QTest::newRow("splash signed out") << "out" << false << "/splash?from=%2Fchats%2F42" << "/welcome";
-        QTest::newRow("locked settings") << "user" << true << "/settings" << "/lock";
-        QTest::newRow("locked splash") << "user" << true << "/splash" << "/lock";
-        QTest::newRow("locked at lock stays") << "user" << true << "/lock" << "";
-        QTest::newRow("lock while unlocked") << "user" << false << "/lock" << "/chats";
-        QTest::newRow("lock while signed out") << "out" << true << "/lock" << "/welcome";
-        QTest::newRow("lock state ignored signed out") << "out" << true << "/login" << "";
-        QTest::newRow("signed out register code stays") << "out" << false << "/register/code" << "";
-        QTest::newRow("signed out settings") << "out" << false << "/settings" << "/welcome";
+        QTest::newRow("loading keeps the query") << "loading" << false << "/chats?x=1"
+                                                 << QStringLiteral("/splash?from=%2Fchats%3Fx%3D1");
+        QTest::newRow("splash with from, signed in")
+            << "user" << false << "/splash?from=%2Fchats%2F42" << chat;
+        QTest::newRow("splash from splash ignored")
+            << "user" << false << "/splash?from=%2Fsplash%2Fx"
+            << "/chats";
+        QTest::newRow("splash from without slash ignored")
+            << "user" << false << "/splash?from=chats"
+            << "/chats";
+        QTest::newRow("splash signed in") << "user" << false << "/splash"
+                                          << "/chats";
+        QTest::newRow("splash signed out") << "out" << false << "/splash?from=%2Fchats%2F42"
+                                           << "/welcome";
+        QTest::newRow("locked settings") << "user" << true << "/settings"
+                                         << "/lock";
+        QTest::newRow("locked splash") << "user" << true << "/splash"
+                                       << "/lock";
+        QTest::newRow("locked at lock stays") << "user" << true << "/lock"
+                                              << "";
+        QTest::newRow("lock while unlocked") << "user" << false << "/lock"
+                                             << "/chats";
+        QTest::newRow("lock while signed out") << "out" << true << "/lock"
+                                               << "/welcome";
+        QTest::newRow("lock state ignored signed out") << "out" << true << "/login"
+                                                       << "";
+        QTest::newRow("signed out register code stays") << "out" << false << "/register/code"
+                                                        << "";
+        QTest::newRow("signed out settings") << "out" << false << "/settings"
+                                             << "/welcome";
         QTest::newRow("signed out chat") << "out" << false << chat << "/welcome";
-        QTest::newRow("signed in login") << "user" << false << "/login" << "/chats";
-        QTest::newRow("signed in welcome") << "user" << false << "/welcome" << "/chats";
-        QTest::newRow("signed in register") << "user" << false << "/register/profile" << "/chats";
-        QTest::newRow("admin at admin") << "admin" << false << "/admin" << "";
-        QTest::newRow("admin at admin users") << "admin" << false << "/admin/users" << "";
+        QTest::newRow("signed in login") << "user" << false << "/login"
+                                         << "/chats";
+        QTest::newRow("signed in welcome") << "user" << false << "/welcome"
+                                           << "/chats";
+        QTest::newRow("signed in register") << "user" << false << "/register/profile"
+                                            << "/chats";
+        QTest::newRow("admin at admin") << "admin" << false << "/admin"
+                                        << "";
+        QTest::newRow("admin at admin users") << "admin" << false << "/admin/users"
+                                              << "";
         QTest::newRow("user at a path only starting so") << "user" << false << "/administrators"
                                                          << "";
-        QTest::newRow("user at admin") << "user" << false << "/admin" << "/chats";
-        QTest::newRow("user at admin users") << "user" << false << "/admin/users" << "/chats";
+        QTest::newRow("user at admin") << "user" << false << "/admin"
+                                       << "/chats";
+        QTest::newRow("user at admin users") << "user" << false << "/admin/users"
+                                             << "/chats";
         QTest::newRow("signed in chat stays") << "user" << false << chat << "";
-        QTest::newRow("signed in new chat stays") << "user" << false << "/chats/new" << "";
+        QTest::newRow("signed in new chat stays") << "user" << false << "/chats/new"
+                                                  << "";
     }
     void redirectTable() {
         QFETCH(QString, auth);
         QFETCH(bool, locked);
         QFETCH(QString, location);
         QFETCH(QString, target);
-        const auto result = redirect(stateOf(auth), locked ? AppLockState::locked : AppLockState::unlocked, location);
+        const auto result = redirect(
+            stateOf(auth), locked ? AppLockState::locked : AppLockState::unlocked, location);
         QCOMPARE(result.value_or(QString()), target);
     }
 

@@ -60,8 +60,10 @@ private slots:
         auto storage = make(QStringLiteral("secure"));
         awaitTask(storage->writeTokens(QStringLiteral("a1"), QStringLiteral("r1")));
         awaitTask(storage->writeProfileJson(QStringLiteral("p1")));
-        QCOMPARE(m_store->values.value(QStringLiteral("veltro_access_token")), QStringLiteral("a1"));
-        QCOMPARE(m_store->values.value(QStringLiteral("veltro_refresh_token")), QStringLiteral("r1"));
+        QCOMPARE(m_store->values.value(QStringLiteral("veltro_access_token")),
+                 QStringLiteral("a1"));
+        QCOMPARE(m_store->values.value(QStringLiteral("veltro_refresh_token")),
+                 QStringLiteral("r1"));
         QCOMPARE(m_store->values.value(QStringLiteral("veltro_profile")), QStringLiteral("p1"));
     }
 
@@ -70,8 +72,9 @@ private slots:
         m_store->failing = true;
         QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
                                  awaitTask(storage->readAccessToken()));
-        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
-                                 awaitTask(storage->writeTokens(QStringLiteral("a"), QStringLiteral("r"))));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::SecureStorageError,
+            awaitTask(storage->writeTokens(QStringLiteral("a"), QStringLiteral("r"))));
     }
 
     // What was read or written once is answered without the keyring; a write the keyring refused
@@ -81,8 +84,9 @@ private slots:
         awaitTask(storage->writeTokens(QStringLiteral("a1"), QStringLiteral("r1")));
         m_store->failing = true;
         QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("a1"));
-        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
-                                 awaitTask(storage->writeTokens(QStringLiteral("a2"), QStringLiteral("r2"))));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::SecureStorageError,
+            awaitTask(storage->writeTokens(QStringLiteral("a2"), QStringLiteral("r2"))));
         m_store->failing = false;
         QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("a1"));
         awaitTask(storage->clear());
@@ -100,14 +104,17 @@ private slots:
         QCOMPARE(awaitTask(storage->readAccessToken()), QStringLiteral("kept"));
 
         store->failing = true;
-        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(store)));
-        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(TokenStorage::create(nullptr)));
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
+                                 awaitTask(TokenStorage::create(store)));
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
+                                 awaitTask(TokenStorage::create(nullptr)));
 
         store->failing = false;
         store->locked = true;
         auto waiting = awaitTask(TokenStorage::create(store));
         QVERIFY(waiting);
-        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(waiting->readAccessToken()));
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
+                                 awaitTask(waiting->readAccessToken()));
         store->locked = false;
         QCOMPARE(awaitTask(waiting->readAccessToken()), QStringLiteral("kept"));
     }
@@ -135,7 +142,8 @@ private slots:
         store->failingReads = {QStringLiteral("veltro_refresh_token")};
         auto storage = awaitTask(TokenStorage::create(store));
         // Not remembered as missing: asked again, and the error reaches the reader.
-        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError, awaitTask(storage->readRefreshToken()));
+        QVERIFY_THROWS_EXCEPTION(platform::SecureStorageError,
+                                 awaitTask(storage->readRefreshToken()));
         store->failingReads.clear();
         QCOMPARE(awaitTask(storage->readRefreshToken()), QStringLiteral("r1"));
 

@@ -1,4 +1,5 @@
-// The colour scheme drawn from the seed: the hue-chroma-tone space and every role in both brightnesses.
+// The colour scheme drawn from the seed: the hue-chroma-tone space and every role in both
+// brightnesses.
 #include "core/theme/color_scheme.h"
 #include "core/theme/hct.h"
 
@@ -36,7 +37,8 @@ private slots:
         QFETCH(double, tone);
         const auto hct = Hct::fromColor(QColor::fromRgba(color));
         QVERIFY2(qAbs(hct.hue - hue) < 0.001, qPrintable(QString::number(hct.hue, 'f', 4)));
-        QVERIFY2(qAbs(hct.chroma - chroma) < 0.001, qPrintable(QString::number(hct.chroma, 'f', 4)));
+        QVERIFY2(qAbs(hct.chroma - chroma) < 0.001,
+                 qPrintable(QString::number(hct.chroma, 'f', 4)));
         QVERIFY2(qAbs(hct.tone - tone) < 0.001, qPrintable(QString::number(hct.tone, 'f', 4)));
         // Back from its own hue, chroma and tone, a colour in gamut is itself.
         QCOMPARE(Hct::toColor(hct.hue, hct.chroma, hct.tone).rgba(), color);
@@ -100,7 +102,37 @@ private slots:
     }
     void everyRoleIsInTheTable() {
         QSet<QString> tabled;
-        for (const char* name : {"primary", "onPrimary", "primaryContainer", "onPrimaryContainer", "inversePrimary", "secondary", "onSecondary", "secondaryContainer", "onSecondaryContainer", "tertiary", "onTertiary", "tertiaryContainer", "onTertiaryContainer", "error", "onError", "errorContainer", "onErrorContainer", "surface", "onSurface", "surfaceDim", "surfaceBright", "surfaceContainerLowest", "surfaceContainerLow", "surfaceContainer", "surfaceContainerHigh", "surfaceContainerHighest", "onSurfaceVariant", "inverseSurface", "inverseOnSurface", "outline", "outlineVariant"})
+        for (const char* name : {"primary",
+                                 "onPrimary",
+                                 "primaryContainer",
+                                 "onPrimaryContainer",
+                                 "inversePrimary",
+                                 "secondary",
+                                 "onSecondary",
+                                 "secondaryContainer",
+                                 "onSecondaryContainer",
+                                 "tertiary",
+                                 "onTertiary",
+                                 "tertiaryContainer",
+                                 "onTertiaryContainer",
+                                 "error",
+                                 "onError",
+                                 "errorContainer",
+                                 "onErrorContainer",
+                                 "surface",
+                                 "onSurface",
+                                 "surfaceDim",
+                                 "surfaceBright",
+                                 "surfaceContainerLowest",
+                                 "surfaceContainerLow",
+                                 "surfaceContainer",
+                                 "surfaceContainerHigh",
+                                 "surfaceContainerHighest",
+                                 "onSurfaceVariant",
+                                 "inverseSurface",
+                                 "inverseOnSurface",
+                                 "outline",
+                                 "outlineVariant"})
             tabled.insert(QString::fromLatin1(name));
         const auto& meta = ColorScheme::staticMetaObject;
         for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {

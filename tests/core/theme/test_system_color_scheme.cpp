@@ -22,8 +22,8 @@ public:
 public slots:
     // The portal answers a variant holding the value as a variant.
     QDBusVariant Read(const QString& ns, const QString& key) {
-        if (ns != QLatin1String(SystemColorScheme::kNamespace) || key != QLatin1String(SystemColorScheme::kKey) ||
-            !scheme.isValid())
+        if (ns != QLatin1String(SystemColorScheme::kNamespace) ||
+            key != QLatin1String(SystemColorScheme::kKey) || !scheme.isValid())
             return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant())));
         return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
     }
@@ -37,8 +37,9 @@ class TestSystemColorScheme : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(m_bus.isConnected(), "needs a private session bus");
-        QVERIFY(m_bus.registerObject(SystemColorScheme::kPath, &m_portal, QDBusConnection::ExportAllSlots |
-                                                                            QDBusConnection::ExportAllSignals));
+        QVERIFY(m_bus.registerObject(
+            SystemColorScheme::kPath, &m_portal,
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     }
 
     void readsThePortalsAnswer_data() {

@@ -59,7 +59,8 @@ private slots:
         QCOMPARE(light.lerp(std::nullopt, 0.5), light);
         QCOMPARE(light.lerp(ChatTheme::dark(), 1.0), ChatTheme::dark());
         const auto mid = light.lerp(ChatTheme::dark(), 0.5);
-        QCOMPARE(mid.incomingBubble, QColor(0x8F, 0x96, 0x9D));  // (FF+1E)/2, (FF+2C)/2, (FF+3A)/2 rounded
+        QCOMPARE(mid.incomingBubble,
+                 QColor(0x8F, 0x96, 0x9D));  // (FF+1E)/2, (FF+2C)/2, (FF+3A)/2 rounded
     }
     void schemesDifferByBrightness() {
         const auto light = AppTheme::light().colors;
@@ -71,7 +72,8 @@ private slots:
     }
     void animatesToTheNewLook() {
         ThemeModeNotifier mode(nullptr, ThemeMode::Light);
-        ThemeController theme(&mode, nullptr, ThemeController::Settings{std::chrono::milliseconds(60)});
+        ThemeController theme(&mode, nullptr,
+                              ThemeController::Settings{std::chrono::milliseconds(60)});
         QVERIFY(!theme.dark());
         QSignalSpy colours(&theme, &ThemeController::colorsChanged);
         mode.set(ThemeMode::Dark);

@@ -39,11 +39,11 @@ private slots:
     void theOutlinedPinIsHollowInItsColour() {
         icon->setName(QStringLiteral("push_pin_outline"));
         QVERIFY(icon->available());
-        QTRY_COMPARE(pixel(24, 6), kRed);     // the head
-        QCOMPARE(pixel(24, 16), kWindow);     // inside the body: an outline, not a filled pin
-        QCOMPARE(pixel(18, 16), kRed);        // the body's side
-        QCOMPARE(pixel(24, 36), kRed);        // the needle
-        QCOMPARE(pixel(4, 36), kWindow);      // beside the needle
+        QTRY_COMPARE(pixel(24, 6), kRed);  // the head
+        QCOMPARE(pixel(24, 16), kWindow);  // inside the body: an outline, not a filled pin
+        QCOMPARE(pixel(18, 16), kRed);     // the body's side
+        QCOMPARE(pixel(24, 36), kRed);     // the needle
+        QCOMPARE(pixel(4, 36), kWindow);   // beside the needle
         icon->setColor(kBlue);
         QTRY_COMPARE(pixel(24, 6), kBlue);
     }

@@ -76,7 +76,8 @@ private slots:
         QTest::newRow("success") << false << false << false << "" << 1;
         QTest::newRow("failure") << true << false << false << "не вышло" << 0;
         QTest::newRow("dialog success keeps busy") << false << true << true << "" << 1;
-        QTest::newRow("dialog failure frees the button") << true << true << false << "не вышло" << 0;
+        QTest::newRow("dialog failure frees the button")
+            << true << true << false << "не вышло" << 0;
     }
     void theOutcomeIsWrittenOnce() {
         QFETCH(bool, fail);

@@ -26,7 +26,8 @@ private slots:
         m_engine = std::make_unique<QQmlEngine>();
         m_screens->install(*m_engine);  // the dialog draws with the screens' theme
         QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nItem { anchors.fill: parent }", QUrl("qrc:/update_host.qml"));
+        component.setData("import QtQuick\nItem { anchors.fill: parent }",
+                          QUrl("qrc:/update_host.qml"));
         m_root.reset(qobject_cast<QQuickItem*>(component.create()));
         QVERIFY2(m_root, qPrintable(component.errorString()));
         m_window = std::make_unique<QQuickWindow>();
@@ -45,7 +46,8 @@ private slots:
     void updateOpensTheDownloadAndCloses() {
         test::FakeUrlOpener opener;
         TransientMessages messages;
-        auto shown = showUpdateDialog(m_root.get(), available("https://x.example/setup.exe"), &opener, &messages);
+        auto shown = showUpdateDialog(m_root.get(), available("https://x.example/setup.exe"),
+                                      &opener, &messages);
         auto* button = test::requireItem(*m_window, "update_now");
         QVERIFY(button);
         QTRY_VERIFY(button->isEnabled());
@@ -60,7 +62,8 @@ private slots:
     void laterClosesWithoutOpening() {
         test::FakeUrlOpener opener;
         TransientMessages messages;
-        auto shown = showUpdateDialog(m_root.get(), available("https://x.example/setup.exe"), &opener, &messages);
+        auto shown = showUpdateDialog(m_root.get(), available("https://x.example/setup.exe"),
+                                      &opener, &messages);
         auto* later = test::requireItem(*m_window, "update_later");
         QVERIFY(later);
         test::clickItem(*later);

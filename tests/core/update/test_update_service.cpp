@@ -15,7 +15,6 @@
 
 using namespace veltro;
 
-
 namespace {
 
 QString describe(const UpdateStatus& status) {
@@ -45,28 +44,42 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("running");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("newer") << QByteArray("{\"windows\":{\"buildNumber\":42,\"url\":\"https://x.example/a\"}}")
-                               << "41" << "available 42";
-        QTest::newRow("same") << QByteArray("{\"windows\":{\"buildNumber\":41}}") << "41" << "up to date";
-        QTest::newRow("older") << QByteArray("{\"windows\":{\"buildNumber\":40}}") << "41" << "up to date";
-        QTest::newRow("fraction cut") << QByteArray("{\"windows\":{\"buildNumber\":12.9}}") << "12" << "up to date";
-        QTest::newRow("running build not a number") << QByteArray("{\"windows\":{\"buildNumber\":1}}") << "dev"
-                                                    << "available 1";
-        QTest::newRow("no build number") << QByteArray("{\"windows\":{}}") << "0" << "up to date";
-        QTest::newRow("no windows release") << QByteArray("{\"linux\":{\"buildNumber\":99},\"windows\":5}") << "1"
-                                            << "unsupported";
-        QTest::newRow("array") << QByteArray("[1,2]") << "1" << "error: bad manifest";
-        QTest::newRow("number") << QByteArray("7") << "1" << "error: bad manifest";
-        QTest::newRow("malformed") << QByteArray("{\"windows\":") << "1" << "error: malformed manifest";
-        QTest::newRow("latest not an object") << QByteArray("{\"latest\":\"1.2\",\"windows\":{\"buildNumber\":50}}")
-                                              << "1" << "error: latest is not an object";
-        QTest::newRow("build as text") << QByteArray("{\"windows\":{\"buildNumber\":\"50\"}}") << "1"
-                                       << "error: windows.buildNumber is not a number";
+        QTest::newRow("newer")
+            << QByteArray("{\"windows\":{\"buildNumber\":42,\"url\":\"https://x.example/a\"}}")
+            << "41"
+            << "available 42";
+        QTest::newRow("same") << QByteArray("{\"windows\":{\"buildNumber\":41}}") << "41"
+                              << "up to date";
+        QTest::newRow("older") << QByteArray("{\"windows\":{\"buildNumber\":40}}") << "41"
+                               << "up to date";
+        QTest::newRow("fraction cut") << QByteArray("{\"windows\":{\"buildNumber\":12.9}}") << "12"
+                                      << "up to date";
+        QTest::newRow("running build not a number")
+            << QByteArray("{\"windows\":{\"buildNumber\":1}}") << "dev"
+            << "available 1";
+        QTest::newRow("no build number") << QByteArray("{\"windows\":{}}") << "0"
+                                         << "up to date";
+        QTest::newRow("no windows release")
+            << QByteArray("{\"linux\":{\"buildNumber\":99},\"windows\":5}") << "1"
+            << "unsupported";
+        QTest::newRow("array") << QByteArray("[1,2]") << "1"
+                               << "error: bad manifest";
+        QTest::newRow("number") << QByteArray("7") << "1"
+                                << "error: bad manifest";
+        QTest::newRow("malformed") << QByteArray("{\"windows\":") << "1"
+                                   << "error: malformed manifest";
+        QTest::newRow("latest not an object")
+            << QByteArray("{\"latest\":\"1.2\",\"windows\":{\"buildNumber\":50}}") << "1"
+            << "error: latest is not an object";
+        QTest::newRow("build as text")
+            << QByteArray("{\"windows\":{\"buildNumber\":\"50\"}}") << "1"
+            << "error: windows.buildNumber is not a number";
         QTest::newRow("min supported as text")
             << QByteArray("{\"windows\":{\"buildNumber\":50,\"minSupportedBuild\":\"3\"}}") << "1"
             << "error: windows.minSupportedBuild is not a number";
         QTest::newRow("min supported as number")
-            << QByteArray("{\"windows\":{\"buildNumber\":50,\"minSupportedBuild\":60}}") << "1" << "available 50";
+            << QByteArray("{\"windows\":{\"buildNumber\":50,\"minSupportedBuild\":60}}") << "1"
+            << "available 50";
     }
     void comparesTheReleaseWithTheRunningBuild() {
         QFETCH(QByteArray, body);
@@ -80,8 +93,10 @@ private slots:
     }
 
     void availableCarriesTheManifest() {
-        m_body = "{\"latest\":{\"version\":\"2.0.1\",\"notes\":\"Исправления\"},"
-                 "\"windows\":{\"buildNumber\":30,\"url\":\"https://x.example/setup.exe\",\"sha256\":\"ab\"}}";
+        m_body =
+            "{\"latest\":{\"version\":\"2.0.1\",\"notes\":\"Исправления\"},"
+            "\"windows\":{\"buildNumber\":30,\"url\":\"https://x.example/"
+            "setup.exe\",\"sha256\":\"ab\"}}";
         const auto status = check("29");
         const auto* available = std::get_if<UpdateAvailable>(&status);
         QVERIFY(available);
@@ -98,7 +113,8 @@ private slots:
 
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/downloads/version.json").arg(closed.serverPort()));
+        const QUrl nowhere(
+            QStringLiteral("http://127.0.0.1:%1/downloads/version.json").arg(closed.serverPort()));
         closed.close();
         QNetworkAccessManager http;
         test::FakeVersionInfo version;
@@ -109,11 +125,14 @@ private slots:
     void manifestAddressIsOnTheApiOrigin_data() {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("manifest");
-        QTest::newRow("origin with port") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080/downloads/version.json";
+        QTest::newRow("origin with port") << "http://127.0.0.1:8080"
+                                          << "http://127.0.0.1:8080/downloads/version.json";
         QTest::newRow("path and query dropped") << "https://api.x.example/api/v1?a=1"
                                                 << "https://api.x.example/downloads/version.json";
-        QTest::newRow("no host") << "relative/path" << "https://api.veltro.example/downloads/version.json";
-        QTest::newRow("empty") << "" << "https://api.veltro.example/downloads/version.json";
+        QTest::newRow("no host") << "relative/path"
+                                 << "https://api.veltro.example/downloads/version.json";
+        QTest::newRow("empty") << ""
+                               << "https://api.veltro.example/downloads/version.json";
     }
     void manifestAddressIsOnTheApiOrigin() {
         QFETCH(QString, base);
@@ -124,10 +143,13 @@ private slots:
     void onlyWebAddressesAreOpened() {
         test::FakeUrlOpener opener;
         QVERIFY(!performUpdate(&opener, PlatformRelease{5, std::nullopt}));
-        QVERIFY(performUpdate(&opener, PlatformRelease{5, QStringLiteral("https://x.example/a.exe")}));
+        QVERIFY(
+            performUpdate(&opener, PlatformRelease{5, QStringLiteral("https://x.example/a.exe")}));
         QCOMPARE(opener.opened, QList<QUrl>{QUrl("https://x.example/a.exe")});
-        for (const char* url : {"file:///etc/passwd", "smb://host/share/a.exe", "javascript:alert(1)", "x"})
-            QVERIFY_THROWS_EXCEPTION(std::exception, performUpdate(&opener, PlatformRelease{5, QString(url)}));
+        for (const char* url :
+             {"file:///etc/passwd", "smb://host/share/a.exe", "javascript:alert(1)", "x"})
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     performUpdate(&opener, PlatformRelease{5, QString(url)}));
         QCOMPARE(opener.opened.size(), 1);
     }
 
@@ -173,8 +195,9 @@ private:
         QNetworkAccessManager http;
         test::FakeVersionInfo version;
         version.build = runningBuild;
-        UpdateService service(http, resolveManifestUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port))),
-                              version);
+        UpdateService service(
+            http, resolveManifestUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port))),
+            version);
         return test::awaitTask(service.check());
     }
 

@@ -1,8 +1,8 @@
 // WsClient against a scripted WebSocket server: frames written, reply routing, dropped frames,
 // failure texts of the requests, heartbeat.
 #include "await_task.h"
-#include "scripted_ws_server.h"
 #include "core/ws/ws_client.h"
+#include "scripted_ws_server.h"
 #include "ws_client_inputs.h"
 
 #include <QJsonArray>
@@ -107,10 +107,15 @@ private slots:
         QTest::addColumn<QString>("renewed");
         QTest::addColumn<QString>("offeredNext");
         QTest::addColumn<int>("waitBeforeNext");
-        QTest::newRow("refused, socket kept open") << "refuse" << "tok-1" << "tok-2" << 0;
-        QTest::newRow("refused, socket closed with it")
-            << "refuse and close" << "tok-1" << "tok-2" << 0;
-        QTest::newRow("no reply") << "none" << "" << "tok-1" << 10;
+        QTest::newRow("refused, socket kept open") << "refuse"
+                                                   << "tok-1"
+                                                   << "tok-2" << 0;
+        QTest::newRow("refused, socket closed with it") << "refuse and close"
+                                                        << "tok-1"
+                                                        << "tok-2" << 0;
+        QTest::newRow("no reply") << "none"
+                                  << ""
+                                  << "tok-1" << 10;
     }
     void refusedTokenIsRenewedAtTheNextAttempt() {
         QFETCH(QString, answer);

@@ -31,8 +31,9 @@ public:
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
                 connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                     socket->readAll();
-                    socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
-                                  "Connection: close\r\n\r\n");
+                    socket->write(
+                        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                        "Connection: close\r\n\r\n");
                     socket->disconnectFromHost();
                 });
             }
@@ -40,9 +41,7 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
-    QUrl apiBase() const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port()));
-    }
+    QUrl apiBase() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port())); }
     void stop() { m_server.close(); }
 
     int connections = 0;  // every TCP connection: attempts and probes
@@ -70,7 +69,9 @@ struct Timeline {
         for (qsizetype i = 0; i < attempts.size(); ++i) {
             all << QStringLiteral("attempt at %1").arg(attempts.at(i));
             if (i < waits.size()) {
-                all << QStringLiteral("wait %1 at %2").arg(waits.at(i).second).arg(waits.at(i).first);
+                all << QStringLiteral("wait %1 at %2")
+                           .arg(waits.at(i).second)
+                           .arg(waits.at(i).first);
             }
         }
         return all.join(QStringLiteral(", "));

@@ -34,8 +34,9 @@ class TestWsSignInRenewal : public QObject {
             options.databasePath = dir.filePath(QStringLiteral("server.sqlite"));
             startServer();
             options.port = server->port();
-            account = server->createAccount(QStringLiteral("ann@example.org"), QStringLiteral("ann"),
-                                            QStringLiteral("secret-pass-1"), QStringLiteral("Ann"));
+            account =
+                server->createAccount(QStringLiteral("ann@example.org"), QStringLiteral("ann"),
+                                      QStringLiteral("secret-pass-1"), QStringLiteral("Ann"));
             awaitTask(tokens->writeTokens(account.accessToken, account.refreshToken));
             api = std::make_shared<ApiClient>(tokens, ApiClientSettings{server->origin()});
             // As the authentication controller does: the expired session's tokens are dropped.

@@ -8,18 +8,28 @@ using namespace veltro;
 
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
+Json parse(const char* text) {
+    return Json::parse(text);
+}
 
 // Reads `json` as the record named `kind`; throws what the reader throws.
 void read(const QString& kind, const Json& json) {
-    if (kind == QLatin1String("stats")) (void)AdminStats::fromJson(json);
-    else if (kind == QLatin1String("user")) (void)AdminUser::fromJson(json);
-    else if (kind == QLatin1String("users")) (void)AdminUserList::fromJson(json);
-    else if (kind == QLatin1String("chat")) (void)AdminChat::fromJson(json);
-    else if (kind == QLatin1String("chats")) (void)AdminChatList::fromJson(json);
-    else if (kind == QLatin1String("member")) (void)AdminChatMember::fromJson(json);
-    else if (kind == QLatin1String("report")) (void)AdminReport::fromJson(json);
-    else QFAIL("unknown record");
+    if (kind == QLatin1String("stats"))
+        (void)AdminStats::fromJson(json);
+    else if (kind == QLatin1String("user"))
+        (void)AdminUser::fromJson(json);
+    else if (kind == QLatin1String("users"))
+        (void)AdminUserList::fromJson(json);
+    else if (kind == QLatin1String("chat"))
+        (void)AdminChat::fromJson(json);
+    else if (kind == QLatin1String("chats"))
+        (void)AdminChatList::fromJson(json);
+    else if (kind == QLatin1String("member"))
+        (void)AdminChatMember::fromJson(json);
+    else if (kind == QLatin1String("report"))
+        (void)AdminReport::fromJson(json);
+    else
+        QFAIL("unknown record");
 }
 
 }  // namespace
@@ -29,10 +39,10 @@ class TestAdminReaders : public QObject {
 
 private slots:
     void statsReadEveryCount() {
-        const AdminStats s = AdminStats::fromJson(parse(
-            R"({"usersTotal":12,"onlineNow":3,"newUsers24h":1,"newUsers7d":4,)"
-            R"("chatsByType":{"dialog":5,"group":2,"channel":null},"messagesTotal":900,)"
-            R"("storageBytes":5000000000})"));
+        const AdminStats s = AdminStats::fromJson(
+            parse(R"({"usersTotal":12,"onlineNow":3,"newUsers24h":1,"newUsers7d":4,)"
+                  R"("chatsByType":{"dialog":5,"group":2,"channel":null},"messagesTotal":900,)"
+                  R"("storageBytes":5000000000})"));
         QCOMPARE(s.usersTotal, 12);
         QCOMPARE(s.onlineNow, 3);
         QCOMPARE(s.newUsers24h, 1);
@@ -74,8 +84,10 @@ private slots:
         QTest::newRow("null") << QByteArray(R"({"createdAt":null})") << false;
         QTest::newRow("empty text") << QByteArray(R"({"createdAt":""})") << false;
         QTest::newRow("a number") << QByteArray(R"({"createdAt":1714559400000})") << false;
-        QTest::newRow("with an offset") << QByteArray(R"({"createdAt":"2024-05-01T13:30:00+03:00"})") << true;
-        QTest::newRow("without a zone") << QByteArray(R"({"createdAt":"2024-05-01T10:30:00"})") << true;
+        QTest::newRow("with an offset")
+            << QByteArray(R"({"createdAt":"2024-05-01T13:30:00+03:00"})") << true;
+        QTest::newRow("without a zone")
+            << QByteArray(R"({"createdAt":"2024-05-01T10:30:00"})") << true;
     }
     void datesOfEveryShape() {
         QFETCH(QByteArray, json);
@@ -95,10 +107,10 @@ private slots:
     }
 
     void chatAndMembersReadEveryField() {
-        const AdminChat chat = AdminChat::fromJson(parse(
-            R"({"id":3,"type":"group","membersCount":2,"messagesCount":40,"title":"Team",)"
-            R"("username":null,"createdAt":"2024-05-01T10:30:00Z","members":[)"
-            R"({"id":1,"username":"ann","name":"Анна","role":"owner"},{"id":"2"}]})"));
+        const AdminChat chat = AdminChat::fromJson(
+            parse(R"({"id":3,"type":"group","membersCount":2,"messagesCount":40,"title":"Team",)"
+                  R"("username":null,"createdAt":"2024-05-01T10:30:00Z","members":[)"
+                  R"({"id":1,"username":"ann","name":"Анна","role":"owner"},{"id":"2"}]})"));
         QCOMPARE(chat.id, QStringLiteral("3"));
         QCOMPARE(chat.type, QStringLiteral("group"));
         QCOMPARE(chat.membersCount, 2);
@@ -111,18 +123,19 @@ private slots:
         QCOMPARE(chat.members[1].role, QStringLiteral("member"));
         QVERIFY(chat.members[1].name.isEmpty());
 
-        const AdminChatList list = AdminChatList::fromJson(parse(R"({"total":1,"chats":[{"id":"9"}]})"));
+        const AdminChatList list =
+            AdminChatList::fromJson(parse(R"({"total":1,"chats":[{"id":"9"}]})"));
         QCOMPARE(list.chats.size(), 1);
         QVERIFY(AdminChatList::fromJson(parse(R"({})")).chats.isEmpty());
         QVERIFY(AdminUserList::fromJson(parse(R"({"users":null})")).users.isEmpty());
     }
 
     void reportReadsEveryField() {
-        const AdminReport r = AdminReport::fromJson(parse(
-            R"({"id":5,"targetType":"message","reason":"spam","reporterId":2,)"
-            R"("reporterUsername":"bob","targetUserId":null,"targetMessageId":77,)"
-            R"("messageText":"buy now","comment":"ads","createdAt":"2024-05-01T10:30:00Z",)"
-            R"("status":"open","resolvedAt":null})"));
+        const AdminReport r = AdminReport::fromJson(
+            parse(R"({"id":5,"targetType":"message","reason":"spam","reporterId":2,)"
+                  R"("reporterUsername":"bob","targetUserId":null,"targetMessageId":77,)"
+                  R"("messageText":"buy now","comment":"ads","createdAt":"2024-05-01T10:30:00Z",)"
+                  R"("status":"open","resolvedAt":null})"));
         QCOMPARE(r.id, QStringLiteral("5"));
         QCOMPARE(r.targetType, QStringLiteral("message"));
         QCOMPARE(r.reporterId, std::optional<QString>(QStringLiteral("2")));
@@ -137,12 +150,18 @@ private slots:
     void reasonLabels_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("label");
-        QTest::newRow("spam") << "spam" << "Спам";
-        QTest::newRow("abuse") << "abuse" << "Оскорбления и абьюз";
-        QTest::newRow("csam, the panel's own label") << "csam" << "Несовершеннолетние";
-        QTest::newRow("violence") << "violence" << "Насилие и угрозы";
-        QTest::newRow("other") << "other" << "Другое";
-        QTest::newRow("unknown code as it is") << "scam" << "scam";
+        QTest::newRow("spam") << "spam"
+                              << "Спам";
+        QTest::newRow("abuse") << "abuse"
+                               << "Оскорбления и абьюз";
+        QTest::newRow("csam, the panel's own label") << "csam"
+                                                     << "Несовершеннолетние";
+        QTest::newRow("violence") << "violence"
+                                  << "Насилие и угрозы";
+        QTest::newRow("other") << "other"
+                               << "Другое";
+        QTest::newRow("unknown code as it is") << "scam"
+                                               << "scam";
     }
     void reasonLabels() {
         QFETCH(QString, code);
@@ -168,13 +187,15 @@ private slots:
         row("user: chatCount as text", "user", R"({"id":"1","chatCount":"3"})");
         row("user: chatCount real", "user", R"({"id":"1","chatCount":3.0})");
         row("user: malformed createdAt", "user", R"({"id":"1","createdAt":"yesterday"})");
-        row("user: malformed lastSeenAt", "user", R"({"id":"1","lastSeenAt":"2024-13-01T00:00:00Z"})");
+        row("user: malformed lastSeenAt", "user",
+            R"({"id":"1","lastSeenAt":"2024-13-01T00:00:00Z"})");
         row("user: bio not a text", "user", R"({"id":"1","bio":42})");
         row("user: messageCount real", "user", R"({"id":"1","messageCount":1.5})");
         row("users: total real", "users", R"({"users":[],"total":1.5})");
         row("users: users not an array", "users", R"({"users":{}})");
         row("users: an element not an object", "users", R"({"users":["u1"]})");
-        row("users: a bad element", "users", R"({"users":[{"id":"1"},{"id":"2","chatCount":"x"}]})");
+        row("users: a bad element", "users",
+            R"({"users":[{"id":"1"},{"id":"2","chatCount":"x"}]})");
         row("chat: membersCount text", "chat", R"({"id":"1","membersCount":"2"})");
         row("chat: messagesCount real", "chat", R"({"id":"1","messagesCount":2.5})");
         row("chat: title a number", "chat", R"({"id":"1","title":7})");
@@ -188,7 +209,8 @@ private slots:
         row("report: messageText a number", "report", R"({"id":"1","messageText":1})");
         row("report: comment an object", "report", R"({"id":"1","comment":{}})");
         row("report: malformed createdAt", "report", R"({"id":"1","createdAt":"x"})");
-        row("report: malformed resolvedAt", "report", R"({"id":"1","resolvedAt":"2024-02-30T00:00:00Z"})");
+        row("report: malformed resolvedAt", "report",
+            R"({"id":"1","resolvedAt":"2024-02-30T00:00:00Z"})");
     }
     void wrongTypesFail() {
         QFETCH(QString, kind);

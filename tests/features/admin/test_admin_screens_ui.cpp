@@ -3,8 +3,8 @@
 // dialog and its deletion question, the members dialog, the chat deletion question, a report
 // resolved from its card and the broadcast's question; screenshots of each.
 #include "chat_screens_fixture.h"
-#include "core/theme/app_fonts.h"
 #include "core/router/app_router.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/theme_mode_provider.h"
 #include "features/chats/data/chats_api.h"
 #include "features/moderation/moderation_api.h"
@@ -26,10 +26,12 @@ class TestAdminScreensUi : public QObject {
     QString tag;
 
     bool gone(const QString& key) {
-        return QTest::qWaitFor([&] {
-            QQuickItem* item = findItem(ui->window(), key);
-            return !item || !item->isVisible();
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem* item = findItem(ui->window(), key);
+                return !item || !item->isVisible();
+            },
+            5000);
     }
     QString textOf(const QString& key) {
         QQuickItem* item = ui->waitItem(key);
@@ -41,7 +43,9 @@ class TestAdminScreensUi : public QObject {
         QVERIFY2(table, qPrintable(tableKey));
         table->setProperty("contentX", table->property("contentWidth").toReal() - table->width());
     }
-    void shoot(const QString& name) { ui->shoot(QStringLiteral("admin_") + name + QLatin1Char('_') + tag); }
+    void shoot(const QString& name) {
+        ui->shoot(QStringLiteral("admin_") + name + QLatin1Char('_') + tag);
+    }
 
     // `prepare` runs once the server is up, before the panel is made.
     void showPanel(const std::function<void()>& prepare = {}) {
@@ -50,8 +54,9 @@ class TestAdminScreensUi : public QObject {
         tag = QString::fromLatin1(QTest::currentDataTag());
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
-        vera = fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
-                                        QStringLiteral("secret-pass"), QStringLiteral("Вера Петрова"));
+        vera =
+            fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Вера Петрова"));
         fx->screens->themeMode().set(ThemeMode(theme));
         if (prepare) prepare();
         ui = std::make_unique<RootScreenWindow>();
@@ -86,7 +91,8 @@ private slots:
         // The deletion question: "no" leaves the user's dialog open, "yes" closes it and deletes.
         scrollToActions(QStringLiteral("admin_users_table"));
         ui->click(QStringLiteral("admin_user_more_") + vera.id);
-        QCOMPARE(textOf(QStringLiteral("admin_user_dialog_title")), QStringLiteral("Вера Петрова  ·  @vera"));
+        QCOMPARE(textOf(QStringLiteral("admin_user_dialog_title")),
+                 QStringLiteral("Вера Петрова  ·  @vera"));
         shoot(QStringLiteral("user_dialog"));
         ui->click(QStringLiteral("admin_user_delete"));
         QVERIFY(ui->waitItem(QStringLiteral("admin_user_delete_confirm")));
@@ -115,7 +121,8 @@ private slots:
     void chatsAndMembers() {
         showPanel();
         if (QTest::currentTestFailed()) return;
-        const Chat group = awaitTask(ChatsApi(fx->client).createGroup({vera.id}, QStringLiteral("Клуб")));
+        const Chat group =
+            awaitTask(ChatsApi(fx->client).createGroup({vera.id}, QStringLiteral("Клуб")));
         ui->click(QStringLiteral("admin_section_2"));
         QVERIFY(ui->waitItem(QStringLiteral("admin_chat_") + group.id));
         QCOMPARE(textOf(QStringLiteral("admin_chat_name_") + group.id), QStringLiteral("Клуб"));
@@ -145,10 +152,10 @@ private slots:
         if (QTest::currentTestFailed()) return;
         ModerationApi moderation(fx->client);
         awaitTask(moderation.report(QStringLiteral("user"), QStringLiteral("spam"),
-                                    QStringLiteral("Рассылает рекламу в личку"), vera.id, std::nullopt,
-                                    std::nullopt));
-        awaitTask(moderation.report(QStringLiteral("user"), QStringLiteral("violence"), std::nullopt,
-                                    vera.id, std::nullopt, std::nullopt));
+                                    QStringLiteral("Рассылает рекламу в личку"), vera.id,
+                                    std::nullopt, std::nullopt));
+        awaitTask(moderation.report(QStringLiteral("user"), QStringLiteral("violence"),
+                                    std::nullopt, vera.id, std::nullopt, std::nullopt));
         ui->click(QStringLiteral("admin_section_3"));
         QVERIFY(ui->waitItem(QStringLiteral("report_ban_2")));
         shoot(QStringLiteral("reports"));
@@ -161,7 +168,8 @@ private slots:
 
         ui->click(QStringLiteral("admin_section_4"));
         QVERIFY(gone(QStringLiteral("admin_refresh")));
-        ui->typeInto(QStringLiteral("admin_broadcast_text_input"), QStringLiteral("Завтра обновление"));
+        ui->typeInto(QStringLiteral("admin_broadcast_text_input"),
+                     QStringLiteral("Завтра обновление"));
         shoot(QStringLiteral("broadcast"));
         ui->click(QStringLiteral("admin_broadcast_send"));
         QVERIFY(ui->waitItem(QStringLiteral("admin_broadcast_confirm")));
@@ -169,7 +177,9 @@ private slots:
         ui->click(QStringLiteral("admin_broadcast_confirm"));
         QTRY_COMPARE(fx->lastMessage(), QStringLiteral("Доставлено: 3"));
         QTRY_COMPARE(findItem(ui->window(), QStringLiteral("admin_broadcast_text_input"))
-                         ->property("text").toString(), QString());
+                         ->property("text")
+                         .toString(),
+                     QString());
     }
 
     // A failed load shows its text and the retry loads again.
@@ -184,7 +194,8 @@ private slots:
         QVERIFY(fx->startDemo());
         fx->screens->themeMode().set(ThemeMode(theme));
         ui = std::make_unique<RootScreenWindow>();
-        ui->show([this](QQmlEngine& engine) { fx->install(engine); }, wide ? QSize(1200, 800) : QSize(420, 800));
+        ui->show([this](QQmlEngine& engine) { fx->install(engine); },
+                 wide ? QSize(1200, 800) : QSize(420, 800));
         fx->screens->router().go(QStringLiteral("/chats"));
         fx->screens->router().push(QStringLiteral("/settings"));
         QVERIFY(ui->waitItem(QStringLiteral("settings_admin")));
@@ -206,11 +217,13 @@ private slots:
     }
     void failedSection() {
         showPanel([this] {
-            fx->server.faults().failNext(QStringLiteral("/admin/stats"), 1, 500, QStringLiteral("boom"));
+            fx->server.faults().failNext(QStringLiteral("/admin/stats"), 1, 500,
+                                         QStringLiteral("boom"));
         });
         if (QTest::currentTestFailed()) return;
         QVERIFY(ui->waitItem(QStringLiteral("admin_retry")));
-        QVERIFY(textOf(QStringLiteral("admin_error_text")).startsWith(QStringLiteral("ApiException(boom): ")));
+        QVERIFY(textOf(QStringLiteral("admin_error_text"))
+                    .startsWith(QStringLiteral("ApiException(boom): ")));
         shoot(QStringLiteral("dashboard_failed"));
         ui->click(QStringLiteral("admin_retry"));
         QVERIFY(ui->waitItem(QStringLiteral("admin_card_8")));

@@ -43,7 +43,8 @@ struct Session {
         QUrl base = server.origin();
         base.setPath(QStringLiteral("/api/v1"));
         ws = std::make_unique<WsClient>(
-            base, [accessToken]() -> QCoro::Task<std::optional<QString>> { co_return accessToken; });
+            base,
+            [accessToken]() -> QCoro::Task<std::optional<QString>> { co_return accessToken; });
         ws->start();
     }
     ~Session() { ws->dispose(); }
@@ -84,8 +85,9 @@ class TestAdminServer : public QObject {
     std::unique_ptr<Session> bob;
 
     std::unique_ptr<Session> account(const QString& username, const QString& name) {
-        const server::TestAccount made = server->createAccount(
-            username + QStringLiteral("@example.org"), username, QStringLiteral("secret-pass-1"), name);
+        const server::TestAccount made =
+            server->createAccount(username + QStringLiteral("@example.org"), username,
+                                  QStringLiteral("secret-pass-1"), name);
         return std::make_unique<Session>(*server, made.accessToken, made.refreshToken, made.id);
     }
 
@@ -119,17 +121,22 @@ private slots:
         row("stats", [](AdminApi& a, const QString&) { awaitTask(a.stats()); });
         row("users", [](AdminApi& a, const QString&) { awaitTask(a.users(QString())); });
         row("chats", [](AdminApi& a, const QString&) { awaitTask(a.chats(QStringLiteral("x"))); });
-        row("chat detail", [](AdminApi& a, const QString&) { awaitTask(a.chatDetail(QStringLiteral("1"))); });
-        row("chat deletion", [](AdminApi& a, const QString&) { awaitTask(a.deleteChat(QStringLiteral("1"))); });
+        row("chat detail",
+            [](AdminApi& a, const QString&) { awaitTask(a.chatDetail(QStringLiteral("1"))); });
+        row("chat deletion",
+            [](AdminApi& a, const QString&) { awaitTask(a.deleteChat(QStringLiteral("1"))); });
         row("reports", [](AdminApi& a, const QString&) { awaitTask(a.reports()); });
         row("resolution", [](AdminApi& a, const QString&) {
             awaitTask(a.resolveReport(QStringLiteral("1"), QStringLiteral("dismiss")));
         });
-        row("user deletion", [](AdminApi& a, const QString& other) { awaitTask(a.deleteUser(other)); });
-        row("rights", [](AdminApi& a, const QString& other) { awaitTask(a.setAdmin(other, true)); });
+        row("user deletion",
+            [](AdminApi& a, const QString& other) { awaitTask(a.deleteUser(other)); });
+        row("rights",
+            [](AdminApi& a, const QString& other) { awaitTask(a.setAdmin(other, true)); });
         row("ban", [](AdminApi& a, const QString& other) { awaitTask(a.ban(other)); });
         row("unban", [](AdminApi& a, const QString& other) { awaitTask(a.unban(other)); });
-        row("broadcast", [](AdminApi& a, const QString&) { awaitTask(a.broadcast(QStringLiteral("x"))); });
+        row("broadcast",
+            [](AdminApi& a, const QString&) { awaitTask(a.broadcast(QStringLiteral("x"))); });
     }
     void routesRefuseNonAdministrators() {
         QFETCH(AdminCall, call);
@@ -161,7 +168,8 @@ private slots:
         start();
         const auto ids = [&](const QString& query) {
             QStringList found;
-            for (const AdminUser& user : awaitTask(root->admin->users(query)).users) found << user.id;
+            for (const AdminUser& user : awaitTask(root->admin->users(query)).users)
+                found << user.id;
             return found;
         };
         QCOMPARE(ids(QStringLiteral("Анна")), QStringList{ann->userId});
@@ -170,16 +178,19 @@ private slots:
         QCOMPARE(ids(QStringLiteral("%")), QStringList());  // taken literally
         QCOMPARE(ids(QString()).size(), 4);
 
-        const QList<AdminChat> teams = awaitTask(root->admin->chats(QStringLiteral("Команда"))).chats;
+        const QList<AdminChat> teams =
+            awaitTask(root->admin->chats(QStringLiteral("Команда"))).chats;
         QCOMPARE(teams.size(), 1);
-        const QList<AdminChat> channels = awaitTask(root->admin->chats(QStringLiteral("veltro_news"))).chats;
+        const QList<AdminChat> channels =
+            awaitTask(root->admin->chats(QStringLiteral("veltro_news"))).chats;
         QCOMPARE(channels.size(), 1);
         QCOMPARE(channels.first().type, QStringLiteral("channel"));
     }
 
     void chatDetailAndDeletion() {
         start();
-        const Chat group = awaitTask(ann->chats->createGroup({bob->userId}, QStringLiteral("Клуб")));
+        const Chat group =
+            awaitTask(ann->chats->createGroup({bob->userId}, QStringLiteral("Клуб")));
         const AdminChat detail = awaitTask(root->admin->chatDetail(group.id));
         QCOMPARE(detail.title, std::optional<QString>(QStringLiteral("Клуб")));
         QCOMPARE(detail.membersCount, 2);
@@ -189,22 +200,26 @@ private slots:
         QCOMPARE(detail.members[1].role, QStringLiteral("member"));
 
         awaitTask(root->admin->deleteChat(group.id));
-        QCOMPARE(errorCode([&] { awaitTask(root->admin->chatDetail(group.id)); }), QStringLiteral("not_found"));
-        QCOMPARE(errorCode([&] { awaitTask(ann->chats->messagesAfter(group.id, 0)); }), QStringLiteral("not_found"));
+        QCOMPARE(errorCode([&] { awaitTask(root->admin->chatDetail(group.id)); }),
+                 QStringLiteral("not_found"));
+        QCOMPARE(errorCode([&] { awaitTask(ann->chats->messagesAfter(group.id, 0)); }),
+                 QStringLiteral("not_found"));
     }
 
     // A message report shows the text; deleting the content deletes the message, and banning
     // too bans its sender, who can then no longer write.
     void reportResolutions() {
         start();
-        const Chat group = awaitTask(ann->chats->createGroup({bob->userId}, QStringLiteral("Клуб")));
+        const Chat group =
+            awaitTask(ann->chats->createGroup({bob->userId}, QStringLiteral("Клуб")));
         QCOMPARE(bob->sendRefusal(group.id), QString());
         const QList<Message> history = awaitTask(ann->chats->messagesAfter(group.id, 0));
         const QString messageId = history.last().serverId.value();
-        awaitTask(ann->moderation->report(QStringLiteral("message"), QStringLiteral("spam"), std::nullopt,
-                                          std::nullopt, std::nullopt, messageId));
+        awaitTask(ann->moderation->report(QStringLiteral("message"), QStringLiteral("spam"),
+                                          std::nullopt, std::nullopt, std::nullopt, messageId));
         awaitTask(ann->moderation->report(QStringLiteral("user"), QStringLiteral("abuse"),
-                                          QStringLiteral("грубит"), bob->userId, std::nullopt, std::nullopt));
+                                          QStringLiteral("грубит"), bob->userId, std::nullopt,
+                                          std::nullopt));
 
         QList<AdminReport> open = awaitTask(root->admin->reports());
         QCOMPARE(open.size(), 2);
@@ -217,7 +232,9 @@ private slots:
         awaitTask(root->admin->resolveReport(open[1].id, QStringLiteral("dismiss")));
         awaitTask(root->admin->resolveReport(open[0].id, QStringLiteral("delete_and_ban")));
         QCOMPARE(awaitTask(root->admin->reports()).size(), 0);
-        QCOMPARE(errorCode([&] { awaitTask(root->admin->resolveReport(open[0].id, QStringLiteral("dismiss"))); }),
+        QCOMPARE(errorCode([&] {
+                     awaitTask(root->admin->resolveReport(open[0].id, QStringLiteral("dismiss")));
+                 }),
                  QStringLiteral("not_found"));
         const QList<Message> after = awaitTask(ann->chats->messagesAfter(group.id, 0));
         QVERIFY(after.last().deletedAt.has_value());
@@ -231,10 +248,11 @@ private slots:
     void blockedUserCannotWriteToTheBlocker() {
         start();
         const Chat dialog = awaitTask(ann->chats->createDialog(bob->userId));
-        const Chat group = awaitTask(ann->chats->createGroup({bob->userId}, QStringLiteral("Клуб")));
+        const Chat group =
+            awaitTask(ann->chats->createGroup({bob->userId}, QStringLiteral("Клуб")));
         awaitTask(ann->moderation->block(bob->userId));
         QCOMPARE(bob->sendRefusal(dialog.id), QStringLiteral("blocked"));
-        QCOMPARE(bob->sendRefusal(group.id), QString());  // a group is not theirs alone
+        QCOMPARE(bob->sendRefusal(group.id), QString());   // a group is not theirs alone
         QCOMPARE(ann->sendRefusal(dialog.id), QString());  // the blocker still may write
 
         awaitTask(ann->moderation->unblock(bob->userId));
@@ -253,7 +271,8 @@ private slots:
         QCOMPARE(fromService, 4);  // one dialog each, used again
         const AdminUserList service = awaitTask(root->admin->users(QStringLiteral("veltro")));
         bool found = false;
-        for (const AdminUser& user : service.users) found = found || user.username == QLatin1String("veltro");
+        for (const AdminUser& user : service.users)
+            found = found || user.username == QLatin1String("veltro");
         QVERIFY(found);
         QCOMPARE(errorCode([&] { awaitTask(root->admin->broadcast(QStringLiteral("   "))); }),
                  QStringLiteral("validation_error"));

@@ -56,8 +56,9 @@ private slots:
     void init() {
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
-        vera = fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
-                                        QStringLiteral("secret-pass"), QStringLiteral("Вера \"В\""));
+        vera =
+            fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Вера \"В\""));
     }
     void cleanup() { fx.reset(); }
 
@@ -66,11 +67,16 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("refresh");
-        QTest::newRow("dashboard") << 0 << "Дашборд" << "Админка · Дашборд" << true;
-        QTest::newRow("users") << 1 << "Люди" << "Админка · Пользователи" << true;
-        QTest::newRow("chats") << 2 << "Чаты" << "Админка · Чаты" << true;
-        QTest::newRow("reports") << 3 << "Жалобы" << "Админка · Жалобы" << true;
-        QTest::newRow("broadcast has no refresh") << 4 << "Рассылка" << "Админка · Рассылка" << false;
+        QTest::newRow("dashboard") << 0 << "Дашборд"
+                                   << "Админка · Дашборд" << true;
+        QTest::newRow("users") << 1 << "Люди"
+                               << "Админка · Пользователи" << true;
+        QTest::newRow("chats") << 2 << "Чаты"
+                               << "Админка · Чаты" << true;
+        QTest::newRow("reports") << 3 << "Жалобы"
+                                 << "Админка · Жалобы" << true;
+        QTest::newRow("broadcast has no refresh") << 4 << "Рассылка"
+                                                  << "Админка · Рассылка" << false;
     }
     void shellSections() {
         QFETCH(int, index);
@@ -81,7 +87,8 @@ private slots:
         QCOMPARE(shell.index(), 0);
         shell.setIndex(index);
         QCOMPARE(shell.index(), index);
-        QCOMPARE(shell.sections().at(index).toMap().value(QStringLiteral("label")).toString(), label);
+        QCOMPARE(shell.sections().at(index).toMap().value(QStringLiteral("label")).toString(),
+                 label);
         QCOMPARE(shell.title(), title);
         QCOMPARE(shell.canRefresh(), refresh);
         shell.setIndex(5);
@@ -95,7 +102,8 @@ private slots:
         auto users = admin().users();
         auto chats = admin().chats();
         auto reports = admin().reports();
-        QTRY_VERIFY(stats->hasValue() && users->hasValue() && chats->hasValue() && reports->hasValue());
+        QTRY_VERIFY(stats->hasValue() && users->hasValue() && chats->hasValue() &&
+                    reports->hasValue());
         QSignalSpy statsChanged(stats.get(), &AsyncState::changed);
         QSignalSpy usersChanged(users.get(), &AsyncState::changed);
         QSignalSpy chatsChanged(chats.get(), &AsyncState::changed);
@@ -219,13 +227,23 @@ private slots:
     void userActions_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("done");
-        QTest::addColumn<QString>("status");   // the row's status after it, "" when the row is gone
+        QTest::addColumn<QString>("status");  // the row's status after it, "" when the row is gone
         QTest::addColumn<bool>("isAdmin");
-        QTest::newRow("ban") << "ban" << "Забанен" << "banned" << false;
-        QTest::newRow("unban") << "unban" << "Разбанен" << "offline" << false;
-        QTest::newRow("rights given") << "admin" << "Назначен админом" << "offline" << true;
-        QTest::newRow("rights taken") << "unadmin" << "Права админа сняты" << "offline" << false;
-        QTest::newRow("deletion") << "delete" << "Пользователь удалён" << "" << false;
+        QTest::newRow("ban") << "ban"
+                             << "Забанен"
+                             << "banned" << false;
+        QTest::newRow("unban") << "unban"
+                               << "Разбанен"
+                               << "offline" << false;
+        QTest::newRow("rights given") << "admin"
+                                      << "Назначен админом"
+                                      << "offline" << true;
+        QTest::newRow("rights taken") << "unadmin"
+                                      << "Права админа сняты"
+                                      << "offline" << false;
+        QTest::newRow("deletion") << "delete"
+                                  << "Пользователь удалён"
+                                  << "" << false;
     }
     void userActions() {
         QFETCH(QString, action);
@@ -240,18 +258,24 @@ private slots:
         QTRY_VERIFY(stats->hasValue());
         QSignalSpy statsReloaded(stats.get(), &AsyncState::changed);
         const auto run = [&] {
-            if (action == QLatin1String("ban")) users.ban(vera.id);
-            else if (action == QLatin1String("unban")) users.unban(vera.id);
-            else if (action == QLatin1String("admin")) users.setAdmin(vera.id, true);
-            else if (action == QLatin1String("unadmin")) users.setAdmin(vera.id, false);
-            else users.deleteUser(vera.id);
+            if (action == QLatin1String("ban"))
+                users.ban(vera.id);
+            else if (action == QLatin1String("unban"))
+                users.unban(vera.id);
+            else if (action == QLatin1String("admin"))
+                users.setAdmin(vera.id, true);
+            else if (action == QLatin1String("unadmin"))
+                users.setAdmin(vera.id, false);
+            else
+                users.deleteUser(vera.id);
         };
 
         // A failure says why and changes nothing.
-        const QString path = action == QLatin1String("delete")
-                                 ? QStringLiteral("/admin/users/") + vera.id
-                                 : QStringLiteral("/admin/users/") + vera.id + QLatin1Char('/') +
-                                       (action.endsWith(QLatin1String("admin")) ? QStringLiteral("admin") : action);
+        const QString path =
+            action == QLatin1String("delete")
+                ? QStringLiteral("/admin/users/") + vera.id
+                : QStringLiteral("/admin/users/") + vera.id + QLatin1Char('/') +
+                      (action.endsWith(QLatin1String("admin")) ? QStringLiteral("admin") : action);
         failNext(path);
         const QVariantMap before = rowWith(users.users(), vera.id);
         run();
@@ -265,8 +289,10 @@ private slots:
         if (status.isEmpty()) {
             QTRY_VERIFY(!idsOf(users.users()).contains(vera.id));
         } else {
-            QTRY_COMPARE(rowWith(users.users(), vera.id).value(QStringLiteral("status")).toString(), status);
-            QCOMPARE(rowWith(users.users(), vera.id).value(QStringLiteral("isAdmin")).toBool(), isAdmin);
+            QTRY_COMPARE(rowWith(users.users(), vera.id).value(QStringLiteral("status")).toString(),
+                         status);
+            QCOMPARE(rowWith(users.users(), vera.id).value(QStringLiteral("isAdmin")).toBool(),
+                     isAdmin);
         }
     }
 
@@ -315,8 +341,9 @@ private slots:
         QCOMPARE(group.value(QStringLiteral("typeText")).toString(), QStringLiteral("Группа"));
         QCOMPARE(group.value(QStringLiteral("name")).toString(), QStringLiteral("Команда Veltro"));
         QCOMPARE(group.value(QStringLiteral("membersCount")).toLongLong(), 2);
-        QCOMPARE(group.value(QStringLiteral("deleteQuestion")).toString(),
-                 QStringLiteral("Удалить чат «Команда Veltro»? Все сообщения удалятся безвозвратно."));
+        QCOMPARE(
+            group.value(QStringLiteral("deleteQuestion")).toString(),
+            QStringLiteral("Удалить чат «Команда Veltro»? Все сообщения удалятся безвозвратно."));
 
         const QString id = group.value(QStringLiteral("id")).toString();
         failNext(QStringLiteral("/admin/chats/") + id);
@@ -335,7 +362,8 @@ private slots:
         QTRY_COMPARE(chats.status(), QStringLiteral("content"));
         QVariantMap dialog;
         for (const QVariant& row : chats.chats()) {
-            if (row.toMap().value(QStringLiteral("typeText")) == QStringLiteral("Диалог")) dialog = row.toMap();
+            if (row.toMap().value(QStringLiteral("typeText")) == QStringLiteral("Диалог"))
+                dialog = row.toMap();
         }
         QVERIFY(!dialog.isEmpty());
         QCOMPARE(dialog.value(QStringLiteral("name")).toString(), QStringLiteral("—"));
@@ -346,7 +374,8 @@ private slots:
     }
 
     void chatMembers() {
-        const Chat group = awaitTask(ChatsApi(fx->client).createGroup({vera.id}, QStringLiteral("Клуб")));
+        const Chat group =
+            awaitTask(ChatsApi(fx->client).createGroup({vera.id}, QStringLiteral("Клуб")));
         AdminChatMembersState members(fx->services(), fx->chats.get());
         QCOMPARE(members.status(), QStringLiteral("loading"));
         members.setChatId(group.id);
@@ -354,7 +383,8 @@ private slots:
         const QVariantList rows = members.members();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].toMap().value(QStringLiteral("initial")).toString(), QStringLiteral("Д"));
-        QCOMPARE(rows[0].toMap().value(QStringLiteral("roleText")).toString(), QStringLiteral("владелец"));
+        QCOMPARE(rows[0].toMap().value(QStringLiteral("roleText")).toString(),
+                 QStringLiteral("владелец"));
         QCOMPARE(rows[1].toMap().value(QStringLiteral("initial")).toString(), QStringLiteral("В"));
         QCOMPARE(rows[1].toMap().value(QStringLiteral("roleText")).toString(), QString());
 
@@ -368,24 +398,31 @@ private slots:
     void reportCardsAndResolutions_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("done");
-        QTest::newRow("dismiss") << "dismiss" << "Жалоба отклонена";
-        QTest::newRow("delete") << "delete" << "Контент удалён";
-        QTest::newRow("delete and ban") << "delete_and_ban" << "Контент удалён, юзер забанен";
+        QTest::newRow("dismiss") << "dismiss"
+                                 << "Жалоба отклонена";
+        QTest::newRow("delete") << "delete"
+                                << "Контент удалён";
+        QTest::newRow("delete and ban") << "delete_and_ban"
+                                        << "Контент удалён, юзер забанен";
     }
     void reportCardsAndResolutions() {
         QFETCH(QString, action);
         QFETCH(QString, done);
         ModerationApi moderation(fx->client);
-        awaitTask(moderation.report(QStringLiteral("user"), QStringLiteral("csam"), QStringLiteral("плохой"),
-                                    vera.id, std::nullopt, std::nullopt));
+        awaitTask(moderation.report(QStringLiteral("user"), QStringLiteral("csam"),
+                                    QStringLiteral("плохой"), vera.id, std::nullopt, std::nullopt));
         AdminReportsState reports(fx->services(), fx->chats.get());
         QTRY_COMPARE(reports.status(), QStringLiteral("content"));
         QCOMPARE(reports.reports().size(), 1);
         const QVariantMap card = reports.reports().first().toMap();
-        QCOMPARE(card.value(QStringLiteral("targetText")).toString(), QStringLiteral("Пользователь"));
-        QCOMPARE(card.value(QStringLiteral("reasonText")).toString(), QStringLiteral("Несовершеннолетние"));
-        QCOMPARE(card.value(QStringLiteral("reporterLine")).toString(), QStringLiteral("Жалоба от @demo"));
-        QCOMPARE(card.value(QStringLiteral("targetLine")).toString(), QStringLiteral("Цель: @vera"));
+        QCOMPARE(card.value(QStringLiteral("targetText")).toString(),
+                 QStringLiteral("Пользователь"));
+        QCOMPARE(card.value(QStringLiteral("reasonText")).toString(),
+                 QStringLiteral("Несовершеннолетние"));
+        QCOMPARE(card.value(QStringLiteral("reporterLine")).toString(),
+                 QStringLiteral("Жалоба от @demo"));
+        QCOMPARE(card.value(QStringLiteral("targetLine")).toString(),
+                 QStringLiteral("Цель: @vera"));
         QCOMPARE(card.value(QStringLiteral("comment")).toString(), QStringLiteral("плохой"));
         QVERIFY(!card.value(QStringLiteral("createdText")).toString().isEmpty());
 
@@ -423,7 +460,8 @@ private slots:
         QVERIFY(broadcast.busy());
         QTRY_VERIFY(!broadcast.busy());
         QVERIFY2(isErrorMessage(message()), qPrintable(message()));
-        QCOMPARE(broadcast.text(), QStringLiteral("  Обновление сегодня \n"));  // kept for another try
+        QCOMPARE(broadcast.text(),
+                 QStringLiteral("  Обновление сегодня \n"));  // kept for another try
         fx->screens->messages().dismiss();
 
         broadcast.send();

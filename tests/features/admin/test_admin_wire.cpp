@@ -46,20 +46,20 @@ std::vector<WireCase> wireCases() {
          "/admin/chats?limit=100&offset=0", "", "{}"},
         {"chat detail", [](AdminApi& a) { return discard(a.chatDetail("c/7")); }, "GET",
          "/admin/chats/c%2F7", "", "{}"},
-        {"chat deletion", [](AdminApi& a) { return a.deleteChat("c7"); }, "DELETE", "/admin/chats/c7",
-         "", ""},
+        {"chat deletion", [](AdminApi& a) { return a.deleteChat("c7"); }, "DELETE",
+         "/admin/chats/c7", "", ""},
         {"open reports", [](AdminApi& a) { return discard(a.reports()); }, "GET",
          "/admin/reports?status=open&limit=100&offset=0", "", "[]"},
         {"resolution", [](AdminApi& a) { return a.resolveReport("r1", "delete_and_ban"); }, "POST",
          "/admin/reports/r1/resolve", R"({"action":"delete_and_ban"})", "{}"},
-        {"user deletion", [](AdminApi& a) { return a.deleteUser("u2"); }, "DELETE", "/admin/users/u2",
-         "", ""},
+        {"user deletion", [](AdminApi& a) { return a.deleteUser("u2"); }, "DELETE",
+         "/admin/users/u2", "", ""},
         {"rights given", [](AdminApi& a) { return a.setAdmin("u2", true); }, "POST",
          "/admin/users/u2/admin", R"({"value":true})", "{}"},
         {"rights taken", [](AdminApi& a) { return a.setAdmin("u2", false); }, "POST",
          "/admin/users/u2/admin", R"({"value":false})", "{}"},
-        {"ban without a body", [](AdminApi& a) { return a.ban("u2"); }, "POST", "/admin/users/u2/ban",
-         "", "{}"},
+        {"ban without a body", [](AdminApi& a) { return a.ban("u2"); }, "POST",
+         "/admin/users/u2/ban", "", "{}"},
         {"unban without a body", [](AdminApi& a) { return a.unban("u2"); }, "POST",
          "/admin/users/u2/unban", "", "{}"},
         {"broadcast", [](AdminApi& a) { return discard(a.broadcast("Всем привет")); }, "POST",
@@ -168,14 +168,18 @@ private slots:
         QTest::newRow("detail an array") << "detail" << QByteArray("[{}]") << "unknown";
         QTest::newRow("reports null") << "reports" << QByteArray("null") << "";
         QTest::newRow("reports no body") << "reports" << QByteArray("") << "";
-        QTest::newRow("reports an object") << "reports" << QByteArray(R"({"reports":[]})") << "unknown";
-        QTest::newRow("reports an element not an object") << "reports" << QByteArray("[1]") << "unknown";
+        QTest::newRow("reports an object")
+            << "reports" << QByteArray(R"({"reports":[]})") << "unknown";
+        QTest::newRow("reports an element not an object")
+            << "reports" << QByteArray("[1]") << "unknown";
         QTest::newRow("reports a malformed resolvedAt")
-            << "reports" << QByteArray(R"([{"id":"1"},{"id":"2","resolvedAt":"later"}])") << "unknown";
+            << "reports" << QByteArray(R"([{"id":"1"},{"id":"2","resolvedAt":"later"}])")
+            << "unknown";
         QTest::newRow("users isAdmin as text is no administrator, no failure")
             << "users" << QByteArray(R"({"users":[{"id":"1","isAdmin":"true"}]})") << "";
         QTest::newRow("refusal with envelope")
-            << "users" << QByteArray(R"({"error":{"code":"forbidden","message":"no"}})") << "forbidden";
+            << "users" << QByteArray(R"({"error":{"code":"forbidden","message":"no"}})")
+            << "forbidden";
     }
     void replyShapes() {
         QFETCH(QString, call);
@@ -185,13 +189,17 @@ private slots:
         f.reply = reply;
         if (code == QLatin1String("forbidden")) f.status = 403;
         const auto run = [&] {
-            if (call == QLatin1String("stats")) awaitTask(f.api.stats());
+            if (call == QLatin1String("stats"))
+                awaitTask(f.api.stats());
             else if (call == QLatin1String("users")) {
                 const AdminUserList list = awaitTask(f.api.users(QString()));
                 for (const AdminUser& user : list.users) QVERIFY(!user.isAdmin);
-            } else if (call == QLatin1String("chats")) awaitTask(f.api.chats(QString()));
-            else if (call == QLatin1String("detail")) awaitTask(f.api.chatDetail("c1"));
-            else if (call == QLatin1String("reports")) QCOMPARE(awaitTask(f.api.reports()).size(), 0);
+            } else if (call == QLatin1String("chats"))
+                awaitTask(f.api.chats(QString()));
+            else if (call == QLatin1String("detail"))
+                awaitTask(f.api.chatDetail("c1"));
+            else if (call == QLatin1String("reports"))
+                QCOMPARE(awaitTask(f.api.reports()).size(), 0);
         };
         QCOMPARE(codeOf(run), code.isEmpty() ? QStringLiteral("no error") : code);
     }

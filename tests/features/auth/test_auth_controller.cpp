@@ -180,7 +180,8 @@ private slots:
         QTest::newRow("three server errors") << "/users/me" << 3 << 500 << true;
         QTest::newRow("five unavailable") << "/users/me" << 5 << 503 << true;
         QTest::newRow("three rate limits") << "/users/me" << 3 << 429 << true;
-        QTest::newRow("token refresh unavailable three times") << "/auth/refresh" << 3 << 503 << true;
+        QTest::newRow("token refresh unavailable three times")
+            << "/auth/refresh" << 3 << 503 << true;
         QTest::newRow("two refusals") << "/users/me" << 2 << 403 << true;
         QTest::newRow("three refusals") << "/users/me" << 3 << 403 << false;
     }

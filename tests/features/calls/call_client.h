@@ -24,8 +24,8 @@
 namespace veltro::test {
 
 // Test sources and sinks; ICE on `iceAddresses` alone, or on the host's own when empty.
-inline plugins::GstWebRtcSettings testMedia(
-    QStringList iceAddresses = {QStringLiteral("127.0.0.1")}) {
+inline plugins::GstWebRtcSettings testMedia(QStringList iceAddresses = {
+                                                QStringLiteral("127.0.0.1")}) {
     plugins::GstWebRtcSettings media;
     media.microphone = QStringLiteral("audiotestsrc is-live=true wave=ticks");
     media.camera = QStringLiteral("videotestsrc is-live=true pattern=ball");

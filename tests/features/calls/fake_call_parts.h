@@ -182,23 +182,23 @@ public:
     }
 
     QCoro::Task<void> invite(QString callId, QString chatId, bool video) override {
-        return request({{"type", "call_invite"}, {"callId", callId}, {"chatId", chatId},
-                        {"video", video}});
+        return request(
+            {{"type", "call_invite"}, {"callId", callId}, {"chatId", chatId}, {"video", video}});
     }
     QCoro::Task<void> accept(QString callId, QString chatId) override {
         return request({{"type", "call_accept"}, {"callId", callId}, {"chatId", chatId}});
     }
     QCoro::Task<void> reject(QString callId, QString chatId, QString reason) override {
-        return request({{"type", "call_reject"}, {"callId", callId}, {"chatId", chatId},
-                        {"reason", reason}});
+        return request(
+            {{"type", "call_reject"}, {"callId", callId}, {"chatId", chatId}, {"reason", reason}});
     }
     QCoro::Task<void> offer(QString callId, QString chatId, QString sdp) override {
-        return request({{"type", "call_offer"}, {"callId", callId}, {"chatId", chatId},
-                        {"sdp", sdp}});
+        return request(
+            {{"type", "call_offer"}, {"callId", callId}, {"chatId", chatId}, {"sdp", sdp}});
     }
     QCoro::Task<void> answer(QString callId, QString chatId, QString sdp) override {
-        return request({{"type", "call_answer"}, {"callId", callId}, {"chatId", chatId},
-                        {"sdp", sdp}});
+        return request(
+            {{"type", "call_answer"}, {"callId", callId}, {"chatId", chatId}, {"sdp", sdp}});
     }
     QCoro::Task<void> hangup(QString callId, QString chatId, std::optional<QString> reason,
                              std::optional<qint64> durationMs) override {
@@ -208,7 +208,9 @@ public:
         return request(m);
     }
     void ice(QString callId, QString chatId, platform::IceCandidate candidate) override {
-        const QJsonObject m{{"type", "call_ice"}, {"callId", callId}, {"chatId", chatId},
+        const QJsonObject m{{"type", "call_ice"},
+                            {"callId", callId},
+                            {"chatId", chatId},
                             {"candidate", QJsonObject{{"candidate", candidate.candidate},
                                                       {"sdpMid", candidate.sdpMid},
                                                       {"sdpMLineIndex", candidate.sdpMLineIndex}}}};
@@ -236,7 +238,8 @@ private:
             {"call_hangup", "call_ended"}};
         const QString event = events.value(message.take("type").toString());
         if (event == QLatin1String("call_incoming")) message.insert("fromUserId", userId);
-        QTimer::singleShot(0, peer, [target = peer, event, message] { target->push(event, message); });
+        QTimer::singleShot(0, peer,
+                           [target = peer, event, message] { target->push(event, message); });
     }
 };
 

@@ -15,7 +15,9 @@ namespace veltro::test {
 
 namespace {
 
-QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString lastError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 bool writeFile(const char* path, const std::string& text) {
     std::ofstream file(path);

@@ -97,8 +97,8 @@ private slots:
 
         for (CallClient* side : {&demo, &buddy}) {
             QTRY_VERIFY(!side->framesOf("message").isEmpty() &&
-                        side->framesOf("message").last().value("message").toObject().value("kind") ==
-                            "call");
+                        side->framesOf("message").last().value("message").toObject().value(
+                            "kind") == "call");
             QList<QJsonObject> records;
             for (const QJsonValue& message : side->messages(dialog))
                 if (message.toObject().value("kind") == "call") records << message.toObject();
@@ -111,9 +111,10 @@ private slots:
             QVERIFY(content.value("durationMs").toInteger() >= 1000);
             // What the record's bubble says in this side's chat.
             const bool own = record.value("senderId").toString() == side->userId;
-            const QString line = CallRecordState::textFor(content.value("status").toString(),
-                                                          content.value("durationMs").toInteger(), own);
-            QVERIFY2(line.startsWith(side == &demo ? "Исходящий звонок · 00:0" : "Входящий звонок · 00:0"),
+            const QString line = CallRecordState::textFor(
+                content.value("status").toString(), content.value("durationMs").toInteger(), own);
+            QVERIFY2(line.startsWith(side == &demo ? "Исходящий звонок · 00:0"
+                                                   : "Входящий звонок · 00:0"),
                      qPrintable(line));
         }
     }
@@ -152,8 +153,12 @@ private slots:
         QTRY_COMPARE(buddy.phase(), CallPhase::Incoming);
         awaitTask(buddy.service->accept());
         QTRY_COMPARE_WITH_TIMEOUT(demo.phase(), CallPhase::Active, 20000);
-        const auto sent = [&buddy] { return colourAtCentre(buddy.service->remoteRenderer().frame()); };
-        const auto previewed = [&demo] { return colourAtCentre(demo.service->localRenderer().frame()); };
+        const auto sent = [&buddy] {
+            return colourAtCentre(buddy.service->remoteRenderer().frame());
+        };
+        const auto previewed = [&demo] {
+            return colourAtCentre(demo.service->localRenderer().frame());
+        };
         QTRY_COMPARE_WITH_TIMEOUT(sent(), QString("red"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(previewed(), QString("red"), 20000);
 

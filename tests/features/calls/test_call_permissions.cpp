@@ -32,7 +32,8 @@ private slots:
         const QStringList both{"Audio/Source", "Video/Source"};
         const QString needsMic = QStringLiteral("Для звонка нужен доступ к микрофону");
         const QString needsBoth = QStringLiteral("Для звонка нужен доступ к камере и микрофону");
-        QTest::newRow("video call, both present") << both << true << CallPermissionResult::Granted << "";
+        QTest::newRow("video call, both present")
+            << both << true << CallPermissionResult::Granted << "";
         QTest::newRow("audio call, microphone alone")
             << QStringList{"Audio/Source"} << false << CallPermissionResult::Granted << "";
         QTest::newRow("video call, no camera")
@@ -83,7 +84,8 @@ private slots:
         QVERIFY(looked.wait());
         QTRY_VERIFY(classesLooked > 2);  // the next look is held
         camera = false;
-        QCoro::Task<platform::PermissionStatus> asking = permissions.request(platform::PermissionKind::Camera);
+        QCoro::Task<platform::PermissionStatus> asking =
+            permissions.request(platform::PermissionKind::Camera);
         QVERIFY(asking.isReady());
         QCOMPARE(test::awaitTask(std::move(asking)), platform::PermissionStatus::Granted);
         released.release(1000);
@@ -99,8 +101,8 @@ private slots:
     void refusedForGoodWithoutADialog() {
         TransientMessages messages;
         QObject context;
-        test::awaitTask(handleCallPermissionResult(&context, CallPermissionResult::PermanentlyDenied,
-                                                   false, &messages));
+        test::awaitTask(handleCallPermissionResult(
+            &context, CallPermissionResult::PermanentlyDenied, false, &messages));
         QCOMPARE(messages.current(), QString("Для звонка нужен доступ к микрофону"));
     }
 
@@ -108,8 +110,10 @@ private slots:
         QTest::addColumn<bool>("video");
         QTest::addColumn<bool>("openSettings");
         QTest::addColumn<QString>("title");
-        QTest::newRow("video call, cancelled") << true << false << "Доступ к камере и микрофону запрещён";
-        QTest::newRow("audio call, to the settings") << false << true << "Доступ к микрофону запрещён";
+        QTest::newRow("video call, cancelled")
+            << true << false << "Доступ к камере и микрофону запрещён";
+        QTest::newRow("audio call, to the settings")
+            << false << true << "Доступ к микрофону запрещён";
     }
     void theDialogEndsWithItsAnswer() {
         QFETCH(bool, video);

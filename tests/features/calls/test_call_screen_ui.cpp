@@ -10,9 +10,9 @@
 #include "core/theme/theme_mode_provider.h"
 #include "fake_call_parts.h"
 #include "features/calls/calls_providers.h"
-#include "features/media/video/video_view.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/ui/shell/chat_opening.h"
+#include "features/media/video/video_view.h"
 #include "friend_client.h"
 #include "permissions_plugin.h"
 #include "quick_helpers.h"
@@ -20,12 +20,12 @@
 #include "wait_connected.h"
 
 #include <QPainter>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 using namespace veltro;
 using namespace veltro::test;
@@ -38,10 +38,12 @@ QImage testCard(QSize size, bool bars) {
     QImage frame(size, QImage::Format_RGB32);
     QPainter painter(&frame);
     if (bars) {
-        const QColor colours[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+        const QColor colours[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
+                                  Qt::magenta, Qt::red,    Qt::blue};
         const int n = int(std::size(colours));
         for (int i = 0; i < n; ++i)
-            painter.fillRect(QRect(i * size.width() / n, 0, size.width() / n + 1, size.height()), colours[i]);
+            painter.fillRect(QRect(i * size.width() / n, 0, size.width() / n + 1, size.height()),
+                             colours[i]);
     } else {
         QLinearGradient gradient(0, 0, 0, size.height());
         gradient.setColorAt(0, QColor("#35506b"));
@@ -70,7 +72,8 @@ struct HeldDeviceLooks {
     plugins::DevicePermissions::DeviceProbe probe() {
         return [this](const QString& deviceClass) {
             if (QThread::currentThread() == windowThread) onWindowThread = true;
-            const bool present = deviceClass == QLatin1String("Video/Source") ? camera.load() : microphone.load();
+            const bool present =
+                deviceClass == QLatin1String("Video/Source") ? camera.load() : microphone.load();
             if (++classesLooked > 2) {
                 holding = true;
                 released.tryAcquire(1, 10000);
@@ -135,7 +138,8 @@ class TestCallScreenUi : public QObject {
     void openFriendChat() {
         auto friendChat = [this] {
             for (const Chat& chat : fx->chats->chatsList()->items())
-                if (chat.displayName(fx->chats->currentUserId()) == QStringLiteral("Друг Veltro")) return chat.id;
+                if (chat.displayName(fx->chats->currentUserId()) == QStringLiteral("Друг Veltro"))
+                    return chat.id;
             return QString();
         };
         QTRY_VERIFY_WITH_TIMEOUT(!friendChat().isEmpty(), 10000);
@@ -206,8 +210,9 @@ private slots:
             const char* offIcon;
             bool CallState::*flag;
             bool FakePeerRecord::*enabled;
-        } toggles[] = {{"call_mic", "mic_off", &CallState::micMuted, &FakePeerRecord::audioEnabled},
-                       {"call_camera", "videocam_off", &CallState::camOff, &FakePeerRecord::videoEnabled}};
+        } toggles[] = {
+            {"call_mic", "mic_off", &CallState::micMuted, &FakePeerRecord::audioEnabled},
+            {"call_camera", "videocam_off", &CallState::camOff, &FakePeerRecord::videoEnabled}};
         for (const auto& toggle : toggles) {
             ui->click(toggle.key);
             QTRY_VERIFY2(calls->service()->state().*toggle.flag, toggle.key);
@@ -296,10 +301,12 @@ private slots:
         QTest::addColumn<bool>("camera");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("message");
-        QTest::newRow("video call, no camera") << true << int(ThemeMode::Light) << true << false
-                                               << "menu_call_video" << "Для звонка нужен доступ к камере и микрофону";
-        QTest::newRow("audio call, no microphone") << false << int(ThemeMode::Dark) << false << true
-                                                   << "menu_call_audio" << "Для звонка нужен доступ к микрофону";
+        QTest::newRow("video call, no camera")
+            << true << int(ThemeMode::Light) << true << false << "menu_call_video"
+            << "Для звонка нужен доступ к камере и микрофону";
+        QTest::newRow("audio call, no microphone")
+            << false << int(ThemeMode::Dark) << false << true << "menu_call_audio"
+            << "Для звонка нужен доступ к микрофону";
     }
     void aMissingDeviceIsExplained() {
         QFETCH(bool, microphone);
@@ -343,8 +350,9 @@ private slots:
         permissions.camera = platform::PermissionStatus::PermanentlyDenied;
         callFromMenu("menu_call_video");
         QVERIFY(ui->waitItem("perm_settings_dialog"));
-        QCOMPARE(dialogTexts(), (QStringList{"Доступ к камере и микрофону запрещён",
-                                             "Разрешите доступ в Настройках устройства, чтобы звонить"}));
+        QCOMPARE(dialogTexts(),
+                 (QStringList{"Доступ к камере и микрофону запрещён",
+                              "Разрешите доступ в Настройках устройства, чтобы звонить"}));
         QVERIFY(ui->waitItem("perm_cancel"));
         QVERIFY(ui->waitItem("perm_open_settings"));
         ui->shoot("call_permission_dialog_" + tag());

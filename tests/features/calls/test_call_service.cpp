@@ -10,13 +10,13 @@
 
 using namespace veltro;
 using namespace std::chrono_literals;
+using platform::PeerConnectionState;
+using platform::PermissionStatus;
 using veltro::test::awaitTask;
 using veltro::test::FakePeerRecord;
 using veltro::test::FakePermissions;
 using veltro::test::FakeSignalling;
 using veltro::test::FakeWebRtc;
-using platform::PeerConnectionState;
-using platform::PermissionStatus;
 
 Q_DECLARE_METATYPE(PermissionStatus)
 
@@ -94,7 +94,8 @@ private slots:
 
         a.pushSameCall("call_accepted");
         QCOMPARE(a.phase(), CallPhase::Connecting);
-        QTRY_COMPARE(a.signalling->lastOf("call_offer").value("sdp").toString(), QString("offer-sdp"));
+        QTRY_COMPARE(a.signalling->lastOf("call_offer").value("sdp").toString(),
+                     QString("offer-sdp"));
         QCOMPARE(a.peer().steps.mid(1, 2), (QStringList{"createOffer", "setLocal offer"}));
 
         // Local candidates go out with the call's ids and their own line.
@@ -124,7 +125,8 @@ private slots:
 
     void anIncomingCallIsAnsweredAndConnects() {
         Side b("u2");
-        b.push("call_incoming", {{"callId", "c7"}, {"chatId", 42}, {"fromUserId", 9}, {"video", "yes"}});
+        b.push("call_incoming",
+               {{"callId", "c7"}, {"chatId", 42}, {"fromUserId", 9}, {"video", "yes"}});
         const CallState incoming = b.service->state();
         QCOMPARE(incoming.phase, CallPhase::Incoming);
         QCOMPARE(incoming.chatId, QString("42"));
@@ -138,13 +140,14 @@ private slots:
         QCOMPARE(b.peer().constraints.value("video"), QJsonValue(false));
 
         b.pushSameCall("call_offer", {{"sdp", "their-offer"}});
-        QTRY_COMPARE(b.signalling->lastOf("call_answer").value("sdp").toString(), QString("answer-sdp"));
-        QCOMPARE(b.peer().steps.mid(1), (QStringList{"setRemote offer their-offer", "createAnswer",
-                                                     "setLocal answer"}));
+        QTRY_COMPARE(b.signalling->lastOf("call_answer").value("sdp").toString(),
+                     QString("answer-sdp"));
+        QCOMPARE(b.peer().steps.mid(1),
+                 (QStringList{"setRemote offer their-offer", "createAnswer", "setLocal answer"}));
         b.peer().connect(PeerConnectionState::Connected);
         QCOMPARE(b.phase(), CallPhase::Active);
-        QCOMPARE(b.phases, (QList<CallPhase>{CallPhase::Incoming, CallPhase::Connecting,
-                                             CallPhase::Active}));
+        QCOMPARE(b.phases,
+                 (QList<CallPhase>{CallPhase::Incoming, CallPhase::Connecting, CallPhase::Active}));
     }
 
     void eachWayACallEnds_data() {
@@ -152,13 +155,30 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("sentType");  // what this side tells the peer; "" nothing
         QTest::addColumn<QString>("sentReason");
-        QTest::newRow("peer rejects") << "rejected" << "rejected" << "" << "";
-        QTest::newRow("peer hangs up") << "ended" << "ended" << "" << "";
-        QTest::newRow("connection fails") << "failed" << "failed" << "call_hangup" << "failed";
-        QTest::newRow("connection closes") << "closed" << "failed" << "call_hangup" << "failed";
-        QTest::newRow("user hangs up") << "hangup" << "normal" << "call_hangup" << "";
-        QTest::newRow("user hangs up, no reply")
-            << "hangup-unanswered" << "normal" << "call_hangup" << "";
+        QTest::newRow("peer rejects") << "rejected"
+                                      << "rejected"
+                                      << ""
+                                      << "";
+        QTest::newRow("peer hangs up") << "ended"
+                                       << "ended"
+                                       << ""
+                                       << "";
+        QTest::newRow("connection fails") << "failed"
+                                          << "failed"
+                                          << "call_hangup"
+                                          << "failed";
+        QTest::newRow("connection closes") << "closed"
+                                           << "failed"
+                                           << "call_hangup"
+                                           << "failed";
+        QTest::newRow("user hangs up") << "hangup"
+                                       << "normal"
+                                       << "call_hangup"
+                                       << "";
+        QTest::newRow("user hangs up, no reply") << "hangup-unanswered"
+                                                 << "normal"
+                                                 << "call_hangup"
+                                                 << "";
     }
     void eachWayACallEnds() {
         QFETCH(QString, how);
@@ -223,7 +243,8 @@ private slots:
         } else {
             awaitTask(b.service->accept());
         }
-        QCOMPARE(b.signalling->lastOf("call_reject").value("reason").toString(), QString("declined"));
+        QCOMPARE(b.signalling->lastOf("call_reject").value("reason").toString(),
+                 QString("declined"));
         QCOMPARE(b.phase(), CallPhase::Ended);
         QCOMPARE(b.reason(), QString("declined"));
         QVERIFY(b.rtc.peers.empty());
@@ -235,11 +256,16 @@ private slots:
         QTest::addColumn<bool>("video");
         QTest::addColumn<int>("result");
         using P = PermissionStatus;
-        QTest::newRow("audio granted") << P::Granted << P::Denied << false << int(CallPermissionResult::Granted);
-        QTest::newRow("video, no camera") << P::Granted << P::Denied << true << int(CallPermissionResult::Denied);
-        QTest::newRow("camera forbidden") << P::Granted << P::PermanentlyDenied << true << int(CallPermissionResult::PermanentlyDenied);
-        QTest::newRow("limited microphone") << P::Limited << P::Granted << false << int(CallPermissionResult::Denied);
-        QTest::newRow("restricted microphone") << P::Restricted << P::Granted << true << int(CallPermissionResult::PermanentlyDenied);
+        QTest::newRow("audio granted")
+            << P::Granted << P::Denied << false << int(CallPermissionResult::Granted);
+        QTest::newRow("video, no camera")
+            << P::Granted << P::Denied << true << int(CallPermissionResult::Denied);
+        QTest::newRow("camera forbidden") << P::Granted << P::PermanentlyDenied << true
+                                          << int(CallPermissionResult::PermanentlyDenied);
+        QTest::newRow("limited microphone")
+            << P::Limited << P::Granted << false << int(CallPermissionResult::Denied);
+        QTest::newRow("restricted microphone")
+            << P::Restricted << P::Granted << true << int(CallPermissionResult::PermanentlyDenied);
     }
     void permissionsMapToTheirResult() {
         QFETCH(PermissionStatus, microphone);
@@ -295,7 +321,8 @@ private slots:
         QCOMPARE(b.phase(), phase);
         const CallState before = b.service->state();
         b.ring("second");
-        QTRY_COMPARE(b.signalling->lastOf("call_reject").value("callId").toString(), QString("second"));
+        QTRY_COMPARE(b.signalling->lastOf("call_reject").value("callId").toString(),
+                     QString("second"));
         QCOMPARE(b.signalling->lastOf("call_reject").value("reason").toString(), QString("busy"));
         QCOMPARE(b.service->state(), before);
         // The first call's invitation delivered twice is not a second caller.
@@ -324,7 +351,8 @@ private slots:
         QVERIFY2(!a.signalling->sentTypes().contains("call_hangup"),
                  "the own call is dropped without a word to its callee");
         QVERIFY(a.rtc.peers.front()->closed);
-        QTRY_COMPARE(b.signalling->lastOf("call_reject").value("reason").toString(), QString("busy"));
+        QTRY_COMPARE(b.signalling->lastOf("call_reject").value("reason").toString(),
+                     QString("busy"));
 
         // The dropped connection reporting its end late does not end the call that replaced it.
         a.rtc.peers.front()->attached.connectionState(PeerConnectionState::Closed);
@@ -387,8 +415,9 @@ private slots:
         QTRY_VERIFY(b.signalling->sentTypes().contains("call_answer"));
         b.pushSameCall("call_ice", {{"candidate", candidate("late")}});
         QTRY_COMPARE(b.peer().steps.last(), QString("addIce late"));
-        QCOMPARE(b.peer().steps.mid(1, 4), (QStringList{"setRemote offer their-offer", "addIce first",
-                                                       "addIce second", "addIce while applying"}));
+        QCOMPARE(b.peer().steps.mid(1, 4),
+                 (QStringList{"setRemote offer their-offer", "addIce first", "addIce second",
+                              "addIce while applying"}));
         QCOMPARE(b.phase(), CallPhase::Connecting);
     }
 
@@ -415,7 +444,8 @@ private slots:
         QVERIFY(side.phase() != CallPhase::Ended);
         QTRY_COMPARE(side.phase(), CallPhase::Ended);
         QCOMPARE(side.reason(), QString("timeout"));
-        QCOMPARE(side.signalling->lastOf("call_hangup").value("reason").toString(), QString("timeout"));
+        QCOMPARE(side.signalling->lastOf("call_hangup").value("reason").toString(),
+                 QString("timeout"));
     }
 
     void aConnectedCallDoesNotTimeOut() {

@@ -32,13 +32,20 @@ private slots:
         QTest::addColumn<bool>("own");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("alert");
-        QTest::newRow("own talked") << "ended" << qint64(59999) << true << "Исходящий звонок · 00:59" << false;
-        QTest::newRow("theirs talked") << "ended" << qint64(3723000) << false << "Входящий звонок · 62:03" << false;
-        QTest::newRow("ended, no duration") << "ended" << qint64(0) << true << "Исходящий звонок" << false;
-        QTest::newRow("theirs missed") << "missed" << qint64(0) << false << "Пропущенный звонок" << true;
-        QTest::newRow("own missed") << "missed" << qint64(0) << true << "Отменённый звонок" << false;
-        QTest::newRow("theirs canceled") << "canceled" << qint64(0) << false << "Пропущенный звонок" << true;
-        QTest::newRow("unknown status") << "odd" << qint64(5000) << false << "Пропущенный звонок" << false;
+        QTest::newRow("own talked")
+            << "ended" << qint64(59999) << true << "Исходящий звонок · 00:59" << false;
+        QTest::newRow("theirs talked")
+            << "ended" << qint64(3723000) << false << "Входящий звонок · 62:03" << false;
+        QTest::newRow("ended, no duration")
+            << "ended" << qint64(0) << true << "Исходящий звонок" << false;
+        QTest::newRow("theirs missed")
+            << "missed" << qint64(0) << false << "Пропущенный звонок" << true;
+        QTest::newRow("own missed")
+            << "missed" << qint64(0) << true << "Отменённый звонок" << false;
+        QTest::newRow("theirs canceled")
+            << "canceled" << qint64(0) << false << "Пропущенный звонок" << true;
+        QTest::newRow("unknown status")
+            << "odd" << qint64(5000) << false << "Пропущенный звонок" << false;
     }
     void recordLine() {
         QFETCH(QString, status);

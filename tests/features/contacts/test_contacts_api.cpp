@@ -1,11 +1,11 @@
 // What the contacts client sends and how it reads every reply shape, against a scripted loopback
 // server: the server's own answer has one shape, the client accepts both.
 #include "await_task.h"
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/contacts/data/contacts_api.h"
+#include "raw_http_server.h"
 
 #include <QTest>
 
@@ -39,8 +39,9 @@ private slots:
     void listReadsBothShapes_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("ids");
-        const QByteArray two = "[{\"id\":\"2\",\"username\":\"bob\",\"name\":\"Bob\"},"
-                               "{\"id\":3,\"username\":\"amy\",\"name\":null}]";
+        const QByteArray two =
+            "[{\"id\":\"2\",\"username\":\"bob\",\"name\":\"Bob\"},"
+            "{\"id\":3,\"username\":\"amy\",\"name\":null}]";
         QTest::newRow("array") << two << QStringList{"2", "3"};
         QTest::newRow("object") << "{\"contacts\":" + two + "}" << QStringList{"2", "3"};
         QTest::newRow("empty array") << QByteArray("[]") << QStringList{};
@@ -95,7 +96,8 @@ private slots:
         QCOMPARE(f.raw.requests.size(), 2);
         QCOMPARE(f.raw.requests[0].method, QByteArray("DELETE"));
         QCOMPARE(f.raw.requests[0].target, QByteArray("/api/v1/contacts/42"));
-        QVERIFY(!f.raw.requests[1].target.mid(QByteArray("/api/v1/contacts/").size()).contains('/'));
+        QVERIFY(
+            !f.raw.requests[1].target.mid(QByteArray("/api/v1/contacts/").size()).contains('/'));
     }
 
     void failuresArriveAsApiExceptions_data() {
@@ -103,9 +105,13 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("envelope") << 404 << QByteArray("{\"error\":{\"code\":\"not_found\",\"message\":\"no such contact\"}}")
-                                  << "not_found" << "no such contact";
-        QTest::newRow("bare status") << 500 << QByteArray() << "unknown" << "HTTP 500";
+        QTest::newRow("envelope")
+            << 404
+            << QByteArray("{\"error\":{\"code\":\"not_found\",\"message\":\"no such contact\"}}")
+            << "not_found"
+            << "no such contact";
+        QTest::newRow("bare status") << 500 << QByteArray() << "unknown"
+                                     << "HTTP 500";
     }
     void failuresArriveAsApiExceptions() {
         QFETCH(int, status);

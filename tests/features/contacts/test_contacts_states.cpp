@@ -22,7 +22,8 @@ class TestContactsStates : public QObject {
     }
     static QStringList titlesOf(const ContactsScreenState& screen) {
         QStringList titles;
-        for (const QVariant& contact : screen.contacts()) titles << contact.toMap().value("title").toString();
+        for (const QVariant& contact : screen.contacts())
+            titles << contact.toMap().value("title").toString();
         return titles;
     }
     static QString firstId(const ContactsScreenState& screen) {
@@ -52,7 +53,8 @@ private slots:
         QCOMPARE(first->status(), QStringLiteral("loading"));
         QTRY_COMPARE(first->status(), QStringLiteral("ready"));
         QCOMPARE(titlesOf(*first), QStringList{QStringLiteral("Друг Veltro")});
-        QCOMPARE(first->contacts().value(0).toMap().value("username").toString(), QStringLiteral("friend"));
+        QCOMPARE(first->contacts().value(0).toMap().value("username").toString(),
+                 QStringLiteral("friend"));
 
         // Reopened: the kept answer at once, without a request (which would take the failure).
         fx->server.faults().failNext(QStringLiteral("/contacts"), 1, 500);
@@ -68,7 +70,8 @@ private slots:
 
         // Another user signed in: that user's contacts.
         awaitTask(fx->auth->logout());
-        awaitTask(fx->auth->login(ChatScreensFixture::kFriendLogin, fx->serverOptions.friendPassword));
+        awaitTask(
+            fx->auth->login(ChatScreensFixture::kFriendLogin, fx->serverOptions.friendPassword));
         QTRY_COMPARE(reopened->status(), QStringLiteral("ready"));
         QCOMPARE(titlesOf(*reopened), QStringList{QStringLiteral("Демо Пользователь")});
     }
@@ -88,9 +91,9 @@ private slots:
         auto screen = newScreen();
         QTRY_COMPARE(screen->status(), QStringLiteral("ready"));
         const QString friendId = firstId(*screen);
-        const auto stranger = fx->server.createAccount(
-            QStringLiteral("zoe@example.test"), QStringLiteral("zoe_q"),
-            QStringLiteral("secret-pass"), QStringLiteral("Зоя"));
+        const auto stranger =
+            fx->server.createAccount(QStringLiteral("zoe@example.test"), QStringLiteral("zoe_q"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Зоя"));
         Router& router = fx->screens->router();
         screen->openDialog(friendId);
         screen->openDialog(stranger.id);  // ignored while the first runs
@@ -123,9 +126,9 @@ private slots:
         auto gone = newScreen();
         QTRY_COMPARE(gone->status(), QStringLiteral("ready"));
         const QString friendId = firstId(*gone);
-        const auto stranger = fx->server.createAccount(
-            QStringLiteral("zoe@example.test"), QStringLiteral("zoe_q"),
-            QStringLiteral("secret-pass"), QStringLiteral("Зоя"));
+        const auto stranger =
+            fx->server.createAccount(QStringLiteral("zoe@example.test"), QStringLiteral("zoe_q"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Зоя"));
         // The gone screen's request is sent first; once the later one has been answered and
         // opened, the first has had its answer too.
         gone->openDialog(friendId);

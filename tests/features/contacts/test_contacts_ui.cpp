@@ -35,7 +35,8 @@ class TestContactsUi : public QObject {
     void pressAndHold(const QString& key) {
         QQuickItem* item = ui.waitItem(key);
         QVERIFY2(item, qPrintable(key));
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        const QPoint centre =
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mousePress(&ui.window(), Qt::LeftButton, {}, centre);
         QTest::qWait(1000);  // the platform's press-and-hold time
         QTest::mouseRelease(&ui.window(), Qt::LeftButton, {}, centre);
@@ -49,9 +50,7 @@ private slots:
         fx.reset();
     }
 
-    void contactList_data() {
-        addLayoutThemeRows();
-    }
+    void contactList_data() { addLayoutThemeRows(); }
     void contactList() {
         QFETCH(bool, wide);
         QFETCH(int, theme);
@@ -59,8 +58,9 @@ private slots:
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
         // A contact without a name: a dialog makes contacts on the stand-in server.
-        const auto zoe = fx->server.createAccount(QStringLiteral("zoe@example.test"), QStringLiteral("zoe_q"),
-                                                  QStringLiteral("secret-pass"), QString());
+        const auto zoe =
+            fx->server.createAccount(QStringLiteral("zoe@example.test"), QStringLiteral("zoe_q"),
+                                     QStringLiteral("secret-pass"), QString());
         awaitTask(fx->chats->chatsApi().createDialog(zoe.id));
         QString friendId;
         for (const User& user : awaitTask(ContactsApi(fx->client).list())) {
@@ -68,15 +68,19 @@ private slots:
         }
         QVERIFY(!friendId.isEmpty());
         fx->screens->themeMode().set(ThemeMode(theme));
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, wide ? QSize(1200, 800) : QSize(420, 800));
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); },
+                wide ? QSize(1200, 800) : QSize(420, 800));
         Router& router = fx->screens->router();
         router.go(QStringLiteral("/chats"));
         router.push(QStringLiteral("/contacts"));
 
         QVERIFY(ui.waitItem(QStringLiteral("contact_") + friendId));
-        QCOMPARE(shownProperty(QStringLiteral("contact_") + zoe.id, "title"), QStringLiteral("zoe_q"));
-        QCOMPARE(shownProperty(QStringLiteral("contact_") + zoe.id, "subtitle"), QStringLiteral("@zoe_q"));
-        QCOMPARE(shownProperty(QStringLiteral("contact_") + friendId, "title"), QStringLiteral("Друг Veltro"));
+        QCOMPARE(shownProperty(QStringLiteral("contact_") + zoe.id, "title"),
+                 QStringLiteral("zoe_q"));
+        QCOMPARE(shownProperty(QStringLiteral("contact_") + zoe.id, "subtitle"),
+                 QStringLiteral("@zoe_q"));
+        QCOMPARE(shownProperty(QStringLiteral("contact_") + friendId, "title"),
+                 QStringLiteral("Друг Veltro"));
         ui.shoot(QStringLiteral("contacts_list_") + tag);
 
         // A click opens the dialog over the list, written into the store first.

@@ -39,7 +39,8 @@ struct Fixture {
             }
             return response;
         };
-        api = std::make_shared<ApiClient>(std::make_shared<InMemoryTokenStorage>(), ApiClientSettings{QUrl(raw.origin())});
+        api = std::make_shared<ApiClient>(std::make_shared<InMemoryTokenStorage>(),
+                                          ApiClientSettings{QUrl(raw.origin())});
         media = std::make_unique<MediaProviders>(MediaProviders::Inputs{api, nullptr, nullptr});
         page = std::make_unique<GalleryVideoPageState>(
             GalleryVideoPageState::Services{&engine, media->mediaUrlCache()});
@@ -84,9 +85,13 @@ private slots:
         QTest::addColumn<bool>("active");
         QTest::addColumn<QString>("opened");
         QTest::addColumn<int>("lookups");
-        QTest::newRow("local file, current") << "v-1" << "/media/v.mp4" << true << "/media/v.mp4" << 0;
-        QTest::newRow("signed address, current") << "v-1" << "" << true << "https://media.test/video" << 1;
-        QTest::newRow("signed address, a neighbour") << "v-1" << "" << false << "https://media.test/video" << 1;
+        QTest::newRow("local file, current") << "v-1"
+                                             << "/media/v.mp4" << true << "/media/v.mp4" << 0;
+        QTest::newRow("signed address, current") << "v-1"
+                                                 << "" << true << "https://media.test/video" << 1;
+        QTest::newRow("signed address, a neighbour")
+            << "v-1"
+            << "" << false << "https://media.test/video" << 1;
     }
     void source() {
         QFETCH(QString, attachmentId);

@@ -3,12 +3,12 @@
 // retry starts again (an older attempt's answer is dropped), and an upload whose signed address
 // stops answering times out into an error the user can retry.
 #include "await_task.h"
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/api/one_shot.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/media/drafts/media_draft_controller.h"
 #include "features/media/media_api.h"
+#include "raw_http_server.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -66,7 +66,9 @@ PickedMedia picked(const QString& name) {
 QStringList statuses(const MediaDraftController& tray) {
     QStringList out;
     for (const DraftAttachment& item : tray.items()) {
-        out << (item.status == DraftStatus::uploading ? "uploading" : item.status == DraftStatus::ready ? "ready" : "error");
+        out << (item.status == DraftStatus::uploading ? "uploading"
+                : item.status == DraftStatus::ready   ? "ready"
+                                                      : "error");
     }
     return out;
 }
@@ -184,9 +186,10 @@ private slots:
         raw.respond = [&raw](const test::RawRequest& r) {
             test::RawResponse response;
             if (r.method == "POST" && r.target.endsWith("/media/uploads")) {
-                response.body = QJsonDocument(QJsonObject{{"attachmentId", "9"},
-                                                          {"uploadUrl", raw.origin() + "/signed/main"}})
-                                    .toJson();
+                response.body =
+                    QJsonDocument(QJsonObject{{"attachmentId", "9"},
+                                              {"uploadUrl", raw.origin() + "/signed/main"}})
+                        .toJson();
             } else if (r.method == "PUT") {
                 response.never = true;  // the storage takes the file and never answers
             }
@@ -197,7 +200,8 @@ private slots:
         auto client = std::make_shared<ApiClient>(tokens, ApiClientSettings{QUrl(raw.origin())});
         MediaApiSettings settings;
         settings.uploadStallTimeout = std::chrono::milliseconds(300);
-        auto uploads = std::make_shared<MediaUploadService>(std::make_shared<MediaApi>(client, settings));
+        auto uploads =
+            std::make_shared<MediaUploadService>(std::make_shared<MediaApi>(client, settings));
 
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("p.jpg")));

@@ -4,10 +4,10 @@
 // engine (made here by ffmpeg), or taken undescribed when the engine cannot read them.
 #include "await_task.h"
 #include "fake_file_dialogs.h"
-#include "generated_media.h"
-#include "mpv_media_player.h"
 #include "features/media/media_picker.h"
 #include "features/media/media_storage.h"
+#include "generated_media.h"
+#include "mpv_media_player.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,19 +67,24 @@ private slots:
         const qint64 video = 512LL * 1024 * 1024;
         const qint64 file = 100LL * 1024 * 1024;
         QTest::newRow("video of exactly 512 MiB") << "video" << video << QString();
-        QTest::newRow("video one byte over") << "video" << video + 1 << QStringLiteral("Видео превышает 512 МБ");
-        QTest::newRow("video of 600 MiB") << "video" << 600LL * 1024 * 1024 << QStringLiteral("Видео превышает 512 МБ");
-        QTest::newRow("file one byte over") << "file" << file + 1 << QStringLiteral("Файл превышает 100 МБ");
+        QTest::newRow("video one byte over")
+            << "video" << video + 1 << QStringLiteral("Видео превышает 512 МБ");
+        QTest::newRow("video of 600 MiB")
+            << "video" << 600LL * 1024 * 1024 << QStringLiteral("Видео превышает 512 МБ");
+        QTest::newRow("file one byte over")
+            << "file" << file + 1 << QStringLiteral("Файл превышает 100 МБ");
     }
     void limitsAreInclusiveAndRefusedWithTheirText() {
         QFETCH(QString, kind);
         QFETCH(qint64, size);
         QFETCH(QString, refused);
-        const QString path = sparseFile(m_dir.filePath(kind == "video" ? "big.mp4" : "big.bin"), size);
+        const QString path =
+            sparseFile(m_dir.filePath(kind == "video" ? "big.mp4" : "big.bin"), size);
         MediaPicker picker(nullptr, std::make_shared<IoMediaStorage>(media()));
         std::optional<PickedMedia> picked;
         const QString text = refusal([&] {
-            picked = awaitTask(kind == "video" ? picker.processVideo(path) : picker.processFile(path));
+            picked =
+                awaitTask(kind == "video" ? picker.processVideo(path) : picker.processFile(path));
         });
         QCOMPARE(text, refused);
         QCOMPARE(picked.has_value(), refused.isEmpty());
@@ -102,7 +107,9 @@ private slots:
         QCOMPARE(picked.mime, QStringLiteral("application/pdf"));
         QCOMPARE(picked.name, std::optional<QString>(QStringLiteral("Отчёт.PDF")));
         QCOMPARE(picked.size, data.size());
-        QVERIFY(QRegularExpression(QStringLiteral("/media/file_\\d{16}\\.pdf$")).match(picked.localPath).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("/media/file_\\d{16}\\.pdf$"))
+                    .match(picked.localPath)
+                    .hasMatch());
         QFile copy(picked.localPath);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QVERIFY(copy.readAll() == data);
@@ -110,8 +117,11 @@ private slots:
 
     void documentWithoutExtension() {
         MediaPicker picker(nullptr, std::make_shared<IoMediaStorage>(media()));
-        const PickedMedia picked = awaitTask(picker.processFile(textFile(m_dir.filePath("README"), "x")));
-        QVERIFY(QRegularExpression(QStringLiteral("/media/file_\\d{16}$")).match(picked.localPath).hasMatch());
+        const PickedMedia picked =
+            awaitTask(picker.processFile(textFile(m_dir.filePath("README"), "x")));
+        QVERIFY(QRegularExpression(QStringLiteral("/media/file_\\d{16}$"))
+                    .match(picked.localPath)
+                    .hasMatch());
         QCOMPARE(picked.mime, QStringLiteral("application/octet-stream"));
     }
 
@@ -120,18 +130,37 @@ private slots:
         QTest::addColumn<QString>("fileMime");
         QTest::addColumn<QString>("videoMime");
         QTest::addColumn<bool>("video");
-        QTest::newRow("pdf") << "a.pdf" << "application/pdf" << "video/mp4" << false;
-        QTest::newRow("docx") << "a.DOCX" << "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+        QTest::newRow("pdf") << "a.pdf"
+                             << "application/pdf"
+                             << "video/mp4" << false;
+        QTest::newRow("docx")
+            << "a.DOCX"
+            << "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+            << "video/mp4" << false;
+        QTest::newRow("xlsx") << "b.xlsx"
+                              << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
                               << "video/mp4" << false;
-        QTest::newRow("xlsx") << "b.xlsx" << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
-                              << "video/mp4" << false;
-        QTest::newRow("csv") << "c.csv" << "text/csv" << "video/mp4" << false;
-        QTest::newRow("mp3") << "d.mp3" << "audio/mpeg" << "video/mp4" << false;
-        QTest::newRow("unknown") << "e.xyz" << "application/octet-stream" << "video/mp4" << false;
-        QTest::newRow("mov is mp4") << "clip.mov" << "application/octet-stream" << "video/mp4" << true;
-        QTest::newRow("webm in capitals") << "CLIP.WEBM" << "application/octet-stream" << "video/webm" << true;
-        QTest::newRow("mkv") << "x.mkv" << "application/octet-stream" << "video/mp4" << true;
-        QTest::newRow("photo") << "p.jpeg" << "application/octet-stream" << "video/mp4" << false;
+        QTest::newRow("csv") << "c.csv"
+                             << "text/csv"
+                             << "video/mp4" << false;
+        QTest::newRow("mp3") << "d.mp3"
+                             << "audio/mpeg"
+                             << "video/mp4" << false;
+        QTest::newRow("unknown") << "e.xyz"
+                                 << "application/octet-stream"
+                                 << "video/mp4" << false;
+        QTest::newRow("mov is mp4") << "clip.mov"
+                                    << "application/octet-stream"
+                                    << "video/mp4" << true;
+        QTest::newRow("webm in capitals") << "CLIP.WEBM"
+                                          << "application/octet-stream"
+                                          << "video/webm" << true;
+        QTest::newRow("mkv") << "x.mkv"
+                             << "application/octet-stream"
+                             << "video/mp4" << true;
+        QTest::newRow("photo") << "p.jpeg"
+                               << "application/octet-stream"
+                               << "video/mp4" << false;
     }
     void types() {
         QFETCH(QString, name);
@@ -155,7 +184,8 @@ private slots:
         QVERIFY(dialogs.lastGroup.extensions.isEmpty());
         QVERIFY(awaitTask(picker.pickMultipleMedia()).items.isEmpty());
         QCOMPARE(dialogs.lastGroup.label, QStringLiteral("Фото и видео"));
-        QCOMPARE(dialogs.lastGroup.extensions, (QStringList{"jpg", "jpeg", "png", "webp", "mp4", "webm", "mov"}));
+        QCOMPARE(dialogs.lastGroup.extensions,
+                 (QStringList{"jpg", "jpeg", "png", "webp", "mp4", "webm", "mov"}));
         QVERIFY(stored().isEmpty());
     }
 
@@ -175,9 +205,9 @@ private slots:
         const QString third = m_dir.filePath(QStringLiteral("three.jpg"));
         QVERIFY(test::makePicture(first, QSize(400, 300)));
         QVERIFY(test::makePicture(third, QSize(300, 400)));
-        const QString second = tooLarge
-                                   ? sparseFile(m_dir.filePath(QStringLiteral("two.mp4")), 600LL * 1024 * 1024)
-                                   : textFile(m_dir.filePath(QStringLiteral("two.jpg")), "not a picture");
+        const QString second =
+            tooLarge ? sparseFile(m_dir.filePath(QStringLiteral("two.mp4")), 600LL * 1024 * 1024)
+                     : textFile(m_dir.filePath(QStringLiteral("two.jpg")), "not a picture");
         dialogs.answers = {first, second, third};
         MediaPicker picker(&dialogs, std::make_shared<IoMediaStorage>(media()));
         const MultiplePick picked = awaitTask(picker.pickMultipleMedia());
@@ -200,8 +230,10 @@ private slots:
     void bytesFromOutside_data() {
         QTest::addColumn<QString>("mime");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("webm") << "video/webm" << ".webm";
-        QTest::newRow("any other video is written as mp4") << "video/quicktime" << ".mp4";
+        QTest::newRow("webm") << "video/webm"
+                              << ".webm";
+        QTest::newRow("any other video is written as mp4") << "video/quicktime"
+                                                           << ".mp4";
     }
     void bytesFromOutside() {
         QFETCH(QString, mime);
@@ -211,7 +243,8 @@ private slots:
         QCOMPARE(video.kind, QStringLiteral("video"));
         QCOMPARE(video.mime, mime);
         QCOMPARE(video.size, 11);
-        QVERIFY(QRegularExpression(QStringLiteral("/vid_\\d{16}") + QRegularExpression::escape(suffix) + "$")
+        QVERIFY(QRegularExpression(QStringLiteral("/vid_\\d{16}") +
+                                   QRegularExpression::escape(suffix) + "$")
                     .match(video.localPath)
                     .hasMatch());
         QVERIFY(!video.thumbPath && !video.width && !video.durationMs);
@@ -223,7 +256,8 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         MediaPicker picker(nullptr, std::make_shared<IoMediaStorage>(media()));
-        const PickedMedia photo = awaitTask(picker.fromBytes(file.readAll(), QStringLiteral("image/png")));
+        const PickedMedia photo =
+            awaitTask(picker.fromBytes(file.readAll(), QStringLiteral("image/png")));
         QCOMPARE(photo.kind, QStringLiteral("photo"));
         QCOMPARE(photo.mime, QStringLiteral("image/jpeg"));
         QCOMPARE(photo.width, std::optional<qint64>(2560));
@@ -251,7 +285,9 @@ private slots:
         QCOMPARE(video->height, std::optional<qint64>(180));
         QVERIFY(video->durationMs && qAbs(*video->durationMs - 1500) <= 60);
         QVERIFY(video->thumbPath);
-        QVERIFY(QRegularExpression(QStringLiteral("/vthumb_\\d{16}\\.jpg$")).match(*video->thumbPath).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("/vthumb_\\d{16}\\.jpg$"))
+                    .match(*video->thumbPath)
+                    .hasMatch());
         QCOMPARE(QImageReader(*video->thumbPath).size(), QSize(320, 180));
         QCOMPARE(video->thumbSize, std::optional<qint64>(QFileInfo(*video->thumbPath).size()));
 
@@ -270,11 +306,13 @@ private slots:
     }
     void unreadableVideoIsTakenUndescribed() {
         QFETCH(bool, engine);
-        const QString path = textFile(m_dir.filePath(QStringLiteral("broken.webm")), "no frames in here");
+        const QString path =
+            textFile(m_dir.filePath(QStringLiteral("broken.webm")), "no frames in here");
         plugins::MpvMediaPlayer player;
         MediaPickerSettings settings;
         settings.videoStill.firstFrameTimeout = std::chrono::milliseconds(1500);
-        MediaPicker picker(nullptr, std::make_shared<IoMediaStorage>(media()), settings, engine ? &player : nullptr);
+        MediaPicker picker(nullptr, std::make_shared<IoMediaStorage>(media()), settings,
+                           engine ? &player : nullptr);
         const PickedMedia video = awaitTask(picker.processVideo(path), 20000);
         QCOMPARE(video.kind, QStringLiteral("video"));
         QCOMPARE(video.mime, QStringLiteral("video/webm"));

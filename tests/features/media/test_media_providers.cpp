@@ -1,12 +1,12 @@
 // The media services the screens share: every view of an attachment's signed addresses reads
 // one value through one cache, asks the server once, and asks again only after a retry or a
 // change of user.
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/media/media_address.h"
 #include "features/media/media_providers.h"
 #include "main/screen_composition.h"
+#include "raw_http_server.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -53,10 +53,11 @@ struct Screens {
     // One view, as a screen makes it.
     std::unique_ptr<QObject> view(const QString& attachmentId) {
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import Veltro.Media\nMediaAddress { attachmentId: \"%1\" }")
-                              .arg(attachmentId)
-                              .toUtf8(),
-                          QUrl());
+        component.setData(
+            QStringLiteral("import Veltro.Media\nMediaAddress { attachmentId: \"%1\" }")
+                .arg(attachmentId)
+                .toUtf8(),
+            QUrl());
         std::unique_ptr<QObject> object(component.create());
         if (!object) qWarning() << component.errors();
         return object;

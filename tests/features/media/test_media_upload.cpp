@@ -1,13 +1,13 @@
 // The upload protocol against a recording loopback server (ticket, PUTs to the signed
 // addresses, completion), and the cache of signed download addresses.
 #include "await_task.h"
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/media/media_api.h"
 #include "features/media/media_url_cache.h"
 #include "features/media/upload_service.h"
+#include "raw_http_server.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -45,10 +45,10 @@ struct Fixture {
     bool withThumbUrl = true;
     bool answerPuts = true;
     int urlRequests = 0;
-    int urlFailures = 0;  // the next this many URL requests fail
-    std::optional<QString> uploadUrl;       // the ticket's addresses, when not the signed ones
+    int urlFailures = 0;               // the next this many URL requests fail
+    std::optional<QString> uploadUrl;  // the ticket's addresses, when not the signed ones
     std::optional<QString> thumbUploadUrl;
-    std::optional<QByteArray> urlAnswer;    // the answer of the address lookup, when scripted
+    std::optional<QByteArray> urlAnswer;  // the answer of the address lookup, when scripted
 
     explicit Fixture(MediaApiSettings settings = {})
         : client(std::make_shared<ApiClient>(tokens, ApiClientSettings{QUrl(raw.origin())})),
@@ -62,8 +62,8 @@ struct Fixture {
                     {"attachmentId", "77"},
                     {"uploadUrl", uploadUrl.value_or(raw.origin() + "/signed/main?sig=abc")}};
                 if (withThumbUrl) {
-                    ticket.insert("thumbUploadUrl", thumbUploadUrl.value_or(
-                                                        raw.origin() + "/signed/thumb?sig=def"));
+                    ticket.insert("thumbUploadUrl",
+                                  thumbUploadUrl.value_or(raw.origin() + "/signed/thumb?sig=def"));
                 }
                 response.body = QJsonDocument(ticket).toJson();
             } else if (r.method == "PUT") {
@@ -80,9 +80,10 @@ struct Fixture {
                     response.status = 500;
                     response.body = R"({"error":{"code":"internal","message":"down"}})";
                 } else {
-                    response.body = QStringLiteral(R"({"url":"https:/x/%1","thumbUrl":"https:/x/t%1"})")
-                                        .arg(urlRequests)
-                                        .toUtf8();
+                    response.body =
+                        QStringLiteral(R"({"url":"https:/x/%1","thumbUrl":"https:/x/t%1"})")
+                            .arg(urlRequests)
+                            .toUtf8();
                 }
             }
             return response;
@@ -125,16 +126,18 @@ private slots:
         Fixture f;
         f.withThumbUrl = withThumbUrl;
         QList<double> fractions;
-        const QString id = awaitTask(f.uploads.upload(
-            item(writeFile(dir, "a.jpg", main), writeFile(dir, "t.jpg", thumb)),
-            [&](double x) { fractions << x; }));
+        const QString id = awaitTask(
+            f.uploads.upload(item(writeFile(dir, "a.jpg", main), writeFile(dir, "t.jpg", thumb)),
+                             [&](double x) { fractions << x; }));
         QCOMPARE(id, QStringLiteral("77"));
 
         const QList<RawRequest> posts = f.requests("POST");
         QCOMPARE(posts.size(), 2);
-        QVERIFY(posts[0].body.startsWith(R"({"kind":"photo","mime":"application/octet-stream","size":307200)"));
+        QVERIFY(posts[0].body.startsWith(
+            R"({"kind":"photo","mime":"application/octet-stream","size":307200)"));
         const QJsonObject ticket = QJsonDocument::fromJson(posts[0].body).object();
-        QCOMPARE(ticket.value("thumb").toObject().value("mime").toString(), QStringLiteral("image/jpeg"));
+        QCOMPARE(ticket.value("thumb").toObject().value("mime").toString(),
+                 QStringLiteral("image/jpeg"));
         QCOMPARE(ticket.value("thumb").toObject().value("size").toInt(), 1500);
         QCOMPARE(posts[0].header("authorization"), QByteArray("Bearer access-1"));
         QVERIFY(posts[1].target.endsWith("/media/uploads/77/complete"));
@@ -160,12 +163,18 @@ private slots:
     void uploadToAddressOffTheWebFails_data() {
         QTest::addColumn<QString>("main");   // "{file}" stands for a local file of the user
         QTest::addColumn<QString>("thumb");  // empty: the signed thumbnail address
-        QTest::newRow("file address") << "file://{file}" << "";
-        QTest::newRow("file address for the thumbnail") << "" << "file://{file}";
-        QTest::newRow("plain http to another host") << "http://upload.example/x" << "";
-        QTest::newRow("other scheme") << "ftp://127.0.0.1/x" << "";
-        QTest::newRow("no scheme") << "/signed/main" << "";
-        QTest::newRow("resource") << "qrc:/x" << "";
+        QTest::newRow("file address") << "file://{file}"
+                                      << "";
+        QTest::newRow("file address for the thumbnail") << ""
+                                                        << "file://{file}";
+        QTest::newRow("plain http to another host") << "http://upload.example/x"
+                                                    << "";
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/x"
+                                      << "";
+        QTest::newRow("no scheme") << "/signed/main"
+                                   << "";
+        QTest::newRow("resource") << "qrc:/x"
+                                  << "";
     }
     void uploadToAddressOffTheWebFails() {
         QFETCH(QString, main);
@@ -197,7 +206,8 @@ private slots:
         QTest::newRow("http") << QByteArray("{\"url\":\"http://cdn.example/a\"}") << true;
         QTest::newRow("file") << QByteArray("{\"url\":\"file:///etc/passwd\"}") << false;
         QTest::newRow("file thumbnail")
-            << QByteArray("{\"url\":\"https://cdn.example/a\",\"thumbUrl\":\"file:///tmp/x\"}") << false;
+            << QByteArray("{\"url\":\"https://cdn.example/a\",\"thumbUrl\":\"file:///tmp/x\"}")
+            << false;
         QTest::newRow("resource") << QByteArray("{\"url\":\"qrc:/icons/x.png\"}") << false;
         QTest::newRow("no scheme") << QByteArray("{\"url\":\"/etc/passwd\"}") << false;
     }
@@ -226,10 +236,11 @@ private slots:
             awaitTask(f.uploads.upload(noPath));
             QFAIL("an item without a file was uploaded");
         } catch (const std::exception& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("upload: localPath is null for cm-1"));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("upload: localPath is null for cm-1"));
         }
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 awaitTask(f.uploads.upload(item(QStringLiteral("/no/such/file")))));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, awaitTask(f.uploads.upload(item(QStringLiteral("/no/such/file")))));
         QVERIFY(f.raw.requests.isEmpty());
     }
 
@@ -249,7 +260,8 @@ private slots:
     void urlCacheSharesRequestsAndForgets() {
         Fixture f;
         std::chrono::milliseconds now{0};
-        ServerMediaUrlCache cache(f.media, ServerMediaUrlCache::defaultLifetime, [&] { return now; });
+        ServerMediaUrlCache cache(f.media, ServerMediaUrlCache::defaultLifetime,
+                                  [&] { return now; });
 
         // Three lookups at once share one request.
         auto three = [](ServerMediaUrlCache& c) -> QCoro::Task<QStringList> {

@@ -15,7 +15,8 @@ QImage halves(QSize size) {
     QImage frame(size, QImage::Format_RGB32);
     QPainter painter(&frame);
     painter.fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::red);
-    painter.fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()), Qt::blue);
+    painter.fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()),
+                     Qt::blue);
     return frame;
 }
 
@@ -39,14 +40,14 @@ private slots:
         QTest::addColumn<QColor>("left");
         QTest::addColumn<QColor>("right");
         // A frame wider than the view loses its sides, so its middle shows both halves.
-        QTest::newRow("wide frame, tall view") << QSize(400, 100) << QSize(60, 100) << false
-                                               << QColor(Qt::red) << QColor(Qt::blue);
-        QTest::newRow("wide frame, tall view, mirrored") << QSize(400, 100) << QSize(60, 100) << true
-                                                         << QColor(Qt::blue) << QColor(Qt::red);
-        QTest::newRow("tall frame, wide view") << QSize(40, 200) << QSize(200, 50) << false
-                                               << QColor(Qt::red) << QColor(Qt::blue);
-        QTest::newRow("same aspect, mirrored") << QSize(64, 48) << QSize(320, 240) << true
-                                               << QColor(Qt::blue) << QColor(Qt::red);
+        QTest::newRow("wide frame, tall view")
+            << QSize(400, 100) << QSize(60, 100) << false << QColor(Qt::red) << QColor(Qt::blue);
+        QTest::newRow("wide frame, tall view, mirrored")
+            << QSize(400, 100) << QSize(60, 100) << true << QColor(Qt::blue) << QColor(Qt::red);
+        QTest::newRow("tall frame, wide view")
+            << QSize(40, 200) << QSize(200, 50) << false << QColor(Qt::red) << QColor(Qt::blue);
+        QTest::newRow("same aspect, mirrored")
+            << QSize(64, 48) << QSize(320, 240) << true << QColor(Qt::blue) << QColor(Qt::red);
     }
     void theFrameCoversTheView() {
         QFETCH(QSize, frame);
@@ -77,8 +78,10 @@ private slots:
         QTest::addColumn<QSize>("view");
         QTest::addColumn<QRect>("picture");  // where the frame stands in the view
         QTest::addColumn<int>("askedWidth");
-        QTest::newRow("wide frame, tall view") << QSize(400, 100) << QSize(100, 300) << QRect(0, 138, 100, 25) << 100;
-        QTest::newRow("tall frame, wide view") << QSize(100, 200) << QSize(300, 100) << QRect(125, 0, 50, 100) << 50;
+        QTest::newRow("wide frame, tall view")
+            << QSize(400, 100) << QSize(100, 300) << QRect(0, 138, 100, 25) << 100;
+        QTest::newRow("tall frame, wide view")
+            << QSize(100, 200) << QSize(300, 100) << QRect(125, 0, 50, 100) << 50;
     }
     void containedTheWholeFrameShows() {
         QFETCH(QSize, frame);

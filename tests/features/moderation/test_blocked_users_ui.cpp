@@ -22,10 +22,12 @@ class TestBlockedUsersUi : public QObject {
     std::unique_ptr<RootScreenWindow> ui;
 
     bool gone(const QString& key) {
-        return QTest::qWaitFor([&] {
-            QQuickItem* item = findItem(ui->window(), key);
-            return !item || !item->isVisible();
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem* item = findItem(ui->window(), key);
+                return !item || !item->isVisible();
+            },
+            5000);
     }
 
 private slots:
@@ -35,9 +37,7 @@ private slots:
         fx.reset();
     }
 
-    void listUnblockAndRetry_data() {
-        addLayoutThemeRows();
-    }
+    void listUnblockAndRetry_data() { addLayoutThemeRows(); }
     void listUnblockAndRetry() {
         QFETCH(bool, wide);
         const QSize size = wide ? QSize(1200, 800) : QSize(420, 800);
@@ -45,10 +45,12 @@ private slots:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
-        const auto vera = fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
-                                                   QStringLiteral("secret-pass"), QStringLiteral("Вера Петрова"));
-        const auto oleg = fx->server.createAccount(QStringLiteral("oleg@example.test"), QStringLiteral("oleg_k"),
-                                                   QStringLiteral("secret-pass"), QString());
+        const auto vera =
+            fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Вера Петрова"));
+        const auto oleg =
+            fx->server.createAccount(QStringLiteral("oleg@example.test"), QStringLiteral("oleg_k"),
+                                     QStringLiteral("secret-pass"), QString());
         ModerationApi& api = ModerationProviders::of(*fx->chats).api();
         awaitTask(api.block(vera.id));
         awaitTask(api.block(oleg.id));

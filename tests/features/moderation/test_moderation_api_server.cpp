@@ -121,10 +121,10 @@ private slots:
         awaitTask(ann->moderation->report("chat", "other", QStringLiteral("fake group"),
                                           std::nullopt, groupId, std::nullopt));
         // A public channel can be reported without being in it.
-        const Chat channel =
-            awaitTask(bob->chats->createChannel(QStringLiteral("Bob news"), QStringLiteral("bob_news")));
-        awaitTask(eve->moderation->report("chat", "violence", std::nullopt, std::nullopt, channel.id,
-                                          std::nullopt));
+        const Chat channel = awaitTask(
+            bob->chats->createChannel(QStringLiteral("Bob news"), QStringLiteral("bob_news")));
+        awaitTask(eve->moderation->report("chat", "violence", std::nullopt, std::nullopt,
+                                          channel.id, std::nullopt));
     }
 
     void refusals_data() {
@@ -144,50 +144,34 @@ private slots:
         QTest::newRow("unblock an unknown user")
             << Refusal([](Self& t) { awaitTask(t.ann->moderation->unblock("999999")); })
             << "not_found";
-        QTest::newRow("unknown reason")
-            << Refusal([none](Self& t) {
-                   awaitTask(t.ann->moderation->report("user", "rude", none, t.bob->id(), none, none));
-               })
-            << "validation_error";
-        QTest::newRow("unknown target type")
-            << Refusal([none](Self& t) {
-                   awaitTask(t.ann->moderation->report("poll", "spam", none, t.bob->id(), none, none));
-               })
-            << "validation_error";
-        QTest::newRow("user report without the user")
-            << Refusal([none](Self& t) {
-                   awaitTask(t.ann->moderation->report("user", "spam", none, none, none, none));
-               })
-            << "validation_error";
-        QTest::newRow("report yourself")
-            << Refusal([none](Self& t) {
-                   awaitTask(t.ann->moderation->report("user", "spam", none, t.ann->id(), none, none));
-               })
-            << "validation_error";
-        QTest::newRow("a comment over 1000 characters")
-            << Refusal([none](Self& t) {
-                   awaitTask(t.ann->moderation->report("user", "spam", QString(1001, QLatin1Char('x')),
-                                                       t.bob->id(), none, none));
-               })
-            << "validation_error";
-        QTest::newRow("a message of a chat one is not in")
-            << Refusal([none](Self& t) {
-                   const QString message = t.groupMessage();
-                   awaitTask(t.eve->moderation->report("message", "spam", none, none, none, message));
-               })
-            << "not_found";
-        QTest::newRow("a private chat one is not in")
-            << Refusal([none](Self& t) {
-                   QString group;
-                   t.groupMessage(&group);
-                   awaitTask(t.eve->moderation->report("chat", "spam", none, none, group, none));
-               })
-            << "not_found";
-        QTest::newRow("an unknown message")
-            << Refusal([none](Self& t) {
-                   awaitTask(t.ann->moderation->report("message", "spam", none, none, none, "999999"));
-               })
-            << "not_found";
+        QTest::newRow("unknown reason") << Refusal([none](Self& t) {
+            awaitTask(t.ann->moderation->report("user", "rude", none, t.bob->id(), none, none));
+        }) << "validation_error";
+        QTest::newRow("unknown target type") << Refusal([none](Self& t) {
+            awaitTask(t.ann->moderation->report("poll", "spam", none, t.bob->id(), none, none));
+        }) << "validation_error";
+        QTest::newRow("user report without the user") << Refusal([none](Self& t) {
+            awaitTask(t.ann->moderation->report("user", "spam", none, none, none, none));
+        }) << "validation_error";
+        QTest::newRow("report yourself") << Refusal([none](Self& t) {
+            awaitTask(t.ann->moderation->report("user", "spam", none, t.ann->id(), none, none));
+        }) << "validation_error";
+        QTest::newRow("a comment over 1000 characters") << Refusal([none](Self& t) {
+            awaitTask(t.ann->moderation->report("user", "spam", QString(1001, QLatin1Char('x')),
+                                                t.bob->id(), none, none));
+        }) << "validation_error";
+        QTest::newRow("a message of a chat one is not in") << Refusal([none](Self& t) {
+            const QString message = t.groupMessage();
+            awaitTask(t.eve->moderation->report("message", "spam", none, none, none, message));
+        }) << "not_found";
+        QTest::newRow("a private chat one is not in") << Refusal([none](Self& t) {
+            QString group;
+            t.groupMessage(&group);
+            awaitTask(t.eve->moderation->report("chat", "spam", none, none, group, none));
+        }) << "not_found";
+        QTest::newRow("an unknown message") << Refusal([none](Self& t) {
+            awaitTask(t.ann->moderation->report("message", "spam", none, none, none, "999999"));
+        }) << "not_found";
     }
 
     void refusals() {
@@ -198,7 +182,8 @@ private slots:
 
     void injectedAndNetworkFailures() {
         server->faults().failNext(QStringLiteral("/blocks"), 2, 503, QStringLiteral("unavailable"));
-        QCOMPARE(errorCode([&] { awaitTask(ann->moderation->listBlocks()); }), QStringLiteral("unavailable"));
+        QCOMPARE(errorCode([&] { awaitTask(ann->moderation->listBlocks()); }),
+                 QStringLiteral("unavailable"));
         QCOMPARE(errorCode([&] { awaitTask(ann->moderation->block(bob->id())); }),
                  QStringLiteral("unavailable"));
         awaitTask(ann->moderation->block(bob->id()));  // the third goes through
@@ -206,7 +191,8 @@ private slots:
         // Nobody listening: a network failure.
         ModerationApi unreachable(std::make_shared<ApiClient>(
             ann->tokens, ApiClientSettings{QUrl(QStringLiteral("http://127.0.0.1:1"))}));
-        QCOMPARE(errorCode([&] { awaitTask(unreachable.listBlocks()); }), QStringLiteral("network"));
+        QCOMPARE(errorCode([&] { awaitTask(unreachable.listBlocks()); }),
+                 QStringLiteral("network"));
     }
 };
 

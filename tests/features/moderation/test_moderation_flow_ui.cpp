@@ -35,7 +35,8 @@ class TestModerationFlowUi : public QObject {
     Router& router() { return fx->screens->router(); }
     Chat dialog() {
         for (const Chat& chat : fx->chats->chatsList()->items())
-            if (chat.displayName(fx->chats->currentUserId()) == QStringLiteral("Друг Veltro")) return chat;
+            if (chat.displayName(fx->chats->currentUserId()) == QStringLiteral("Друг Veltro"))
+                return chat;
         return {};
     }
     static QQuickItem* descendant(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
@@ -47,13 +48,15 @@ class TestModerationFlowUi : public QObject {
     }
     QQuickItem* bubbleWith(const QString& text) {
         QQuickItem* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            found = descendant(ui.window().contentItem(), [&](QQuickItem* i) {
-                return i->objectName() == QLatin1String("message_bubble") && i->isVisible() &&
-                       i->property("message").value<MessageRecord>().text() == text;
-            });
-            return found != nullptr;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                found = descendant(ui.window().contentItem(), [&](QQuickItem* i) {
+                    return i->objectName() == QLatin1String("message_bubble") && i->isVisible() &&
+                           i->property("message").value<MessageRecord>().text() == text;
+                });
+                return found != nullptr;
+            },
+            5000);
         return found;
     }
     // The code of the server's refusal of the friend's text; "" when it was sent.
@@ -94,13 +97,13 @@ private slots:
         const QString reported = QStringLiteral("Встречаемся здесь в семь?");
         QQuickItem* bubble = bubbleWith(reported);
         QVERIFY(bubble);
-        const QString serverId = bubble->property("message").value<MessageRecord>().serverId().toString();
+        const QString serverId =
+            bubble->property("message").value<MessageRecord>().serverId().toString();
         const qint64 reportedSeq = bubble->property("message").value<MessageRecord>().seq();
 
         // The report: from the message's menu through the sheet to the server's open reports.
-        QQuickItem* box = descendant(bubble, [](QQuickItem* i) {
-            return i->objectName() == QLatin1String("bubble_box");
-        });
+        QQuickItem* box = descendant(
+            bubble, [](QQuickItem* i) { return i->objectName() == QLatin1String("bubble_box"); });
         QVERIFY(box);
         QTest::mouseClick(&ui.window(), Qt::RightButton, {},
                           box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
@@ -129,7 +132,8 @@ private slots:
         auto* shown = list->findChild<MessageItemsModel*>();
         QVERIFY(shown);
         QTRY_VERIFY(!shown->findBySeq(reportedSeq).isValid());
-        QCOMPARE(friendSends(chat.id, QStringLiteral("Ты меня слышишь?")), QStringLiteral("blocked"));
+        QCOMPARE(friendSends(chat.id, QStringLiteral("Ты меня слышишь?")),
+                 QStringLiteral("blocked"));
 
         // The unblock from the blocked users screen, which leads back where it came from.
         router().go(QStringLiteral("/settings"));
@@ -141,7 +145,8 @@ private slots:
         QTRY_COMPARE(router().location(), QStringLiteral("/settings"));
 
         QCOMPARE(friendSends(chat.id, QStringLiteral("А теперь?")), QString());
-        QTRY_VERIFY(dialog().lastMessage && dialog().lastMessage->text == QStringLiteral("А теперь?"));
+        QTRY_VERIFY(dialog().lastMessage &&
+                    dialog().lastMessage->text == QStringLiteral("А теперь?"));
     }
 };
 

@@ -55,7 +55,8 @@ private slots:
     void apiFollowsTheEnginesProviders() {
         ChatsProviders::Inputs inputs;
         inputs.localStore = fx->store.get();
-        inputs.apiClient = std::make_shared<ApiClient>(fx->tokens, ApiClientSettings{fx->server.origin()});
+        inputs.apiClient =
+            std::make_shared<ApiClient>(fx->tokens, ApiClientSettings{fx->server.origin()});
         inputs.authController = fx->auth.get();
         ChatsProviders other(inputs);
         QQmlEngine first;
@@ -166,7 +167,9 @@ private slots:
     void reportSheetSends() {
         QFETCH(bool, fails);
         QFETCH(QString, message);
-        if (fails) fx->server.faults().failNext(QStringLiteral("/reports"), 1, 500, QStringLiteral("boom"));
+        if (fails)
+            fx->server.faults().failNext(QStringLiteral("/reports"), 1, 500,
+                                         QStringLiteral("boom"));
         ReportSheetState sheet(fx->services(), fx->chats.get());
         sheet.setProperty("targetType", QStringLiteral("user"));
         sheet.setProperty("targetUserId", vera.id);
@@ -197,7 +200,8 @@ private slots:
         const auto bothStored = [&] {
             serverIds.clear();
             for (const Message& m : awaitTask(fx->store->getMessages(dialog))) {
-                const bool ours = m.text == QStringLiteral("первое") || m.text == QStringLiteral("второе");
+                const bool ours =
+                    m.text == QStringLiteral("первое") || m.text == QStringLiteral("второе");
                 if (ours && m.serverId) serverIds << *m.serverId;
             }
             return serverIds.size() == 2;

@@ -1,10 +1,10 @@
 // What the moderation client puts on the wire and how it reads the blocked list in every shape,
 // against a scripted loopback server.
 #include "await_task.h"
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/moderation/moderation_api.h"
+#include "raw_http_server.h"
 
 #include <QTest>
 
@@ -54,7 +54,8 @@ std::vector<WireCase> wireCases() {
          [none](ModerationApi& m) {
              return m.report("message", "violence", none, none, none, "m9");
          },
-         "POST", "/reports", R"({"targetType":"message","targetMessageId":"m9","reason":"violence"})"},
+         "POST", "/reports",
+         R"({"targetType":"message","targetMessageId":"m9","reason":"violence"})"},
         {"chat report, empty ids left out",
          [](ModerationApi& m) {
              return m.report("chat", "other", QStringLiteral("fake"), QString(), "c7", QString());
@@ -137,8 +138,9 @@ private slots:
 
     void blockedListReadsEachField() {
         Fixture f;
-        f.reply = R"([{"id":17,"username":"bob","name":null,"avatarKey":"k1"},)"
-                  R"({"id":"u3","name":"Ева"},{"id":"u4","username":"dan","name":"Дэн","avatarKey":null}])";
+        f.reply =
+            R"([{"id":17,"username":"bob","name":null,"avatarKey":"k1"},)"
+            R"({"id":"u3","name":"Ева"},{"id":"u4","username":"dan","name":"Дэн","avatarKey":null}])";
         const QList<BlockedUser> users = awaitTask(f.api.listBlocks());
         const QList<BlockedUser> expected{
             {QStringLiteral("17"), QStringLiteral("bob"), QString(), QStringLiteral("k1")},

@@ -71,15 +71,19 @@ private slots:
         QTest::addColumn<QSize>("thumb");
         QTest::newRow("landscape") << QSize(4000, 3000) << QSize(2560, 1920) << QSize(320, 240);
         QTest::newRow("portrait") << QSize(1000, 4000) << QSize(640, 2560) << QSize(80, 320);
-        QTest::newRow("small, not enlarged") << QSize(300, 200) << QSize(300, 200) << QSize(300, 200);
-        QTest::newRow("square at the limit") << QSize(2560, 2560) << QSize(2560, 2560) << QSize(320, 320);
-        QTest::newRow("rounded to the nearest pixel") << QSize(3001, 1000) << QSize(2560, 853) << QSize(320, 107);
+        QTest::newRow("small, not enlarged")
+            << QSize(300, 200) << QSize(300, 200) << QSize(300, 200);
+        QTest::newRow("square at the limit")
+            << QSize(2560, 2560) << QSize(2560, 2560) << QSize(320, 320);
+        QTest::newRow("rounded to the nearest pixel")
+            << QSize(3001, 1000) << QSize(2560, 853) << QSize(320, 107);
     }
     void sizes() {
         QFETCH(QSize, input);
         QFETCH(QSize, main);
         QFETCH(QSize, thumb);
-        const EncodedPhoto out = encodeSync(EncodeArgs{pictureBytes(input.width(), input.height())});
+        const EncodedPhoto out =
+            encodeSync(EncodeArgs{pictureBytes(input.width(), input.height())});
         QCOMPARE(QSize(out.width, out.height), main);
         QByteArray format;
         QCOMPARE(decodedSize(out.main, &format), main);
@@ -128,19 +132,22 @@ private slots:
         file.close();
         FakeFileDialogs dialogs;
         dialogs.answer = file.fileName();
-        auto storage = std::make_shared<CountingStorage>(dir.filePath(QStringLiteral("media/deep")));
+        auto storage =
+            std::make_shared<CountingStorage>(dir.filePath(QStringLiteral("media/deep")));
         MediaPicker picker(&dialogs, storage);
         const std::optional<PickedMedia> picked = awaitTask(picker.pickPhoto());
         QVERIFY(picked);
         QCOMPARE(dialogs.lastGroup.label, QStringLiteral("Изображения"));
         QCOMPARE(dialogs.lastGroup.extensions,
-                 (QStringList{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")}));
+                 (QStringList{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                              QStringLiteral("webp")}));
         QCOMPARE(picked->kind, QStringLiteral("photo"));
         QCOMPARE(picked->mime, QStringLiteral("image/jpeg"));
         QCOMPARE(picked->width, 1200);
         QCOMPARE(picked->height, 800);
         const QFileInfo main(picked->localPath), thumb(*picked->thumbPath);
-        QVERIFY(main.fileName().startsWith(QStringLiteral("img_")) && main.fileName().endsWith(QStringLiteral(".jpg")));
+        QVERIFY(main.fileName().startsWith(QStringLiteral("img_")) &&
+                main.fileName().endsWith(QStringLiteral(".jpg")));
         QCOMPARE(thumb.fileName(), QStringLiteral("thumb_") + main.fileName().mid(4));
         QCOMPARE(main.size(), picked->size);
         QCOMPARE(thumb.size(), *picked->thumbSize);
@@ -169,7 +176,8 @@ private slots:
         file.close();
         auto storage = std::make_shared<CountingStorage>(dir.filePath(QStringLiteral("media")));
         MediaPicker picker(nullptr, storage);
-        QVERIFY_THROWS_EXCEPTION(NotAnImageException, awaitTask(picker.processImage(file.fileName())));
+        QVERIFY_THROWS_EXCEPTION(NotAnImageException,
+                                 awaitTask(picker.processImage(file.fileName())));
         QCOMPARE(storage->writes, 0);
     }
 
@@ -203,11 +211,13 @@ private slots:
         auto storage = std::make_shared<CountingStorage>(dir.filePath(QStringLiteral("media")));
         MediaPickerSettings exact;
         exact.maxPhotoBytes = size;
-        QCOMPARE(awaitTask(MediaPicker(nullptr, storage, exact).processImage(file.fileName())).size, size);
+        QCOMPARE(awaitTask(MediaPicker(nullptr, storage, exact).processImage(file.fileName())).size,
+                 size);
         MediaPickerSettings below;
         below.maxPhotoBytes = size - 1;
         MediaPicker picker(nullptr, storage, below);
-        QVERIFY_THROWS_EXCEPTION(MediaTooLargeException, awaitTask(picker.processImage(file.fileName())));
+        QVERIFY_THROWS_EXCEPTION(MediaTooLargeException,
+                                 awaitTask(picker.processImage(file.fileName())));
     }
 
     void storageReplacesAndRefusesPaths() {
@@ -217,7 +227,8 @@ private slots:
         const QString second = awaitTask(storage.write(QStringLiteral("x.jpg"), "two"));
         QCOMPARE(first, second);
         QCOMPARE(awaitTask(storage.read(second)), QByteArray("two"));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, awaitTask(storage.write(QStringLiteral("../x.jpg"), "no")));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 awaitTask(storage.write(QStringLiteral("../x.jpg"), "no")));
     }
 };
 

@@ -32,7 +32,12 @@ class TestSettingsKeyboardUi : public QObject {
 
     // Shows `location` above the settings, or above the welcome screen once signed out.
     void showAt(const QString& location, QSize size = {480, 900}) {
-        ui.show([this](QQmlEngine& engine) { fx->screens->install(engine); SettingsServices::install(engine, *fx->settings); }, size);
+        ui.show(
+            [this](QQmlEngine& engine) {
+                fx->screens->install(engine);
+                SettingsServices::install(engine, *fx->settings);
+            },
+            size);
         if (!fx->auth->state().isAuthenticated()) {
             fx->screens->router().go(QStringLiteral("/welcome"));
             fx->screens->router().push(location);
@@ -81,28 +86,54 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QStringList>("controls");
-        QTest::newRow("settings") << true << "/settings" << "settings_screen"
-                                  << QStringList{"back_button", "settings_profile", "theme_segment_light",
-                                                 "theme_segment_dark", "theme_segment_system", "settings_check_updates",
-                                                 "settings_push_diag", "settings_close_to_tray", "settings_autostart",
-                                                 "settings_dnd", "settings_phone", "settings_change_password",
-                                                 "settings_blocked_users", "settings_logout", "settings_delete_account",
-                                                 "settings_privacy", "settings_terms"};
-        QTest::newRow("profile") << true << "/settings/profile" << "profile_edit_screen"
-                                 << QStringList{"back_button", "avatar_tap", "field_name_input", "field_bio_input",
-                                                "field_phone_input", "field_public_email_input", "save_profile"};
-        QTest::newRow("phone") << true << "/settings/phone" << "phone_verify_screen"
-                               << QStringList{"back_button", "phone_input_input", "phone_request_code"};
-        QTest::newRow("blocked users") << true << "/settings/blocked" << "blocked_users_screen" << QStringList{"back_button"};
-        QTest::newRow("sign-in") << false << "/login" << "login_screen"
-                                 << QStringList{"back_button", "login_field_input", "password_field_input",
-                                                "password_field_eye", "login_submit"};
-        QTest::newRow("registration e-mail") << false << "/register/email" << "register_email_screen"
-                                             << QStringList{"back_button", "email_field_input", "email_submit"};
-        QTest::newRow("registration profile")
-            << false << "/register/profile" << "register_profile_screen"
-            << QStringList{"back_button", "username_field_input", "name_field_input", "reg_password_field_input",
-                           "reg_password_field_eye", "terms_checkbox"};
+        QTest::newRow("settings") << true << "/settings"
+                                  << "settings_screen"
+                                  << QStringList{"back_button",
+                                                 "settings_profile",
+                                                 "theme_segment_light",
+                                                 "theme_segment_dark",
+                                                 "theme_segment_system",
+                                                 "settings_check_updates",
+                                                 "settings_push_diag",
+                                                 "settings_close_to_tray",
+                                                 "settings_autostart",
+                                                 "settings_dnd",
+                                                 "settings_phone",
+                                                 "settings_change_password",
+                                                 "settings_blocked_users",
+                                                 "settings_logout",
+                                                 "settings_delete_account",
+                                                 "settings_privacy",
+                                                 "settings_terms"};
+        QTest::newRow("profile") << true << "/settings/profile"
+                                 << "profile_edit_screen"
+                                 << QStringList{"back_button",       "avatar_tap",
+                                                "field_name_input",  "field_bio_input",
+                                                "field_phone_input", "field_public_email_input",
+                                                "save_profile"};
+        QTest::newRow("phone") << true << "/settings/phone"
+                               << "phone_verify_screen"
+                               << QStringList{"back_button", "phone_input_input",
+                                              "phone_request_code"};
+        QTest::newRow("blocked users") << true << "/settings/blocked"
+                                       << "blocked_users_screen" << QStringList{"back_button"};
+        QTest::newRow("sign-in") << false << "/login"
+                                 << "login_screen"
+                                 << QStringList{"back_button", "login_field_input",
+                                                "password_field_input", "password_field_eye",
+                                                "login_submit"};
+        QTest::newRow("registration e-mail")
+            << false << "/register/email"
+            << "register_email_screen"
+            << QStringList{"back_button", "email_field_input", "email_submit"};
+        QTest::newRow("registration profile") << false << "/register/profile"
+                                              << "register_profile_screen"
+                                              << QStringList{"back_button",
+                                                             "username_field_input",
+                                                             "name_field_input",
+                                                             "reg_password_field_input",
+                                                             "reg_password_field_eye",
+                                                             "terms_checkbox"};
     }
     void tabReachesEveryControlWithAFocusRing() {
         QFETCH(bool, signedIn);
@@ -142,18 +173,23 @@ private slots:
     }
 
     void focusRingScreenshots() {
-        for (const auto& [size, mode] : {std::pair{QSize(420, 700), ThemeMode::Light}, std::pair{QSize(1100, 700), ThemeMode::Dark}}) {
+        for (const auto& [size, mode] : {std::pair{QSize(420, 700), ThemeMode::Light},
+                                         std::pair{QSize(1100, 700), ThemeMode::Dark}}) {
             fx->screens->themeMode().set(mode);
             showAt(QStringLiteral("/settings"), size);
             QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
             while (focusedKey() != QLatin1String("theme_segment_dark")) press(Qt::Key_Tab);
-            const QString suffix = QStringLiteral("_%1_%2").arg(size.width()).arg(mode == ThemeMode::Dark ? "dark" : "light");
+            const QString suffix = QStringLiteral("_%1_%2")
+                                       .arg(size.width())
+                                       .arg(mode == ThemeMode::Dark ? "dark" : "light");
             ui.shoot(QStringLiteral("focus_segment") + suffix);
             // A click moves the focus without showing the ring.
             ui.click(QStringLiteral("theme_segment_light"));
             QCOMPARE(focusedKey(), QStringLiteral("theme_segment_light"));
-            QVERIFY(!findItem(ui.window(), QStringLiteral("theme_segment_light_focus_ring"))->isVisible());
-            QVERIFY(!findItem(ui.window(), QStringLiteral("theme_segment_dark_focus_ring"))->isVisible());
+            QVERIFY(!findItem(ui.window(), QStringLiteral("theme_segment_light_focus_ring"))
+                         ->isVisible());
+            QVERIFY(!findItem(ui.window(), QStringLiteral("theme_segment_dark_focus_ring"))
+                         ->isVisible());
             fx->screens->themeMode().set(mode);
             while (focusedKey() != QLatin1String("settings_blocked_users")) press(Qt::Key_Tab);
             ui.shoot(QStringLiteral("focus_tile") + suffix);
@@ -188,11 +224,18 @@ private slots:
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("field");
-        QTest::newRow("change password") << "/settings" << "settings_change_password" << "change_password_dialog"
+        QTest::newRow("change password") << "/settings"
+                                         << "settings_change_password"
+                                         << "change_password_dialog"
                                          << "current_password_field_input";
-        QTest::newRow("delete account") << "/settings" << "settings_delete_account" << "delete_account_dialog"
+        QTest::newRow("delete account") << "/settings"
+                                        << "settings_delete_account"
+                                        << "delete_account_dialog"
                                         << "delete_password_field_input";
-        QTest::newRow("unlink phone") << "/settings/phone" << "phone_unlink" << "phone_unlink_dialog" << "";
+        QTest::newRow("unlink phone") << "/settings/phone"
+                                      << "phone_unlink"
+                                      << "phone_unlink_dialog"
+                                      << "";
     }
     void escapeCancelsEachDialog() {
         QFETCH(QString, location);
@@ -237,9 +280,10 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<BackInput>("input");
-        const QList<std::pair<const char*, const char*>> screens{{"/settings/blocked", "blocked_users_screen"},
-                                                                 {"/settings/profile", "profile_edit_screen"},
-                                                                 {"/settings/phone", "phone_verify_screen"}};
+        const QList<std::pair<const char*, const char*>> screens{
+            {"/settings/blocked", "blocked_users_screen"},
+            {"/settings/profile", "profile_edit_screen"},
+            {"/settings/phone", "phone_verify_screen"}};
         for (const auto& [location, screen] : screens) {
             QTest::addRow("%s Esc", location) << location << screen << BackInput::Escape;
             QTest::addRow("%s Alt+Left", location) << location << screen << BackInput::AltLeft;
@@ -252,16 +296,24 @@ private slots:
         QFETCH(BackInput, input);
         showAt(location);
         QVERIFY(ui.waitItem(screen));
-        if (location == QLatin1String("/settings/profile")) ui.typeInto(QStringLiteral("field_bio_input"), QStringLiteral("x"));
+        if (location == QLatin1String("/settings/profile"))
+            ui.typeInto(QStringLiteral("field_bio_input"), QStringLiteral("x"));
         switch (input) {
-        case BackInput::Escape: press(Qt::Key_Escape); break;
-        case BackInput::AltLeft: press(Qt::Key_Left, Qt::AltModifier); break;
-        case BackInput::MouseBack: {
-            QQuickItem* screenItem = findItem(ui.window(), screen);
-            const QPoint middle = screenItem->mapToScene(QPointF(screenItem->width() / 2, screenItem->height() / 2)).toPoint();
-            QTest::mouseClick(&ui.window(), Qt::BackButton, Qt::NoModifier, middle);
-            break;
-        }
+            case BackInput::Escape:
+                press(Qt::Key_Escape);
+                break;
+            case BackInput::AltLeft:
+                press(Qt::Key_Left, Qt::AltModifier);
+                break;
+            case BackInput::MouseBack: {
+                QQuickItem* screenItem = findItem(ui.window(), screen);
+                const QPoint middle =
+                    screenItem
+                        ->mapToScene(QPointF(screenItem->width() / 2, screenItem->height() / 2))
+                        .toPoint();
+                QTest::mouseClick(&ui.window(), Qt::BackButton, Qt::NoModifier, middle);
+                break;
+            }
         }
         QTRY_COMPARE(fx->screens->router().path(), QStringLiteral("/settings"));
         QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));

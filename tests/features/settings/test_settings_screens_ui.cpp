@@ -1,6 +1,7 @@
 // The settings screens offscreen against the stand-in server: the profile name and avatar are
 // changed through the real screens, the update prompt comes from the server's manifest, the
-// administration panel is not offered to an ordinary user; screenshots of the settings, profile and phone screens and of the prompt in both looks.
+// administration panel is not offered to an ordinary user; screenshots of the settings, profile and
+// phone screens and of the prompt in both looks.
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_controller.h"
@@ -63,8 +64,10 @@ private slots:
         ui.click(QStringLiteral("avatar_tap"));
         QTRY_VERIFY_WITH_TIMEOUT(fx->user().avatarKey.has_value(), 10000);
         auto* avatar = ui.waitItem(QStringLiteral("profile_avatar"));
-        QTRY_COMPARE_WITH_TIMEOUT(avatar->property("avatarKey").toString(), *fx->user().avatarKey, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(avatar->property("showPicture").toBool(), 5000);  // the uploaded picture shows
+        QTRY_COMPARE_WITH_TIMEOUT(avatar->property("avatarKey").toString(), *fx->user().avatarKey,
+                                  5000);
+        QTRY_VERIFY_WITH_TIMEOUT(avatar->property("showPicture").toBool(),
+                                 5000);  // the uploaded picture shows
         verifyRoundPicture(*avatar, QColor(40, 160, 90));
 
         ui.click(QStringLiteral("save_profile"));
@@ -86,11 +89,14 @@ private slots:
     void updatePromptFromTheServersManifest() {
         QFETCH(QSize, size);
         QFETCH(int, theme);
-        const QString download = fx->server.origin().resolved(QUrl(QStringLiteral("/downloads/setup-42.exe"))).toString();
-        fx->server.setUpdateManifest(QStringLiteral(R"({"latest":{"version":"2.4.0","notes":"Быстрее поиск"},)"
-                                                    R"("windows":{"buildNumber":42,"url":"%1"}})")
-                                         .arg(download)
-                                         .toUtf8());
+        const QString download = fx->server.origin()
+                                     .resolved(QUrl(QStringLiteral("/downloads/setup-42.exe")))
+                                     .toString();
+        fx->server.setUpdateManifest(
+            QStringLiteral(R"({"latest":{"version":"2.4.0","notes":"Быстрее поиск"},)"
+                           R"("windows":{"buildNumber":42,"url":"%1"}})")
+                .arg(download)
+                .toUtf8());
         QNetworkAccessManager http;
         FakeVersionInfo running;
         running.build = QStringLiteral("41");
@@ -100,30 +106,43 @@ private slots:
         members.version = &running;
         SettingsServices settings(members);
         fx->screens->themeMode().set(ThemeMode(theme));
-        ui.show([&](QQmlEngine& engine) { fx->screens->install(engine); SettingsServices::install(engine, settings); }, size);
+        ui.show(
+            [&](QQmlEngine& engine) {
+                fx->screens->install(engine);
+                SettingsServices::install(engine, settings);
+            },
+            size);
         fx->screens->router().push(QStringLiteral("/settings"));
         QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
 
         // "Позже", Esc and a click beside the card each close the prompt without opening anything.
         const auto closeByLater = [&] { ui.click(QStringLiteral("update_later")); };
         const auto closeByEscape = [&] { QTest::keyClick(&ui.window(), Qt::Key_Escape); };
-        const auto closeBeside = [&] { QTest::mouseClick(&ui.window(), Qt::LeftButton, {}, QPoint(4, 4)); };
-        for (const auto& close : {std::function<void()>(closeByLater), std::function<void()>(closeByEscape),
-                                  std::function<void()>(closeBeside)}) {
+        const auto closeBeside = [&] {
+            QTest::mouseClick(&ui.window(), Qt::LeftButton, {}, QPoint(4, 4));
+        };
+        for (const auto& close :
+             {std::function<void()>(closeByLater), std::function<void()>(closeByEscape),
+              std::function<void()>(closeBeside)}) {
             ui.click(QStringLiteral("settings_check_updates"));
             QVERIFY(ui.waitItem(QStringLiteral("update_dialog")));
             close();
             QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("update_dialog")));
-            QCOMPARE(fx->screens->router().path(), QStringLiteral("/settings"));  // Esc went to the prompt only
+            QCOMPARE(fx->screens->router().path(),
+                     QStringLiteral("/settings"));  // Esc went to the prompt only
         }
         QVERIFY(fx->urlOpener.opened.isEmpty());
 
         ui.click(QStringLiteral("settings_check_updates"));
         QVERIFY(ui.waitItem(QStringLiteral("update_dialog")));
         QVERIFY(hasVisibleText(ui.window(), QStringLiteral("Доступна версия 2.4.0")));
-        QCOMPARE(ui.waitItem(QStringLiteral("update_notes"))->property("text").toString(), QStringLiteral("Быстрее поиск"));
-        const QString suffix = QStringLiteral("_%1x%2_%3").arg(size.width()).arg(size.height())
-                                   .arg(theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light"));
+        QCOMPARE(ui.waitItem(QStringLiteral("update_notes"))->property("text").toString(),
+                 QStringLiteral("Быстрее поиск"));
+        const QString suffix = QStringLiteral("_%1x%2_%3")
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(theme == int(ThemeMode::Dark) ? QStringLiteral("dark")
+                                                                      : QStringLiteral("light"));
         ui.shoot(QStringLiteral("update_prompt") + suffix);
         ui.click(QStringLiteral("update_now"));
         QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("update_dialog")));
@@ -171,7 +190,8 @@ private slots:
         QVERIFY(!entry->isVisible());
         for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
             fx->screens->themeMode().set(mode);
-            ui.shoot(QStringLiteral("settings_of_a_user_%1").arg(mode == ThemeMode::Light ? "light" : "dark"));
+            ui.shoot(QStringLiteral("settings_of_a_user_%1")
+                         .arg(mode == ThemeMode::Light ? "light" : "dark"));
         }
         fx->screens->router().push(QStringLiteral("/admin"));
         QTRY_COMPARE(fx->screens->router().location(), QStringLiteral("/chats"));
@@ -183,16 +203,19 @@ private slots:
             ui.window().resize(size);
             for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
                 fx->screens->themeMode().set(mode);
-                const QString suffix = QStringLiteral("_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
-                                                                   mode == ThemeMode::Light ? "light" : "dark");
+                const QString suffix =
+                    QStringLiteral("_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
+                                                 mode == ThemeMode::Light ? "light" : "dark");
                 fx->screens->router().go(QStringLiteral("/chats"));
                 fx->screens->router().push(QStringLiteral("/settings"));
                 QVERIFY(ui.waitItem(QStringLiteral("settings_screen")));
                 ui.shoot(QStringLiteral("settings") + suffix);
                 fx->screens->router().push(QStringLiteral("/settings/profile"));
                 QVERIFY(ui.waitItem(QStringLiteral("profile_edit_screen")));
-                ui.typeInto(QStringLiteral("field_bio_input"),
-                            QStringLiteral("Пишу о городах, поездах и старых картах, которые всё ещё ведут куда-то"));
+                ui.typeInto(
+                    QStringLiteral("field_bio_input"),
+                    QStringLiteral(
+                        "Пишу о городах, поездах и старых картах, которые всё ещё ведут куда-то"));
                 ui.shoot(QStringLiteral("profile") + suffix);
                 fx->screens->router().pop();
                 fx->screens->router().push(QStringLiteral("/settings/phone"));
@@ -212,17 +235,23 @@ private:
         const QRectF box = avatar.mapRectToScene(avatar.boundingRect());
         const QColor behind = fx->screens->theme().colors().surface;
         const auto near = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) <
+                   24;
         };
         const QPoint centre = box.center().toPoint();
-        QVERIFY2(near(shot.pixelColor(centre), picture), qPrintable(shot.pixelColor(centre).name()));
+        QVERIFY2(near(shot.pixelColor(centre), picture),
+                 qPrintable(shot.pixelColor(centre).name()));
         const qreal r = box.width() / 2;
         const qreal d = r * 0.70;  // on the diagonal, a little inside the circle
         QVERIFY(near(shot.pixelColor((box.center() + QPointF(-d, -d) * 0.9).toPoint()), picture));
         for (const QPointF corner : {box.topLeft() + QPointF(2, 2), box.topRight() + QPointF(-3, 2),
                                      box.bottomLeft() + QPointF(2, -3)}) {
             const QColor seen = shot.pixelColor(corner.toPoint());
-            QVERIFY2(near(seen, behind), qPrintable(QStringLiteral("corner %1 instead of %2").arg(seen.name(), behind.name())));
+            QVERIFY2(
+                near(seen, behind),
+                qPrintable(
+                    QStringLiteral("corner %1 instead of %2").arg(seen.name(), behind.name())));
         }
     }
     static bool hasVisibleText(QQuickWindow& window, const QString& text) {

@@ -35,12 +35,18 @@ private slots:
     void phoneErrorTexts_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unreachable") << "phone_unreachable" << "На этом номере нет Telegram — код доставить нельзя";
-        QTest::newRow("taken") << "phone_taken" << "Этот номер уже привязан к другому аккаунту";
-        QTest::newRow("rate") << "rate_limited" << "Слишком часто — попробуйте через минуту";
-        QTest::newRow("gateway") << "gateway_unavailable" << "Сервис подтверждения временно недоступен";
-        QTest::newRow("validation") << "validation_error" << "Проверьте номер телефона";
-        QTest::newRow("other") << "invalid_code" << "Неверный код подтверждения";
+        QTest::newRow("unreachable") << "phone_unreachable"
+                                     << "На этом номере нет Telegram — код доставить нельзя";
+        QTest::newRow("taken") << "phone_taken"
+                               << "Этот номер уже привязан к другому аккаунту";
+        QTest::newRow("rate") << "rate_limited"
+                              << "Слишком часто — попробуйте через минуту";
+        QTest::newRow("gateway") << "gateway_unavailable"
+                                 << "Сервис подтверждения временно недоступен";
+        QTest::newRow("validation") << "validation_error"
+                                    << "Проверьте номер телефона";
+        QTest::newRow("other") << "invalid_code"
+                               << "Неверный код подтверждения";
     }
     void phoneErrorTexts() {
         QFETCH(QString, code);
@@ -85,7 +91,8 @@ private slots:
         QCOMPARE(state.resendText(), QStringLiteral("Отправить код повторно через 60 с"));
         QVERIFY(!state.canResend());
         QList<int> seen;
-        connect(&state, &PhoneVerifyScreenState::resendSecondsChanged, this, [&] { seen << state.resendSeconds(); });
+        connect(&state, &PhoneVerifyScreenState::resendSecondsChanged, this,
+                [&] { seen << state.resendSeconds(); });
         QTRY_VERIFY_WITH_TIMEOUT(state.canResend(), 5000);
         QCOMPARE(seen.size(), 60);
         QCOMPARE(seen.first(), 59);
@@ -94,8 +101,9 @@ private slots:
         QVERIFY(!state.timerActive());
 
         // A wrong code: the server's code text, the view stays with the typed code.
-        state.setCode(QStringLiteral("000000") == fx->server.lastPhoneCode(phone.trimmed()) ? QStringLiteral("111111")
-                                                                                           : QStringLiteral("000000"));
+        state.setCode(QStringLiteral("000000") == fx->server.lastPhoneCode(phone.trimmed())
+                          ? QStringLiteral("111111")
+                          : QStringLiteral("000000"));
         const QString wrong = state.code();
         state.verify();
         QVERIFY(QTest::qWaitFor([&] { return !state.busy(); }, 10000));
@@ -199,7 +207,8 @@ private slots:
     }
 
     void dialogErrorText() {
-        QCOMPARE(accountDialogErrorText(std::make_exception_ptr(ApiException(QStringLiteral("invalid_credentials"), {}))),
+        QCOMPARE(accountDialogErrorText(std::make_exception_ptr(
+                     ApiException(QStringLiteral("invalid_credentials"), {}))),
                  QStringLiteral("Неверный пароль"));
         QCOMPARE(accountDialogErrorText(std::make_exception_ptr(std::runtime_error("disk full"))),
                  QStringLiteral("Ошибка. Попробуйте ещё раз"));
@@ -362,7 +371,7 @@ private slots:
         DiscoverableTileState tile(fx->services());
         QVERIFY(!tile.value());
         tile.toggle(true);
-        tile.toggle(false);  // ignored while busy
+        tile.toggle(false);      // ignored while busy
         QVERIFY(!tile.value());  // the switch waits for the server
         QVERIFY(QTest::qWaitFor([&] { return !tile.busy(); }, 10000));
         QVERIFY(tile.value());
@@ -389,16 +398,20 @@ private slots:
         QVERIFY(!state.hasError());
         state.copyAll();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QStringLiteral("platform: windows\nsupported: false\npermission: —\napns: null\nfcm: null\nerror: -"));
+                 QStringLiteral("platform: windows\nsupported: false\npermission: —\napns: "
+                                "null\nfcm: null\nerror: -"));
         QCOMPARE(fx->lastMessage(), QStringLiteral("Скопировано"));
 
-        QCOMPARE(PushDiagnosticsScreenState::tokenText(QStringLiteral("abc")), QStringLiteral("есть, 3 симв.\nabc…"));
-        QCOMPARE(PushDiagnosticsScreenState::tokenText(QString(25, u'x') + QStringLiteral("SECRET")),
-                 QStringLiteral("есть, 31 симв.\n") + QString(20, u'x') + QStringLiteral("…"));
-        PushDiagnostics report{QStringLiteral("p"), true, QStringLiteral("granted"), QStringLiteral("abc"), std::nullopt,
-                               QStringLiteral("boom")};
+        QCOMPARE(PushDiagnosticsScreenState::tokenText(QStringLiteral("abc")),
+                 QStringLiteral("есть, 3 симв.\nabc…"));
+        QCOMPARE(
+            PushDiagnosticsScreenState::tokenText(QString(25, u'x') + QStringLiteral("SECRET")),
+            QStringLiteral("есть, 31 симв.\n") + QString(20, u'x') + QStringLiteral("…"));
+        PushDiagnostics report{QStringLiteral("p"),   true,         QStringLiteral("granted"),
+                               QStringLiteral("abc"), std::nullopt, QStringLiteral("boom")};
         QCOMPARE(PushDiagnosticsScreenState::reportText(report),
-                 QStringLiteral("platform: p\nsupported: true\npermission: granted\napns: есть, 3 симв.\nabc…\nfcm: "
+                 QStringLiteral("platform: p\nsupported: true\npermission: granted\napns: есть, 3 "
+                                "симв.\nabc…\nfcm: "
                                 "null\nerror: boom"));
     }
 };

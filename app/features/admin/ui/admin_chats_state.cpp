@@ -63,13 +63,14 @@ QVariantList AdminChatsState::chats() const {
     QVariantList rows;
     if (!m_chats || !m_chats->hasValue()) return rows;
     for (const AdminChat& chat : m_chats->value()->chats) {
-        rows.append(QVariantMap{{QStringLiteral("id"), chat.id},
-                                {QStringLiteral("typeText"), typeText(chat.type)},
-                                {QStringLiteral("name"), nameOf(chat, QStringLiteral("—"))},
-                                {QStringLiteral("dialogTitle"), nameOf(chat, QStringLiteral("Чат"))},
-                                {QStringLiteral("deleteQuestion"), deleteQuestion(chat)},
-                                {QStringLiteral("membersCount"), chat.membersCount},
-                                {QStringLiteral("messagesCount"), chat.messagesCount}});
+        rows.append(
+            QVariantMap{{QStringLiteral("id"), chat.id},
+                        {QStringLiteral("typeText"), typeText(chat.type)},
+                        {QStringLiteral("name"), nameOf(chat, QStringLiteral("—"))},
+                        {QStringLiteral("dialogTitle"), nameOf(chat, QStringLiteral("Чат"))},
+                        {QStringLiteral("deleteQuestion"), deleteQuestion(chat)},
+                        {QStringLiteral("membersCount"), chat.membersCount},
+                        {QStringLiteral("messagesCount"), chat.messagesCount}});
     }
     return rows;
 }
@@ -89,10 +90,11 @@ void AdminChatsState::retry() {
 void AdminChatsState::deleteChat(const QString& chatId) {
     runAction({.work = [chatId](AdminApi& api) { return api.deleteChat(chatId); },
                .doneText = QStringLiteral("Чат удалён"),
-               .refresh = [](AdminProviders& admin) {
-                   admin.invalidateChats();
-                   admin.invalidateStats();
-               }});
+               .refresh =
+                   [](AdminProviders& admin) {
+                       admin.invalidateChats();
+                       admin.invalidateStats();
+                   }});
 }
 
 AdminChatMembersState::AdminChatMembersState(ScreenServices* services, ChatsProviders* chats,
@@ -101,7 +103,9 @@ AdminChatMembersState::AdminChatMembersState(ScreenServices* services, ChatsProv
     attachOnce();
 }
 
-void AdminChatMembersState::attach() { load(); }
+void AdminChatMembersState::attach() {
+    load();
+}
 
 void AdminChatMembersState::setChatId(const QString& chatId) {
     if (chatId == m_chatId) return;

@@ -15,8 +15,8 @@ class AdminDashboardState : public AdminSectionState {
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
-    explicit AdminDashboardState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
-                                 QObject* parent = nullptr);
+    explicit AdminDashboardState(ScreenServices* services = nullptr,
+                                 ChatsProviders* chats = nullptr, QObject* parent = nullptr);
 
     QVariantList cards() const;
     bool refreshing() const { return m_refreshing; }

@@ -37,7 +37,8 @@ QString targetLine(const AdminReport& report) {
 QString doneText(const QString& action) {
     if (action == QLatin1String("dismiss")) return QStringLiteral("Жалоба отклонена");
     if (action == QLatin1String("delete")) return QStringLiteral("Контент удалён");
-    if (action == QLatin1String("delete_and_ban")) return QStringLiteral("Контент удалён, юзер забанен");
+    if (action == QLatin1String("delete_and_ban"))
+        return QStringLiteral("Контент удалён, юзер забанен");
     return QString();
 }
 }  // namespace
@@ -61,14 +62,15 @@ QVariantList AdminReportsState::reports() const {
     QVariantList cards;
     if (!m_reports || !m_reports->hasValue()) return cards;
     for (const AdminReport& report : *m_reports->value()) {
-        cards.append(QVariantMap{{QStringLiteral("id"), report.id},
-                                 {QStringLiteral("targetText"), targetText(report.targetType)},
-                                 {QStringLiteral("reasonText"), report.reasonLabel()},
-                                 {QStringLiteral("createdText"), admin_texts::dateTime(report.createdAt)},
-                                 {QStringLiteral("reporterLine"), reporterLine(report)},
-                                 {QStringLiteral("targetLine"), targetLine(report)},
-                                 {QStringLiteral("messageText"), report.messageText.value_or(QString())},
-                                 {QStringLiteral("comment"), report.comment.value_or(QString())}});
+        cards.append(
+            QVariantMap{{QStringLiteral("id"), report.id},
+                        {QStringLiteral("targetText"), targetText(report.targetType)},
+                        {QStringLiteral("reasonText"), report.reasonLabel()},
+                        {QStringLiteral("createdText"), admin_texts::dateTime(report.createdAt)},
+                        {QStringLiteral("reporterLine"), reporterLine(report)},
+                        {QStringLiteral("targetLine"), targetLine(report)},
+                        {QStringLiteral("messageText"), report.messageText.value_or(QString())},
+                        {QStringLiteral("comment"), report.comment.value_or(QString())}});
     }
     return cards;
 }
@@ -80,9 +82,10 @@ void AdminReportsState::retry() {
 void AdminReportsState::resolve(const QString& reportId, const QString& action) {
     const QString done = doneText(action);
     if (done.isEmpty()) return;
-    runAction({.work = [reportId, action](AdminApi& api) { return api.resolveReport(reportId, action); },
-               .doneText = done,
-               .refresh = [](AdminProviders& admin) { admin.invalidateReports(); }});
+    runAction(
+        {.work = [reportId, action](AdminApi& api) { return api.resolveReport(reportId, action); },
+         .doneText = done,
+         .refresh = [](AdminProviders& admin) { admin.invalidateReports(); }});
 }
 
 }  // namespace veltro

@@ -3,9 +3,9 @@
 #include "features/admin/admin_providers.h"
 #include "features/chats/ui/search/chats_state_base.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 

@@ -43,9 +43,10 @@ QString AdminShellState::title() const {
 QVariantList AdminShellState::sections() const {
     QVariantList list;
     for (const Section& section : kSections) {
-        list.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf8(section.label)},
-                                {QStringLiteral("icon"), QString::fromLatin1(section.icon)},
-                                {QStringLiteral("selectedIcon"), QString::fromLatin1(section.selectedIcon)}});
+        list.append(QVariantMap{
+            {QStringLiteral("label"), QString::fromUtf8(section.label)},
+            {QStringLiteral("icon"), QString::fromLatin1(section.icon)},
+            {QStringLiteral("selectedIcon"), QString::fromLatin1(section.selectedIcon)}});
     }
     return list;
 }
@@ -54,11 +55,20 @@ void AdminShellState::refresh() {
     AdminProviders* admin = chats() ? &AdminProviders::of(*chats()) : nullptr;
     if (!admin) return;
     switch (m_index) {
-        case 0: admin->invalidateStats(); break;
-        case 1: admin->invalidateUsers(); break;
-        case 2: admin->invalidateChats(); break;
-        case 3: admin->invalidateReports(); break;
-        default: break;
+        case 0:
+            admin->invalidateStats();
+            break;
+        case 1:
+            admin->invalidateUsers();
+            break;
+        case 2:
+            admin->invalidateChats();
+            break;
+        case 3:
+            admin->invalidateReports();
+            break;
+        default:
+            break;
     }
 }
 

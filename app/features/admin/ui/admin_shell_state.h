@@ -2,8 +2,8 @@
 
 #include "features/chats/ui/search/chats_state_base.h"
 
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 
 namespace veltro {
 

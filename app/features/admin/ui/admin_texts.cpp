@@ -30,7 +30,8 @@ QString bytes(qint64 count) {
     constexpr qint64 mb = kb * 1024;
     constexpr qint64 gb = mb * 1024;
     const auto scaled = [count](qint64 unit, int decimals) {
-        return QString::number(static_cast<double>(count) / static_cast<double>(unit), 'f', decimals);
+        return QString::number(static_cast<double>(count) / static_cast<double>(unit), 'f',
+                               decimals);
     };
     if (count < kb) return QString::number(count) + QStringLiteral(" Б");
     if (count < mb) return scaled(kb, 1) + QStringLiteral(" КБ");

@@ -13,7 +13,9 @@ QString quoted(QString text) {
            QLatin1Char('"');
 }
 
-QString yesNo(bool value) { return value ? QStringLiteral("да") : QStringLiteral("нет"); }
+QString yesNo(bool value) {
+    return value ? QStringLiteral("да") : QStringLiteral("нет");
+}
 
 // Local ISO-8601 without a zone: milliseconds always, microseconds only when not zero.
 QString localIso(const DateTime& time) {
@@ -107,9 +109,7 @@ void AdminUsersState::exportCsv() {
 
 void AdminUsersState::runUserAction(std::function<QCoro::Task<void>(AdminApi&)> work,
                                     const QString& doneText) {
-    runAction({.work = std::move(work),
-               .doneText = doneText,
-               .refresh = [](AdminProviders& admin) {
+    runAction({.work = std::move(work), .doneText = doneText, .refresh = [](AdminProviders& admin) {
                    admin.invalidateUsers();
                    admin.invalidateStats();
                }});
@@ -125,8 +125,9 @@ void AdminUsersState::unban(const QString& userId) {
 }
 
 void AdminUsersState::setAdmin(const QString& userId, bool value) {
-    runUserAction([userId, value](AdminApi& api) { return api.setAdmin(userId, value); },
-                  value ? QStringLiteral("Назначен админом") : QStringLiteral("Права админа сняты"));
+    runUserAction(
+        [userId, value](AdminApi& api) { return api.setAdmin(userId, value); },
+        value ? QStringLiteral("Назначен админом") : QStringLiteral("Права админа сняты"));
 }
 
 void AdminUsersState::deleteUser(const QString& userId) {

@@ -30,11 +30,21 @@ QString replyText(const QJsonValue& body, const char* key) {
     return QString::fromStdString(value->get<std::string>());
 }
 
-AuthResult readAuthResult(const QJsonValue& reply) { return AuthResult::fromJson(replyObject(reply)); }
-User readUser(const QJsonValue& reply) { return User::fromJson(replyObject(reply)); }
-AuthTokens readTokens(const QJsonValue& reply) { return AuthTokens::fromJson(replyObject(reply)); }
-QString readRequestId(const QJsonValue& reply) { return replyText(reply, "requestId"); }
-QString readRegistrationToken(const QJsonValue& reply) { return replyText(reply, "registrationToken"); }
+AuthResult readAuthResult(const QJsonValue& reply) {
+    return AuthResult::fromJson(replyObject(reply));
+}
+User readUser(const QJsonValue& reply) {
+    return User::fromJson(replyObject(reply));
+}
+AuthTokens readTokens(const QJsonValue& reply) {
+    return AuthTokens::fromJson(replyObject(reply));
+}
+QString readRequestId(const QJsonValue& reply) {
+    return replyText(reply, "requestId");
+}
+QString readRegistrationToken(const QJsonValue& reply) {
+    return replyText(reply, "registrationToken");
+}
 
 }  // namespace
 

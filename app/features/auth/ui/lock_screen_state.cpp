@@ -8,7 +8,8 @@
 
 namespace veltro {
 
-LockScreenState::LockScreenState(ScreenServices* services, QObject* parent) : FormScreenState(services, parent) {}
+LockScreenState::LockScreenState(ScreenServices* services, QObject* parent)
+    : FormScreenState(services, parent) {}
 
 void LockScreenState::unlock() {
     if (busy()) return;

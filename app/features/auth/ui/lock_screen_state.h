@@ -2,8 +2,8 @@
 
 #include "features/auth/ui/form_screen_state.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 
 namespace veltro {
 

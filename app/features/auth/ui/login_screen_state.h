@@ -13,16 +13,21 @@ class LoginScreenState : public FormScreenState {
     QML_ELEMENT
     Q_PROPERTY(QString login READ login WRITE setLogin NOTIFY loginChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY passwordVisibleChanged)
+    Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY
+                   passwordVisibleChanged)
     Q_PROPERTY(QString loginError READ loginError NOTIFY fieldErrorsChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY fieldErrorsChanged)
 public:
     explicit LoginScreenState(ScreenServices* services = nullptr, QObject* parent = nullptr);
 
     QString login() const { return m_login; }
-    void setLogin(const QString& v) { assignProperty(this, m_login, v, &LoginScreenState::loginChanged); }
+    void setLogin(const QString& v) {
+        assignProperty(this, m_login, v, &LoginScreenState::loginChanged);
+    }
     QString password() const { return m_password; }
-    void setPassword(const QString& v) { assignProperty(this, m_password, v, &LoginScreenState::passwordChanged); }
+    void setPassword(const QString& v) {
+        assignProperty(this, m_password, v, &LoginScreenState::passwordChanged);
+    }
     bool passwordVisible() const { return m_passwordVisible; }
     void setPasswordVisible(bool v) {
         assignProperty(this, m_passwordVisible, v, &LoginScreenState::passwordVisibleChanged);

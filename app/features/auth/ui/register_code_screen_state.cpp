@@ -79,19 +79,21 @@ void RegisterCodeScreenState::submit() {
         setError(QStringLiteral("Введите код полностью"));
         return;
     }
-    QPointer<RegistrationController> registration = services() ? services()->registration() : nullptr;
-    startSubmission({.work = [registration, code = m_code]() -> QCoro::Task<void> {
-                         if (!registration) throw std::logic_error("no registration controller");
-                         return registration->verifyCode(code);
-                     },
-                     .errorText = [](std::exception_ptr failure) { return submissionErrorText(failure); },
-                     .finished =
-                         [this](bool succeeded) {
-                             if (succeeded && services() && services()->router()) {
-                                 services()->router()->push(QStringLiteral("/register/profile"));
-                             }
-                             emit submitted();
-                         }});
+    QPointer<RegistrationController> registration =
+        services() ? services()->registration() : nullptr;
+    startSubmission(
+        {.work = [registration, code = m_code]() -> QCoro::Task<void> {
+             if (!registration) throw std::logic_error("no registration controller");
+             return registration->verifyCode(code);
+         },
+         .errorText = [](std::exception_ptr failure) { return submissionErrorText(failure); },
+         .finished =
+             [this](bool succeeded) {
+                 if (succeeded && services() && services()->router()) {
+                     services()->router()->push(QStringLiteral("/register/profile"));
+                 }
+                 emit submitted();
+             }});
 }
 
 void RegisterCodeScreenState::resend() {
@@ -103,13 +105,15 @@ void RegisterCodeScreenState::resend() {
 
 QCoro::Task<void> RegisterCodeScreenState::runResend() {
     const OwnerGuard screen(this);
-    QPointer<RegistrationController> registration = services() ? services()->registration() : nullptr;
+    QPointer<RegistrationController> registration =
+        services() ? services()->registration() : nullptr;
     QString failure;
     try {
         if (!registration) throw std::logic_error("no registration controller");
         co_await registration->resendCode();
     } catch (...) {
-        failure = submissionErrorText(std::current_exception(), QStringLiteral("Не удалось отправить код"));
+        failure = submissionErrorText(std::current_exception(),
+                                      QStringLiteral("Не удалось отправить код"));
     }
     if (screen.gone()) co_return;
     m_resending = false;

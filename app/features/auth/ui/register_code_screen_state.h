@@ -2,9 +2,9 @@
 
 #include "features/auth/ui/form_screen_state.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 

@@ -17,19 +17,21 @@ void RegisterEmailScreenState::submit() {
     m_emailError = Validators::email(m_email).value_or(QString());
     emit fieldErrorsChanged();
     if (!m_emailError.isEmpty()) return;
-    QPointer<RegistrationController> registration = services() ? services()->registration() : nullptr;
-    startSubmission({.work = [registration, email = m_email.trimmed()]() -> QCoro::Task<void> {
-                         if (!registration) throw std::logic_error("no registration controller");
-                         return registration->requestCode(email);
-                     },
-                     .errorText = [](std::exception_ptr failure) { return submissionErrorText(failure); },
-                     .finished =
-                         [this](bool succeeded) {
-                             if (succeeded && services() && services()->router()) {
-                                 services()->router()->push(QStringLiteral("/register/code"));
-                             }
-                             emit submitted();
-                         }});
+    QPointer<RegistrationController> registration =
+        services() ? services()->registration() : nullptr;
+    startSubmission(
+        {.work = [registration, email = m_email.trimmed()]() -> QCoro::Task<void> {
+             if (!registration) throw std::logic_error("no registration controller");
+             return registration->requestCode(email);
+         },
+         .errorText = [](std::exception_ptr failure) { return submissionErrorText(failure); },
+         .finished =
+             [this](bool succeeded) {
+                 if (succeeded && services() && services()->router()) {
+                     services()->router()->push(QStringLiteral("/register/code"));
+                 }
+                 emit submitted();
+             }});
 }
 
 }  // namespace veltro

@@ -13,10 +13,13 @@ class RegisterEmailScreenState : public FormScreenState {
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString emailError READ emailError NOTIFY fieldErrorsChanged)
 public:
-    explicit RegisterEmailScreenState(ScreenServices* services = nullptr, QObject* parent = nullptr);
+    explicit RegisterEmailScreenState(ScreenServices* services = nullptr,
+                                      QObject* parent = nullptr);
 
     QString email() const { return m_email; }
-    void setEmail(const QString& v) { assignProperty(this, m_email, v, &RegisterEmailScreenState::emailChanged); }
+    void setEmail(const QString& v) {
+        assignProperty(this, m_email, v, &RegisterEmailScreenState::emailChanged);
+    }
     QString emailError() const { return m_emailError; }
 
     // Validates, asks for a code and goes on to the code step.

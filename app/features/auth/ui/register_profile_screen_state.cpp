@@ -11,8 +11,8 @@ namespace veltro {
 
 namespace {
 // Creates the account, signs it in and ends the registration.
-QCoro::Task<void> completeRegistration(QPointer<ScreenServices> services, QString token, QString username,
-                                       QString password, QString name) {
+QCoro::Task<void> completeRegistration(QPointer<ScreenServices> services, QString token,
+                                       QString username, QString password, QString name) {
     std::shared_ptr<AuthApi> api = services ? services->authApi() : nullptr;
     QPointer<AuthController> auth = services ? services->auth() : nullptr;
     QPointer<RegistrationController> registration = services ? services->registration() : nullptr;
@@ -29,7 +29,8 @@ RegisterProfileScreenState::RegisterProfileScreenState(ScreenServices* services,
     : FormScreenState(services, parent) {
     connect(this, &RegisterProfileScreenState::termsAcceptedChanged, this,
             &RegisterProfileScreenState::canSubmitChanged);
-    connect(this, &FormScreenState::busyChanged, this, &RegisterProfileScreenState::canSubmitChanged);
+    connect(this, &FormScreenState::busyChanged, this,
+            &RegisterProfileScreenState::canSubmitChanged);
 }
 
 void RegisterProfileScreenState::submit() {
@@ -46,12 +47,14 @@ void RegisterProfileScreenState::submit() {
         setError(QStringLiteral("Сессия регистрации истекла"));
         return;
     }
-    startSubmission({.work = [screenServices = QPointer(services()), token = *token, username = m_username.trimmed(),
-                              password = m_password, name = m_name.trimmed()] {
-                         return completeRegistration(screenServices, token, username, password, name);
-                     },
-                     .errorText = [](std::exception_ptr failure) { return submissionErrorText(failure); },
-                     .finished = [this](bool) { emit submitted(); }});
+    startSubmission(
+        {.work =
+             [screenServices = QPointer(services()), token = *token,
+              username = m_username.trimmed(), password = m_password, name = m_name.trimmed()] {
+                 return completeRegistration(screenServices, token, username, password, name);
+             },
+         .errorText = [](std::exception_ptr failure) { return submissionErrorText(failure); },
+         .finished = [this](bool) { emit submitted(); }});
 }
 
 void RegisterProfileScreenState::openTerms() const {

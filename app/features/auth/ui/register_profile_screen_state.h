@@ -14,28 +14,34 @@ class RegisterProfileScreenState : public FormScreenState {
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY passwordVisibleChanged)
-    Q_PROPERTY(bool termsAccepted READ termsAccepted WRITE setTermsAccepted NOTIFY termsAcceptedChanged)
+    Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY
+                   passwordVisibleChanged)
+    Q_PROPERTY(
+        bool termsAccepted READ termsAccepted WRITE setTermsAccepted NOTIFY termsAcceptedChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     Q_PROPERTY(QString usernameError READ usernameError NOTIFY fieldErrorsChanged)
     Q_PROPERTY(QString nameError READ nameError NOTIFY fieldErrorsChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY fieldErrorsChanged)
 public:
-    explicit RegisterProfileScreenState(ScreenServices* services = nullptr, QObject* parent = nullptr);
+    explicit RegisterProfileScreenState(ScreenServices* services = nullptr,
+                                        QObject* parent = nullptr);
 
     QString username() const { return m_username; }
     void setUsername(const QString& v) {
         assignProperty(this, m_username, v, &RegisterProfileScreenState::usernameChanged);
     }
     QString name() const { return m_name; }
-    void setName(const QString& v) { assignProperty(this, m_name, v, &RegisterProfileScreenState::nameChanged); }
+    void setName(const QString& v) {
+        assignProperty(this, m_name, v, &RegisterProfileScreenState::nameChanged);
+    }
     QString password() const { return m_password; }
     void setPassword(const QString& v) {
         assignProperty(this, m_password, v, &RegisterProfileScreenState::passwordChanged);
     }
     bool passwordVisible() const { return m_passwordVisible; }
     void setPasswordVisible(bool v) {
-        assignProperty(this, m_passwordVisible, v, &RegisterProfileScreenState::passwordVisibleChanged);
+        assignProperty(this, m_passwordVisible, v,
+                       &RegisterProfileScreenState::passwordVisibleChanged);
     }
     bool termsAccepted() const { return m_termsAccepted; }
     void setTermsAccepted(bool v) {

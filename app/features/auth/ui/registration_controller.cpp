@@ -30,7 +30,9 @@ QCoro::Task<void> RegistrationController::verifyCode(QString code) {
     if (!guard.gone()) setState(m_state.copyWith(std::nullopt, std::nullopt, token));
 }
 
-void RegistrationController::reset() { setState({}); }
+void RegistrationController::reset() {
+    setState({});
+}
 
 void RegistrationController::setState(RegistrationState state) {
     m_state = std::move(state);

@@ -10,6 +10,7 @@ inline const QString kSomethingWentWrong = QStringLiteral("Что-то пошл�
 
 // The text a form shows for a failed submission: the server's message for an ApiException,
 // `otherwise` for anything else.
-QString submissionErrorText(std::exception_ptr error, const QString& otherwise = kSomethingWentWrong);
+QString submissionErrorText(std::exception_ptr error,
+                            const QString& otherwise = kSomethingWentWrong);
 
 }  // namespace veltro

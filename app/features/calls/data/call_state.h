@@ -16,8 +16,9 @@ struct CallState {
     CallPhase phase = CallPhase::Idle;
     std::optional<QString> callId;
     std::optional<QString> chatId;
-    std::optional<QString> peerUserId;  // the callee of an outgoing call, the caller of an incoming one
-    std::optional<QString> peerName;    // as given to startCall; none for incoming calls
+    std::optional<QString>
+        peerUserId;  // the callee of an outgoing call, the caller of an incoming one
+    std::optional<QString> peerName;  // as given to startCall; none for incoming calls
     bool video = false;
     bool isCaller = false;
     bool micMuted = false;

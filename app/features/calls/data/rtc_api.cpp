@@ -14,7 +14,8 @@ QJsonArray readIceServers(const QJsonValue& reply) {
     if (servers.isUndefined() || servers.isNull()) return {};
     if (!servers.isArray()) throw JsonReadError("rtc config: iceServers is not a JSON array");
     for (const QJsonValue& server : servers.toArray()) {
-        if (!server.isObject()) throw JsonReadError("rtc config: an ICE server is not a JSON object");
+        if (!server.isObject())
+            throw JsonReadError("rtc config: an ICE server is not a JSON object");
     }
     return servers.toArray();
 }

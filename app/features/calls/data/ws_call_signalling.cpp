@@ -42,6 +42,8 @@ void WsCallSignalling::ice(QString callId, QString chatId, platform::IceCandidat
     m_ws.callIce(std::move(callId), std::move(chatId), std::move(body));
 }
 
-QString WsCallSignalling::newCallId() { return WsClient::newId(); }
+QString WsCallSignalling::newCallId() {
+    return WsClient::newId();
+}
 
 }  // namespace veltro

@@ -31,7 +31,9 @@ QString CallPermissionDialogState::titleFor(bool video) {
                  : QStringLiteral("Доступ к микрофону запрещён");
 }
 
-QString CallPermissionDialogState::title() const { return titleFor(m_video); }
+QString CallPermissionDialogState::title() const {
+    return titleFor(m_video);
+}
 
 QString CallPermissionDialogState::text() const {
     return QStringLiteral("Разрешите доступ в Настройках устройства, чтобы звонить");
@@ -44,7 +46,9 @@ QCoro::Task<void> CallPermissionDialogState::ask(bool video) {
     co_await qCoro(this, &CallPermissionDialogState::closed);
 }
 
-void CallPermissionDialogState::cancel() { close(); }
+void CallPermissionDialogState::cancel() {
+    close();
+}
 
 void CallPermissionDialogState::openSettings() {
     if (!m_open) return;

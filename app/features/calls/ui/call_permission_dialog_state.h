@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -23,7 +23,8 @@ class CallPermissionDialogState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString text READ text CONSTANT)
 public:
     // QML finds the providers of its engine; a test passes them.
-    explicit CallPermissionDialogState(CallsProviders* providers = nullptr, QObject* parent = nullptr);
+    explicit CallPermissionDialogState(CallsProviders* providers = nullptr,
+                                       QObject* parent = nullptr);
     ~CallPermissionDialogState() override;
 
     void classBegin() override;

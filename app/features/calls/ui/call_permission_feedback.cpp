@@ -20,7 +20,8 @@ QCoro::Task<void> handleCallPermissionResult(const QObject* context, CallPermiss
     if (result == CallPermissionResult::Granted || !context) co_return;
     if (result == CallPermissionResult::PermanentlyDenied) {
         CallsProviders* providers = CallsProviders::forObject(context);
-        QPointer<CallPermissionDialogState> dialog = providers ? providers->permissionDialog() : nullptr;
+        QPointer<CallPermissionDialogState> dialog =
+            providers ? providers->permissionDialog() : nullptr;
         if (dialog) {
             co_await dialog->ask(video);
             co_return;
@@ -35,10 +36,9 @@ QCoro::Task<void> handleCallPermissionResult(const QObject* context, CallPermiss
 }
 
 void CallPermissionFeedback::refused(bool permanently, bool video) {
-    startDetached(handleCallPermissionResult(this,
-                                             permanently ? CallPermissionResult::PermanentlyDenied
-                                                         : CallPermissionResult::Denied,
-                                             video));
+    startDetached(handleCallPermissionResult(
+        this, permanently ? CallPermissionResult::PermanentlyDenied : CallPermissionResult::Denied,
+        video));
 }
 
 }  // namespace veltro

@@ -2,8 +2,8 @@
 
 #include "features/calls/data/call_state.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 #include <QObject>
 
 namespace veltro {

@@ -54,7 +54,8 @@ void CallScreenState::watchChat() {
     if (chatId == m_chatId) return;
     m_chatId = chatId;
     m_chat.reset();
-    ChatsProviders* chats = m_providers ? qobject_cast<ChatsProviders*>(m_providers->parent()) : nullptr;
+    ChatsProviders* chats =
+        m_providers ? qobject_cast<ChatsProviders*>(m_providers->parent()) : nullptr;
     if (chatId.isEmpty() || !chats) return;
     m_chat = chats->chat(chatId);
     connect(m_chat.get(), &AsyncState::changed, this, &CallScreenState::changed);
@@ -62,28 +63,28 @@ void CallScreenState::watchChat() {
 
 bool CallScreenState::shown() const {
     switch (m_state.phase) {
-    case CallPhase::Outgoing:
-    case CallPhase::Incoming:
-    case CallPhase::Connecting:
-    case CallPhase::Active:
-        return m_service != nullptr;
-    default:
-        return false;
+        case CallPhase::Outgoing:
+        case CallPhase::Incoming:
+        case CallPhase::Connecting:
+        case CallPhase::Active:
+            return m_service != nullptr;
+        default:
+            return false;
     }
 }
 
 QString CallScreenState::phase() const {
     switch (m_state.phase) {
-    case CallPhase::Outgoing:
-        return QStringLiteral("outgoing");
-    case CallPhase::Incoming:
-        return QStringLiteral("incoming");
-    case CallPhase::Connecting:
-        return QStringLiteral("connecting");
-    case CallPhase::Active:
-        return QStringLiteral("active");
-    default:
-        return {};
+        case CallPhase::Outgoing:
+            return QStringLiteral("outgoing");
+        case CallPhase::Incoming:
+            return QStringLiteral("incoming");
+        case CallPhase::Connecting:
+            return QStringLiteral("connecting");
+        case CallPhase::Active:
+            return QStringLiteral("active");
+        default:
+            return {};
     }
 }
 
@@ -114,25 +115,30 @@ bool CallScreenState::showsRemoteVideo() const {
     return m_state.video && m_service && m_service->remoteRenderer().hasStream();
 }
 
-QString CallScreenState::initial() const { return peerName().left(1).toUpper(); }
+QString CallScreenState::initial() const {
+    return peerName().left(1).toUpper();
+}
 
 QString CallScreenState::elapsedText(std::chrono::milliseconds elapsed) {
     const qint64 seconds = elapsed.count() / 1000;
-    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0'));
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
 QString CallScreenState::statusText() const {
     switch (m_state.phase) {
-    case CallPhase::Outgoing:
-        return QStringLiteral("Звоним…");
-    case CallPhase::Incoming:
-        return m_state.video ? QStringLiteral("Входящий видеозвонок") : QStringLiteral("Входящий звонок");
-    case CallPhase::Connecting:
-        return QStringLiteral("Соединение…");
-    case CallPhase::Active:
-        return elapsedText(m_state.elapsed);
-    default:
-        return {};
+        case CallPhase::Outgoing:
+            return QStringLiteral("Звоним…");
+        case CallPhase::Incoming:
+            return m_state.video ? QStringLiteral("Входящий видеозвонок")
+                                 : QStringLiteral("Входящий звонок");
+        case CallPhase::Connecting:
+            return QStringLiteral("Соединение…");
+        case CallPhase::Active:
+            return elapsedText(m_state.elapsed);
+        default:
+            return {};
     }
 }
 

@@ -3,8 +3,8 @@
 #include "features/calls/data/call_state.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QMetaObject>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>

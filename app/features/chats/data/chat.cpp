@@ -12,8 +12,8 @@ LastMessagePreview LastMessagePreview::fromServer(const Json& object) {
     if (const Json* content = find(object, "content")) {
         if (content->is_object()) {
             const char* key = preview.kind == MessageKind::poll ? "question"
-                              : !isAbsent(*content, "text") ? "text"
-                                                            : "caption";
+                              : !isAbsent(*content, "text")     ? "text"
+                                                                : "caption";
             preview.text = json_read::text(*content, key, QStringLiteral(""));
         } else if (content->is_string()) {
             preview.text = QString::fromStdString(content->get<std::string>());

@@ -71,9 +71,13 @@ QList<Chat> readChats(const QJsonValue& reply) {
     return readEachReadable<Chat>(replyArray(reply), &Chat::fromServer, "chat");
 }
 
-Chat readChat(const QJsonValue& reply) { return Chat::fromServer(replyObject(reply)); }
+Chat readChat(const QJsonValue& reply) {
+    return Chat::fromServer(replyObject(reply));
+}
 
-User readUser(const QJsonValue& reply) { return User::fromJson(replyObject(reply)); }
+User readUser(const QJsonValue& reply) {
+    return User::fromJson(replyObject(reply));
+}
 
 QList<ChannelSearchItem> readChannelSearch(const QJsonValue& reply) {
     return readEach<ChannelSearchItem>(replyArray(reply), &ChannelSearchItem::fromJson);
@@ -159,22 +163,19 @@ QCoro::Task<Chat> ChatsApi::createSavedMessages() {
 QCoro::Task<QList<Message>> ChatsApi::messagesAfter(QString chatId, qint64 afterSeq) {
     HttpQuery query{{QStringLiteral("after_seq"), decimal(afterSeq)},
                     {QStringLiteral("limit"), decimal(pageSize)}};
-    return getMessages(*m_client, chatPath(chatId) + QStringLiteral("/messages"),
-                       std::move(query));
+    return getMessages(*m_client, chatPath(chatId) + QStringLiteral("/messages"), std::move(query));
 }
 
 QCoro::Task<QList<Message>> ChatsApi::messagesBefore(QString chatId, qint64 beforeSeq, int limit) {
     HttpQuery query{{QStringLiteral("before_seq"), decimal(beforeSeq)},
                     {QStringLiteral("limit"), decimal(limit)}};
-    return getMessages(*m_client, chatPath(chatId) + QStringLiteral("/messages"),
-                       std::move(query));
+    return getMessages(*m_client, chatPath(chatId) + QStringLiteral("/messages"), std::move(query));
 }
 
 QCoro::Task<QList<Message>> ChatsApi::messagesUpdatedAfter(QString chatId, qint64 updatedAfterMs) {
     HttpQuery query{{QStringLiteral("updated_after"), decimal(updatedAfterMs)},
                     {QStringLiteral("limit"), decimal(pageSize)}};
-    return getMessages(*m_client, chatPath(chatId) + QStringLiteral("/messages"),
-                       std::move(query));
+    return getMessages(*m_client, chatPath(chatId) + QStringLiteral("/messages"), std::move(query));
 }
 
 QCoro::Task<QMap<qint64, qint64>> ChatsApi::readCounts(QString chatId, qint64 fromSeq,
@@ -258,8 +259,8 @@ QCoro::Task<void> ChatsApi::removeMember(QString chatId, QString userId) {
 }
 
 QCoro::Task<void> ChatsApi::closePoll(QString pollId) {
-    return apiCall(m_client->http().post(QStringLiteral("/polls/") +
-                                         ApiClient::pathSegment(pollId) + QStringLiteral("/close")));
+    return apiCall(m_client->http().post(
+        QStringLiteral("/polls/") + ApiClient::pathSegment(pollId) + QStringLiteral("/close")));
 }
 
 }  // namespace veltro

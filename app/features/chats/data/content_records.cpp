@@ -6,7 +6,9 @@ using namespace json_read;
 
 namespace {
 
-std::string str(const QString& text) { return text.toStdString(); }
+std::string str(const QString& text) {
+    return text.toStdString();
+}
 
 void putIfSet(Json& object, const char* key, const std::optional<QString>& value) {
     if (value) object[key] = str(*value);

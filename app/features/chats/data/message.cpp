@@ -14,7 +14,9 @@ QList<QString> mentionsOf(const Json& content) {
     return mentions;
 }
 
-QString fromJsonText(const Json& value) { return QString::fromUtf8(encodeJson(value)); }
+QString fromJsonText(const Json& value) {
+    return QString::fromUtf8(encodeJson(value));
+}
 
 }  // namespace
 
@@ -48,30 +50,30 @@ Message Message::fromServer(const Json& object) {
         message.mentions = mentionsOf(*content);
         message.linkPreview = LinkPreview::fromContent(*content);
         switch (message.kind) {
-        case MessageKind::photo:
-        case MessageKind::video:
-        case MessageKind::file:
-        case MessageKind::voice:
-        case MessageKind::videoNote:
-            message.media = MessageMedia::fromContent(*content);
-            message.text = json_read::text(*content, "caption", QStringLiteral(""));
-            break;
-        case MessageKind::poll:
-            message.poll = PollData::fromContent(*content);
-            message.text = message.poll ? message.poll->question : QStringLiteral("");
-            break;
-        case MessageKind::system:
-            message.systemEvent = SystemEventData::fromContent(*content);
-            break;
-        case MessageKind::location:
-            message.location = LocationData::fromContent(*content);
-            break;
-        case MessageKind::call:
-            message.call = CallData::fromContent(*content);
-            break;
-        case MessageKind::text:
-            message.text = json_read::text(*content, "text", QStringLiteral(""));
-            break;
+            case MessageKind::photo:
+            case MessageKind::video:
+            case MessageKind::file:
+            case MessageKind::voice:
+            case MessageKind::videoNote:
+                message.media = MessageMedia::fromContent(*content);
+                message.text = json_read::text(*content, "caption", QStringLiteral(""));
+                break;
+            case MessageKind::poll:
+                message.poll = PollData::fromContent(*content);
+                message.text = message.poll ? message.poll->question : QStringLiteral("");
+                break;
+            case MessageKind::system:
+                message.systemEvent = SystemEventData::fromContent(*content);
+                break;
+            case MessageKind::location:
+                message.location = LocationData::fromContent(*content);
+                break;
+            case MessageKind::call:
+                message.call = CallData::fromContent(*content);
+                break;
+            case MessageKind::text:
+                message.text = json_read::text(*content, "text", QStringLiteral(""));
+                break;
         }
     } else if (content && content->is_string()) {
         message.text = QString::fromStdString(content->get<std::string>());
@@ -93,60 +95,60 @@ QString Message::previewText() const {
         return std::nullopt;
     };
     switch (kind) {
-    case MessageKind::text:
-        return text;
-    case MessageKind::photo:
-        return caption().value_or(QStringLiteral("Фото"));
-    case MessageKind::video:
-        return caption().value_or(QStringLiteral("Видео"));
-    case MessageKind::file:
-        if (const auto c = caption()) return *c;
-        if (media && media->name) return *media->name;
-        return QStringLiteral("Файл");
-    case MessageKind::voice:
-        return QStringLiteral("🎤 Голосовое сообщение");
-    case MessageKind::videoNote:
-        return QStringLiteral("🎥 Видео-сообщение");
-    case MessageKind::location:
-        return location && location->live ? QStringLiteral("📍 Трансляция геопозиции")
-                                          : QStringLiteral("📍 Геопозиция");
-    case MessageKind::call:
-        return call && call->video ? QStringLiteral("📹 Видеозвонок") : QStringLiteral("📞 Звонок");
-    case MessageKind::poll:
-        return poll ? poll->question : QStringLiteral("Опрос");
-    case MessageKind::system:
-        return QStringLiteral("");
+        case MessageKind::text:
+            return text;
+        case MessageKind::photo:
+            return caption().value_or(QStringLiteral("Фото"));
+        case MessageKind::video:
+            return caption().value_or(QStringLiteral("Видео"));
+        case MessageKind::file:
+            if (const auto c = caption()) return *c;
+            if (media && media->name) return *media->name;
+            return QStringLiteral("Файл");
+        case MessageKind::voice:
+            return QStringLiteral("🎤 Голосовое сообщение");
+        case MessageKind::videoNote:
+            return QStringLiteral("🎥 Видео-сообщение");
+        case MessageKind::location:
+            return location && location->live ? QStringLiteral("📍 Трансляция геопозиции")
+                                              : QStringLiteral("📍 Геопозиция");
+        case MessageKind::call:
+            return call && call->video ? QStringLiteral("📹 Видеозвонок")
+                                       : QStringLiteral("📞 Звонок");
+        case MessageKind::poll:
+            return poll ? poll->question : QStringLiteral("Опрос");
+        case MessageKind::system:
+            return QStringLiteral("");
     }
     return text;
 }
 
 QString Message::contentForStore(const Message& message) {
     switch (message.kind) {
-    case MessageKind::photo:
-    case MessageKind::video:
-    case MessageKind::file:
-    case MessageKind::voice:
-    case MessageKind::videoNote: {
-        Json object = message.media ? message.media->toContent() : Json::object();
-        if (message.replyToSeq) object["replyToSeq"] = *message.replyToSeq;
-        if (!message.text.isEmpty()) object["text"] = message.text.toStdString();
-        if (message.forwardedFrom) object["forwardedFrom"] = message.forwardedFrom->toContent();
-        return fromJsonText(object);
+        case MessageKind::photo:
+        case MessageKind::video:
+        case MessageKind::file:
+        case MessageKind::voice:
+        case MessageKind::videoNote: {
+            Json object = message.media ? message.media->toContent() : Json::object();
+            if (message.replyToSeq) object["replyToSeq"] = *message.replyToSeq;
+            if (!message.text.isEmpty()) object["text"] = message.text.toStdString();
+            if (message.forwardedFrom) object["forwardedFrom"] = message.forwardedFrom->toContent();
+            return fromJsonText(object);
+        }
+        case MessageKind::poll:
+            return fromJsonText(message.poll ? message.poll->toContent() : Json::object());
+        case MessageKind::system:
+            return fromJsonText(message.systemEvent ? message.systemEvent->toContent()
+                                                    : Json::object());
+        case MessageKind::location:
+            return fromJsonText(message.location ? message.location->toContent() : Json::object());
+        case MessageKind::call:
+            return fromJsonText(message.call ? message.call->toContent() : Json::object());
+        case MessageKind::text:
+            break;
     }
-    case MessageKind::poll:
-        return fromJsonText(message.poll ? message.poll->toContent() : Json::object());
-    case MessageKind::system:
-        return fromJsonText(message.systemEvent ? message.systemEvent->toContent()
-                                                : Json::object());
-    case MessageKind::location:
-        return fromJsonText(message.location ? message.location->toContent() : Json::object());
-    case MessageKind::call:
-        return fromJsonText(message.call ? message.call->toContent() : Json::object());
-    case MessageKind::text:
-        break;
-    }
-    const bool plain =
-        !message.forwardedFrom && message.mentions.isEmpty() && !message.linkPreview;
+    const bool plain = !message.forwardedFrom && message.mentions.isEmpty() && !message.linkPreview;
     // A plain text that itself begins with "{" is written in the object form, marked by an
     // empty mention list, so that reading it back can never mistake it for that form.
     if (plain && !message.text.startsWith(QLatin1Char('{'))) return message.text;
@@ -190,31 +192,32 @@ StoredContent Message::parseStoredContent(const QString& stored, MessageKind kin
     try {
         StoredContent result;
         switch (kind) {
-        case MessageKind::photo:
-        case MessageKind::video:
-        case MessageKind::file:
-        case MessageKind::voice:
-        case MessageKind::videoNote:
-            result.text = !isAbsent(*object, "caption") ? json_read::text(*object, "caption")
-                                                        : json_read::text(*object, "text", QStringLiteral(""));
-            result.media = MessageMedia::fromContent(*object);
-            result.forwardedFrom = ForwardInfo::fromContent(*object);
-            break;
-        case MessageKind::poll:
-            result.poll = PollData::fromContent(*object);
-            result.text = result.poll ? result.poll->question : QStringLiteral("");
-            break;
-        case MessageKind::system:
-            result.systemEvent = SystemEventData::fromContent(*object);
-            break;
-        case MessageKind::location:
-            result.location = LocationData::fromContent(*object);
-            break;
-        case MessageKind::call:
-            result.call = CallData::fromContent(*object);
-            break;
-        case MessageKind::text:
-            break;
+            case MessageKind::photo:
+            case MessageKind::video:
+            case MessageKind::file:
+            case MessageKind::voice:
+            case MessageKind::videoNote:
+                result.text = !isAbsent(*object, "caption")
+                                  ? json_read::text(*object, "caption")
+                                  : json_read::text(*object, "text", QStringLiteral(""));
+                result.media = MessageMedia::fromContent(*object);
+                result.forwardedFrom = ForwardInfo::fromContent(*object);
+                break;
+            case MessageKind::poll:
+                result.poll = PollData::fromContent(*object);
+                result.text = result.poll ? result.poll->question : QStringLiteral("");
+                break;
+            case MessageKind::system:
+                result.systemEvent = SystemEventData::fromContent(*object);
+                break;
+            case MessageKind::location:
+                result.location = LocationData::fromContent(*object);
+                break;
+            case MessageKind::call:
+                result.call = CallData::fromContent(*object);
+                break;
+            case MessageKind::text:
+                break;
         }
         return result;
     } catch (const JsonReadError&) {

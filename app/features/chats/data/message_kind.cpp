@@ -37,14 +37,14 @@ MessageKind parse(const std::optional<QString>& name) {
 
 bool isMedia(MessageKind kind) {
     switch (kind) {
-    case MessageKind::photo:
-    case MessageKind::video:
-    case MessageKind::file:
-    case MessageKind::voice:
-    case MessageKind::videoNote:
-        return true;
-    default:
-        return false;
+        case MessageKind::photo:
+        case MessageKind::video:
+        case MessageKind::file:
+        case MessageKind::voice:
+        case MessageKind::videoNote:
+            return true;
+        default:
+            return false;
     }
 }
 

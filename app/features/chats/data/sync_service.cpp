@@ -1,5 +1,6 @@
 #include "features/chats/data/sync_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/sync/sync_changes.h"
 #include "features/chats/data/sync/sync_delta.h"
@@ -12,7 +13,6 @@
 #include "features/chats/data/sync/sync_presence.h"
 #include "features/chats/data/sync/sync_reads.h"
 #include "features/chats/data/sync/sync_sender.h"
-#include "core/logging/log_categories.h"
 
 namespace veltro {
 
@@ -73,8 +73,9 @@ void SyncService::start() {
         context.countConnection();
         context.detach([this] { return onConnected(); });
     });
-    m_eventSubscription = connect(&context.ws, &WsClient::events, this,
-                                  [this](const QJsonObject& frame) { m_parts->queue.queueEvent(frame); });
+    m_eventSubscription =
+        connect(&context.ws, &WsClient::events, this,
+                [this](const QJsonObject& frame) { m_parts->queue.queueEvent(frame); });
     context.ws.start();
     context.detach([this] { return initialLoad(); });
 }
@@ -83,10 +84,12 @@ QCoro::Task<> SyncService::initialLoad() {
     try {
         // Runs as the service starts: every pending message older than this one's start lost
         // its send with an earlier process.
-        const int orphans = co_await m_parts->context.store.failOrphanedPendingMessages(DateTime::now());
+        const int orphans =
+            co_await m_parts->context.store.failOrphanedPendingMessages(DateTime::now());
         if (orphans > 0) {
             qCDebug(lcSync).noquote()
-                << QStringLiteral("unsent messages of an earlier run marked failed: %1").arg(orphans);
+                << QStringLiteral("unsent messages of an earlier run marked failed: %1")
+                       .arg(orphans);
         }
     } catch (...) {
         // Left pending; the next start tries again.
@@ -119,11 +122,19 @@ QCoro::Task<> SyncService::dispose() {
     co_return;
 }
 
-bool SyncService::isDisposed() const { return m_parts->context.disposed(); }
-bool SyncService::isDeltaSyncRunning() const { return m_parts->delta.isRunning(); }
-bool SyncService::hasSyncedOnce() const { return m_parts->delta.hasRunOnce(); }
+bool SyncService::isDisposed() const {
+    return m_parts->context.disposed();
+}
+bool SyncService::isDeltaSyncRunning() const {
+    return m_parts->delta.isRunning();
+}
+bool SyncService::hasSyncedOnce() const {
+    return m_parts->delta.hasRunOnce();
+}
 
-QCoro::Task<> SyncService::deltaSync() { return m_parts->delta.deltaSync(); }
+QCoro::Task<> SyncService::deltaSync() {
+    return m_parts->delta.deltaSync();
+}
 QCoro::Task<bool> SyncService::loadOlderMessages(QString chatId) {
     return m_parts->delta.loadOlderMessages(std::move(chatId));
 }
@@ -167,7 +178,9 @@ QCoro::Task<> SyncService::sendVideoNote(QString chatId, PickedMedia media,
 QCoro::Task<> SyncService::forwardMessage(Message message, QString targetChatId) {
     return m_parts->outbox.forwardMessage(std::move(message), std::move(targetChatId));
 }
-QCoro::Task<> SyncService::flushOutbox() { return m_parts->outboxSender.flushOutbox(); }
+QCoro::Task<> SyncService::flushOutbox() {
+    return m_parts->outboxSender.flushOutbox();
+}
 QCoro::Task<> SyncService::retryMessage(Message message) {
     return m_parts->outbox.retryMessage(std::move(message));
 }
@@ -194,12 +207,17 @@ QCoro::Task<> SyncService::sendPoll(QString chatId, QString question, QStringLis
 }
 
 QCoro::Task<> SyncService::markRead(QString chatId, qint64 seq) {
-    return keepingService(
-        [this, chatId, seq] { return m_parts->reads.markRead(chatId, seq); });
+    return keepingService([this, chatId, seq] { return m_parts->reads.markRead(chatId, seq); });
 }
-QCoro::Task<> SyncService::refreshPresence() { return m_parts->presence.refreshPresence(); }
-PresenceMap SyncService::presence() const { return m_parts->presence.presence(); }
-QMap<QString, qint64> SyncService::unackedReads() const { return m_parts->reads.unacked(); }
+QCoro::Task<> SyncService::refreshPresence() {
+    return m_parts->presence.refreshPresence();
+}
+PresenceMap SyncService::presence() const {
+    return m_parts->presence.presence();
+}
+QMap<QString, qint64> SyncService::unackedReads() const {
+    return m_parts->reads.unacked();
+}
 QCoro::Task<qint64> SyncService::localUnreadCount(QString chatId, qint64 readSeq) {
     return m_parts->reads.localUnreadCount(std::move(chatId), readSeq);
 }
@@ -221,12 +239,10 @@ QCoro::Task<> SyncService::toggleReaction(QString chatId, qint64 seq, QString em
         [this, chatId, seq, emoji] { return m_parts->changes.toggleReaction(chatId, seq, emoji); });
 }
 QCoro::Task<> SyncService::pinMessage(QString chatId, qint64 seq) {
-    return keepingService(
-        [this, chatId, seq] { return m_parts->changes.pinMessage(chatId, seq); });
+    return keepingService([this, chatId, seq] { return m_parts->changes.pinMessage(chatId, seq); });
 }
 QCoro::Task<> SyncService::unpinMessage(QString chatId) {
-    return keepingService(
-        [this, chatId] { return m_parts->changes.unpinMessage(chatId); });
+    return keepingService([this, chatId] { return m_parts->changes.unpinMessage(chatId); });
 }
 QCoro::Task<> SyncService::vote(QString pollId, QStringList optionIds) {
     return keepingService(
@@ -234,19 +250,18 @@ QCoro::Task<> SyncService::vote(QString pollId, QStringList optionIds) {
 }
 QCoro::Task<> SyncService::setChatState(QString chatId, std::optional<bool> pinned,
                                         std::optional<bool> muted, std::optional<bool> archived) {
-    return keepingService(
-        [this, chatId, pinned, muted, archived] { return m_parts->changes.setChatState(chatId, pinned, muted, archived); });
+    return keepingService([this, chatId, pinned, muted, archived] {
+        return m_parts->changes.setChatState(chatId, pinned, muted, archived);
+    });
 }
 QCoro::Task<Chat> SyncService::subscribeChannel(QString chatId) {
     return m_parts->changes.subscribeChannel(std::move(chatId));
 }
 QCoro::Task<> SyncService::unsubscribeChannel(QString chatId) {
-    return keepingService(
-        [this, chatId] { return m_parts->changes.unsubscribeChannel(chatId); });
+    return keepingService([this, chatId] { return m_parts->changes.unsubscribeChannel(chatId); });
 }
 QCoro::Task<> SyncService::deleteChannel(QString chatId) {
-    return keepingService(
-        [this, chatId] { return m_parts->changes.deleteChannel(chatId); });
+    return keepingService([this, chatId] { return m_parts->changes.deleteChannel(chatId); });
 }
 
 QCoro::Task<> SyncService::keepingService(std::function<QCoro::Task<>()> work) {

@@ -80,7 +80,8 @@ public:
                            std::optional<qint64> replyToSeq = {});
     // Photos and videos as one album (a shared group id from two items on), stored together
     // before any upload; the caption and the reply go with the first.
-    QCoro::Task<> sendAlbum(QString chatId, QList<AlbumItem> items, std::optional<QString> caption = {},
+    QCoro::Task<> sendAlbum(QString chatId, QList<AlbumItem> items,
+                            std::optional<QString> caption = {},
                             std::optional<qint64> replyToSeq = {});
     QCoro::Task<> sendVoice(QString chatId, QString path, qint64 durationMs, qint64 sizeBytes,
                             std::optional<qint64> replyToSeq = {});
@@ -96,8 +97,8 @@ public:
     QCoro::Task<> sendLocation(QString chatId, double lat, double lon,
                                std::optional<qint64> replyToSeq = {});
     // The confirmed seq, or none (the message is then marked failed).
-    QCoro::Task<std::optional<qint64>> sendLiveLocation(QString chatId, qint64 periodMs,
-                                                        double lat, double lon);
+    QCoro::Task<std::optional<qint64>> sendLiveLocation(QString chatId, qint64 periodMs, double lat,
+                                                        double lon);
     QCoro::Task<> updateLiveLocation(QString chatId, qint64 seq, double lat, double lon,
                                      bool stop = false);
     // Throws when the poll could not be sent (also when the socket is down).

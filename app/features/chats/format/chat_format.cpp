@@ -16,7 +16,9 @@ const QString kShortWeekdays[7] = {QStringLiteral("Пн"), QStringLiteral("Вт"
                                    QStringLiteral("Чт"), QStringLiteral("Пт"), QStringLiteral("Сб"),
                                    QStringLiteral("Вс")};
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 // "05.03", with the year appended as `yearDigits` digits when it is not the current one.
 QString dayMonth(const QDate& date, const QDate& today, int yearDigits) {
@@ -57,8 +59,10 @@ QString plural(qint64 n, const QString& one, const QString& few, const QString& 
     const qint64 last = magnitude % 10;
     const QString* form = &many;
     if (lastTwo < 11 || lastTwo > 14) {
-        if (last == 1) form = &one;
-        else if (last >= 2 && last <= 4) form = &few;
+        if (last == 1)
+            form = &one;
+        else if (last >= 2 && last <= 4)
+            form = &few;
     }
     return QString::number(n) + QLatin1Char(' ') + *form;
 }
@@ -68,7 +72,9 @@ QString formatTime(const QDateTime& time) {
     return twoDigits(clock.hour()) + QLatin1Char(':') + twoDigits(clock.minute());
 }
 
-bool sameDay(const QDateTime& a, const QDateTime& b) { return a.date() == b.date(); }
+bool sameDay(const QDateTime& a, const QDateTime& b) {
+    return a.date() == b.date();
+}
 
 // Counted on calendar dates rather than by dividing the time between two midnights: across a
 // change to or from summer time that span is 23 or 25 hours, and whole 24-hour days would call
@@ -82,7 +88,8 @@ QString formatDateHeader(const QDateTime& time, const QDateTime& now) {
     if (days == 0) return QStringLiteral("Сегодня");
     if (days == 1) return QStringLiteral("Вчера");
     const QDate date = time.date();
-    QString text = QString::number(date.day()) + QLatin1Char(' ') + kMonthsGenitive[date.month() - 1];
+    QString text =
+        QString::number(date.day()) + QLatin1Char(' ') + kMonthsGenitive[date.month() - 1];
     if (date.year() != now.date().year()) text += QLatin1Char(' ') + QString::number(date.year());
     return text;
 }

@@ -3,10 +3,10 @@
 #include "features/chats/data/chat.h"
 #include "features/chats/data/content_records.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 

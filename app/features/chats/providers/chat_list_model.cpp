@@ -12,39 +12,39 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Chat& chat = at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-    case TitleRole:
-        return chat.displayName(m_me);
-    case ChatIdRole:
-        return chat.id;
-    case TypeRole:
-        return chat.type;
-    case UnreadCountRole:
-        return chat.unreadCount;
-    case PinnedRole:
-        return chat.pinned;
-    case MutedRole:
-        return chat.muted;
-    case ArchivedRole:
-        return chat.archived;
-    case AvatarKeyRole:
-        return chat.avatarKey ? QVariant(*chat.avatarKey) : QVariant();
-    case LastMessageTextRole:
-        return chat.lastMessage ? QVariant(chat.lastMessage->text) : QVariant();
-    case LastMessageSenderIdRole:
-        return chat.lastMessage ? QVariant(chat.lastMessage->senderId) : QVariant();
-    case LastMessageAtRole:
-        return chat.lastMessage ? QVariant(chat.lastMessage->createdAt.toLocal()) : QVariant();
-    case LastMessageSeqRole:
-        return chat.lastMessage ? QVariant(chat.lastMessage->seq) : QVariant();
-    case PeerLastReadSeqRole:
-        return chat.peerLastReadSeq;
-    case TileKindRole:
-        return tileKindOf(chat, m_me);
-    case RecordRole:
-        return QVariant::fromValue(ChatRecord(chat));
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case TitleRole:
+            return chat.displayName(m_me);
+        case ChatIdRole:
+            return chat.id;
+        case TypeRole:
+            return chat.type;
+        case UnreadCountRole:
+            return chat.unreadCount;
+        case PinnedRole:
+            return chat.pinned;
+        case MutedRole:
+            return chat.muted;
+        case ArchivedRole:
+            return chat.archived;
+        case AvatarKeyRole:
+            return chat.avatarKey ? QVariant(*chat.avatarKey) : QVariant();
+        case LastMessageTextRole:
+            return chat.lastMessage ? QVariant(chat.lastMessage->text) : QVariant();
+        case LastMessageSenderIdRole:
+            return chat.lastMessage ? QVariant(chat.lastMessage->senderId) : QVariant();
+        case LastMessageAtRole:
+            return chat.lastMessage ? QVariant(chat.lastMessage->createdAt.toLocal()) : QVariant();
+        case LastMessageSeqRole:
+            return chat.lastMessage ? QVariant(chat.lastMessage->seq) : QVariant();
+        case PeerLastReadSeqRole:
+            return chat.peerLastReadSeq;
+        case TileKindRole:
+            return tileKindOf(chat, m_me);
+        case RecordRole:
+            return QVariant::fromValue(ChatRecord(chat));
+        default:
+            return {};
     }
 }
 
@@ -122,7 +122,9 @@ void ChatListModel::setCurrentUserId(const QString& userId) {
     refreshAllRows();
 }
 
-bool ChatListModel::same(const Chat& a, const Chat& b) const { return sameChat(a, b); }
+bool ChatListModel::same(const Chat& a, const Chat& b) const {
+    return sameChat(a, b);
+}
 
 namespace {
 
@@ -134,7 +136,9 @@ bool inChatOrder(const Chat& a, const Chat& b) {
 
 }  // namespace
 
-bool ChatListModel::before(const Chat& a, const Chat& b) const { return inChatOrder(a, b); }
+bool ChatListModel::before(const Chat& a, const Chat& b) const {
+    return inChatOrder(a, b);
+}
 
 void ChatListModel::sortInChatOrder(QList<Chat>& chats) {
     if (!std::is_sorted(chats.begin(), chats.end(), inChatOrder))

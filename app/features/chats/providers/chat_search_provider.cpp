@@ -3,7 +3,9 @@
 namespace veltro {
 
 namespace {
-QString folded(const QString& query) { return query.trimmed().toLower(); }
+QString folded(const QString& query) {
+    return query.trimmed().toLower();
+}
 }  // namespace
 
 bool chatNameMatches(const Chat& chat, const QString& query, const QString& currentUserId) {

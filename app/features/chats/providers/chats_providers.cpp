@@ -114,8 +114,8 @@ WsClient& ChatsProviders::wsClient() {
 UnackedReadsStore& ChatsProviders::unackedReadsStore() {
     if (!m_unackedReads || m_unackedReadsUser != m_currentUserId) {
         m_unackedReadsUser = m_currentUserId;
-        m_unackedReads = m_inputs.unackedReadsFor ? m_inputs.unackedReadsFor(m_currentUserId)
-                                                  : nullptr;
+        m_unackedReads =
+            m_inputs.unackedReadsFor ? m_inputs.unackedReadsFor(m_currentUserId) : nullptr;
         if (!m_unackedReads) m_unackedReads = std::make_shared<ProcessUnackedReads>();
     }
     return *m_unackedReads;
@@ -146,9 +146,9 @@ WsState ChatsProviders::wsState() {
 
 void ChatsProviders::buildSyncService() {
     unackedReadsStore();
-    m_sync = std::make_shared<SyncService>(chatsApi(), m_currentUserId, localStore(),
-                                           m_unackedReads, m_inputs.uploadService.get(),
-                                           wsClient(), m_settings.sync);
+    m_sync =
+        std::make_shared<SyncService>(chatsApi(), m_currentUserId, localStore(), m_unackedReads,
+                                      m_inputs.uploadService.get(), wsClient(), m_settings.sync);
     m_sync->onFoldersChanged = [self = QPointer<ChatsProviders>(this)] {
         if (self) startDetached(self->folders()->refresh());
     };
@@ -238,8 +238,8 @@ void ChatsProviders::watchStoreChats() {
     // store was last written for. Taken before the read starts, so that a store cleared for
     // another account meanwhile can only have given fewer rows than the label says.
     m_chatsListOwner = !m_currentUserId.isEmpty() ? std::optional(m_currentUserId)
-                       : m_inputs.authController ? m_inputs.authController->localDataOwner()
-                                                 : std::nullopt;
+                       : m_inputs.authController  ? m_inputs.authController->localDataOwner()
+                                                  : std::nullopt;
     std::unique_ptr<ChatRowsWatch> watch = localStore().watchChatRows();
     ChatRowsWatch* w = watch.get();
     m_emptyUntilSynced = false;
@@ -322,7 +322,8 @@ void ChatsProviders::setTotalUnread(qint64 total) {
 void ChatsProviders::onChatsList() {
     qint64 total = 0;
     if (m_chatsList->error().isEmpty()) {
-        for (int row = 0; row < m_chatsList->count(); ++row) total += unreadShownOf(m_chatsList->at(row));
+        for (int row = 0; row < m_chatsList->count(); ++row)
+            total += unreadShownOf(m_chatsList->at(row));
     }
     setTotalUnread(total);
     refilter();
@@ -435,7 +436,8 @@ std::shared_ptr<TypingIndicator> ChatsProviders::typing(const QString& chatId) {
     WsClient& ws = wsClient();
     return m_typing.get(chatId, [this, &ws, chatId] {
         return new TypingIndicator(
-            chatId, ws, [self = QPointer<ChatsProviders>(this)] {
+            chatId, ws,
+            [self = QPointer<ChatsProviders>(this)] {
                 return self ? self->currentUserId() : QString();
             },
             m_settings.typingTimeout);
@@ -463,20 +465,20 @@ std::shared_ptr<AsyncValue<T>> ChatsProviders::lookUp(SharedByKey<QString, Async
     }
     ChatsApi* api = &chatsApi();
     // An answer is kept; a failure is not, so that a later holder asks again.
-    connect(value.get(), &AsyncState::changed, this,
-            [this, answered = std::weak_ptr<AsyncValue<T>>(value)] {
-                auto held = answered.lock();
-                if (held && held->hasValue()) m_answeredSearches.push_back(held);
-            },
-            Qt::SingleShotConnection);
+    connect(
+        value.get(), &AsyncState::changed, this,
+        [this, answered = std::weak_ptr<AsyncValue<T>>(value)] {
+            auto held = answered.lock();
+            if (held && held->hasValue()) m_answeredSearches.push_back(held);
+        },
+        Qt::SingleShotConnection);
     fillAsync<T>(value, [api, call, trimmed] { return call(*api, trimmed); });
     return value;
 }
 
 std::shared_ptr<AsyncValue<QList<User>>> ChatsProviders::userSearch(const QString& query) {
-    return lookUp<QList<User>>(m_userSearches, query, [](ChatsApi& api, const QString& q) {
-        return api.searchUsers(q);
-    });
+    return lookUp<QList<User>>(m_userSearches, query,
+                               [](ChatsApi& api, const QString& q) { return api.searchUsers(q); });
 }
 
 std::shared_ptr<AsyncValue<QList<ChannelSearchItem>>> ChatsProviders::channelSearch(
@@ -528,10 +530,12 @@ std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>> ChatsProviders::loca
     return value;
 }
 
-void ChatsProviders::readMediaPaths(const MediaPathsKey& key,
-                                    const std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>>& value) {
+void ChatsProviders::readMediaPaths(
+    const MediaPathsKey& key,
+    const std::shared_ptr<AsyncValue<std::optional<MediaLocalPaths>>>& value) {
     LocalStore* store = &localStore();
-    fillAsync<std::optional<MediaLocalPaths>>(value, [store, key] { return findMediaPaths(store, key); });
+    fillAsync<std::optional<MediaLocalPaths>>(value,
+                                              [store, key] { return findMediaPaths(store, key); });
 }
 
 void ChatsProviders::onMediaLocalChanged(const QString& storeKey) {

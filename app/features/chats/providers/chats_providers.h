@@ -53,7 +53,7 @@ class Geolocation;
 enum class ChatFilter { All, Unread };
 
 struct ChatsProvidersSettings {
-    std::chrono::milliseconds typingTimeout{4000};  // after the last typing event of a user
+    std::chrono::milliseconds typingTimeout{4000};      // after the last typing event of a user
     std::chrono::milliseconds messageSearchPause{300};  // after the last change of the query
     // How long the connection may be missing before the connection banner shows.
     std::chrono::milliseconds connectionBannerGrace{1500};

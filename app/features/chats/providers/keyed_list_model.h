@@ -48,7 +48,8 @@ public:
     int rowOfKey(const QString& key) const {
         const T* record = find(key);
         if (!record) return -1;
-        const auto [first, last] = std::equal_range(m_rows.begin(), m_rows.end(), *record, Order{this});
+        const auto [first, last] =
+            std::equal_range(m_rows.begin(), m_rows.end(), *record, Order{this});
         for (auto it = first; it != last; ++it) {
             if (it->get() == record) return int(it - m_rows.begin());
         }
@@ -291,12 +292,12 @@ private:
     // Marks the members of one longest strictly increasing subsequence.
     static std::vector<bool> longestIncreasingRun(const std::vector<int>& values) {
         const int n = int(values.size());
-        std::vector<int> tails;          // index into values of the smallest tail per length
+        std::vector<int> tails;  // index into values of the smallest tail per length
         std::vector<int> previous(n, -1);
         for (int i = 0; i < n; ++i) {
-            const auto it = std::lower_bound(
-                tails.begin(), tails.end(), values[i],
-                [&values](int index, int value) { return values[index] < value; });
+            const auto it =
+                std::lower_bound(tails.begin(), tails.end(), values[i],
+                                 [&values](int index, int value) { return values[index] < value; });
             if (it != tails.begin()) previous[i] = *(it - 1);
             if (it == tails.end()) {
                 tails.push_back(i);

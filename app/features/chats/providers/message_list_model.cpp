@@ -8,7 +8,9 @@
 namespace veltro {
 
 MessageListModel::MessageListModel(QString chatId, int limit, qint64 ceiling, QObject* parent)
-    : KeyedListModel<Message>(parent), m_chatId(std::move(chatId)), m_limit(limit),
+    : KeyedListModel<Message>(parent),
+      m_chatId(std::move(chatId)),
+      m_limit(limit),
       m_ceiling(ceiling) {}
 
 MessageListModel::~MessageListModel() = default;
@@ -24,39 +26,39 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Message& m = at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-    case TextRole:
-        return m.text;
-    case SeqRole:
-        return m.seq;
-    case SenderIdRole:
-        return m.senderId;
-    case KindRole:
-        return message_kind::wire(m.kind);
-    case CreatedAtRole:
-        return m.createdAt.toLocal();
-    case StatusRole:
-        return statusText(m.status);
-    case ClientMsgIdRole:
-        return m.clientMsgId ? QVariant(*m.clientMsgId) : QVariant();
-    case ServerIdRole:
-        return m.serverId ? QVariant(*m.serverId) : QVariant();
-    case ReplyToSeqRole:
-        return m.replyToSeq ? QVariant(*m.replyToSeq) : QVariant();
-    case EditedRole:
-        return m.editedAt.has_value();
-    case DeletedRole:
-        return m.deletedAt.has_value();
-    case ReadCountRole:
-        return m.readCount;
-    case PreviewTextRole:
-        return m.previewText();
-    case BubbleKindRole:
-        return bubbleKindOf(m);
-    case RecordRole:
-        return QVariant::fromValue(MessageRecord(m));
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case TextRole:
+            return m.text;
+        case SeqRole:
+            return m.seq;
+        case SenderIdRole:
+            return m.senderId;
+        case KindRole:
+            return message_kind::wire(m.kind);
+        case CreatedAtRole:
+            return m.createdAt.toLocal();
+        case StatusRole:
+            return statusText(m.status);
+        case ClientMsgIdRole:
+            return m.clientMsgId ? QVariant(*m.clientMsgId) : QVariant();
+        case ServerIdRole:
+            return m.serverId ? QVariant(*m.serverId) : QVariant();
+        case ReplyToSeqRole:
+            return m.replyToSeq ? QVariant(*m.replyToSeq) : QVariant();
+        case EditedRole:
+            return m.editedAt.has_value();
+        case DeletedRole:
+            return m.deletedAt.has_value();
+        case ReadCountRole:
+            return m.readCount;
+        case PreviewTextRole:
+            return m.previewText();
+        case BubbleKindRole:
+            return bubbleKindOf(m);
+        case RecordRole:
+            return QVariant::fromValue(MessageRecord(m));
+        default:
+            return {};
     }
 }
 

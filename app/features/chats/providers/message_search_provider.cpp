@@ -17,7 +17,9 @@ MessageSearchNotifier::MessageSearchNotifier(QString chatId, ChatsApi& api,
     connect(&m_pause, &QTimer::timeout, this, [this] { runSearch(m_pendingText); });
 }
 
-MessageSearchNotifier::~MessageSearchNotifier() { m_pause.stop(); }
+MessageSearchNotifier::~MessageSearchNotifier() {
+    m_pause.stop();
+}
 
 void MessageSearchNotifier::setQuery(const QString& query) {
     m_pause.stop();
@@ -59,14 +61,17 @@ void MessageSearchNotifier::runSearch(QString text) {
     startDetached(search(self, m_api, m_chatId, std::move(text), generation));
 }
 
-std::optional<Message> MessageSearchNotifier::next() { return step(1); }
-std::optional<Message> MessageSearchNotifier::prev() { return step(-1); }
+std::optional<Message> MessageSearchNotifier::next() {
+    return step(1);
+}
+std::optional<Message> MessageSearchNotifier::prev() {
+    return step(-1);
+}
 
 std::optional<Message> MessageSearchNotifier::step(int delta) {
     if (m_state.results.isEmpty()) return std::nullopt;
     MessageSearchState next = m_state;
-    next.activeIndex =
-        std::clamp(m_state.activeIndex + delta, 0, int(m_state.results.size()) - 1);
+    next.activeIndex = std::clamp(m_state.activeIndex + delta, 0, int(m_state.results.size()) - 1);
     setState(std::move(next));
     return m_state.active();
 }

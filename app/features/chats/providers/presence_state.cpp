@@ -13,8 +13,8 @@ void PresenceState::follow(const std::shared_ptr<SyncService>& service) {
         take({});
         return;
     }
-    m_subscription = connect(service.get(), &SyncService::presenceChanged, this,
-                             &PresenceState::take);
+    m_subscription =
+        connect(service.get(), &SyncService::presenceChanged, this, &PresenceState::take);
     take(service->presence());
 }
 

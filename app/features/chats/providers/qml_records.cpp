@@ -42,20 +42,48 @@ QVariant timeOrNull(const std::optional<DateTime>& time) {
 
 }  // namespace
 
-QString MessageRecord::kind() const { return message_kind::wire(m_message.kind); }
-QVariant MessageRecord::clientMsgId() const { return orNull(m_message.clientMsgId); }
-QVariant MessageRecord::serverId() const { return orNull(m_message.serverId); }
-QVariant MessageRecord::replyToSeq() const { return orNull(m_message.replyToSeq); }
-QVariant MessageRecord::editedAt() const { return timeOrNull(m_message.editedAt); }
-QVariant MessageRecord::deletedAt() const { return timeOrNull(m_message.deletedAt); }
-QVariant MessageRecord::media() const { return contentOf(m_message.media); }
-QVariant MessageRecord::poll() const { return contentOf(m_message.poll); }
-QVariant MessageRecord::forwardedFrom() const { return contentOf(m_message.forwardedFrom); }
-QVariant MessageRecord::linkPreview() const { return contentOf(m_message.linkPreview); }
-QVariant MessageRecord::location() const { return contentOf(m_message.location); }
-QVariant MessageRecord::call() const { return contentOf(m_message.call); }
-QVariant MessageRecord::systemEvent() const { return contentOf(m_message.systemEvent); }
-QVariant MessageRecord::myReaction() const { return orNull(m_message.myReaction()); }
+QString MessageRecord::kind() const {
+    return message_kind::wire(m_message.kind);
+}
+QVariant MessageRecord::clientMsgId() const {
+    return orNull(m_message.clientMsgId);
+}
+QVariant MessageRecord::serverId() const {
+    return orNull(m_message.serverId);
+}
+QVariant MessageRecord::replyToSeq() const {
+    return orNull(m_message.replyToSeq);
+}
+QVariant MessageRecord::editedAt() const {
+    return timeOrNull(m_message.editedAt);
+}
+QVariant MessageRecord::deletedAt() const {
+    return timeOrNull(m_message.deletedAt);
+}
+QVariant MessageRecord::media() const {
+    return contentOf(m_message.media);
+}
+QVariant MessageRecord::poll() const {
+    return contentOf(m_message.poll);
+}
+QVariant MessageRecord::forwardedFrom() const {
+    return contentOf(m_message.forwardedFrom);
+}
+QVariant MessageRecord::linkPreview() const {
+    return contentOf(m_message.linkPreview);
+}
+QVariant MessageRecord::location() const {
+    return contentOf(m_message.location);
+}
+QVariant MessageRecord::call() const {
+    return contentOf(m_message.call);
+}
+QVariant MessageRecord::systemEvent() const {
+    return contentOf(m_message.systemEvent);
+}
+QVariant MessageRecord::myReaction() const {
+    return orNull(m_message.myReaction());
+}
 
 QVariantList MessageRecord::reactions() const {
     QVariantList list;
@@ -79,11 +107,21 @@ QVariantMap ChatRecord::roles() const {
     return map;
 }
 
-QVariant ChatRecord::myRole() const { return orNull(m_chat.myRole); }
-QVariant ChatRecord::createdBy() const { return orNull(m_chat.createdBy); }
-QVariant ChatRecord::avatarKey() const { return orNull(m_chat.avatarKey); }
-QVariant ChatRecord::username() const { return orNull(m_chat.username); }
-QVariant ChatRecord::pinnedSeq() const { return orNull(m_chat.pinnedSeq); }
+QVariant ChatRecord::myRole() const {
+    return orNull(m_chat.myRole);
+}
+QVariant ChatRecord::createdBy() const {
+    return orNull(m_chat.createdBy);
+}
+QVariant ChatRecord::avatarKey() const {
+    return orNull(m_chat.avatarKey);
+}
+QVariant ChatRecord::username() const {
+    return orNull(m_chat.username);
+}
+QVariant ChatRecord::pinnedSeq() const {
+    return orNull(m_chat.pinnedSeq);
+}
 
 QVariant ChatRecord::lastMessage() const {
     if (!m_chat.lastMessage) return {};
@@ -102,25 +140,25 @@ QVariant ChatRecord::lastMessageKind() const {
 QString bubbleKindOf(const Message& message) {
     if (message.deletedAt) return QStringLiteral("deleted");
     switch (message.kind) {
-    case MessageKind::system:
-        return QStringLiteral("system");
-    case MessageKind::photo:
-    case MessageKind::video:
-        return QStringLiteral("media");
-    case MessageKind::file:
-        return QStringLiteral("file");
-    case MessageKind::voice:
-        return QStringLiteral("voice");
-    case MessageKind::videoNote:
-        return QStringLiteral("videoNote");
-    case MessageKind::call:
-        return message.call ? QStringLiteral("call") : QStringLiteral("text");
-    case MessageKind::location:
-        return message.location ? QStringLiteral("location") : QStringLiteral("text");
-    case MessageKind::poll:
-        return QStringLiteral("poll");
-    case MessageKind::text:
-        break;
+        case MessageKind::system:
+            return QStringLiteral("system");
+        case MessageKind::photo:
+        case MessageKind::video:
+            return QStringLiteral("media");
+        case MessageKind::file:
+            return QStringLiteral("file");
+        case MessageKind::voice:
+            return QStringLiteral("voice");
+        case MessageKind::videoNote:
+            return QStringLiteral("videoNote");
+        case MessageKind::call:
+            return message.call ? QStringLiteral("call") : QStringLiteral("text");
+        case MessageKind::location:
+            return message.location ? QStringLiteral("location") : QStringLiteral("text");
+        case MessageKind::poll:
+            return QStringLiteral("poll");
+        case MessageKind::text:
+            break;
     }
     return QStringLiteral("text");
 }

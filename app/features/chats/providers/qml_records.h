@@ -3,11 +3,11 @@
 #include "features/chats/data/chat.h"
 #include "features/chats/data/message.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

@@ -44,12 +44,12 @@ bool sameChat(const Chat& a, const Chat& b) {
 }
 
 bool sameMessage(const Message& a, const Message& b) {
-    if (!(a.chatId == b.chatId && a.seq == b.seq && a.senderId == b.senderId &&
-          a.kind == b.kind && a.text == b.text && a.createdAt == b.createdAt &&
-          a.status == b.status && a.clientMsgId == b.clientMsgId && a.serverId == b.serverId &&
-          a.replyToSeq == b.replyToSeq && a.editedAt == b.editedAt &&
-          a.deletedAt == b.deletedAt && a.readCount == b.readCount &&
-          a.hiddenLocally == b.hiddenLocally && a.mentions == b.mentions)) {
+    if (!(a.chatId == b.chatId && a.seq == b.seq && a.senderId == b.senderId && a.kind == b.kind &&
+          a.text == b.text && a.createdAt == b.createdAt && a.status == b.status &&
+          a.clientMsgId == b.clientMsgId && a.serverId == b.serverId &&
+          a.replyToSeq == b.replyToSeq && a.editedAt == b.editedAt && a.deletedAt == b.deletedAt &&
+          a.readCount == b.readCount && a.hiddenLocally == b.hiddenLocally &&
+          a.mentions == b.mentions)) {
         return false;
     }
     // Field by field: the content's stored text form would be written out twice for each look.

@@ -2,7 +2,9 @@
 
 namespace veltro {
 
-qint64 unreadShownOf(const Chat& chat) { return chat.archived ? 0 : chat.unreadCount; }
+qint64 unreadShownOf(const Chat& chat) {
+    return chat.archived ? 0 : chat.unreadCount;
+}
 
 int totalUnreadOf(const QList<Chat>& chats) {
     qint64 total = 0;

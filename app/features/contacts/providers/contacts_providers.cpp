@@ -15,7 +15,8 @@ ContactsProviders::ContactsProviders(ChatsProviders& chats)
 ContactsProviders::~ContactsProviders() = default;
 
 ContactsProviders& ContactsProviders::of(ChatsProviders& chats) {
-    if (auto* existing = chats.findChild<ContactsProviders*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* existing =
+            chats.findChild<ContactsProviders*>(QString(), Qt::FindDirectChildrenOnly)) {
         return *existing;
     }
     return *new ContactsProviders(chats);
@@ -26,7 +27,9 @@ ContactsProviders* ContactsProviders::forObject(const QObject* object) {
     return chats ? &of(*chats) : nullptr;
 }
 
-ContactsApi& ContactsProviders::api() { return *m_api; }
+ContactsApi& ContactsProviders::api() {
+    return *m_api;
+}
 
 std::shared_ptr<AsyncValue<QList<User>>> ContactsProviders::contactsList() {
     // A failure is not kept: the next screen that shows the list asks again, rather than showing

@@ -28,7 +28,8 @@ void ContactsScreenState::attach() {
 void ContactsScreenState::follow() {
     if (m_list) m_list->disconnect(this);
     m_list = m_contacts ? m_contacts->contactsList() : nullptr;
-    if (m_list) connect(m_list.get(), &AsyncState::changed, this, &ContactsScreenState::contactsChanged);
+    if (m_list)
+        connect(m_list.get(), &AsyncState::changed, this, &ContactsScreenState::contactsChanged);
     emit contactsChanged();
 }
 
@@ -41,18 +42,21 @@ QVariantList ContactsScreenState::contacts() const {
     QVariantList out;
     if (!m_list || !m_list->hasValue()) return out;
     for (const User& user : *m_list->value()) {
-        out.append(QVariantMap{{QStringLiteral("id"), user.id},
-                               {QStringLiteral("username"), user.username},
-                               {QStringLiteral("title"), user.name.isEmpty() ? user.username : user.name}});
+        out.append(QVariantMap{
+            {QStringLiteral("id"), user.id},
+            {QStringLiteral("username"), user.username},
+            {QStringLiteral("title"), user.name.isEmpty() ? user.username : user.name}});
     }
     return out;
 }
 
 void ContactsScreenState::openDialog(const QString& userId) {
     startSubmission({.work = [this, userId] { return openDialogWork(userId); },
-                     .finished = [this](bool succeeded) {
-                         if (!succeeded) showMessage(QStringLiteral("Не удалось открыть диалог"));
-                     }});
+                     .finished =
+                         [this](bool succeeded) {
+                             if (!succeeded)
+                                 showMessage(QStringLiteral("Не удалось открыть диалог"));
+                         }});
 }
 
 QCoro::Task<void> ContactsScreenState::openDialogWork(QString userId) {
@@ -69,7 +73,8 @@ QCoro::Task<void> ContactsScreenState::openDialogWork(QString userId) {
     co_await std::move(stored);
     if (screen.gone() || !chats || store->isClosed()) co_return;
     Router* router = services() ? services()->router() : nullptr;
-    if (router) router->push(QStringLiteral("/chats/") + chat.id, chat.displayName(chats->currentUserId()));
+    if (router)
+        router->push(QStringLiteral("/chats/") + chat.id, chat.displayName(chats->currentUserId()));
 }
 
 void ContactsScreenState::remove(const QString& userId) {

@@ -4,10 +4,10 @@
 #include "core/data/user.h"
 #include "features/chats/ui/search/chats_state_base.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QPointer>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -27,8 +27,8 @@ class ContactsScreenState : public ChatsStateBase {
     // username when the name is empty).
     Q_PROPERTY(QVariantList contacts READ contacts NOTIFY contactsChanged)
 public:
-    explicit ContactsScreenState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
-                                 QObject* parent = nullptr);
+    explicit ContactsScreenState(ScreenServices* services = nullptr,
+                                 ChatsProviders* chats = nullptr, QObject* parent = nullptr);
 
     QString status() const;
     QVariantList contacts() const;

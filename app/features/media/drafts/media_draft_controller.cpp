@@ -45,8 +45,9 @@ void MediaDraftController::addAll(const QList<PickedMedia>& media) {
 }
 
 void MediaDraftController::remove(const QString& localId) {
-    const auto removed = std::remove_if(m_items.begin(), m_items.end(),
-                                        [&](const DraftAttachment& item) { return item.localId == localId; });
+    const auto removed =
+        std::remove_if(m_items.begin(), m_items.end(),
+                       [&](const DraftAttachment& item) { return item.localId == localId; });
     if (removed == m_items.end()) return;
     m_items.erase(removed, m_items.end());
     m_attempts.remove(localId);
@@ -54,8 +55,9 @@ void MediaDraftController::remove(const QString& localId) {
 }
 
 void MediaDraftController::retry(const QString& localId) {
-    const auto found = std::find_if(m_items.begin(), m_items.end(),
-                                    [&](const DraftAttachment& item) { return item.localId == localId; });
+    const auto found =
+        std::find_if(m_items.begin(), m_items.end(),
+                     [&](const DraftAttachment& item) { return item.localId == localId; });
     if (found == m_items.end()) return;
     found->status = DraftStatus::uploading;
     found->progress = 0;
@@ -96,7 +98,8 @@ QCoro::Task<> MediaDraftController::runUpload(DraftAttachment item, quint64 atte
         if (!uploads) throw std::runtime_error("no upload service");
         attachmentId = co_await uploads->upload(uploadItemOf(item), onProgress);
     } catch (...) {
-        qCDebug(lcMedia).noquote() << QStringLiteral("draft upload failed: ") + describeException(std::current_exception());
+        qCDebug(lcMedia).noquote() << QStringLiteral("draft upload failed: ") +
+                                          describeException(std::current_exception());
     }
     if (tray.gone()) co_return;
     if (attachmentId) {
@@ -106,7 +109,8 @@ QCoro::Task<> MediaDraftController::runUpload(DraftAttachment item, quint64 atte
             changed.attachmentId = attachmentId;
         });
     } else {
-        update(localId, attempt, [](DraftAttachment& changed) { changed.status = DraftStatus::error; });
+        update(localId, attempt,
+               [](DraftAttachment& changed) { changed.status = DraftStatus::error; });
     }
 }
 

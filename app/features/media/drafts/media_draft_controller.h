@@ -19,7 +19,8 @@ namespace veltro {
 class MediaDraftController : public QObject {
     Q_OBJECT
 public:
-    explicit MediaDraftController(std::shared_ptr<UploadService> uploads, QObject* parent = nullptr);
+    explicit MediaDraftController(std::shared_ptr<UploadService> uploads,
+                                  QObject* parent = nullptr);
 
     const QList<DraftAttachment>& items() const { return m_items; }
     bool isEmpty() const { return m_items.isEmpty(); }

@@ -2,7 +2,9 @@
 
 namespace veltro {
 
-QString MediaGalleryItem::heroTag() const { return mediaHeroTag(*this); }
+QString MediaGalleryItem::heroTag() const {
+    return mediaHeroTag(*this);
+}
 
 QString mediaHeroTag(const MediaGalleryItem& item) {
     if (!item.attachmentId().isEmpty()) return QStringLiteral("media_") + item.attachmentId();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 
@@ -22,7 +22,8 @@ class MediaGalleryItem {
 public:
     MediaGalleryItem() = default;
     MediaGalleryItem(QString attachmentId, QString clientMsgId, bool isVideo)
-        : m_attachmentId(std::move(attachmentId)), m_clientMsgId(std::move(clientMsgId)),
+        : m_attachmentId(std::move(attachmentId)),
+          m_clientMsgId(std::move(clientMsgId)),
           m_isVideo(isVideo) {}
 
     QString attachmentId() const { return m_attachmentId; }

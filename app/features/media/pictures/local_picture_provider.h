@@ -27,7 +27,8 @@ public:
     // character of it is read as part of an address.
     static QUrl sourceFor(const QString& path, PictureFit fit);
 
-    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
 
 private:
     std::shared_ptr<MediaStorage> m_storage;

@@ -24,8 +24,8 @@ QSize decodedSize(QSize original, QSize requested, PictureFit fit) {
     const double byWidth = double(requested.width()) / original.width();
     const double byHeight = double(requested.height()) / original.height();
     // One side asked for: the other follows the picture's proportions.
-    const double factor = !hasWidth ? byHeight
-                          : !hasHeight ? byWidth
+    const double factor = !hasWidth                  ? byHeight
+                          : !hasHeight               ? byWidth
                           : fit == PictureFit::cover ? std::max(byWidth, byHeight)
                                                      : std::min(byWidth, byHeight);
     if (factor >= 1) return original;

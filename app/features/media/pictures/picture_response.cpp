@@ -15,7 +15,9 @@ bool PictureJob::isCancelled() {
     return cancelled || !response;
 }
 
-PictureResponse::PictureResponse() : m_job(std::make_shared<PictureJob>()) { m_job->response = this; }
+PictureResponse::PictureResponse() : m_job(std::make_shared<PictureJob>()) {
+    m_job->response = this;
+}
 
 PictureResponse::~PictureResponse() {
     QMutexLocker lock(&m_job->mutex);

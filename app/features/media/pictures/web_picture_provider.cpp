@@ -20,11 +20,12 @@ QQuickImageResponse* WebPictureProvider::requestImageResponse(const QString& id,
     const PictureFit fit = pictureFitOf(parts.value(0));
     // Only web addresses are fetched (`fetchNetworkPicture` refuses the rest).
     const QUrl url = QUrl::fromEncoded(QByteArray::fromHex(parts.value(2).toLatin1()));
-    return fetchNetworkPicture(QNetworkRequest(url),
-                               [requestedSize, fit](const QByteArray& bytes, QString& error) {
-                                   return decodePictureAtSize(bytes, requestedSize, fit, error);
-                               },
-                               m_watch);
+    return fetchNetworkPicture(
+        QNetworkRequest(url),
+        [requestedSize, fit](const QByteArray& bytes, QString& error) {
+            return decodePictureAtSize(bytes, requestedSize, fit, error);
+        },
+        m_watch);
 }
 
 }  // namespace veltro

@@ -22,7 +22,8 @@ public:
 
     static QUrl sourceFor(const QUrl& picture, PictureFit fit, int attempt = 0);
 
-    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
 
 private:
     PictureAddressWatch m_watch;

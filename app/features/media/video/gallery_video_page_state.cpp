@@ -19,7 +19,8 @@ const QString kNoSource = QStringLiteral("Нет источника видео")
 const QString kCannotOpen = QStringLiteral("Не удалось открыть видео");
 }  // namespace
 
-GalleryVideoPageState::GalleryVideoPageState(QObject* parent) : GalleryVideoPageState(Services{}, parent) {}
+GalleryVideoPageState::GalleryVideoPageState(QObject* parent)
+    : GalleryVideoPageState(Services{}, parent) {}
 
 GalleryVideoPageState::GalleryVideoPageState(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {}
@@ -62,7 +63,9 @@ double GalleryVideoPageState::progress() const {
     return std::clamp(double(m_position) / double(m_duration), 0.0, 1.0);
 }
 
-VideoRenderer* GalleryVideoPageState::renderer() const { return m_video ? m_video->renderer() : nullptr; }
+VideoRenderer* GalleryVideoPageState::renderer() const {
+    return m_video ? m_video->renderer() : nullptr;
+}
 
 void GalleryVideoPageState::togglePlay() {
     if (!m_video || !m_ready) return;

@@ -2,12 +2,12 @@
 
 #include "features/media/video/video_renderer.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

@@ -10,7 +10,8 @@ PlayingVideo::PlayingVideo(platform::MediaPlayer* engine, QObject* parent) : QOb
         .videoWidth = [this](int width) { emit videoWidthChanged(width); },
         .playingChanged = [this](bool playing) { emit playingChanged(playing); },
         .position = [this](std::chrono::milliseconds at) { emit positionChanged(at.count()); },
-        .duration = [this](std::chrono::milliseconds length) { emit durationChanged(length.count()); },
+        .duration =
+            [this](std::chrono::milliseconds length) { emit durationChanged(length.count()); },
         .failed = [this](const QString& error) { emit failed(error); },
     });
     m_renderer.attach();

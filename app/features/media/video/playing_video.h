@@ -25,7 +25,9 @@ public:
     VideoRenderer* renderer() { return &m_renderer; }
     platform::VideoPlayer& player() { return *m_player; }
 
-    QCoro::Task<void> open(QString source, bool play) { return m_player->open(std::move(source), play); }
+    QCoro::Task<void> open(QString source, bool play) {
+        return m_player->open(std::move(source), play);
+    }
 
 signals:
     void videoWidthChanged(int width);

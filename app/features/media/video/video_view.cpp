@@ -69,16 +69,20 @@ void VideoView::itemChange(ItemChange change, const ItemChangeData& value) {
 
 QRectF VideoView::coverSource(QSizeF frameSize, QSizeF target) {
     if (frameSize.isEmpty() || target.isEmpty()) return QRectF(QPointF(0, 0), frameSize);
-    const qreal scale = std::max(target.width() / frameSize.width(), target.height() / frameSize.height());
+    const qreal scale =
+        std::max(target.width() / frameSize.width(), target.height() / frameSize.height());
     const QSizeF shown(target.width() / scale, target.height() / scale);
-    return QRectF(QPointF((frameSize.width() - shown.width()) / 2, (frameSize.height() - shown.height()) / 2),
-                  shown);
+    return QRectF(
+        QPointF((frameSize.width() - shown.width()) / 2, (frameSize.height() - shown.height()) / 2),
+        shown);
 }
 
 QRectF VideoView::containTarget(QSizeF frameSize, QSizeF target) {
     if (frameSize.isEmpty() || target.isEmpty()) return QRectF(QPointF(0, 0), target);
     const QSizeF shown = frameSize.scaled(target, Qt::KeepAspectRatio);
-    return QRectF(QPointF((target.width() - shown.width()) / 2, (target.height() - shown.height()) / 2), shown);
+    return QRectF(
+        QPointF((target.width() - shown.width()) / 2, (target.height() - shown.height()) / 2),
+        shown);
 }
 
 void VideoView::paint(QPainter* painter) {

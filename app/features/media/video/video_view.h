@@ -17,7 +17,8 @@ class VideoView : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("features/media/video/video_renderer.h")
-    Q_PROPERTY(veltro::VideoRenderer* renderer READ renderer WRITE setRenderer NOTIFY rendererChanged)
+    Q_PROPERTY(
+        veltro::VideoRenderer* renderer READ renderer WRITE setRenderer NOTIFY rendererChanged)
     Q_PROPERTY(bool mirrored MEMBER m_mirrored NOTIFY lookChanged)
     Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY lookChanged)
     Q_PROPERTY(bool contain MEMBER m_contain NOTIFY lookChanged)

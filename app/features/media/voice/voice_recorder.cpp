@@ -38,17 +38,20 @@ QString VoiceRecorder::folder() {
             QDir(QDir::tempPath()).filePath(QStringLiteral("veltro-voice-XXXXXX")));
     }
     if (!m_ownFolder->isValid()) {
-        throw std::runtime_error(("cannot make a folder for recordings: " + m_ownFolder->errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            ("cannot make a folder for recordings: " + m_ownFolder->errorString()).toStdString());
     }
     return m_ownFolder->path();
 }
 
-VoiceRecorder::~VoiceRecorder() { dispose(); }
+VoiceRecorder::~VoiceRecorder() {
+    dispose();
+}
 
 std::chrono::milliseconds VoiceRecorder::now() const {
     if (m_settings.clock) return m_settings.clock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 std::shared_ptr<platform::AudioRecorder> VoiceRecorder::recorder() {
@@ -61,8 +64,8 @@ QCoro::Task<bool> VoiceRecorder::start() {
     if (!audio) co_return false;
     const bool granted = co_await audio->hasPermission();
     if (!granted || m_disposed) co_return false;
-    const QString path = QDir(folder())
-                             .filePath(QStringLiteral("voice_%1.m4a").arg(DateTime::now().micros()));
+    const QString path =
+        QDir(folder()).filePath(QStringLiteral("voice_%1.m4a").arg(DateTime::now().micros()));
     const platform::AudioRecordingSettings voiceSettings;
     co_await audio->start(path, voiceSettings);
     if (m_disposed) {
@@ -101,7 +104,8 @@ QCoro::Task<void> VoiceRecorder::cancel() {
     try {
         co_await audio->cancel();
     } catch (...) {
-        qCDebug(lcMedia).noquote() << "voice recorder: cancel failed:" << describeException(std::current_exception());
+        qCDebug(lcMedia).noquote()
+            << "voice recorder: cancel failed:" << describeException(std::current_exception());
     }
 }
 

@@ -39,7 +39,8 @@ struct VoiceRecorderSettings {
 // caller keeps the recorder alive until each operation it awaits has ended.
 class VoiceRecorder {
 public:
-    explicit VoiceRecorder(platform::AudioRecording* recording, VoiceRecorderSettings settings = {});
+    explicit VoiceRecorder(platform::AudioRecording* recording,
+                           VoiceRecorderSettings settings = {});
     ~VoiceRecorder();
     VoiceRecorder(const VoiceRecorder&) = delete;
     VoiceRecorder& operator=(const VoiceRecorder&) = delete;

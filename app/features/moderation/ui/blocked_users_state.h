@@ -3,9 +3,9 @@
 #include "features/chats/ui/search/chats_state_base.h"
 #include "features/moderation/moderation_providers.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

@@ -20,8 +20,7 @@ std::optional<QString> given(const QString& id) {
 }
 }  // namespace
 
-ReportSheetState::ReportSheetState(ScreenServices* services, ChatsProviders* chats,
-                                   QObject* parent)
+ReportSheetState::ReportSheetState(ScreenServices* services, ChatsProviders* chats, QObject* parent)
     : ChatsStateBase(services, chats, parent) {}
 
 QVariantList ReportSheetState::reasons() const {

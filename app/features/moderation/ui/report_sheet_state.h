@@ -2,10 +2,10 @@
 
 #include "features/chats/ui/search/chats_state_base.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

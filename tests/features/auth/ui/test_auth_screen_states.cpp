@@ -1,4 +1,6 @@
 // The state of the sign-in and registration screens against the stand-in server.
+#include "../scripted_http_server.h"
+#include "await_task.h"
 #include "core/api/api_exception.h"
 #include "core/async/start_detached.h"
 #include "core/router/app_router.h"
@@ -8,8 +10,6 @@
 #include "features/auth/ui/register_email_screen_state.h"
 #include "features/auth/ui/register_profile_screen_state.h"
 #include "features/auth/ui/registration_controller.h"
-#include "../scripted_http_server.h"
-#include "await_task.h"
 #include "screens_fixture.h"
 
 #include <QSignalSpy>
@@ -94,9 +94,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("wrong password") << 0 << "" << "Неверный логин или пароль";
-        QTest::newRow("rate limited") << 429 << "rate_limited" << "Слишком много попыток, попробуйте позже";
-        QTest::newRow("server fault") << 500 << "internal" << "";
+        QTest::newRow("wrong password") << 0 << ""
+                                        << "Неверный логин или пароль";
+        QTest::newRow("rate limited") << 429 << "rate_limited"
+                                      << "Слишком много попыток, попробуйте позже";
+        QTest::newRow("server fault") << 500 << "internal"
+                                      << "";
     }
     void loginShowsServerErrors() {
         QFETCH(int, status);
@@ -110,8 +113,10 @@ private slots:
         QVERIFY(state.busy());
         QVERIFY(QSignalSpy(&state, &LoginScreenState::submitted).wait(10000));
         QVERIFY(!state.busy());
-        if (!text.isEmpty()) QCOMPARE(state.error(), text);
-        else QVERIFY(!state.error().isEmpty());
+        if (!text.isEmpty())
+            QCOMPARE(state.error(), text);
+        else
+            QVERIFY(!state.error().isEmpty());
         QVERIFY(fx->auth->state().isUnauthenticated());
     }
 
@@ -155,7 +160,8 @@ private slots:
         email.submit();
         QVERIFY(QSignalSpy(&email, &RegisterEmailScreenState::submitted).wait(10000));
         QCOMPARE(router.path(), QStringLiteral("/register/code"));
-        QCOMPARE(fx->screens->registration().state().email.value(), QStringLiteral("new@example.test"));
+        QCOMPARE(fx->screens->registration().state().email.value(),
+                 QStringLiteral("new@example.test"));
 
         RegisterCodeScreenState code(fx->services());
         code.tickInterval = std::chrono::milliseconds(5);
@@ -179,13 +185,15 @@ private slots:
         QVERIFY(fx->screens->registration().state().requestId.value() != firstRequest);
 
         // A wrong code shows the server's text and stays.
-        const QString wrong = firstCode == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+        const QString wrong = firstCode == QLatin1String("000000") ? QStringLiteral("111111")
+                                                                   : QStringLiteral("000000");
         code.setCode(wrong);
         QVERIFY(QSignalSpy(&code, &RegisterCodeScreenState::submitted).wait(10000));
         QCOMPARE(code.error(), QStringLiteral("Неверный код подтверждения"));
         QCOMPARE(router.path(), QStringLiteral("/register/code"));
 
-        code.setCode(QStringLiteral("ab ") + fx->server.lastEmailCode(QStringLiteral("new@example.test")) + "99");
+        code.setCode(QStringLiteral("ab ") +
+                     fx->server.lastEmailCode(QStringLiteral("new@example.test")) + "99");
         QCOMPARE(code.code().size(), 6);
         QVERIFY(QSignalSpy(&code, &RegisterCodeScreenState::submitted).wait(10000));
         QVERIFY2(code.error().isEmpty(), qPrintable(code.error()));
@@ -236,10 +244,13 @@ private slots:
     void codeFilterKeepsFirstSixDigits_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("letters dropped") << "1a2b3c" << "123";
-        QTest::newRow("paste cut at six") << "12 34 56 78" << "123456";
+        QTest::newRow("letters dropped") << "1a2b3c"
+                                         << "123";
+        QTest::newRow("paste cut at six") << "12 34 56 78"
+                                          << "123456";
         QTest::newRow("arabic-indic digits dropped") << QStringLiteral("١٢٣4") << "4";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void codeFilterKeepsFirstSixDigits() {
         QFETCH(QString, typed);
@@ -256,7 +267,8 @@ private slots:
         }(&registration, &done));
         QTRY_VERIFY(done);
         RegisterCodeScreenState code(fx->services());
-        fx->server.faults().failNext(QStringLiteral("/auth/register"), 1, 429, QStringLiteral("rate_limited"));
+        fx->server.faults().failNext(QStringLiteral("/auth/register"), 1, 429,
+                                     QStringLiteral("rate_limited"));
         code.resend();
         QVERIFY(QSignalSpy(&code, &RegisterCodeScreenState::resent).wait(10000));
         QCOMPARE(code.error(), QStringLiteral("Слишком много попыток, попробуйте позже"));

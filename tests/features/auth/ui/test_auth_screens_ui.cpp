@@ -1,11 +1,11 @@
 // The sign-in and registration screens, driven through their keys offscreen against the
 // stand-in server; also saves screenshots of them in both looks.
+#include "await_task.h"
 #include "core/async/start_detached.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_provider.h"
-#include "await_task.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
 #include "screens_fixture.h"
@@ -50,7 +50,8 @@ private slots:
         QVERIFY(ui.waitItem(QStringLiteral("register_code_screen")));
         QCOMPARE(findItem(ui.window(), QStringLiteral("code_sent_to"))->property("text").toString(),
                  QStringLiteral("Код отправлен на anna@example.test"));
-        QCOMPARE(findItem(ui.window(), QStringLiteral("code_resend"))->property("enabled").toBool(), false);
+        QCOMPARE(findItem(ui.window(), QStringLiteral("code_resend"))->property("enabled").toBool(),
+                 false);
 
         const QString code = fx->server.lastEmailCode(QStringLiteral("anna@example.test"));
         QCOMPARE(code.size(), 6);
@@ -85,7 +86,8 @@ private slots:
         ui.typeInto(QStringLiteral("login_field_input"), QStringLiteral(" anna_k "));
         ui.click(QStringLiteral("login_submit"));
         auto* error = findItem(ui.window(), QStringLiteral("login_error"));
-        QTRY_COMPARE_WITH_TIMEOUT(error->property("text").toString(), QStringLiteral("Неверный логин или пароль"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(error->property("text").toString(),
+                                  QStringLiteral("Неверный логин или пароль"), 5000);
         auto* password = ui.waitItem(QStringLiteral("password_field_input"));
         clickItem(*password);
         QTRY_VERIFY(password->hasActiveFocus());
@@ -104,8 +106,9 @@ private slots:
             for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
                 ui.window().resize(size);
                 fx->screens->themeMode().set(mode);
-                const QString suffix = QStringLiteral("_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
-                                                                   mode == ThemeMode::Light ? "light" : "dark");
+                const QString suffix =
+                    QStringLiteral("_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
+                                                 mode == ThemeMode::Light ? "light" : "dark");
                 fx->screens->router().go(QStringLiteral("/welcome"));
                 QVERIFY(ui.waitItem(QStringLiteral("welcome_screen")));
                 ui.shoot(QStringLiteral("welcome") + suffix);
@@ -149,8 +152,9 @@ private slots:
             for (const auto mode : {ThemeMode::Light, ThemeMode::Dark}) {
                 ui.window().resize(size);
                 locked.screens->themeMode().set(mode);
-                ui.shoot(QStringLiteral("lock_%1_%2").arg(size.width() >= 900 ? "wide" : "narrow",
-                                                          mode == ThemeMode::Light ? "light" : "dark"));
+                ui.shoot(QStringLiteral("lock_%1_%2")
+                             .arg(size.width() >= 900 ? "wide" : "narrow",
+                                  mode == ThemeMode::Light ? "light" : "dark"));
             }
         }
         ui.reset();

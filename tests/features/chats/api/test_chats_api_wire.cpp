@@ -1,11 +1,11 @@
 // What the chats and folders clients put on the wire and how they read replies of every shape,
 // against a scripted loopback server.
 #include "await_task.h"
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/folders_api.h"
+#include "raw_http_server.h"
 
 #include <QTest>
 
@@ -229,7 +229,8 @@ private slots:
         QCOMPARE(codeOf([&] { got = awaitTask(f.chats.messagesAfter("7", 0)).size(); }),
                  expect(chatsOrPages));
         if (chatsOrPages >= 0) QCOMPARE(int(got), chatsOrPages);
-        QCOMPARE(codeOf([&] { got = awaitTask(f.chats.searchChannels("x")).size(); }), expect(count));
+        QCOMPARE(codeOf([&] { got = awaitTask(f.chats.searchChannels("x")).size(); }),
+                 expect(count));
         if (count >= 0) QCOMPARE(int(got), count);
         QCOMPARE(codeOf([&] { got = awaitTask(f.folders.list()).size(); }), expect(count));
         if (count >= 0) QCOMPARE(int(got), count);
@@ -242,12 +243,12 @@ private slots:
         QTest::newRow("not an object") << QByteArray("1") << QByteArray("[]");
         QTest::newRow("id of another type")
             << QByteArray(R"({"id":{"x":1}})") << QByteArray(R"({"seq":2,"chatId":[7]})");
-        QTest::newRow("id that is a real") << QByteArray(R"({"id":1.5})")
-                                           << QByteArray(R"({"seq":2,"chatId":7.5})");
-        QTest::newRow("id that is a flag") << QByteArray(R"({"id":true})")
-                                           << QByteArray(R"({"seq":2,"chatId":false})");
-        QTest::newRow("members not a list") << QByteArray(R"({"id":"2","members":"x"})")
-                                            << QByteArray(R"({"chatId":"7"})");
+        QTest::newRow("id that is a real")
+            << QByteArray(R"({"id":1.5})") << QByteArray(R"({"seq":2,"chatId":7.5})");
+        QTest::newRow("id that is a flag")
+            << QByteArray(R"({"id":true})") << QByteArray(R"({"seq":2,"chatId":false})");
+        QTest::newRow("members not a list")
+            << QByteArray(R"({"id":"2","members":"x"})") << QByteArray(R"({"chatId":"7"})");
         QTest::newRow("count of another type") << QByteArray(R"({"id":"2","lastSeq":"x"})")
                                                << QByteArray(R"({"seq":"2","chatId":"7"})");
         QTest::newRow("sequence numbers no server gives")
@@ -256,9 +257,8 @@ private slots:
         QTest::newRow("negative or unrepresentable sequence number")
             << QByteArray(R"({"id":"2","lastSeq":1e300})")
             << QByteArray(R"({"seq":-4,"chatId":"7"})");
-        QTest::newRow("huge sequence number")
-            << QByteArray(R"({"id":"2","members":[1]})")
-            << QByteArray(R"({"seq":9.2e18,"chatId":"7"})");
+        QTest::newRow("huge sequence number") << QByteArray(R"({"id":"2","members":[1]})")
+                                              << QByteArray(R"({"seq":9.2e18,"chatId":"7"})");
         QTest::newRow("unreadable time") << QByteArray(R"({"id":"2","serverNow":"soon"})")
                                          << QByteArray(R"({"seq":2,"chatId":"7","createdAt":"x"})");
     }

@@ -42,12 +42,15 @@ private slots:
         QTest::addColumn<QList<User>>("members");
         QTest::addColumn<QString>("name");
         QTest::newRow("saved messages") << "dialog" << QList<User>{user("me", "Я")} << "Избранное";
-        QTest::newRow("peer name") << "dialog" << QList<User>{user("me"), user("p", "Пётр", "petr")} << "Пётр";
-        QTest::newRow("peer username") << "dialog" << QList<User>{user("p", "", "petr"), user("me")} << "petr";
+        QTest::newRow("peer name")
+            << "dialog" << QList<User>{user("me"), user("p", "Пётр", "petr")} << "Пётр";
+        QTest::newRow("peer username")
+            << "dialog" << QList<User>{user("p", "", "petr"), user("me")} << "petr";
         QTest::newRow("peer with nothing") << "dialog" << QList<User>{user("me"), user("p")} << "";
         QTest::newRow("no members") << "dialog" << QList<User>{} << "T";
         QTest::newRow("group of one") << "group" << QList<User>{user("me")} << "T";
-        QTest::newRow("only me twice") << "dialog" << QList<User>{user("me", "A"), user("me", "B")} << "A";
+        QTest::newRow("only me twice")
+            << "dialog" << QList<User>{user("me", "A"), user("me", "B")} << "A";
     }
     void displayName() {
         QFETCH(QString, type);
@@ -152,22 +155,66 @@ private slots:
         Message m;
         MessageMedia media;
         switch (variant) {
-        case 0: m = ofKind(MessageKind::photo); m.deletedAt = DateTime::now(); break;
-        case 1: m = ofKind(MessageKind::text); break;
-        case 2: m = ofKind(MessageKind::photo); media.caption = QStringLiteral(""); m.media = media; break;
-        case 3: m = ofKind(MessageKind::photo); media.caption = QStringLiteral("море"); m.media = media; break;
-        case 4: m = ofKind(MessageKind::video); break;
-        case 5: m = ofKind(MessageKind::file); media.name = QStringLiteral("a.pdf"); m.media = media; break;
-        case 6: m = ofKind(MessageKind::file); break;
-        case 7: m = ofKind(MessageKind::voice); break;
-        case 8: m = ofKind(MessageKind::videoNote); break;
-        case 9: m = ofKind(MessageKind::location); m.location = LocationData{1, 2, true, {}, {}}; break;
-        case 10: m = ofKind(MessageKind::location); break;
-        case 11: m = ofKind(MessageKind::call); m.call = CallData{"c", true, "ended", {}}; break;
-        case 12: m = ofKind(MessageKind::call); m.call = CallData{"c", false, "ended", {}}; break;
-        case 13: m = ofKind(MessageKind::poll); m.poll = PollData{}; m.poll->question = QStringLiteral("Вопрос?"); break;
-        case 14: m = ofKind(MessageKind::poll); break;
-        case 15: m = ofKind(MessageKind::system); break;
+            case 0:
+                m = ofKind(MessageKind::photo);
+                m.deletedAt = DateTime::now();
+                break;
+            case 1:
+                m = ofKind(MessageKind::text);
+                break;
+            case 2:
+                m = ofKind(MessageKind::photo);
+                media.caption = QStringLiteral("");
+                m.media = media;
+                break;
+            case 3:
+                m = ofKind(MessageKind::photo);
+                media.caption = QStringLiteral("море");
+                m.media = media;
+                break;
+            case 4:
+                m = ofKind(MessageKind::video);
+                break;
+            case 5:
+                m = ofKind(MessageKind::file);
+                media.name = QStringLiteral("a.pdf");
+                m.media = media;
+                break;
+            case 6:
+                m = ofKind(MessageKind::file);
+                break;
+            case 7:
+                m = ofKind(MessageKind::voice);
+                break;
+            case 8:
+                m = ofKind(MessageKind::videoNote);
+                break;
+            case 9:
+                m = ofKind(MessageKind::location);
+                m.location = LocationData{1, 2, true, {}, {}};
+                break;
+            case 10:
+                m = ofKind(MessageKind::location);
+                break;
+            case 11:
+                m = ofKind(MessageKind::call);
+                m.call = CallData{"c", true, "ended", {}};
+                break;
+            case 12:
+                m = ofKind(MessageKind::call);
+                m.call = CallData{"c", false, "ended", {}};
+                break;
+            case 13:
+                m = ofKind(MessageKind::poll);
+                m.poll = PollData{};
+                m.poll->question = QStringLiteral("Вопрос?");
+                break;
+            case 14:
+                m = ofKind(MessageKind::poll);
+                break;
+            case 15:
+                m = ofKind(MessageKind::system);
+                break;
         }
         QCOMPARE(m.previewText(), text);
     }
@@ -207,17 +254,20 @@ private slots:
         m.linkPreview = LinkPreview{"https://e.org", {}, {}, {}, {}};
         m.updatedAt = DateTime::fromMicros(9);
 
-        const Message deleted = m.copyWith({.deletedAt = DateTime::fromMicros(7), .media = Clear{}});
+        const Message deleted =
+            m.copyWith({.deletedAt = DateTime::fromMicros(7), .media = Clear{}});
         QVERIFY(!deleted.media);
         QCOMPARE(deleted.deletedAt, std::optional<DateTime>(DateTime::fromMicros(7)));
         QCOMPARE(deleted.editedAt, m.editedAt);
         QVERIFY(deleted.linkPreview);
 
-        const Message rolledBack = m.copyWith({.editedAt = std::optional<DateTime>(), .linkPreview = Clear{}});
+        const Message rolledBack =
+            m.copyWith({.editedAt = std::optional<DateTime>(), .linkPreview = Clear{}});
         QVERIFY(!rolledBack.editedAt && !rolledBack.linkPreview);
         QVERIFY(rolledBack.media);
 
-        const Message acked = m.copyWith({.seq = 10, .status = MessageStatus::sent, .hiddenLocally = true});
+        const Message acked =
+            m.copyWith({.seq = 10, .status = MessageStatus::sent, .hiddenLocally = true});
         QCOMPARE(acked.seq, 10);
         QVERIFY(acked.hiddenLocally);
         QCOMPARE(acked.clientMsgId, m.clientMsgId);
@@ -239,14 +289,16 @@ private slots:
         notLive.live = false;
         QVERIFY(!notLive.isLiveActive());
 
-        const LocationData moved = running.copyWith({.lat = 3, .lon = 4, .live = true, .updatedAt = {}, .expiresAt = Clear{}});
+        const LocationData moved = running.copyWith(
+            {.lat = 3, .lon = 4, .live = true, .updatedAt = {}, .expiresAt = Clear{}});
         QCOMPARE(moved.lat, 3.0);
         QVERIFY(!moved.expiresAt);
 
         PollData poll;
         poll.closedAt = DateTime::fromMicros(1);
         poll.myOptionIds = {QStringLiteral("a")};
-        const PollData reopened = poll.copyWith({.options = {PollOption{"a", 0, "A", 3}}, .totalVoters = 3, .closedAt = Clear{}});
+        const PollData reopened = poll.copyWith(
+            {.options = {PollOption{"a", 0, "A", 3}}, .totalVoters = 3, .closedAt = Clear{}});
         QVERIFY(!reopened.closedAt);
         QCOMPARE(reopened.myOptionIds, poll.myOptionIds);
         QCOMPARE(reopened.totalVotes(), 3);

@@ -12,7 +12,9 @@ using namespace veltro;
 
 namespace {
 
-Json parse(const QByteArray& text) { return Json::parse(text.toStdString()); }
+Json parse(const QByteArray& text) {
+    return Json::parse(text.toStdString());
+}
 
 // Runs the named reader on the object; true when it read without failing.
 bool reads(const QString& reader, const Json& object) {
@@ -54,7 +56,8 @@ private slots:
         row("message seq text", "message", R"({"seq":"5"})", false);
         row("message seq real", "message", R"({"seq":5.7})", true);
         row("message seq beyond int64", "message", R"({"seq":1e300})", false);
-        row("message seq unsigned beyond int64", "message", R"({"seq":18446744073709551615})", false);
+        row("message seq unsigned beyond int64", "message", R"({"seq":18446744073709551615})",
+            false);
         row("message kind number", "message", R"({"seq":1,"kind":5})", false);
         row("message kind unknown", "message", R"({"seq":1,"kind":"sticker"})", true);
         row("message clientMsgId number", "message", R"({"seq":1,"clientMsgId":5})", false);
@@ -64,43 +67,63 @@ private slots:
         // Times.
         row("createdAt empty", "message", R"({"seq":1,"createdAt":""})", false);
         row("createdAt malformed", "message", R"({"seq":1,"createdAt":"yesterday"})", false);
-        row("createdAt month 13", "message", R"({"seq":1,"createdAt":"2024-13-01T00:00:00Z"})", false);
+        row("createdAt month 13", "message", R"({"seq":1,"createdAt":"2024-13-01T00:00:00Z"})",
+            false);
         row("createdAt flag", "message", R"({"seq":1,"createdAt":true})", true);
-        row("createdAt at the range end", "message", R"({"seq":1,"createdAt":8640000000000000})", true);
-        row("createdAt past the range", "message", R"({"seq":1,"createdAt":8640000000000001})", false);
+        row("createdAt at the range end", "message", R"({"seq":1,"createdAt":8640000000000000})",
+            true);
+        row("createdAt past the range", "message", R"({"seq":1,"createdAt":8640000000000001})",
+            false);
         row("createdAt real past the range", "message", R"({"seq":1,"createdAt":-9e15})", false);
         row("createdAt huge real", "message", R"({"seq":1,"createdAt":1e308})", false);
-        row("createdAt year 999999", "message", R"({"seq":1,"createdAt":"+999999-01-01T00:00:00Z"})", false);
+        row("createdAt year 999999", "message",
+            R"({"seq":1,"createdAt":"+999999-01-01T00:00:00Z"})", false);
         row("editedAt empty", "message", R"({"seq":1,"editedAt":""})", false);
         row("updatedAt out of range", "message", R"({"seq":1,"updatedAt":1e16})", false);
         // Content records.
         row("replyToSeq text", "message", R"({"seq":1,"content":{"replyToSeq":"5"}})", true);
-        row("media width text", "message", R"({"seq":1,"kind":"photo","content":{"mime":"a","width":"x"}})", true);
-        row("poll options not a list", "message", R"({"seq":1,"kind":"poll","content":{"pollId":"p","options":{}}})", false);
-        row("poll option not an object", "message", R"({"seq":1,"kind":"poll","content":{"pollId":"p","options":[1]}})", false);
-        row("poll option count text", "message", R"({"seq":1,"kind":"poll","content":{"pollId":"p","options":[{"count":"1"}]}})", false);
-        row("poll myOptionIds not a list", "message", R"({"seq":1,"kind":"poll","content":{"pollId":"p","myOptionIds":"o"}})", false);
-        row("poll closedAt malformed", "message", R"({"seq":1,"kind":"poll","content":{"pollId":"p","closedAt":"x"}})", false);
-        row("poll closedAt empty", "message", R"({"seq":1,"kind":"poll","content":{"pollId":"p","closedAt":""}})", true);
-        row("poll totalVoters text", "message", R"({"seq":1,"kind":"poll","content":{"pollId":"p","totalVoters":"2"}})", false);
-        row("poll options of a text message", "message", R"({"seq":1,"content":{"pollId":"p","options":{}}})", true);
-        row("location lat text", "message", R"({"seq":1,"kind":"location","content":{"lat":"1","lon":2}})", true);
-        row("location expiresAt malformed", "message", R"({"seq":1,"kind":"location","content":{"lat":1,"lon":2,"expiresAt":"x"}})", true);
-        row("call durationMs text", "message", R"({"seq":1,"kind":"call","content":{"callId":"c","durationMs":"5"}})", false);
-        row("forward origSeq text", "message", R"({"seq":1,"content":{"forwardedFrom":{"senderId":"u","origSeq":"3"}}})", false);
-        row("reaction count text", "message", R"({"seq":1,"reactions":[{"emoji":"x","count":"2"}]})", false);
+        row("media width text", "message",
+            R"({"seq":1,"kind":"photo","content":{"mime":"a","width":"x"}})", true);
+        row("poll options not a list", "message",
+            R"({"seq":1,"kind":"poll","content":{"pollId":"p","options":{}}})", false);
+        row("poll option not an object", "message",
+            R"({"seq":1,"kind":"poll","content":{"pollId":"p","options":[1]}})", false);
+        row("poll option count text", "message",
+            R"({"seq":1,"kind":"poll","content":{"pollId":"p","options":[{"count":"1"}]}})", false);
+        row("poll myOptionIds not a list", "message",
+            R"({"seq":1,"kind":"poll","content":{"pollId":"p","myOptionIds":"o"}})", false);
+        row("poll closedAt malformed", "message",
+            R"({"seq":1,"kind":"poll","content":{"pollId":"p","closedAt":"x"}})", false);
+        row("poll closedAt empty", "message",
+            R"({"seq":1,"kind":"poll","content":{"pollId":"p","closedAt":""}})", true);
+        row("poll totalVoters text", "message",
+            R"({"seq":1,"kind":"poll","content":{"pollId":"p","totalVoters":"2"}})", false);
+        row("poll options of a text message", "message",
+            R"({"seq":1,"content":{"pollId":"p","options":{}}})", true);
+        row("location lat text", "message",
+            R"({"seq":1,"kind":"location","content":{"lat":"1","lon":2}})", true);
+        row("location expiresAt malformed", "message",
+            R"({"seq":1,"kind":"location","content":{"lat":1,"lon":2,"expiresAt":"x"}})", true);
+        row("call durationMs text", "message",
+            R"({"seq":1,"kind":"call","content":{"callId":"c","durationMs":"5"}})", false);
+        row("forward origSeq text", "message",
+            R"({"seq":1,"content":{"forwardedFrom":{"senderId":"u","origSeq":"3"}}})", false);
+        row("reaction count text", "message",
+            R"({"seq":1,"reactions":[{"emoji":"x","count":"2"}]})", false);
         row("reactions not a list", "message", R"({"seq":1,"reactions":{"emoji":"x"}})", true);
         // Chats and previews.
         row("chat minimal", "chat", R"({"id":"c"})", true);
         row("chat members not a list", "chat", R"({"id":"c","members":{}})", false);
         row("chat member not an object", "chat", R"({"id":"c","members":["u1"]})", false);
-        row("chat member avatarKey number", "chat", R"({"id":"c","members":[{"id":"u","avatarKey":1}]})", false);
+        row("chat member avatarKey number", "chat",
+            R"({"id":"c","members":[{"id":"u","avatarKey":1}]})", false);
         row("chat lastSeq text", "chat", R"({"id":"c","lastSeq":"1"})", false);
         row("chat unreadCount flag", "chat", R"({"id":"c","unreadCount":true})", false);
         row("chat pinnedSeq text", "chat", R"({"id":"c","pinnedSeq":"x"})", false);
         row("chat serverNow empty", "chat", R"({"id":"c","serverNow":""})", false);
         row("chat preview not an object", "chat", R"({"id":"c","lastMessage":"hi"})", true);
-        row("chat preview without seq", "chat", R"({"id":"c","lastMessage":{"senderId":"u"}})", false);
+        row("chat preview without seq", "chat", R"({"id":"c","lastMessage":{"senderId":"u"}})",
+            false);
         row("preview kind number", "preview", R"({"seq":1,"kind":3})", false);
         row("preview createdAt malformed", "preview", R"({"seq":1,"createdAt":"x"})", false);
         // Presence, users, folders, channels.
@@ -112,7 +135,8 @@ private slots:
         row("folder position text", "folder", R"({"id":"f","position":"1"})", false);
         row("folder position number", "folder", R"({"id":"f","position":1})", true);
         row("folder chatIds text", "folder", R"({"id":"f","chatIds":"a"})", false);
-        row("channel subscriberCount text", "channel", R"({"id":"c","subscriberCount":"9"})", false);
+        row("channel subscriberCount text", "channel", R"({"id":"c","subscriberCount":"9"})",
+            false);
     }
     void whereReadsFail() {
         QFETCH(QString, reader);
@@ -167,11 +191,17 @@ private slots:
     void previewText_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("text");
-        QTest::newRow("text") << QByteArray(R"({"seq":1,"content":{"text":"a","caption":"b"}})") << "a";
-        QTest::newRow("caption when no text") << QByteArray(R"({"seq":1,"kind":"photo","content":{"caption":"b"}})") << "b";
-        QTest::newRow("poll question") << QByteArray(R"({"seq":1,"kind":"poll","content":{"text":"a","question":"q"}})") << "q";
-        QTest::newRow("poll without question") << QByteArray(R"({"seq":1,"kind":"poll","content":{"text":"a"}})") << "";
-        QTest::newRow("content string") << QByteArray(R"({"seq":1,"kind":"photo","content":"s"})") << "s";
+        QTest::newRow("text") << QByteArray(R"({"seq":1,"content":{"text":"a","caption":"b"}})")
+                              << "a";
+        QTest::newRow("caption when no text")
+            << QByteArray(R"({"seq":1,"kind":"photo","content":{"caption":"b"}})") << "b";
+        QTest::newRow("poll question")
+            << QByteArray(R"({"seq":1,"kind":"poll","content":{"text":"a","question":"q"}})")
+            << "q";
+        QTest::newRow("poll without question")
+            << QByteArray(R"({"seq":1,"kind":"poll","content":{"text":"a"}})") << "";
+        QTest::newRow("content string")
+            << QByteArray(R"({"seq":1,"kind":"photo","content":"s"})") << "s";
         QTest::newRow("content number") << QByteArray(R"({"seq":1,"content":5})") << "";
         QTest::newRow("text number") << QByteArray(R"({"seq":1,"content":{"text":5}})") << "5";
     }
@@ -186,18 +216,33 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
         QTest::newRow("string content of a photo")
-            << QByteArray(R"({"seq":1,"kind":"photo","content":"hi"})") << "hi" << int(MessageKind::photo);
+            << QByteArray(R"({"seq":1,"kind":"photo","content":"hi"})") << "hi"
+            << int(MessageKind::photo);
         QTest::newRow("photo takes the caption")
-            << QByteArray(R"({"seq":1,"kind":"photo","content":{"caption":"x","text":"y"}})") << "x" << int(MessageKind::photo);
+            << QByteArray(R"({"seq":1,"kind":"photo","content":{"caption":"x","text":"y"}})") << "x"
+            << int(MessageKind::photo);
         QTest::newRow("text takes the text")
-            << QByteArray(R"({"seq":1,"kind":"text","content":{"caption":"x","text":"y"}})") << "y" << int(MessageKind::text);
-        QTest::newRow("video_note") << QByteArray(R"({"seq":1,"kind":"video_note","content":{}})") << "" << int(MessageKind::videoNote);
-        QTest::newRow("videoNote is not a wire name") << QByteArray(R"({"seq":1,"kind":"videoNote","content":{"text":"t"}})") << "t" << int(MessageKind::text);
-        QTest::newRow("unknown kind is text") << QByteArray(R"({"seq":1,"kind":"sticker","content":{"text":"t"}})") << "t" << int(MessageKind::text);
-        QTest::newRow("poll text is its question") << QByteArray(R"({"seq":1,"kind":"poll","content":{"pollId":"p","question":"Q"}})") << "Q" << int(MessageKind::poll);
-        QTest::newRow("poll without pollId") << QByteArray(R"({"seq":1,"kind":"poll","content":{"question":"Q"}})") << "" << int(MessageKind::poll);
-        QTest::newRow("system has no text") << QByteArray(R"({"seq":1,"kind":"system","content":{"event":"e","text":"t"}})") << "" << int(MessageKind::system);
-        QTest::newRow("array content") << QByteArray(R"({"seq":1,"content":["t"]})") << "" << int(MessageKind::text);
+            << QByteArray(R"({"seq":1,"kind":"text","content":{"caption":"x","text":"y"}})") << "y"
+            << int(MessageKind::text);
+        QTest::newRow("video_note") << QByteArray(R"({"seq":1,"kind":"video_note","content":{}})")
+                                    << "" << int(MessageKind::videoNote);
+        QTest::newRow("videoNote is not a wire name")
+            << QByteArray(R"({"seq":1,"kind":"videoNote","content":{"text":"t"}})") << "t"
+            << int(MessageKind::text);
+        QTest::newRow("unknown kind is text")
+            << QByteArray(R"({"seq":1,"kind":"sticker","content":{"text":"t"}})") << "t"
+            << int(MessageKind::text);
+        QTest::newRow("poll text is its question")
+            << QByteArray(R"({"seq":1,"kind":"poll","content":{"pollId":"p","question":"Q"}})")
+            << "Q" << int(MessageKind::poll);
+        QTest::newRow("poll without pollId")
+            << QByteArray(R"({"seq":1,"kind":"poll","content":{"question":"Q"}})") << ""
+            << int(MessageKind::poll);
+        QTest::newRow("system has no text")
+            << QByteArray(R"({"seq":1,"kind":"system","content":{"event":"e","text":"t"}})") << ""
+            << int(MessageKind::system);
+        QTest::newRow("array content")
+            << QByteArray(R"({"seq":1,"content":["t"]})") << "" << int(MessageKind::text);
     }
     void messageBody() {
         QFETCH(QByteArray, json);
@@ -292,7 +337,8 @@ private slots:
 
         QVERIFY(!ForwardInfo::fromContent(content(R"({"forwardedFrom":{"senderId":""}})")));
         QVERIFY(!ForwardInfo::fromContent(content(R"({"forwardedFrom":"u1"})")));
-        const auto origin = ForwardInfo::fromContent(content(R"({"forwardedFrom":{"senderId":5}})"));
+        const auto origin =
+            ForwardInfo::fromContent(content(R"({"forwardedFrom":{"senderId":5}})"));
         QVERIFY(origin);
         QCOMPARE(origin->senderId, QStringLiteral("5"));
         QCOMPARE(origin->senderName, QStringLiteral(""));
@@ -351,7 +397,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("integer") << QByteArray("42") << "42";
         QTest::newRow("negative") << QByteArray("-7") << "-7";
-        QTest::newRow("beyond doubles") << QByteArray("12345678901234567891") << "12345678901234567891";
+        QTest::newRow("beyond doubles")
+            << QByteArray("12345678901234567891") << "12345678901234567891";
         QTest::newRow("whole real") << QByteArray("5.0") << "5";
         QTest::newRow("fraction") << QByteArray("2.5") << "2.5";
         QTest::newRow("flag") << QByteArray("true") << "true";
@@ -364,14 +411,16 @@ private slots:
     }
 
     void foldersAndChannels() {
-        const Folder folder = Folder::fromJson(parse(R"({"id":1,"name":"Work","chatIds":["a","a","b",3]})"));
+        const Folder folder =
+            Folder::fromJson(parse(R"({"id":1,"name":"Work","chatIds":["a","a","b",3]})"));
         QCOMPARE(folder.id, QStringLiteral("1"));
         QCOMPARE(folder.chatIds, (QList<QString>{"a", "b", "3"}));
         QVERIFY(!folder.emoji);
         QVERIFY(Folder::fromJson(parse(R"({"id":"f"})")).chatIds.isEmpty());
         QCOMPARE(Folder::fromJson(parse(R"({"id":"f"})")).name, QStringLiteral(""));
 
-        const ChannelSearchItem hit = ChannelSearchItem::fromJson(parse(R"({"id":"c","subscriberCount":3})"));
+        const ChannelSearchItem hit =
+            ChannelSearchItem::fromJson(parse(R"({"id":"c","subscriberCount":3})"));
         QCOMPARE(hit.username, QStringLiteral(""));
         QCOMPARE(hit.title, QStringLiteral(""));
         QCOMPARE(hit.subscriberCount, 3);
@@ -379,7 +428,9 @@ private slots:
 
     void qtJsonValuesReadTheSame() {
         // Callers holding Qt's JSON values convert them; whole numbers stay integers.
-        const QJsonObject object{{"seq", 5.0}, {"chatId", 12.0}, {"kind", "photo"},
+        const QJsonObject object{{"seq", 5.0},
+                                 {"chatId", 12.0},
+                                 {"kind", "photo"},
                                  {"content", QJsonObject{{"mime", "a/b"}, {"width", 10.0}}}};
         const Message m = Message::fromServer(fromQJson(object));
         QCOMPARE(m.seq, 5);

@@ -7,7 +7,9 @@ using namespace veltro;
 
 namespace {
 
-DateTime utc(const char* iso) { return *DateTime::parseIso(QString::fromLatin1(iso)); }
+DateTime utc(const char* iso) {
+    return *DateTime::parseIso(QString::fromLatin1(iso));
+}
 
 Message base(MessageKind kind) {
     Message message;
@@ -43,22 +45,24 @@ QList<Message> everyKind() {
     for (MessageKind kind : mediaKinds) {
         Message media = base(kind);
         media.text = QStringLiteral("caption");
-        media.media = MessageMedia{"att", "caption", "video/mp4", 1280, 720, 99999, 61000,
-                                   "thumb", "clip.mp4", "album"};
+        media.media = MessageMedia{"att", "caption", "video/mp4", 1280,       720,
+                                   99999, 61000,     "thumb",     "clip.mp4", "album"};
         media.replyToSeq = 3;
         media.forwardedFrom = ForwardInfo{{}, "u9", "", {}};
         messages << media;
     }
 
     Message poll = base(MessageKind::poll);
-    poll.poll = PollData{"p1", "Когда?", {PollOption{"o1", 0, "Сейчас", 2}, PollOption{"o2", 1, "Потом", 0}},
-                         true, true, utc("2024-05-02T08:00:00.123456Z"), {"o1"}, 2};
+    poll.poll = PollData{
+        "p1",   "Когда?", {PollOption{"o1", 0, "Сейчас", 2}, PollOption{"o2", 1, "Потом", 0}},
+        true,   true,     utc("2024-05-02T08:00:00.123456Z"),
+        {"o1"}, 2};
     poll.text = poll.poll->question;
     messages << poll;
 
     Message location = base(MessageKind::location);
-    location.location = LocationData{55.0, 37.617, true, utc("2024-05-01T11:00:00Z"),
-                                     utc("2024-05-01T10:31:00Z")};
+    location.location =
+        LocationData{55.0, 37.617, true, utc("2024-05-01T11:00:00Z"), utc("2024-05-01T10:31:00Z")};
     messages << location;
 
     Message call = base(MessageKind::call);
@@ -81,21 +85,29 @@ private slots:
         QTest::addColumn<QString>("stored");
         const QStringList expected{
             QStringLiteral("Привет, \"мир\"\n\t\\ ✓"),
-            QStringLiteral(R"({"text":"see e.org/page","forwardedFrom":{"chatId":"c9","senderId":"u9","senderName":"Вера","origSeq":12},"mentions":["anna","boris"],"linkPreview":{"url":"e.org/page","title":"Title","description":"Desc","image":"e.org/i.png","siteName":"E"}})"),
-            QStringLiteral("{\"text\":\"{\\\"text\\\":\\\"fake\\\",\\\"mentions\\\":[\\\"x\\\"]}\",\"mentions\":[]}"),
+            QStringLiteral(
+                R"({"text":"see e.org/page","forwardedFrom":{"chatId":"c9","senderId":"u9","senderName":"Вера","origSeq":12},"mentions":["anna","boris"],"linkPreview":{"url":"e.org/page","title":"Title","description":"Desc","image":"e.org/i.png","siteName":"E"}})"),
+            QStringLiteral("{\"text\":\"{\\\"text\\\":\\\"fake\\\",\\\"mentions\\\":[\\\"x\\\"]}\","
+                           "\"mentions\":[]}"),
         };
         for (int i = 0; i < expected.size(); ++i) QTest::addRow("text %d", i) << i << expected[i];
         const QString media = QStringLiteral(
             R"({"attachmentId":"att","caption":"caption","mime":"video/mp4","width":1280,"height":720,"size":99999,"durationMs":61000,"thumbAttachmentId":"thumb","name":"clip.mp4","mediaGroupId":"album","replyToSeq":3,"text":"caption","forwardedFrom":{"senderId":"u9","senderName":""}})");
         for (int i = 3; i < 8; ++i) QTest::addRow("media %d", i) << i << media;
-        QTest::newRow("poll") << 8 << QStringLiteral(
-            R"({"pollId":"p1","question":"Когда?","options":[{"id":"o1","idx":0,"text":"Сейчас","count":2},{"id":"o2","idx":1,"text":"Потом","count":0}],"multi":true,"anonymous":true,"closedAt":"2024-05-02T08:00:00.123456Z","myOptionIds":["o1"],"totalVoters":2})");
-        QTest::newRow("location") << 9 << QStringLiteral(
-            R"({"lat":55.0,"lon":37.617,"live":true,"expiresAt":"2024-05-01T11:00:00.000Z","updatedAt":"2024-05-01T10:31:00.000Z"})");
-        QTest::newRow("call") << 10 << QStringLiteral(
-            R"({"event":"call","callId":"call-1","video":true,"status":"missed","durationMs":0})");
-        QTest::newRow("system") << 11 << QStringLiteral(
-            R"({"event":"member_added","actorId":"u1","targetId":"u2"})");
+        QTest::newRow("poll")
+            << 8
+            << QStringLiteral(
+                   R"({"pollId":"p1","question":"Когда?","options":[{"id":"o1","idx":0,"text":"Сейчас","count":2},{"id":"o2","idx":1,"text":"Потом","count":0}],"multi":true,"anonymous":true,"closedAt":"2024-05-02T08:00:00.123456Z","myOptionIds":["o1"],"totalVoters":2})");
+        QTest::newRow("location")
+            << 9
+            << QStringLiteral(
+                   R"({"lat":55.0,"lon":37.617,"live":true,"expiresAt":"2024-05-01T11:00:00.000Z","updatedAt":"2024-05-01T10:31:00.000Z"})");
+        QTest::newRow("call")
+            << 10
+            << QStringLiteral(
+                   R"({"event":"call","callId":"call-1","video":true,"status":"missed","durationMs":0})");
+        QTest::newRow("system")
+            << 11 << QStringLiteral(R"({"event":"member_added","actorId":"u1","targetId":"u2"})");
     }
     void storedText() {
         QFETCH(int, index);
@@ -134,37 +146,43 @@ private slots:
         Message mention = base(MessageKind::text);
         mention.text = QStringLiteral("hi");
         mention.mentions = {QStringLiteral("anna")};
-        QTest::newRow("one mention") << Message::contentForStore(mention)
-                                     << R"({"text":"hi","mentions":["anna"]})";
+        QTest::newRow("one mention")
+            << Message::contentForStore(mention) << R"({"text":"hi","mentions":["anna"]})";
 
         Message reply = base(MessageKind::photo);
         reply.media = MessageMedia{};
         reply.media->caption = QStringLiteral("a");
         reply.replyToSeq = 7;
-        QTest::newRow("caption then reply") << Message::contentForStore(reply)
-                                            << R"({"caption":"a","replyToSeq":7})";
+        QTest::newRow("caption then reply")
+            << Message::contentForStore(reply) << R"({"caption":"a","replyToSeq":7})";
 
         Message attachmentOnly = base(MessageKind::photo);
         attachmentOnly.media = MessageMedia{};
         attachmentOnly.media->attachmentId = QStringLiteral("x");
         attachmentOnly.media->caption = QStringLiteral("");
         attachmentOnly.text = QStringLiteral("a");
-        QTest::newRow("empty caption left out") << Message::contentForStore(attachmentOnly)
-                                                << R"({"attachmentId":"x","text":"a"})";
+        QTest::newRow("empty caption left out")
+            << Message::contentForStore(attachmentOnly) << R"({"attachmentId":"x","text":"a"})";
 
-        QTest::newRow("photo without media") << Message::contentForStore(base(MessageKind::photo)) << "{}";
-        QTest::newRow("poll without poll") << Message::contentForStore(base(MessageKind::poll)) << "{}";
-        QTest::newRow("call without call") << Message::contentForStore(base(MessageKind::call)) << "{}";
+        QTest::newRow("photo without media")
+            << Message::contentForStore(base(MessageKind::photo)) << "{}";
+        QTest::newRow("poll without poll")
+            << Message::contentForStore(base(MessageKind::poll)) << "{}";
+        QTest::newRow("call without call")
+            << Message::contentForStore(base(MessageKind::call)) << "{}";
 
         Message still = base(MessageKind::location);
         still.location = LocationData{-0.5, 100.0, false, {}, {}};
-        QTest::newRow("location not live") << Message::contentForStore(still) << R"({"lat":-0.5,"lon":100.0})";
+        QTest::newRow("location not live")
+            << Message::contentForStore(still) << R"({"lat":-0.5,"lon":100.0})";
 
         QTest::newRow("forward without chat")
-            << QString::fromUtf8(encodeJson(ForwardInfo{QStringLiteral(""), "u", "n", {}}.toContent()))
+            << QString::fromUtf8(
+                   encodeJson(ForwardInfo{QStringLiteral(""), "u", "n", {}}.toContent()))
             << R"({"senderId":"u","senderName":"n"})";
-        QTest::newRow("reactions") << MessageReaction::encodeList({{"👍", 2, true}, {"🔥", 1, false}})
-                                   << R"([{"emoji":"👍","count":2,"mine":true},{"emoji":"🔥","count":1,"mine":false}])";
+        QTest::newRow("reactions")
+            << MessageReaction::encodeList({{"👍", 2, true}, {"🔥", 1, false}})
+            << R"([{"emoji":"👍","count":2,"mine":true},{"emoji":"🔥","count":1,"mine":false}])";
         QTest::newRow("no reactions") << MessageReaction::encodeList({}) << "[]";
         QTest::newRow("control characters")
             << QString::fromUtf8(encodeJson(Json(std::string("a\x01\x1f\"b"))))
@@ -184,21 +202,30 @@ private slots:
         const int text = int(MessageKind::text);
         const int photo = int(MessageKind::photo);
         QTest::newRow("plain") << "hello" << text << "hello" << false;
-        QTest::newRow("object without the three") << R"({"text":"x","a":1})" << text << R"({"text":"x","a":1})" << false;
-        QTest::newRow("object with empty mentions of old data") << R"({"text":"x","mentions":[]})" << text << "x" << false;
+        QTest::newRow("object without the three")
+            << R"({"text":"x","a":1})" << text << R"({"text":"x","a":1})" << false;
+        QTest::newRow("object with empty mentions of old data")
+            << R"({"text":"x","mentions":[]})" << text << "x" << false;
         QTest::newRow("brace not JSON") << "{oops" << text << "{oops" << false;
         QTest::newRow("brace array") << "{]" << text << "{]" << false;
-        QTest::newRow("forward") << R"({"text":"t","forwardedFrom":{"senderId":"u"}})" << text << "t" << true;
-        QTest::newRow("forward with bad origSeq") << R"({"text":"t","forwardedFrom":{"senderId":"u","origSeq":"x"}})"
-                                                  << text << R"({"text":"t","forwardedFrom":{"senderId":"u","origSeq":"x"}})" << false;
-        QTest::newRow("photo caption first") << R"({"caption":"a","text":"b"})" << photo << "a" << true;
-        QTest::newRow("photo text when no caption") << R"({"attachmentId":"x","text":"a"})" << photo << "a" << true;
+        QTest::newRow("forward") << R"({"text":"t","forwardedFrom":{"senderId":"u"}})" << text
+                                 << "t" << true;
+        QTest::newRow("forward with bad origSeq")
+            << R"({"text":"t","forwardedFrom":{"senderId":"u","origSeq":"x"}})" << text
+            << R"({"text":"t","forwardedFrom":{"senderId":"u","origSeq":"x"}})" << false;
+        QTest::newRow("photo caption first")
+            << R"({"caption":"a","text":"b"})" << photo << "a" << true;
+        QTest::newRow("photo text when no caption")
+            << R"({"attachmentId":"x","text":"a"})" << photo << "a" << true;
         QTest::newRow("photo not JSON") << "caption" << photo << "" << false;
         QTest::newRow("photo array") << "[1]" << photo << "" << false;
         QTest::newRow("poll empty") << "{}" << int(MessageKind::poll) << "" << false;
-        QTest::newRow("poll with bad options") << R"({"pollId":"p","question":"q","options":3})" << int(MessageKind::poll) << "" << false;
-        QTest::newRow("location") << R"({"lat":1.0,"lon":2.0})" << int(MessageKind::location) << "" << true;
-        QTest::newRow("call with bad duration") << R"({"callId":"c","durationMs":"x"})" << int(MessageKind::call) << "" << false;
+        QTest::newRow("poll with bad options") << R"({"pollId":"p","question":"q","options":3})"
+                                               << int(MessageKind::poll) << "" << false;
+        QTest::newRow("location") << R"({"lat":1.0,"lon":2.0})" << int(MessageKind::location) << ""
+                                  << true;
+        QTest::newRow("call with bad duration")
+            << R"({"callId":"c","durationMs":"x"})" << int(MessageKind::call) << "" << false;
     }
     void reading() {
         QFETCH(QString, stored);
@@ -208,15 +235,18 @@ private slots:
         const StoredContent read = Message::parseStoredContent(stored, MessageKind(kind));
         QCOMPARE(read.text, text);
         const bool record = read.media || read.poll || read.systemEvent || read.forwardedFrom ||
-                            read.linkPreview || read.location || read.call || !read.mentions.isEmpty();
+                            read.linkPreview || read.location || read.call ||
+                            !read.mentions.isEmpty();
         QCOMPARE(record, hasRecord);
     }
 
     void liveFlagOnlyWhenLive() {
         Message live = base(MessageKind::location);
         live.location = LocationData{1.5, 2.5, true, {}, {}};
-        QCOMPARE(Message::contentForStore(live), QStringLiteral(R"({"lat":1.5,"lon":2.5,"live":true})"));
-        const auto read = Message::parseStoredContent(R"({"lat":1.5,"lon":2.5})", MessageKind::location);
+        QCOMPARE(Message::contentForStore(live),
+                 QStringLiteral(R"({"lat":1.5,"lon":2.5,"live":true})"));
+        const auto read =
+            Message::parseStoredContent(R"({"lat":1.5,"lon":2.5})", MessageKind::location);
         QVERIFY(read.location && !read.location->live);
     }
 
@@ -229,8 +259,10 @@ private slots:
         QTest::newRow("null") << "null" << false << 0;
         QTest::newRow("not JSON") << "[{" << false << 0;
         QTest::newRow("bad count") << R"([{"emoji":"a","count":"x"}])" << false << 0;
-        QTest::newRow("two") << R"([{"emoji":"a","count":1},{"emoji":"b","count":2,"mine":true}])" << false << 2;
-        QTest::newRow("dropped") << R"([{"emoji":"","count":1},{"emoji":"b","count":0},7])" << false << 0;
+        QTest::newRow("two") << R"([{"emoji":"a","count":1},{"emoji":"b","count":2,"mine":true}])"
+                             << false << 2;
+        QTest::newRow("dropped") << R"([{"emoji":"","count":1},{"emoji":"b","count":0},7])" << false
+                                 << 0;
     }
     void reactionsDecode() {
         QFETCH(QString, text);

@@ -111,14 +111,18 @@ private slots:
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<int>("days");
         QTest::newRow("same minute") << at(2026, 5, 5, 10) << at(2026, 5, 5, 10) << 0;
-        QTest::newRow("00:01 today at 23:59") << at(2026, 5, 5, 0, 1) << at(2026, 5, 5, 23, 59) << 0;
-        QTest::newRow("23:59 yesterday at 00:01") << at(2026, 5, 4, 23, 59) << at(2026, 5, 5, 0, 1) << 1;
+        QTest::newRow("00:01 today at 23:59")
+            << at(2026, 5, 5, 0, 1) << at(2026, 5, 5, 23, 59) << 0;
+        QTest::newRow("23:59 yesterday at 00:01")
+            << at(2026, 5, 4, 23, 59) << at(2026, 5, 5, 0, 1) << 1;
         QTest::newRow("tomorrow") << at(2026, 5, 6, 0, 1) << at(2026, 5, 5, 23, 59) << -1;
         QTest::newRow("over new year") << at(2025, 12, 31, 23) << at(2026, 1, 1, 1) << 1;
         // The night the clocks go forward has 23 hours, the one they go back 25.
         QTest::newRow("into summer time") << at(2026, 3, 29, 0, 30) << at(2026, 3, 30, 0, 30) << 1;
-        QTest::newRow("two days over summer time") << at(2026, 3, 28, 23) << at(2026, 3, 30, 0, 10) << 2;
-        QTest::newRow("out of summer time") << at(2026, 10, 25, 0, 30) << at(2026, 10, 26, 0, 10) << 1;
+        QTest::newRow("two days over summer time")
+            << at(2026, 3, 28, 23) << at(2026, 3, 30, 0, 10) << 2;
+        QTest::newRow("out of summer time")
+            << at(2026, 10, 25, 0, 30) << at(2026, 10, 26, 0, 10) << 1;
         QTest::newRow("week over summer time") << at(2026, 3, 24, 1) << at(2026, 3, 31, 0, 30) << 7;
     }
     void daysBack() {
@@ -133,12 +137,15 @@ private slots:
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("text");
         QTest::newRow("today") << at(2026, 5, 5, 0, 0) << at(2026, 5, 5, 23, 59) << "Сегодня";
-        QTest::newRow("yesterday 23:59") << at(2026, 5, 4, 23, 59) << at(2026, 5, 5, 0, 1) << "Вчера";
-        QTest::newRow("yesterday over summer time") << at(2026, 3, 29, 0, 30) << at(2026, 3, 30, 0, 20) << "Вчера";
+        QTest::newRow("yesterday 23:59")
+            << at(2026, 5, 4, 23, 59) << at(2026, 5, 5, 0, 1) << "Вчера";
+        QTest::newRow("yesterday over summer time")
+            << at(2026, 3, 29, 0, 30) << at(2026, 3, 30, 0, 20) << "Вчера";
         QTest::newRow("two days back") << at(2026, 3, 5) << at(2026, 3, 7) << "5 марта";
         QTest::newRow("other year") << at(2024, 3, 5) << at(2026, 3, 7) << "5 марта 2024";
         QTest::newRow("january") << at(2026, 1, 1) << at(2026, 3, 7) << "1 января";
-        QTest::newRow("december last year") << at(2025, 12, 31) << at(2026, 1, 2) << "31 декабря 2025";
+        QTest::newRow("december last year")
+            << at(2025, 12, 31) << at(2026, 1, 2) << "31 декабря 2025";
         QTest::newRow("tomorrow") << at(2026, 3, 8) << at(2026, 3, 7) << "8 марта";
     }
     void formatDateHeader() {
@@ -156,14 +163,17 @@ private slots:
         QTest::newRow("00:01 today") << at(2026, 5, 5, 0, 1) << at(2026, 5, 5, 0, 2) << "00:01";
         QTest::newRow("23:59 yesterday") << at(2026, 5, 4, 23, 59) << at(2026, 5, 5, 0, 1) << "Пн";
         QTest::newRow("six days back") << at(2026, 4, 29, 8) << at(2026, 5, 5, 20) << "Ср";
-        QTest::newRow("seven days back") << at(2026, 4, 28, 23, 59) << at(2026, 5, 5, 0, 1) << "28.04";
+        QTest::newRow("seven days back")
+            << at(2026, 4, 28, 23, 59) << at(2026, 5, 5, 0, 1) << "28.04";
         QTest::newRow("sunday") << at(2026, 5, 3) << at(2026, 5, 5) << "Вс";
         QTest::newRow("other year") << at(2025, 3, 5) << at(2026, 1, 1) << "05.03.25";
         QTest::newRow("year 2009") << at(2009, 11, 7) << at(2026, 1, 1) << "07.11.09";
         QTest::newRow("future") << at(2026, 5, 6, 1) << at(2026, 5, 5, 23) << "06.05";
         // Summer time began on Sunday 29 March: the Saturday before is two days back.
-        QTest::newRow("weekday over summer time") << at(2026, 3, 28, 23) << at(2026, 3, 30, 0, 10) << "Сб";
-        QTest::newRow("yesterday over summer time") << at(2026, 3, 29, 0, 30) << at(2026, 3, 30, 0, 20) << "Вс";
+        QTest::newRow("weekday over summer time")
+            << at(2026, 3, 28, 23) << at(2026, 3, 30, 0, 10) << "Сб";
+        QTest::newRow("yesterday over summer time")
+            << at(2026, 3, 29, 0, 30) << at(2026, 3, 30, 0, 20) << "Вс";
     }
     void formatChatTime() {
         QFETCH(QDateTime, time);
@@ -181,39 +191,51 @@ private slots:
         QTest::newRow("online never seen") << true << none << "в сети";
         QTest::newRow("never seen") << false << none << "не в сети";
         QTest::newRow("today") << false << at(2026, 5, 5, 0, 1) << "был(а) в сети в 00:01";
-        QTest::newRow("yesterday 23:59") << false << at(2026, 5, 4, 23, 59) << "был(а) в сети вчера в 23:59";
-        QTest::newRow("this year") << false << at(2026, 2, 3, 7, 8) << "был(а) в сети 03.02 в 07:08";
-        QTest::newRow("other year") << false << at(2025, 12, 31, 22, 0) << "был(а) в сети 31.12.2025 в 22:00";
+        QTest::newRow("yesterday 23:59")
+            << false << at(2026, 5, 4, 23, 59) << "был(а) в сети вчера в 23:59";
+        QTest::newRow("this year")
+            << false << at(2026, 2, 3, 7, 8) << "был(а) в сети 03.02 в 07:08";
+        QTest::newRow("other year")
+            << false << at(2025, 12, 31, 22, 0) << "был(а) в сети 31.12.2025 в 22:00";
     }
     void formatPresenceSubtitle() {
         QFETCH(bool, online);
         QFETCH(QDateTime, lastSeen);
         QFETCH(QString, text);
-        const std::optional<QDateTime> seen = lastSeen.isValid() ? std::optional(lastSeen) : std::nullopt;
+        const std::optional<QDateTime> seen =
+            lastSeen.isValid() ? std::optional(lastSeen) : std::nullopt;
         QCOMPARE(veltro::formatPresenceSubtitle(online, seen, at(2026, 5, 5, 0, 5)), text);
     }
 
     void presenceYesterdayOverSummerTime() {
-        QCOMPARE(veltro::formatPresenceSubtitle(false, at(2026, 3, 29, 0, 30), at(2026, 3, 30, 0, 20)),
-                 QStringLiteral("был(а) в сети вчера в 00:30"));
+        QCOMPARE(
+            veltro::formatPresenceSubtitle(false, at(2026, 3, 29, 0, 30), at(2026, 3, 30, 0, 20)),
+            QStringLiteral("был(а) в сети вчера в 00:30"));
     }
 
     void initialsOfOddNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("empty") << "" << "?";
-        QTest::newRow("spaces only") << "  \t " << "?";
-        QTest::newRow("three words padded") << "  анна   мария\tиванова  " << "АМ";
-        QTest::newRow("one word") << "boris" << "B";
+        QTest::newRow("empty") << ""
+                               << "?";
+        QTest::newRow("spaces only") << "  \t "
+                                     << "?";
+        QTest::newRow("three words padded") << "  анна   мария\tиванова  "
+                                            << "АМ";
+        QTest::newRow("one word") << "boris"
+                                  << "B";
         QTest::newRow("no-break space between") << QStringLiteral("ivan\u00a0petrov") << "IP";
-        QTest::newRow("emoji first") << QStringLiteral("\U0001F431 кот") << QStringLiteral("\U0001F431К");
+        QTest::newRow("emoji first")
+            << QStringLiteral("\U0001F431 кот") << QStringLiteral("\U0001F431К");
         QTest::newRow("flag emoji") << QStringLiteral("\U0001F1F7\U0001F1FA team")
                                     << QStringLiteral("\U0001F1F7\U0001F1FAT");
-        QTest::newRow("family emoji") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467")
-                                      << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("family emoji")
+            << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467")
+            << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
         QTest::newRow("combining marks") << QStringLiteral("e\u0301\u0302lie o\u0308tto")
                                          << QStringLiteral("E\u0301\u0302O\u0308");
-        QTest::newRow("digits") << "42 team" << "4T";
+        QTest::newRow("digits") << "42 team"
+                                << "4T";
     }
     void initialsOfOddNames() {
         QFETCH(QString, name);
@@ -230,7 +252,7 @@ private slots:
     void avatarPalette() {
         QFETCH(bool, dark);
         const ColorScheme scheme = dark ? AppTheme::dark().colors : AppTheme::light().colors;
-        const QColor palette[7] = {scheme.primary,       scheme.tertiary,     scheme.secondary,
+        const QColor palette[7] = {scheme.primary,     scheme.tertiary,    scheme.secondary,
                                    QColor(0xFF009688), QColor(0xFF673AB7), QColor(0xFFFF9800),
                                    QColor(0xFFE91E63)};
         for (int index = 0; index < 7; ++index) {
@@ -264,23 +286,71 @@ private slots:
         QTest::addColumn<QString>("title");   // "-" for none
         QTest::addColumn<bool>("withChat");
         QTest::addColumn<QString>("text");
-        QTest::newRow("created") << "group_created" << "u1" << "-" << "-" << true << "Анна создал группу";
-        QTest::newRow("created without chat") << "group_created" << "u1" << "-" << "-" << false << "u1 создал группу";
-        QTest::newRow("added") << "member_added" << "u1" << "u2" << "-" << true << "Анна добавил Борис";
-        QTest::newRow("added stranger") << "member_added" << "u1" << "u9" << "-" << true << "Анна добавил u9";
-        QTest::newRow("added no target") << "member_added" << "u1" << "-" << "-" << true << "Анна добавил ";
-        QTest::newRow("added empty target") << "member_added" << "u1" << "" << "-" << true << "Анна добавил ";
-        QTest::newRow("left") << "member_left" << "u2" << "-" << "-" << true << "Борис вышел из группы";
-        QTest::newRow("left empty actor") << "member_left" << "" << "-" << "-" << true << " вышел из группы";
-        QTest::newRow("removed") << "member_removed" << "u1" << "u2" << "-" << true << "Анна удалил Борис";
-        QTest::newRow("removed no chat") << "member_removed" << "u1" << "u2" << "-" << false << "u1 удалил u2";
-        QTest::newRow("title") << "title_changed" << "u1" << "-" << "Клуб" << true << "Название изменено на «Клуб»";
+        QTest::newRow("created") << "group_created"
+                                 << "u1"
+                                 << "-"
+                                 << "-" << true << "Анна создал группу";
+        QTest::newRow("created without chat") << "group_created"
+                                              << "u1"
+                                              << "-"
+                                              << "-" << false << "u1 создал группу";
+        QTest::newRow("added") << "member_added"
+                               << "u1"
+                               << "u2"
+                               << "-" << true << "Анна добавил Борис";
+        QTest::newRow("added stranger") << "member_added"
+                                        << "u1"
+                                        << "u9"
+                                        << "-" << true << "Анна добавил u9";
+        QTest::newRow("added no target") << "member_added"
+                                         << "u1"
+                                         << "-"
+                                         << "-" << true << "Анна добавил ";
+        QTest::newRow("added empty target") << "member_added"
+                                            << "u1"
+                                            << ""
+                                            << "-" << true << "Анна добавил ";
+        QTest::newRow("left") << "member_left"
+                              << "u2"
+                              << "-"
+                              << "-" << true << "Борис вышел из группы";
+        QTest::newRow("left empty actor") << "member_left"
+                                          << ""
+                                          << "-"
+                                          << "-" << true << " вышел из группы";
+        QTest::newRow("removed") << "member_removed"
+                                 << "u1"
+                                 << "u2"
+                                 << "-" << true << "Анна удалил Борис";
+        QTest::newRow("removed no chat") << "member_removed"
+                                         << "u1"
+                                         << "u2"
+                                         << "-" << false << "u1 удалил u2";
+        QTest::newRow("title") << "title_changed"
+                               << "u1"
+                               << "-"
+                               << "Клуб" << true << "Название изменено на «Клуб»";
         QTest::newRow("title with direction controls")
-            << "title_changed" << "u1" << "-" << "Кл\u202Eбу\u2069" << true << "Название изменено на «Клбу»";
-        QTest::newRow("title absent") << "title_changed" << "u1" << "-" << "-" << true << "Название изменено на «»";
-        QTest::newRow("avatar") << "avatar_changed" << "u2" << "-" << "-" << true << "Борис обновил фото";
-        QTest::newRow("other kind") << "pinned" << "u1" << "-" << "-" << true << "";
-        QTest::newRow("empty kind") << "" << "u1" << "-" << "-" << true << "";
+            << "title_changed"
+            << "u1"
+            << "-"
+            << "Кл\u202Eбу\u2069" << true << "Название изменено на «Клбу»";
+        QTest::newRow("title absent") << "title_changed"
+                                      << "u1"
+                                      << "-"
+                                      << "-" << true << "Название изменено на «»";
+        QTest::newRow("avatar") << "avatar_changed"
+                                << "u2"
+                                << "-"
+                                << "-" << true << "Борис обновил фото";
+        QTest::newRow("other kind") << "pinned"
+                                    << "u1"
+                                    << "-"
+                                    << "-" << true << "";
+        QTest::newRow("empty kind") << ""
+                                    << "u1"
+                                    << "-"
+                                    << "-" << true << "";
     }
     void systemEventText() {
         QFETCH(QString, event);

@@ -37,9 +37,12 @@ private slots:
         QTest::addColumn<qint64>("seq");
         QTest::addColumn<QString>("clientMsgId");
         QTest::addColumn<QString>("key");
-        QTest::newRow("pending with client id") << qint64(-5) << "X" << "c:X";
-        QTest::newRow("pending without client id") << qint64(-5) << "" << "s:-5";
-        QTest::newRow("confirmed with client id") << qint64(9) << "X" << "s:9";
+        QTest::newRow("pending with client id") << qint64(-5) << "X"
+                                                << "c:X";
+        QTest::newRow("pending without client id") << qint64(-5) << ""
+                                                   << "s:-5";
+        QTest::newRow("confirmed with client id") << qint64(9) << "X"
+                                                  << "s:9";
     }
     void messageKeys() {
         QFETCH(qint64, seq);

@@ -2,7 +2,6 @@
 // server: changes reach the models as the smallest row change, keyed values are shared and
 // released, and a change of user leaves nothing of the previous session.
 #include "await_task.h"
-#include "model_rows_fixture.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/ws/ws_client.h"
@@ -18,6 +17,7 @@
 #include "features/chats/providers/message_search_provider.h"
 #include "features/chats/providers/presence_state.h"
 #include "features/chats/providers/typing_indicator.h"
+#include "model_rows_fixture.h"
 #include "stand_in_server.h"
 
 #include <QJsonObject>
@@ -119,8 +119,8 @@ private slots:
     void localChangesReachTheChatListAsTheSmallestRowChange() {
         Client client(unreachable);
         ChatListModel* list = client.providers->chatsList();
-        awaitTask(client.store->upsertChats({chatWithPreview("a", 3), chatWithPreview("b", 2, 4),
-                                             chatWithPreview("c", 1)}));
+        awaitTask(client.store->upsertChats(
+            {chatWithPreview("a", 3), chatWithPreview("b", 2, 4), chatWithPreview("c", 1)}));
         QTRY_COMPARE(list->rowCount(), 3);
         QCOMPARE(client.providers->totalUnread(), 4);
 
@@ -252,7 +252,8 @@ private slots:
         Client client(unreachable);
         const auto pathOf = [&](const MediaPathsKey& key) {
             const auto value = client.providers->localMediaPaths(key);
-            return value->value() && *value->value() ? (*value->value())->localPath.value_or("") : QString();
+            return value->value() && *value->value() ? (*value->value())->localPath.value_or("")
+                                                     : QString();
         };
         const MediaPathsKey sent{QStringLiteral("att-1"), QStringLiteral("client-1")};
         const MediaPathsKey pending{std::nullopt, QStringLiteral("client-2")};
@@ -322,13 +323,13 @@ private slots:
     void aChangeOfUserShowsTheListLoadingUntilItIsReadAnew() {
         QList<bool> loadingSeen;  // before the client: it outlives the list's connection
         Client client(origin());
-        awaitTask(chatsApiOf(origin(), m_bob).createGroup({m_ann.id}, QStringLiteral("Bob's room")));
+        awaitTask(
+            chatsApiOf(origin(), m_bob).createGroup({m_ann.id}, QStringLiteral("Bob's room")));
         awaitTask(client.controller->login("ann", "ann-pass-1"));
         ChatListModel* list = client.providers->chatsList();
         QTRY_VERIFY(client.connected() && !list->loading() && list->rowCount() > 0);
 
-        connect(list, &ChatListModel::statusChanged, list,
-                [&] { loadingSeen << list->loading(); });
+        connect(list, &ChatListModel::statusChanged, list, [&] { loadingSeen << list->loading(); });
         awaitTask(client.controller->logout());
         QTRY_VERIFY(!loadingSeen.isEmpty() && !list->loading());
         QCOMPARE(loadingSeen.first(), true);
@@ -346,9 +347,12 @@ private slots:
         QTest::addColumn<QString>("chatId");
         QTest::addColumn<QString>("userId");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("another user in this chat") << "a" << "u2" << true;
-        QTest::newRow("the current user") << "a" << "" << false;
-        QTest::newRow("another chat") << "b" << "u2" << false;
+        QTest::newRow("another user in this chat") << "a"
+                                                   << "u2" << true;
+        QTest::newRow("the current user") << "a"
+                                          << "" << false;
+        QTest::newRow("another chat") << "b"
+                                      << "u2" << false;
     }
     void typingIndicator() {
         QFETCH(QString, chatId);
@@ -363,9 +367,8 @@ private slots:
             return QJsonObject{{"type", type}, {"payload", payload}};
         };
         // "" stands for the signed-in user, who is nobody here.
-        emit ws->events(frame("typing", {{"chatId", chatId},
-                                         {"userId", userId},
-                                         {"username", "Second"}}));
+        emit ws->events(
+            frame("typing", {{"chatId", chatId}, {"userId", userId}, {"username", "Second"}}));
         QCOMPARE(typing->typingUser().has_value(), shown);
         if (!shown) {
             QCOMPARE(changes.size(), 0);
@@ -373,8 +376,8 @@ private slots:
         }
         QCOMPARE(*typing->typingUser(), QStringLiteral("Second"));
         // That user's message clears it at once.
-        emit ws->events(frame("message", {{"message", QJsonObject{{"chatId", "a"},
-                                                                  {"senderId", "u2"}}}}));
+        emit ws->events(
+            frame("message", {{"message", QJsonObject{{"chatId", "a"}, {"senderId", "u2"}}}}));
         QVERIFY(!typing->typingUser());
         // Without a message it clears after the timeout.
         emit ws->events(frame("typing", {{"chatId", "a"}, {"userId", "u2"}, {"username", "S"}}));

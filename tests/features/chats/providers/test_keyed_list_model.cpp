@@ -65,16 +65,26 @@ private slots:
         QTest::addColumn<int>("moves");
         QTest::addColumn<int>("removed");
         QTest::addColumn<int>("changed");
-        QTest::newRow("nothing changes") << "abcd" << "abcd" << 0 << 0 << 0 << 0;
-        QTest::newRow("new chat on top") << "abcd" << "xabcd" << 1 << 0 << 0 << 0;
-        QTest::newRow("bottom chat gets a message") << "abcd" << "Dabc" << 0 << 1 << 0 << 1;
-        QTest::newRow("top chat moves down one") << "abcd" << "bacd" << 0 << 1 << 0 << 0;
-        QTest::newRow("one record changes in place") << "abcd" << "aBcd" << 0 << 0 << 0 << 1;
-        QTest::newRow("two removed apart") << "abcde" << "bd" << 0 << 0 << 3 << 0;
-        QTest::newRow("reversed") << "abcd" << "dcba" << 0 << 3 << 0 << 0;
-        QTest::newRow("everything at once") << "abcdef" << "FxbAyd" << 2 << 2 << 2 << 2;
-        QTest::newRow("from empty") << "" << "abc" << 3 << 0 << 0 << 0;
-        QTest::newRow("to empty") << "abc" << "" << 0 << 0 << 3 << 0;
+        QTest::newRow("nothing changes") << "abcd"
+                                         << "abcd" << 0 << 0 << 0 << 0;
+        QTest::newRow("new chat on top") << "abcd"
+                                         << "xabcd" << 1 << 0 << 0 << 0;
+        QTest::newRow("bottom chat gets a message") << "abcd"
+                                                    << "Dabc" << 0 << 1 << 0 << 1;
+        QTest::newRow("top chat moves down one") << "abcd"
+                                                 << "bacd" << 0 << 1 << 0 << 0;
+        QTest::newRow("one record changes in place") << "abcd"
+                                                     << "aBcd" << 0 << 0 << 0 << 1;
+        QTest::newRow("two removed apart") << "abcde"
+                                           << "bd" << 0 << 0 << 3 << 0;
+        QTest::newRow("reversed") << "abcd"
+                                  << "dcba" << 0 << 3 << 0 << 0;
+        QTest::newRow("everything at once") << "abcdef"
+                                            << "FxbAyd" << 2 << 2 << 2 << 2;
+        QTest::newRow("from empty") << ""
+                                    << "abc" << 3 << 0 << 0 << 0;
+        QTest::newRow("to empty") << "abc"
+                                  << "" << 0 << 0 << 3 << 0;
     }
     void appliesTheSmallestChange() {
         QFETCH(QString, before);
@@ -102,9 +112,8 @@ private slots:
         model.setChats(chatsOf("abcdefgh"));
         QStringList mirror;
         for (const Chat& c : model.items()) mirror << c.id;
-        connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int f, int l) {
-            mirror.remove(f, l - f + 1);
-        });
+        connect(&model, &QAbstractItemModel::rowsRemoved,
+                [&](const QModelIndex&, int f, int l) { mirror.remove(f, l - f + 1); });
         connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int f, int l) {
             for (int i = f; i <= l; ++i) mirror.insert(i, model.at(i).id);
         });

@@ -3,21 +3,21 @@
 // store once per turn of the event loop and only for the records it named; each row carries its
 // whole record and the kind of tile or bubble it is drawn as, readable from QML.
 #include "await_task.h"
-#include "model_rows_fixture.h"
-#include "main/screen_composition.h"
 #include "features/chats/data/local/in_memory_store.h"
 #include "features/chats/data/local/store_watches.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/providers/message_list_model.h"
 #include "features/chats/providers/unread_providers.h"
+#include "main/screen_composition.h"
+#include "model_rows_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QSignalSpy>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -120,10 +120,12 @@ private slots:
     }
 
     void chatListTakesStoreChangesAsRowChanges() {
-        awaitTask(store().upsertChats(
-            {chatWithPreview("a", 5), chatWithPreview("b", 4, 2), chatWithPreview("c", 3), chatWithPreview("d", 2, 1), chatWithPreview("e", 1)}));
+        awaitTask(store().upsertChats({chatWithPreview("a", 5), chatWithPreview("b", 4, 2),
+                                       chatWithPreview("c", 3), chatWithPreview("d", 2, 1),
+                                       chatWithPreview("e", 1)}));
         ChatListModel* list = m_providers->chatsList();
-        QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(list,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE(list->rowCount(), 5);
         store().wholeChatReads = 0;
         RowSpies spies(list);
@@ -181,10 +183,12 @@ private slots:
     void longFirstListIsHandedOverInSlices() {
         const int total = ChatRowsWatch::kTopChats + int(ChatsProviders::kChatListSlice) * 2 + 10;
         QList<Chat> chats;
-        for (int i = 0; i < total; ++i) chats << chatWithPreview(QStringLiteral("chat-%1").arg(i), total - i, 1);
+        for (int i = 0; i < total; ++i)
+            chats << chatWithPreview(QStringLiteral("chat-%1").arg(i), total - i, 1);
         awaitTask(store().upsertChats(chats));
         ChatListModel* list = m_providers->chatsList();
-        QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(list,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         int shownAtFirst = -1;
         QString topAtFirst;
         const auto firstShown = [&] {
@@ -307,14 +311,15 @@ private slots:
         QTRY_COMPARE(window->rowCount(), 3);
         RowSpies spies(window.get());
 
-        awaitTask(store().ackMessage("mine", 3, "srv-3", DateTime::fromMicros(1'800'000'000'000'000)));
+        awaitTask(
+            store().ackMessage("mine", 3, "srv-3", DateTime::fromMicros(1'800'000'000'000'000)));
         QTRY_COMPARE(spies.changed.size(), 1);
         QCOMPARE(seqsOf(*window), (QList<qint64>{1, 2, 3}));
         QCOMPARE(window->data(window->index(2), MessageListModel::StatusRole).toString(),
                  QStringLiteral("sent"));
-        QCOMPARE(spies.inserted.size() + spies.removed.size() + spies.moved.size() +
-                     spies.reset.size(),
-                 0);
+        QCOMPARE(
+            spies.inserted.size() + spies.removed.size() + spies.moved.size() + spies.reset.size(),
+            0);
     }
 
     // A view chooses each row's delegate by its kind and reads the record's fields.
@@ -351,8 +356,10 @@ private slots:
             "  Repeater {\n"
             "    model: messages\n"
             "    Item { objectName: model.bubbleKind\n"
-            "      property string caption: model.record.media ? model.record.media.caption : \"\"\n"
-            "      property int likes: model.record.reactions.length ? model.record.reactions[0].count : 0\n"
+            "      property string caption: model.record.media ? model.record.media.caption : "
+            "\"\"\n"
+            "      property int likes: model.record.reactions.length ? "
+            "model.record.reactions[0].count : 0\n"
             "      property string body: model.record.text }\n"
             "  }\n"
             "  Repeater {\n"

@@ -23,7 +23,14 @@ using namespace veltro::test;
 
 namespace {
 
-enum class Write { foundDialog, contactDialog, mentionedChannel, newDialog, groupRename, chatPhoto };
+enum class Write {
+    foundDialog,
+    contactDialog,
+    mentionedChannel,
+    newDialog,
+    groupRename,
+    chatPhoto
+};
 
 const QString kGroupTitle = QStringLiteral("Только свои");
 const QString kChannelName = QStringLiteral("zoe_notes");
@@ -47,51 +54,55 @@ class TestSessionScreenWrites : public QObject {
 
     StartedWrite start(Write write) {
         switch (write) {
-        case Write::foundDialog: {
-            auto opener = std::make_unique<FoundChatOpener>(fx->services(), fx->chats.get());
-            opener->openDialog(zoe.id);
-            return {std::move(opener)};
-        }
-        case Write::contactDialog: {
-            auto contacts = std::make_unique<ContactsScreenState>(fx->services(), fx->chats.get());
-            contacts->openDialog(zoe.id);
-            return {std::move(contacts)};
-        }
-        case Write::mentionedChannel: {
-            auto text = std::make_unique<MessageTextState>(fx->services(), fx->chats.get());
-            text->setText(QStringLiteral("@") + kChannelName);
-            if (text->tokens().value(0).kind != TokenKind::mention) return {};
-            text->activate(QStringLiteral("0"), 1200);
-            return {std::move(text)};
-        }
-        case Write::newDialog: {
-            auto newChat = std::make_unique<NewChatState>(fx->services(), fx->chats.get());
-            newChat->openDialog(zoe.id);
-            return {std::move(newChat)};
-        }
-        case Write::groupRename: {
-            auto info = std::make_unique<GroupInfoState>(fx->services(), fx->chats.get());
-            info->setChatId(group.id);
-            if (!QTest::qWaitFor([&] { return info->status() == QLatin1String("ready"); }, 5000)) return {};
-            info->rename(QStringLiteral("Переименована"));
-            return {std::move(info)};
-        }
-        case Write::chatPhoto: {
-            QImage picture(64, 48, QImage::Format_RGB32);
-            picture.fill(Qt::darkCyan);
-            fx->dialogs.answer = fx->mediaDir.filePath(QStringLiteral("source.png"));
-            picture.save(*fx->dialogs.answer);
-            uploads->hold = true;
-            uploads->key = fx->server.createAttachment(fx->me(), QByteArray("\xff\xd8 photo"));
-            auto avatar = std::make_unique<EditableChatAvatarState>(
-                fx->services(), fx->chats.get(),
-                EditableChatAvatarState::Media{fx->media->mediaPicker(), uploads, fx->media->mediaUrlCache()});
-            avatar->setChatId(group.id);
-            avatar->pick();
-            if (!QTest::qWaitFor([&] { return uploads->calls == 1; }, 5000)) return {};
-            // The upload answers; the request that sets the photo goes out.
-            return {std::move(avatar), [this] { uploads->released->finish(); }};
-        }
+            case Write::foundDialog: {
+                auto opener = std::make_unique<FoundChatOpener>(fx->services(), fx->chats.get());
+                opener->openDialog(zoe.id);
+                return {std::move(opener)};
+            }
+            case Write::contactDialog: {
+                auto contacts =
+                    std::make_unique<ContactsScreenState>(fx->services(), fx->chats.get());
+                contacts->openDialog(zoe.id);
+                return {std::move(contacts)};
+            }
+            case Write::mentionedChannel: {
+                auto text = std::make_unique<MessageTextState>(fx->services(), fx->chats.get());
+                text->setText(QStringLiteral("@") + kChannelName);
+                if (text->tokens().value(0).kind != TokenKind::mention) return {};
+                text->activate(QStringLiteral("0"), 1200);
+                return {std::move(text)};
+            }
+            case Write::newDialog: {
+                auto newChat = std::make_unique<NewChatState>(fx->services(), fx->chats.get());
+                newChat->openDialog(zoe.id);
+                return {std::move(newChat)};
+            }
+            case Write::groupRename: {
+                auto info = std::make_unique<GroupInfoState>(fx->services(), fx->chats.get());
+                info->setChatId(group.id);
+                if (!QTest::qWaitFor([&] { return info->status() == QLatin1String("ready"); },
+                                     5000))
+                    return {};
+                info->rename(QStringLiteral("Переименована"));
+                return {std::move(info)};
+            }
+            case Write::chatPhoto: {
+                QImage picture(64, 48, QImage::Format_RGB32);
+                picture.fill(Qt::darkCyan);
+                fx->dialogs.answer = fx->mediaDir.filePath(QStringLiteral("source.png"));
+                picture.save(*fx->dialogs.answer);
+                uploads->hold = true;
+                uploads->key = fx->server.createAttachment(fx->me(), QByteArray("\xff\xd8 photo"));
+                auto avatar = std::make_unique<EditableChatAvatarState>(
+                    fx->services(), fx->chats.get(),
+                    EditableChatAvatarState::Media{fx->media->mediaPicker(), uploads,
+                                                   fx->media->mediaUrlCache()});
+                avatar->setChatId(group.id);
+                avatar->pick();
+                if (!QTest::qWaitFor([&] { return uploads->calls == 1; }, 5000)) return {};
+                // The upload answers; the request that sets the photo goes out.
+                return {std::move(avatar), [this] { uploads->released->finish(); }};
+            }
         }
         return {};
     }
@@ -118,7 +129,8 @@ private slots:
                                        QStringLiteral("secret-pass"), QStringLiteral("Зоя"));
         auto zoesTokens = std::make_shared<InMemoryTokenStorage>();
         awaitTask(zoesTokens->writeTokens(zoe.accessToken, zoe.refreshToken));
-        ChatsApi zoesApi(std::make_shared<ApiClient>(zoesTokens, ApiClientSettings{fx->server.origin()}));
+        ChatsApi zoesApi(
+            std::make_shared<ApiClient>(zoesTokens, ApiClientSettings{fx->server.origin()}));
         awaitTask(zoesApi.createChannel(QStringLiteral("Заметки Зои"), kChannelName));
         group = awaitTask(fx->chats->chatsApi().createGroup({zoe.id}, kGroupTitle));
         awaitTask(fx->store->upsertChat(group));

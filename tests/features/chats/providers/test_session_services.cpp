@@ -3,10 +3,10 @@
 // a screen's refresh reaches every holder of the chat, and nothing of a signed-out session
 // writes or publishes after it was disposed.
 #include "await_task.h"
-#include "fake_geolocation.h"
 #include "core/api/api_client.h"
 #include "core/api/one_shot.h"
 #include "core/storage/in_memory_token_storage.h"
+#include "fake_geolocation.h"
 #include "fake_preferences.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_api.h"
@@ -49,7 +49,6 @@ public:
         co_return found;
     }
 };
-
 
 // The unacknowledged reads of one user, counting every save.
 class CountingReads : public UnackedReadsStore {

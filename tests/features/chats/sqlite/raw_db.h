@@ -17,7 +17,8 @@ namespace veltro::test {
 class RawDb {
 public:
     explicit RawDb(const QString& path, bool readOnly = false) {
-        const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        const int flags =
+            readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
@@ -39,7 +40,8 @@ public:
     QStringList rows(const QByteArray& sql) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + sql.toStdString());
+            throw std::runtime_error(std::string(sqlite3_errmsg(db_)) +
+                                     " in: " + sql.toStdString());
         }
         QStringList out;
         while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -43,7 +43,8 @@ Chat chat(const QString& id) {
 
 // A full disk, as far as deleting the messages goes.
 const QByteArray kFullDisk =
-    "CREATE TRIGGER full_disk BEFORE DELETE ON chats BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END;";
+    "CREATE TRIGGER full_disk BEFORE DELETE ON chats BEGIN SELECT RAISE(FAIL, 'database or disk is "
+    "full'); END;";
 
 }  // namespace
 
@@ -59,7 +60,8 @@ private slots:
         QTest::newRow("cleared") << true << 0 << false << true << 0;
         QTest::newRow("not cleared") << true << 1 << true << false << 1;
         QTest::newRow("not cleared twice: told once") << true << 2 << true << false << 1;
-        QTest::newRow("no database: its rows stay where they are") << false << 1 << true << false << 0;
+        QTest::newRow("no database: its rows stay where they are")
+            << false << 1 << true << false << 0;
     }
     void failedClearShowsNoneOfTheOldRows() {
         QFETCH(bool, database);
@@ -74,7 +76,8 @@ private slots:
         awaitTask(store.setDraft("old", "the first account's draft"));
         QList<Chat> shown;
         std::unique_ptr<ChatsWatch> watch = store.watchChats();
-        connect(watch.get(), &ChatsWatch::changed, this, [&](const QList<Chat>& chats) { shown = chats; });
+        connect(watch.get(), &ChatsWatch::changed, this,
+                [&](const QList<Chat>& chats) { shown = chats; });
         watch->start();
         QTRY_COMPARE(shown.size(), 1);
         if (database && failingClears > 0) test::RawDb(path).exec(kFullDisk);
@@ -101,7 +104,8 @@ private slots:
         QTRY_COMPARE(shown.size(), 1);
         if (database) {
             test::RawDb raw(path);
-            QCOMPARE(raw.value("SELECT count(*) FROM chats WHERE id = 'old'"), failingClears > 0 ? "1" : "0");
+            QCOMPARE(raw.value("SELECT count(*) FROM chats WHERE id = 'old'"),
+                     failingClears > 0 ? "1" : "0");
         }
     }
 
@@ -123,7 +127,8 @@ private slots:
         QVERIFY(chats.size() >= 1);
         QVERIFY(awaitTask(store.getChats()).isEmpty());
         awaitTask(store.upsertChat(chat("kept")));
-        QCOMPARE(test::RawDb(path).value("SELECT group_concat(id) FROM chats"), QStringLiteral("kept"));
+        QCOMPARE(test::RawDb(path).value("SELECT group_concat(id) FROM chats"),
+                 QStringLiteral("kept"));
     }
 };
 

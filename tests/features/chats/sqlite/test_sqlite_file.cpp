@@ -76,10 +76,10 @@ private slots:
     // --- another connection to the same file ---
 
     void operationsWaitForAnotherConnectionsLock_data() {
-        QTest::addColumn<QByteArray>("lock");     // what the other connection holds
-        QTest::addColumn<bool>("write");          // a write, else a read
+        QTest::addColumn<QByteArray>("lock");  // what the other connection holds
+        QTest::addColumn<bool>("write");       // a write, else a read
         QTest::addColumn<int>("busyTimeoutMs");
-        QTest::addColumn<int>("holdMs");          // -1: never released during the operation
+        QTest::addColumn<int>("holdMs");  // -1: never released during the operation
         QTest::addColumn<bool>("succeeds");
         const QByteArray reading = "BEGIN; SELECT count(*) FROM chats;";
         const QByteArray writing = "BEGIN IMMEDIATE;";
@@ -103,7 +103,8 @@ private slots:
         QFETCH(int, busyTimeoutMs);
         QFETCH(int, holdMs);
         QFETCH(bool, succeeds);
-        SqliteStore store(AppDatabase(AppDatabase::openFile(path_, std::chrono::milliseconds(busyTimeoutMs))));
+        SqliteStore store(
+            AppDatabase(AppDatabase::openFile(path_, std::chrono::milliseconds(busyTimeoutMs))));
         awaitTask(store.init());
         awaitTask(store.upsertMessage(message("c1", 1)));
 
@@ -157,7 +158,8 @@ private slots:
         std::unique_ptr<LocalStore> store =
             awaitTask(openDatabaseStore(path_, [&](const QString& movedTo) { told << movedTo; }));
         QCOMPARE(told.size(), 1);
-        QVERIFY2(QFileInfo(told[0]).fileName().startsWith("chats.sqlite.corrupt-"), qPrintable(told[0]));
+        QVERIFY2(QFileInfo(told[0]).fileName().startsWith("chats.sqlite.corrupt-"),
+                 qPrintable(told[0]));
         QCOMPARE(test::fileBytes(told[0]), before);
         QCOMPARE(movedAsideFiles(QDir(dir_->path())).size(), 1);
         // Nothing of the old file stays to be taken for the fresh one's own.
@@ -211,7 +213,8 @@ private slots:
         if (start != "none") {
             other = std::make_unique<test::RawDb>(path_);
             if (start == "wal") {
-                other->exec("PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+                other->exec(
+                    "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
                 files << path_ + "-wal" << path_ + "-shm";
             } else {
                 other->exec("CREATE TABLE t (x);");

@@ -27,8 +27,10 @@ const std::vector<Added>& columnHistory() {
         auto add = [&](const char* table, std::initializer_list<const char*> cols, int v) {
             for (const char* c : cols) h.push_back({table, c, v});
         };
-        add("chats", {"id", "type", "title", "members_json", "last_seq", "last_read_seq",
-                      "unread_count", "last_message_json", "last_activity_ms"}, 1);
+        add("chats",
+            {"id", "type", "title", "members_json", "last_seq", "last_read_seq", "unread_count",
+             "last_message_json", "last_activity_ms"},
+            1);
         add("chats", {"roles_json"}, 3);
         add("chats", {"peer_last_read_seq"}, 4);
         add("chats", {"pinned_seq"}, 7);
@@ -36,17 +38,20 @@ const std::vector<Added>& columnHistory() {
         add("chats", {"pinned", "muted", "archived"}, 11);
         add("chats", {"created_by"}, 15);
         add("chats", {"avatar_key"}, 16);
-        add("messages", {"chat_id", "seq", "sender_id", "kind", "content", "reply_to_seq",
-                         "created_at_ms", "edited_at_ms", "deleted_at_ms", "client_msg_id",
-                         "server_id", "status"}, 1);
+        add("messages",
+            {"chat_id", "seq", "sender_id", "kind", "content", "reply_to_seq", "created_at_ms",
+             "edited_at_ms", "deleted_at_ms", "client_msg_id", "server_id", "status"},
+            1);
         add("messages", {"poll_id"}, 3);
         add("messages", {"reactions_json"}, 5);
         add("messages", {"read_count"}, 12);
         add("messages", {"hidden_locally"}, 17);
-        add("outbox", {"client_msg_id", "chat_id", "content", "reply_to_seq", "created_at_ms",
-                       "status"}, 1);
-        add("outbox", {"kind", "local_path", "thumb_path", "mime", "width", "height", "size",
-                       "duration_ms", "thumb_size", "caption", "attachment_id"}, 2);
+        add("outbox",
+            {"client_msg_id", "chat_id", "content", "reply_to_seq", "created_at_ms", "status"}, 1);
+        add("outbox",
+            {"kind", "local_path", "thumb_path", "mime", "width", "height", "size", "duration_ms",
+             "thumb_size", "caption", "attachment_id"},
+            2);
         add("outbox", {"forwarded_from_json"}, 6);
         add("outbox", {"name"}, 9);
         add("outbox", {"media_group_id"}, 10);
@@ -183,17 +188,17 @@ private slots:
         openAndQuery(path);
         RawDb db(path);
         QCOMPARE(db.value("PRAGMA user_version"), QStringLiteral("17"));
-        QCOMPARE(db.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
-                 (QStringList{"chats", "messages", "outbox", "media_local", "drafts",
-                              "sync_state"}));
+        QCOMPARE(
+            db.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
+            (QStringList{"chats", "messages", "outbox", "media_local", "drafts", "sync_state"}));
         for (const char* table :
              {"chats", "messages", "outbox", "media_local", "drafts", "sync_state"}) {
             QCOMPARE(db.value(QByteArray("SELECT count(*) FROM \"") + table + '"'),
                      QStringLiteral("0"));
         }
         // The exact definitions, as the file format fixes them.
-        const QStringList sql = db.rows(
-            "SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+        const QStringList sql =
+            db.rows("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
         QCOMPARE(sql.value(0),
                  QStringLiteral(
                      "CREATE TABLE \"chats\" (\"id\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
@@ -274,8 +279,8 @@ private slots:
                     names += QByteArray(names.isEmpty() ? "" : ", ") + '"' + c.name + '"';
                     values += QByteArray(values.isEmpty() ? "" : ", ") + sampleLiteral(c);
                 }
-                db.exec(QByteArray("INSERT INTO \"") + table->name + "\" (" + names +
-                        ") VALUES (" + values + ")");
+                db.exec(QByteArray("INSERT INTO \"") + table->name + "\" (" + names + ") VALUES (" +
+                        values + ")");
             }
             db.exec("PRAGMA user_version = " + QByteArray::number(version));
         }
@@ -329,8 +334,7 @@ private slots:
         QCOMPARE(row.rolesJson, QStringLiteral("{}"));
         QCOMPARE(row.subscriberCount, 0);
         QVERIFY(!row.pinned && !row.muted && !row.archived);
-        QVERIFY(!row.pinnedSeq && !row.username && !row.myRole && !row.createdBy &&
-                !row.avatarKey);
+        QVERIFY(!row.pinnedSeq && !row.username && !row.myRole && !row.createdBy && !row.avatarKey);
     }
 
     void currentFileIsNotWritten() {
@@ -356,8 +360,9 @@ private slots:
         if (writtenWithoutIndexes) {
             RawDb db(path);
             for (const TableDef* table : allTables()) db.exec(table->createSql());
-            db.exec("INSERT INTO messages (chat_id, seq, sender_id, created_at_ms, client_msg_id) "
-                    "VALUES ('c', 1, 'u', 5, 'X')");
+            db.exec(
+                "INSERT INTO messages (chat_id, seq, sender_id, created_at_ms, client_msg_id) "
+                "VALUES ('c', 1, 'u', 5, 'X')");
             db.exec("PRAGMA user_version = 17");
         }
         openAndQuery(path);

@@ -59,9 +59,9 @@ private slots:
     void previewIsStoredInItsJsonFormat() {
         Chat chat;
         chat.id = QStringLiteral("c1");
-        chat.lastMessage = LastMessagePreview{7, QStringLiteral("u1"), MessageKind::poll,
-                                              QStringLiteral("Why?"),
-                                              DateTime::fromMicros(1'700'000'000'123'000)};
+        chat.lastMessage =
+            LastMessagePreview{7, QStringLiteral("u1"), MessageKind::poll, QStringLiteral("Why?"),
+                               DateTime::fromMicros(1'700'000'000'123'000)};
         chat.serverNow = DateTime::fromMicros(5);
         awaitTask(store_->upsertChat(chat));
         {
@@ -158,8 +158,10 @@ private slots:
     void captionColumnCopiesMediaContent_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("text") << "text" << "NULL";
-        QTest::newRow("photo") << "photo" << "'look'";
+        QTest::newRow("text") << "text"
+                              << "NULL";
+        QTest::newRow("photo") << "photo"
+                               << "'look'";
     }
     void captionColumnCopiesMediaContent() {
         QFETCH(QString, kind);
@@ -221,8 +223,9 @@ private slots:
     void queuedMessageIsWrittenWithItsItemOrNotAtAll() {
         {
             test::RawDb db(path_);
-            db.exec("CREATE TRIGGER full_disk BEFORE INSERT ON outbox BEGIN "
-                    "SELECT RAISE(ABORT, 'database or disk is full'); END");
+            db.exec(
+                "CREATE TRIGGER full_disk BEFORE INSERT ON outbox BEGIN "
+                "SELECT RAISE(ABORT, 'database or disk is full'); END");
         }
         OutboxItem item;
         item.clientMsgId = QStringLiteral("X");
@@ -255,8 +258,9 @@ private slots:
             chat.type = QStringLiteral("group");
             chat.title = QStringLiteral("Room %1").arg(i);
             chat.lastSeq = 1;
-            chat.lastMessage = LastMessagePreview{1, QStringLiteral("me"), MessageKind::text, QStringLiteral("hi"),
-                                                  DateTime::fromMicros(qint64(kChats - i) * 1'000'000)};
+            chat.lastMessage =
+                LastMessagePreview{1, QStringLiteral("me"), MessageKind::text, QStringLiteral("hi"),
+                                   DateTime::fromMicros(qint64(kChats - i) * 1'000'000)};
             chats << chat;
         }
         awaitTask(store_->upsertChats(chats));
@@ -290,8 +294,9 @@ private slots:
             chat.type = i % 2 ? QStringLiteral("dialog") : QStringLiteral("group");
             chat.title = QStringLiteral("Room %1").arg(i);
             if (minutes[i] > 0) {
-                chat.lastMessage = LastMessagePreview{1, QStringLiteral("me"), MessageKind::text, QStringLiteral("hi"),
-                                                      DateTime::fromMicros(minutes[i] * 60'000'000)};
+                chat.lastMessage = LastMessagePreview{
+                    1, QStringLiteral("me"), MessageKind::text, QStringLiteral("hi"),
+                    DateTime::fromMicros(minutes[i] * 60'000'000)};
             }
             chats << chat;
         }

@@ -31,7 +31,8 @@ inline StoreFactory inMemory() {
 // The persistent store on a fresh file at `path`: its operations complete on its worker, so
 // the service's handlers really wait at every store call.
 inline StoreFactory sqliteAt(const QString& path) {
-    return [path] { return std::make_unique<SqliteStore>(AppDatabase(AppDatabase::openFile(path))); };
+    return
+        [path] { return std::make_unique<SqliteStore>(AppDatabase(AppDatabase::openFile(path))); };
 }
 
 struct SyncClient {
@@ -69,8 +70,7 @@ struct SyncClient {
         settings.sendMessageTimeout = std::chrono::milliseconds(3000);
         const QString token = account.accessToken;
         ws = std::make_shared<WsClient>(
-            base, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; },
-            settings);
+            base, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, settings);
         makeService(withUploads, connect);
     }
 

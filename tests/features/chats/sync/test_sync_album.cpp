@@ -78,7 +78,8 @@ class TestSyncAlbum : public QObject {
     QString chat;
 
     // Widths in server order, the group ids and the captions of the album's messages.
-    void checkAlbum(const QList<Message>& album, const QList<qint64>& widths, const QString& caption) {
+    void checkAlbum(const QList<Message>& album, const QList<qint64>& widths,
+                    const QString& caption) {
         QCOMPARE(album.size(), widths.size());
         for (qsizetype i = 0; i < album.size(); ++i) {
             const Message& m = album[i];
@@ -96,8 +97,9 @@ private slots:
         QVERIFY(dir.isValid());
         server = std::make_unique<server::StandInServer>();
         QVERIFY(server->start());
-        me = std::make_unique<SyncClient>(*server, QStringLiteral("ann"),
-                                          test::sqliteAt(dir.filePath(QStringLiteral("ann.sqlite"))));
+        me = std::make_unique<SyncClient>(
+            *server, QStringLiteral("ann"),
+            test::sqliteAt(dir.filePath(QStringLiteral("ann.sqlite"))));
         peer = std::make_unique<SyncClient>(*server, QStringLiteral("bob"));
         chat = awaitTask(me->chats->createGroup({peer->account.id}, QStringLiteral("Album"))).id;
     }
@@ -122,10 +124,12 @@ private slots:
         QList<AlbumItem> album;
         QList<qint64> widths;
         for (int i = 0; i < items; ++i) {
-            album.append(photo(writeFile(dir, QStringLiteral("p%1.jpg").arg(i), 3000 + i), 200 + i));
+            album.append(
+                photo(writeFile(dir, QStringLiteral("p%1.jpg").arg(i), 3000 + i), 200 + i));
             widths.append(200 + i);
         }
-        awaitTask(me->sync->sendAlbum(chat, album, caption.isEmpty() ? std::nullopt : std::optional(caption)));
+        awaitTask(me->sync->sendAlbum(chat, album,
+                                      caption.isEmpty() ? std::nullopt : std::optional(caption)));
         QTRY_COMPARE_WITH_TIMEOUT(photos(me->serverMessages(chat)).size(), items, 15000);
         checkAlbum(photos(me->serverMessages(chat)), widths, caption);
     }
@@ -177,7 +181,8 @@ private slots:
         std::unique_ptr<UploadService> real = std::exchange(me->uploads, std::move(gated));
         me->makeSync();
         QList<AlbumItem> album;
-        for (int i = 0; i < 3; ++i) album.append(photo(writeFile(dir, QStringLiteral("s%1.jpg").arg(i), 2000), 50 + i));
+        for (int i = 0; i < 3; ++i)
+            album.append(photo(writeFile(dir, QStringLiteral("s%1.jpg").arg(i), 2000), 50 + i));
         awaitTask(me->sync->sendAlbum(chat, album, QStringLiteral("до перезапуска")));
         // The first upload has started and hangs; the program ends under it.
         QTRY_COMPARE(held->calls, 1);
@@ -194,7 +199,8 @@ private slots:
         awaitTask(me->store->init());
         me->makeSync();
         QTRY_COMPARE_WITH_TIMEOUT(photos(me->serverMessages(chat)).size(), 3, 15000);
-        checkAlbum(photos(me->serverMessages(chat)), {50, 51, 52}, QStringLiteral("до перезапуска"));
+        checkAlbum(photos(me->serverMessages(chat)), {50, 51, 52},
+                   QStringLiteral("до перезапуска"));
         QTRY_VERIFY(awaitTask(me->store->pendingOutbox()).isEmpty());
     }
 };

@@ -92,8 +92,8 @@ private slots:
         int replies = 0;
         for (int sent = 0; sent < total;) {
             for (int i = 0; i < burst; ++i, ++sent) {
-                startDetached(sendCounted(bob.ws.get(), chatId, QStringLiteral("b%1").arg(sent),
-                                          &replies));
+                startDetached(
+                    sendCounted(bob.ws.get(), chatId, QStringLiteral("b%1").arg(sent), &replies));
             }
             QTRY_COMPARE_WITH_TIMEOUT(replies, sent, 30000);
         }

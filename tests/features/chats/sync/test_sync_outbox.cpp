@@ -97,8 +97,8 @@ private slots:
         const auto first = byText(local, QStringLiteral("first"));
         const auto second = byText(local, QStringLiteral("second"));
         QVERIFY(first && second);
-        const QRegularExpression uuid4(
-            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        const QRegularExpression uuid4(QStringLiteral(
+            "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         for (const Message& m : {*first, *second}) {
             QCOMPARE(m.status, MessageStatus::pending);
             QVERIFY(m.seq < 0);
@@ -120,7 +120,8 @@ private slots:
                     confirmed(chatA, QStringLiteral("second")) && outboxEmpty());
         const QList<Message> onServer = me->serverMessages(chatA);
         QCOMPARE(texts(onServer), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
-        const auto sent = byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("second"));
+        const auto sent =
+            byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("second"));
         QCOMPARE(sent->seq, onServer.last().seq);
         QCOMPARE(sent->clientMsgId, second->clientMsgId);
         const Chat after = *awaitTask(me->store->getChat(chatA));
@@ -135,7 +136,8 @@ private slots:
         const qint64 missing = awaitTask(me->store->getChat(chatA))->lastSeq + 2;
         awaitTask(me->sync->sendText(chatA, QStringLiteral("reply"), missing));
         const auto failed = [&] {
-            const auto m = byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("reply"));
+            const auto m =
+                byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("reply"));
             return m && m->status == MessageStatus::failed;
         };
         QTRY_VERIFY(failed());
@@ -147,7 +149,8 @@ private slots:
         awaitTask(me->sync->sendText(chatA, QStringLiteral("one")));
         awaitTask(me->sync->sendText(chatA, QStringLiteral("two")));
         QTRY_VERIFY(confirmed(chatA, QStringLiteral("two")));
-        const Message refused = *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("reply"));
+        const Message refused =
+            *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("reply"));
         awaitTask(me->sync->retryMessage(refused));
         QTRY_VERIFY(confirmed(chatA, QStringLiteral("reply")));
         const auto onServer = byText(me->serverMessages(chatA), QStringLiteral("reply"));
@@ -156,8 +159,8 @@ private slots:
 
         // Retrying a message that is not failed does nothing.
         const int count = me->serverMessages(chatA).size();
-        awaitTask(me->sync->retryMessage(*byText(awaitTask(me->store->getMessages(chatA)),
-                                                 QStringLiteral("one"))));
+        awaitTask(me->sync->retryMessage(
+            *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("one"))));
         QTest::qWait(50);
         QCOMPARE(me->serverMessages(chatA).size(), count);
     }
@@ -166,7 +169,8 @@ private slots:
         me->makeSync(true, false);
         storeChats();
         awaitTask(me->sync->sendText(chatA, QStringLiteral("drop me")));
-        const Message pending = *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("drop me"));
+        const Message pending =
+            *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("drop me"));
         awaitTask(me->sync->deleteLocalMessage(pending));
         QVERIFY(!byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("drop me")));
         QVERIFY(outboxEmpty());
@@ -174,7 +178,8 @@ private slots:
         me->sync->start();
         awaitTask(me->sync->sendText(chatA, QStringLiteral("keep me")));
         QTRY_VERIFY(confirmed(chatA, QStringLiteral("keep me")));
-        const Message sent = *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("keep me"));
+        const Message sent =
+            *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("keep me"));
         awaitTask(me->sync->deleteLocalMessage(sent));
         QVERIFY(byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("keep me")));
         QCOMPARE(texts(me->serverMessages(chatA)), QStringList{QStringLiteral("keep me")});
@@ -206,7 +211,8 @@ private slots:
 
         me->sync->start();
         QTRY_VERIFY(confirmed(chatA, QStringLiteral("after the file")));
-        const auto media = byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("the file"));
+        const auto media =
+            byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("the file"));
         QVERIFY(media);
         QCOMPARE(media->status, MessageStatus::failed);
         QVERIFY(outboxEmpty());
@@ -222,7 +228,8 @@ private slots:
         const QString path = writeFile(dir, QStringLiteral("p.jpg"), size);
         const QString thumb = writeFile(dir, QStringLiteral("t.jpg"), 3000);
         QSignalSpy progress(me->sync.get(), &SyncService::uploadProgress);
-        awaitTask(me->sync->sendMedia(chatA, photo(path, size, thumb, 3000), QStringLiteral("look")));
+        awaitTask(
+            me->sync->sendMedia(chatA, photo(path, size, thumb, 3000), QStringLiteral("look")));
         QTRY_VERIFY(confirmed(chatA, QStringLiteral("look")));
 
         QVERIFY(progress.size() >= 2);
@@ -237,7 +244,8 @@ private slots:
         QCOMPARE(progress.first().at(1).toDouble(), 0.0);
         QCOMPARE(last, 1.0);
 
-        const Message local = *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("look"));
+        const Message local =
+            *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("look"));
         QVERIFY(local.media && local.media->attachmentId && !local.media->attachmentId->isEmpty());
         const QString attachment = *local.media->attachmentId;
         const auto onServer = byText(me->serverMessages(chatA), QStringLiteral("look"));
@@ -265,7 +273,8 @@ private slots:
         storeChats();
         awaitTask(me->sync->sendText(chatA, QStringLiteral("original")));
         QTRY_VERIFY(confirmed(chatA, QStringLiteral("original")));
-        const Message original = *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("original"));
+        const Message original =
+            *byText(awaitTask(me->store->getMessages(chatA)), QStringLiteral("original"));
 
         awaitTask(me->sync->forwardMessage(original, chatB));
         QTRY_VERIFY(confirmed(chatB, QStringLiteral("original")));
@@ -314,12 +323,14 @@ private slots:
         server->faults().delayReplies(QStringLiteral("send_message"), 20);
         me->sync->start();
         QTRY_COMPARE(toString(me->ws->state()), toString(WsState::connected));
-        awaitTask([](std::shared_ptr<SyncService> sync) -> QCoro::Task<> {
-            auto one = sync->flushOutbox();
-            auto two = sync->flushOutbox();
-            co_await std::move(one);
-            co_await std::move(two);
-        }(me->sync), 20000);
+        awaitTask(
+            [](std::shared_ptr<SyncService> sync) -> QCoro::Task<> {
+                auto one = sync->flushOutbox();
+                auto two = sync->flushOutbox();
+                co_await std::move(one);
+                co_await std::move(two);
+            }(me->sync),
+            20000);
         QTRY_VERIFY_WITH_TIMEOUT(outboxEmpty(), 20000);
         QCOMPARE(texts(me->serverMessages(chatA)), expectedA);
         QCOMPARE(texts(me->serverMessages(chatB)), expectedB);

@@ -44,9 +44,9 @@ struct Outage {
         if (!restart()) return false;
         options.port = server->port();
         me = std::make_unique<SyncClient>(*server, QStringLiteral("ann"));
-        const server::TestAccount bob = server->createAccount(
-            QStringLiteral("bob@example.org"), QStringLiteral("bob"),
-            QStringLiteral("secret-pass-1"), QStringLiteral("Bob"));
+        const server::TestAccount bob =
+            server->createAccount(QStringLiteral("bob@example.org"), QStringLiteral("bob"),
+                                  QStringLiteral("secret-pass-1"), QStringLiteral("Bob"));
         chatId = awaitTask(me->chats->createGroup({bob.id}, QStringLiteral("Room"))).id;
         me->makeSignedInSync(settings, [] { return 0.5; });
         return QTest::qWaitFor([this] {
@@ -89,9 +89,8 @@ private slots:
         QElapsedTimer sinceReturn;
         sinceReturn.start();
 
-        QTRY_VERIFY_WITH_TIMEOUT(me.ws->state() == WsState::connected &&
-                                     sent(*me.store, f.chatId, text),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            me.ws->state() == WsState::connected && sent(*me.store, f.chatId, text), 5000);
         qInfo("connected and sent %lld ms after the server's return (waits: %s)",
               sinceReturn.elapsed(), qPrintable(delays(scheduled)));
         QCOMPARE(toString(me.ws->state()), toString(WsState::connected));

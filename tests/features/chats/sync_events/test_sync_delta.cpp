@@ -144,11 +144,12 @@ private slots:
     // The chat list is read by the server before something reaches the store, and written here
     // after it: the list must not take the chat back.
     void fetchedChatNeverMovesTheChatBack_data() {
-        QTest::addColumn<QString>("between");  // applied after the list is read: "", "ack", "message"
-        QTest::addColumn<bool>("queuedText");   // a text was written before the sync
-        QTest::addColumn<qint64>("listSeq");    // the list's lastSeq (its preview is that message)
+        QTest::addColumn<QString>(
+            "between");  // applied after the list is read: "", "ack", "message"
+        QTest::addColumn<bool>("queuedText");  // a text was written before the sync
+        QTest::addColumn<qint64>("listSeq");   // the list's lastSeq (its preview is that message)
         QTest::addColumn<qint64>("lastSeq");
-        QTest::addColumn<QString>("preview");   // the preview's seq, or "pending"
+        QTest::addColumn<QString>("preview");  // the preview's seq, or "pending"
         QTest::addColumn<qint64>("unread");
 
         QTest::newRow("acknowledgement while the list travels")
@@ -353,7 +354,8 @@ private slots:
         h.rest.historyDelayMs = 60;
         awaitTask(h.sync->deltaSync());
         QCOMPARE(h.rest.mostHistoryRequestsAtOnce(), inFlight);
-        for (int i = 0; i < 12; ++i) QCOMPARE(confirmedSeqs(h, QStringLiteral("c%1").arg(i)).size(), 3);
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(confirmedSeqs(h, QStringLiteral("c%1").arg(i)).size(), 3);
     }
 
     // While other chats run beside it, a chat's cursor is stored only after its messages; a
@@ -389,7 +391,8 @@ private slots:
         QCOMPARE(awaitTask(h.store.getUpdateCursor("c0")), kBaseMs);
         QCOMPARE(awaitTask(h.store.getUpdateCursor("c5")), kBaseMs + 50);
         QCOMPARE(h.message("c5", 3)->text, QStringLiteral("changed"));
-        // Chats ran beside each other: another chat's page came between a chat's page and its cursor.
+        // Chats ran beside each other: another chat's page came between a chat's page and its
+        // cursor.
         bool interleaved = false;
         for (const QString& id : ids) {
             const qsizetype messages = h.store.writes.indexOf("messages " + id);

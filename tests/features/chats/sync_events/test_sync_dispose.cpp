@@ -12,7 +12,6 @@ using namespace veltro::test;
 
 namespace {
 
-
 PickedMedia photo() {
     PickedMedia media;
     media.kind = QStringLiteral("photo");
@@ -28,11 +27,12 @@ class TestSyncDispose : public QObject {
     Q_OBJECT
 private slots:
     void nothingIsWrittenAfterDispose_data() {
-        QTest::addColumn<QString>("held");          // what is under way when the session ends
-        QTest::addColumn<bool>("uploaded");         // the photo was uploaded before it was sent
+        QTest::addColumn<QString>("held");   // what is under way when the session ends
+        QTest::addColumn<bool>("uploaded");  // the photo was uploaded before it was sent
         QTest::newRow("upload answered late") << "upload" << false;
         QTest::newRow("pending paths written, answered late") << "putMediaLocal" << true;
-        QTest::newRow("outbox attachment recorded, answered late") << "setOutboxAttachment" << false;
+        QTest::newRow("outbox attachment recorded, answered late")
+            << "setOutboxAttachment" << false;
         QTest::newRow("poster looked up late") << "getMediaLocal" << false;
         QTest::newRow("chat of an incoming message read late") << "getChat" << false;
     }
@@ -51,8 +51,9 @@ private slots:
         if (held != "upload") h.store.holdAnswerOf = held;
         std::optional<QCoro::Task<>> running;
         if (held == "getChat") {
-            running = h.sync->onEvent(QJsonObject{
-                {"type", "message"}, {"payload", QJsonObject{{"message", serverMessage("c", 5, "peer")}}}});
+            running = h.sync->onEvent(
+                QJsonObject{{"type", "message"},
+                            {"payload", QJsonObject{{"message", serverMessage("c", 5, "peer")}}}});
         } else {
             running = h.sync->sendMedia("c", photo(), std::nullopt, std::nullopt,
                                         uploaded ? std::optional<QString>("att-0") : std::nullopt);

@@ -139,16 +139,16 @@ private slots:
         };
         QTest::newRow("message from another user")
             << "message" << msg("peer", 11)
-            << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "chat.prevText=hello",
-                           "m11=hello", "notices=1"};
+            << QStringList{"chat.last=11",        "chat.unread=5", "chat.prev=11",
+                           "chat.prevText=hello", "m11=hello",     "notices=1"};
         QTest::newRow("system message counts without notice")
             << "message" << msg("peer", 11, "system")
-            << QStringList{"chat.last=11", "chat.unread=5", "chat.prev=11", "chat.prevText=", "m11=",
-                           "notices=0"};
+            << QStringList{"chat.last=11",   "chat.unread=5", "chat.prev=11",
+                           "chat.prevText=", "m11=",          "notices=0"};
         QTest::newRow("own message from another device")
             << "message" << msg("me", 11)
-            << QStringList{"chat.last=11", "chat.unread=4", "chat.prev=11", "chat.prevText=hello",
-                           "m11=hello", "notices=0"};
+            << QStringList{"chat.last=11",        "chat.unread=4", "chat.prev=11",
+                           "chat.prevText=hello", "m11=hello",     "notices=0"};
         QTest::newRow("message of a chat not stored is left to the sync")
             << "message" << msg("peer", 1, "text", "zz") << QStringList{};
         QTest::newRow("message delivered twice counts once")
@@ -297,12 +297,11 @@ private slots:
         QTest::newRow("chat id as a real") << "message" << msg(1.5, 11);
         QTest::newRow("message for a chat the user is not in") << "message" << msg("zz", 11);
         QTest::newRow("own copy naming another chat")
-            << "message"
-            << QJsonObject{{"message", [] {
-                                QJsonObject m = serverMessage("d", 4, "me", "mine");
-                                m["clientMsgId"] = "cm-3";
-                                return m;
-                            }()}};
+            << "message" << QJsonObject{{"message", [] {
+                                             QJsonObject m = serverMessage("d", 4, "me", "mine");
+                                             m["clientMsgId"] = "cm-3";
+                                             return m;
+                                         }()}};
         QTest::newRow("acknowledgement naming another chat")
             << "message_ack"
             << parse(R"({"clientMsgId":"cm-3","seq":13,"messageId":"s13","chatId":"d"})");

@@ -268,10 +268,11 @@ private slots:
         h.store.afterNextRead = [&] { incoming(9); };
         const auto whileWaiting = [&] {
             incoming(10);
-            h.event("reaction_update",
-                    QJsonObject{{"chatId", "c"},
-                                {"seq", 5},
-                                {"reactions", QJsonArray{QJsonObject{{"emoji", "🔥"}, {"count", 1}}}}});
+            h.event(
+                "reaction_update",
+                QJsonObject{{"chatId", "c"},
+                            {"seq", 5},
+                            {"reactions", QJsonArray{QJsonObject{{"emoji", "🔥"}, {"count", 1}}}}});
         };
         const QString request = operation == "delete" ? "delete_message" : operation;
         if (refused) h.mode[request] = "error";

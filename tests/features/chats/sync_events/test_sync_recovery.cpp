@@ -105,17 +105,21 @@ private slots:
         if (confirmation == QLatin1String("message")) {
             QJsonObject copy = serverMessage("c", 11, "me", "one");
             copy["clientMsgId"] = id;
-            h.peer.send(QJsonObject{{"type", "message"}, {"payload", QJsonObject{{"message", copy}}}});
+            h.peer.send(
+                QJsonObject{{"type", "message"}, {"payload", QJsonObject{{"message", copy}}}});
         } else {
-            h.peer.send(QJsonObject{{"type", "message_ack"},
-                                    {"payload", QJsonObject{{"clientMsgId", id},
-                                                            {"chatId", "c"},
-                                                            {"seq", 11},
-                                                            {"messageId", "s11"}}}});
+            h.peer.send(QJsonObject{
+                {"type", "message_ack"},
+                {"payload",
+                 QJsonObject{
+                     {"clientMsgId", id}, {"chatId", "c"}, {"seq", 11}, {"messageId", "s11"}}}});
         }
         QTRY_COMPARE_WITH_TIMEOUT(h.peer.framesOfType("send_message").size(), 2, 5000);
         QCOMPARE(sendOf(h.peer.framesOfType("send_message").last())
-                     .value("content").toObject().value("text").toString(),
+                     .value("content")
+                     .toObject()
+                     .value("text")
+                     .toString(),
                  QStringLiteral("two"));
         QCOMPARE(h.message("c", 11)->status, MessageStatus::sent);
         QVERIFY(awaitTask(h.store.pendingOutbox()).size() == 1);  // only "two" is left

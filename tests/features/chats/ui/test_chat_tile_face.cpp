@@ -77,7 +77,8 @@ private slots:
         QTest::newRow("long channel, pinned, narrow")
             << "channel" << longName << qint64(0) << false << true << true << 300.0;
         QTest::newRow("short dialog without a preview, 3 unread")
-            << "dialog" << "Анна" << qint64(3) << false << false << false << 420.0;
+            << "dialog"
+            << "Анна" << qint64(3) << false << false << false << 420.0;
         QTest::newRow("long dialog, 123456 unread, wide")
             << "dialog" << longName << qint64(123456) << true << true << true << 1200.0;
     }

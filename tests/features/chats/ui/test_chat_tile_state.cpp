@@ -85,11 +85,13 @@ private slots:
     void spokenTextReadsTheRowAsDrawn() {
         const Chat dialog = storedChat(QStringLiteral("dialog"));
         auto tile = tileOf(dialog);
-        QCOMPARE(tile->spokenText(), QStringLiteral("Друг Veltro, Встречаемся здесь в семь?, 3 непрочитанных"));
+        QCOMPARE(tile->spokenText(),
+                 QStringLiteral("Друг Veltro, Встречаемся здесь в семь?, 3 непрочитанных"));
         QSignalSpy changed(tile.get(), &ChatTileState::spokenTextChanged);
         awaitTask(fx->store->setDraft(dialog.id, QStringLiteral("недописанное")));
         QTRY_VERIFY(!changed.isEmpty());
-        QCOMPARE(tile->spokenText(), QStringLiteral("Друг Veltro, Черновик: недописанное, 3 непрочитанных"));
+        QCOMPARE(tile->spokenText(),
+                 QStringLiteral("Друг Veltro, Черновик: недописанное, 3 непрочитанных"));
     }
 
     void typingInGroupsNamesTheTypist() {

@@ -315,8 +315,8 @@ private slots:
                 QTRY_VERIFY(child(tileOf(QStringLiteral("shot-typing")),
                                   QStringLiteral("typing_indicator")));
                 QVERIFY(child(tileOf(QStringLiteral("shot-draft")), QStringLiteral("draft_label")));
-                QTRY_VERIFY(
-                    isShown(child(tileOf(QStringLiteral("shot-unread")), QStringLiteral("online_dot"))));
+                QTRY_VERIFY(isShown(
+                    child(tileOf(QStringLiteral("shot-unread")), QStringLiteral("online_dot"))));
                 const auto shown = [&](const char* chatId, const char* key) {
                     return isShown(
                         child(tileOf(QString::fromLatin1(chatId)), QString::fromLatin1(key)));
@@ -357,7 +357,8 @@ private slots:
                 QTest::keyClick(window.get(), Qt::Key_Escape);
                 QTRY_VERIFY(!findItem(*window, QStringLiteral("ctx_archive")));
                 // A pinned chat's menu: "Открепить" with the filled pin.
-                QTest::mouseClick(window.get(), Qt::RightButton, {}, centreOf(tileOf(QStringLiteral("shot-pinned"))));
+                QTest::mouseClick(window.get(), Qt::RightButton, {},
+                                  centreOf(tileOf(QStringLiteral("shot-pinned"))));
                 QTRY_VERIFY(findItem(*window, QStringLiteral("ctx_archive")));
                 shoot(QStringLiteral("chat_tile_menu_pinned") + suffix);
                 QTest::keyClick(window.get(), Qt::Key_Escape);

@@ -142,16 +142,21 @@ private slots:
             << chatOf(QStringLiteral("dialog"),
                       {kSelf, member(QStringLiteral("p"), "Пётр" + rlo + "кот", "petr")},
                       std::nullopt)
-            << "Пётркот" << "" << "" << OwnTick::none << true << "p";
+            << "Пётркот"
+            << ""
+            << "" << OwnTick::none << true << "p";
         QTest::newRow("group title and sender name with direction controls")
-            << [&] {
-                   Chat c = chatOf(QStringLiteral("group"),
-                                   {kSelf, member(QStringLiteral("n"), rlo + "Нина", "nina")},
-                                   preview(QStringLiteral("n"), 5));
-                   c.title = "Отдел" + rlo + QChar(0x2066) + " продаж";
-                   return c;
-               }()
-            << "Отдел продаж" << "Нина: " << "привет" << OwnTick::none << false << "c1";
+            <<
+            [&] {
+                Chat c = chatOf(QStringLiteral("group"),
+                                {kSelf, member(QStringLiteral("n"), rlo + "Нина", "nina")},
+                                preview(QStringLiteral("n"), 5));
+                c.title = "Отдел" + rlo + QChar(0x2066) + " продаж";
+                return c;
+            }()
+            << "Отдел продаж"
+            << "Нина: "
+            << "привет" << OwnTick::none << false << "c1";
         QTest::newRow("system message: empty word")
             << dialog(preview(QStringLiteral("p"), 2, MessageKind::system, QStringLiteral("x")))
             << "Пётр"

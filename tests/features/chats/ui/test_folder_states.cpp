@@ -52,7 +52,8 @@ class TestFolderStates : public QObject {
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
         ChatListModel* list = fx->chats->chatsList();
-        QVERIFY(QTest::qWaitFor([list] { return !list->loading() && list->rowCount() >= 5; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([list] { return !list->loading() && list->rowCount() >= 5; }, 10000));
         FoldersNotifier* folders = fx->chats->folders();
         QVERIFY(QTest::qWaitFor([folders] { return folders->hasValue(); }, 10000));
     }
@@ -126,14 +127,16 @@ private slots:
         saved.unreadCount = 59;
         awaitTask(fx->store->upsertChats({group, saved}));
         QTRY_COMPARE(state.folders()->unreadOf(0), qint64(99));
-        QCOMPARE(state.folders()->data(state.folders()->index(0), FolderListModel::BadgeTextRole)
+        QCOMPARE(state.folders()
+                     ->data(state.folders()->index(0), FolderListModel::BadgeTextRole)
                      .toString(),
                  QStringLiteral("99"));
         QCOMPARE(state.totalUnread(), othersUnread + 59);
         saved.unreadCount = 60;
         awaitTask(fx->store->upsertChat(saved));
         QTRY_COMPARE(state.folders()->unreadOf(0), qint64(100));
-        QCOMPARE(state.folders()->data(state.folders()->index(0), FolderListModel::BadgeTextRole)
+        QCOMPARE(state.folders()
+                     ->data(state.folders()->index(0), FolderListModel::BadgeTextRole)
                      .toString(),
                  QStringLiteral("99+"));
 
@@ -161,8 +164,8 @@ private slots:
                                             << 4 << 5 << thumb + flag + thumb + flag;
         QTest::newRow("accent") << QStringLiteral("e\u0301e\u0301") << 1 << 2
                                 << QStringLiteral("e\u0301");
-        QTest::newRow("name at 64") << QStringLiteral("я").repeated(70) << 64 << 70
-                                    << QStringLiteral("я").repeated(64);
+        QTest::newRow("name at 64")
+            << QStringLiteral("я").repeated(70) << 64 << 70 << QStringLiteral("я").repeated(64);
     }
     void graphemeLimits() {
         QFETCH(QString, text);
@@ -206,7 +209,8 @@ private slots:
 
         // Edited: a new emoji, then a cleared one; a chat the checklist does not show (archived
         // here) stays in the folder.
-        Chat group = *fx->chats->chatsList()->chatById(chatIdTitled(QStringLiteral("Команда Veltro")));
+        Chat group =
+            *fx->chats->chatsList()->chatById(chatIdTitled(QStringLiteral("Команда Veltro")));
         group.archived = true;
         awaitTask(fx->store->upsertChat(group));
         QTRY_VERIFY(fx->chats->chatsList()->chatById(group.id)->archived);
@@ -222,7 +226,8 @@ private slots:
         QVERIFY(edit.isSelected(group.id));
         QTRY_VERIFY(edit.chatsModel()->rowCount() > 0);
         for (int row = 0; row < edit.chatsModel()->rowCount(); ++row) {
-            QVERIFY(edit.chatsModel()->index(row, 0).data(ChatListModel::ChatIdRole).toString() != group.id);
+            QVERIFY(edit.chatsModel()->index(row, 0).data(ChatListModel::ChatIdRole).toString() !=
+                    group.id);
         }
         edit.setEmoji(QStringLiteral(" 🏠 "));
         edit.save();
@@ -277,9 +282,8 @@ private slots:
             const QList<Folder>* now = fx->chats->folders()->value();
             if (chatsFailed || !now || now->isEmpty()) return;
             chatsFailed = true;
-            fx->server.faults().failNext(QStringLiteral("/folders/") + now->first().id +
-                                             QStringLiteral("/chats"),
-                                         1, 500);
+            fx->server.faults().failNext(
+                QStringLiteral("/folders/") + now->first().id + QStringLiteral("/chats"), 1, 500);
         });
         editor.save();
         QTRY_VERIFY(!editor.busy());
@@ -299,7 +303,8 @@ private slots:
         const Folder created = awaitTask(fx->chats->folders()->create(QStringLiteral("Тест")));
         FolderEditorState edit(fx->services(), fx->chats.get());
         QSignalSpy closed(&edit, &FolderEditorState::closeRequested);
-        edit.setExisting({{QStringLiteral("id"), created.id}, {QStringLiteral("name"), created.name}});
+        edit.setExisting(
+            {{QStringLiteral("id"), created.id}, {QStringLiteral("name"), created.name}});
         fx->server.faults().failNext(QStringLiteral("/folders/") + created.id, 1, 500);
         edit.remove();
         QVERIFY(edit.busy());

@@ -90,14 +90,16 @@ class TestSearchFoldersUi : public QObject {
     }
     QQuickItem* waitItem(const QString& key) {
         QQuickItem* item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = findItem(*window, key)) && item->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([&] { return (item = findItem(*window, key)) && item->isVisible(); },
+                              5000);
         return item;
     }
     void shoot(const QString& name) {
         QTest::qWait(300);  // spinners, the sheet's entrance and the theme settle
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
-        QVERIFY(window->grabWindow().save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
+        QVERIFY(
+            window->grabWindow().save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
     }
     QString chatIdTitled(const QString& title) {
         for (const Chat& chat : fx->chats->chatsList()->items()) {
@@ -115,9 +117,7 @@ private slots:
         fx.reset();
     }
 
-    void searchFoldersAndEditor_data() {
-        addLayoutThemeRows();
-    }
+    void searchFoldersAndEditor_data() { addLayoutThemeRows(); }
     void searchFoldersAndEditor() {
         QFETCH(bool, wide);
         QFETCH(int, theme);
@@ -128,11 +128,13 @@ private slots:
             QStringLiteral("vera@example.test"), QStringLiteral("veltro_vera"),
             QStringLiteral("secret-pass"), QStringLiteral("Вера Петрова"));
         ChatListModel* list = fx->chats->chatsList();
-        QVERIFY(QTest::qWaitFor([list] { return !list->loading() && list->rowCount() >= 5; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([list] { return !list->loading() && list->rowCount() >= 5; }, 10000));
         FoldersNotifier* folders = fx->chats->folders();
-        const Folder work = awaitTask(folders->create(QStringLiteral("Работа"), QStringLiteral("💼")));
+        const Folder work =
+            awaitTask(folders->create(QStringLiteral("Работа"), QStringLiteral("💼")));
         awaitTask(folders->setChats(work.id, {chatIdTitled(QStringLiteral("Друг Veltro")),
-                                             chatIdTitled(QStringLiteral("Команда Veltro"))}));
+                                              chatIdTitled(QStringLiteral("Команда Veltro"))}));
         const Folder news = awaitTask(folders->create(QStringLiteral("Каналы и новости")));
         awaitTask(folders->setChats(news.id, {chatIdTitled(QStringLiteral("Новости Veltro"))}));
         fx->screens->themeMode().set(ThemeMode(theme));
@@ -141,13 +143,18 @@ private slots:
         if (QTest::currentTestFailed()) return;
 
         // Folders: the rail with badges, or the strip; a tap selects.
-        const QString folderKey = (wide ? QStringLiteral("folder_rail_") : QStringLiteral("folder_strip_")) + work.id;
+        const QString folderKey =
+            (wide ? QStringLiteral("folder_rail_") : QStringLiteral("folder_strip_")) + work.id;
         QQuickItem* folder = waitItem(folderKey);
         QVERIFY(folder);
         if (wide) {
-            QTRY_COMPARE(findItem(*window, folderKey + QStringLiteral("_badge_text"))->property("text").toString(),
-                         QString::number(list->chatById(chatIdTitled(QStringLiteral("Друг Veltro")))->unreadCount +
-                                         list->chatById(chatIdTitled(QStringLiteral("Команда Veltro")))->unreadCount));
+            QTRY_COMPARE(
+                findItem(*window, folderKey + QStringLiteral("_badge_text"))
+                    ->property("text")
+                    .toString(),
+                QString::number(
+                    list->chatById(chatIdTitled(QStringLiteral("Друг Veltro")))->unreadCount +
+                    list->chatById(chatIdTitled(QStringLiteral("Команда Veltro")))->unreadCount));
         }
         clickItem(*folder);
         QTRY_COMPARE(fx->chats->selectedFolder()->selectedId(), std::optional<QString>(work.id));
@@ -156,7 +163,9 @@ private slots:
             // colours alone: no box of its own behind it once the pointer has left it.
             QTest::mouseMove(window.get(), QPoint(window->width() - 20, window->height() - 20));
             const QColor rail = fx->screens->theme().colors().surfaceContainerLow;
-            const auto shown = [&](QPointF at) { return window->grabWindow().pixelColor(at.toPoint()); };
+            const auto shown = [&](QPointF at) {
+                return window->grabWindow().pixelColor(at.toPoint());
+            };
             QTRY_COMPARE(shown(folder->mapToScene(QPointF(8, folder->height() / 2))), rail);
             QCOMPARE(shown(QPointF(38, window->height() - 120)), rail);
         }
@@ -171,7 +180,8 @@ private slots:
         QTRY_COMPARE(fx->chats->chatSearchQuery(), QStringLiteral("veltro"));
         QVERIFY(waitItem(QStringLiteral("search_section_chats")));
         QVERIFY(waitItem(QStringLiteral("global_user_") + stranger.id));
-        QVERIFY(waitItem(QStringLiteral("global_channel_") + chatIdTitled(QStringLiteral("Новости Veltro"))));
+        QVERIFY(waitItem(QStringLiteral("global_channel_") +
+                         chatIdTitled(QStringLiteral("Новости Veltro"))));
         shoot(QStringLiteral("search_") + tag);
 
         // A found person opens, and the field follows the cleared text.
@@ -184,8 +194,9 @@ private slots:
         // The editor of the folder: a long press (narrow) or a secondary click (wide).
         folder = waitItem(folderKey);
         if (wide) {
-            QTest::mouseClick(window.get(), Qt::RightButton, {},
-                              folder->mapToScene(QPointF(folder->width() / 2, folder->height() / 2)).toPoint());
+            QTest::mouseClick(
+                window.get(), Qt::RightButton, {},
+                folder->mapToScene(QPointF(folder->width() / 2, folder->height() / 2)).toPoint());
         } else {
             const QPoint centre =
                 folder->mapToScene(QPointF(folder->width() / 2, folder->height() / 2)).toPoint();
@@ -197,12 +208,16 @@ private slots:
         QVERIFY(name);
         QCOMPARE(name->property("text").toString(), QStringLiteral("Работа"));
         QVERIFY(waitItem(QStringLiteral("folder_delete")));
-        QVERIFY(waitItem(QStringLiteral("folder_chat_") + chatIdTitled(QStringLiteral("Избранное"))));
-        QVERIFY(waitItem(QStringLiteral("folder_chat_") + chatIdTitled(QStringLiteral("Друг Veltro")))
-                    ->property("checked").toBool());
+        QVERIFY(
+            waitItem(QStringLiteral("folder_chat_") + chatIdTitled(QStringLiteral("Избранное"))));
+        QVERIFY(
+            waitItem(QStringLiteral("folder_chat_") + chatIdTitled(QStringLiteral("Друг Veltro")))
+                ->property("checked")
+                .toBool());
         shoot(QStringLiteral("folder_editor_") + tag);
 
-        clickItem(*waitItem(QStringLiteral("folder_chat_") + chatIdTitled(QStringLiteral("Избранное"))));
+        clickItem(
+            *waitItem(QStringLiteral("folder_chat_") + chatIdTitled(QStringLiteral("Избранное"))));
         clickItem(*waitItem(QStringLiteral("folder_save")));
         QTRY_VERIFY(!findItem(*window, QStringLiteral("folder_name")));
         QTRY_COMPARE(folders->value()->first().chatIds.size(), 3);

@@ -56,9 +56,9 @@ private slots:
 
     void sectionsLeaveOutMeAndKnownPeers() {
         // A stranger without a name, and the friend the demo user already has a dialog with.
-        const auto stranger = fx->server.createAccount(
-            QStringLiteral("zoe@example.test"), QStringLiteral("veltro_zoe"),
-            QStringLiteral("secret-pass"), QString());
+        const auto stranger = fx->server.createAccount(QStringLiteral("zoe@example.test"),
+                                                       QStringLiteral("veltro_zoe"),
+                                                       QStringLiteral("secret-pass"), QString());
         fx->chats->setChatSearchQuery(QStringLiteral("VELTRO"));
         SearchResultsState search(fx->services(), fx->chats.get());
         search.setCurrentUserId(fx->chats->currentUserId());
@@ -69,10 +69,12 @@ private slots:
         QCOMPARE(search.channelsStatus(), QStringLiteral("ready"));
         QCOMPARE(valuesOf(search.channels(), QStringLiteral("username")),
                  QStringList{QStringLiteral("veltro_news")});
-        QCOMPARE(search.channels().first().toMap().value(QStringLiteral("subscriberCount")).toInt(), 2);
+        QCOMPARE(search.channels().first().toMap().value(QStringLiteral("subscriberCount")).toInt(),
+                 2);
         QCOMPARE(search.usersStatus(), QStringLiteral("ready"));
         QCOMPARE(valuesOf(search.users(), QStringLiteral("id")), QStringList{stranger.id});
-        QCOMPARE(search.users().first().toMap().value(QStringLiteral("name")).toString(), QString());
+        QCOMPARE(search.users().first().toMap().value(QStringLiteral("name")).toString(),
+                 QString());
 
         // The user is never among the people found.
         search.setQuery(QStringLiteral("demo"));
@@ -101,7 +103,8 @@ private slots:
         shared.id = QStringLiteral("shared-") + type;
         shared.type = type;
         shared.title = QStringLiteral("Общий");
-        shared.members = {User{.id = me}, User{.id = person.id, .username = QStringLiteral("veltro_max")}};
+        shared.members = {User{.id = me},
+                          User{.id = person.id, .username = QStringLiteral("veltro_max")}};
         awaitTask(fx->store->upsertChat(shared));
         ChatListModel* list = fx->chats->chatsList();
         QTRY_VERIFY(list->rowOfKey(shared.id) >= 0);
@@ -187,9 +190,9 @@ private slots:
     }
     void openingAFoundPersonStoresTheDialogAndClearsTheSearch() {
         QFETCH(bool, wide);
-        const auto stranger = fx->server.createAccount(
-            QStringLiteral("zoe@example.test"), QStringLiteral("zoe_q"),
-            QStringLiteral("secret-pass"), QStringLiteral("Зоя"));
+        const auto stranger =
+            fx->server.createAccount(QStringLiteral("zoe@example.test"), QStringLiteral("zoe_q"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Зоя"));
         Router& router = fx->screens->router();
         router.go(QStringLiteral("/chats"));
         fx->chats->setChatSearchQuery(QStringLiteral("zoe"));

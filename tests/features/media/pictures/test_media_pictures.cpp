@@ -26,7 +26,8 @@ QByteArray jpegOf(QSize size) {
     QImage picture(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            picture.setPixelColor(x, y, QColor(x * 255 / size.width(), y * 255 / size.height(), 90));
+            picture.setPixelColor(x, y,
+                                  QColor(x * 255 / size.width(), y * 255 / size.height(), 90));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -77,10 +78,18 @@ private slots:
         QTest::addColumn<QString>("attachmentId");
         QTest::addColumn<QString>("clientMsgId");
         QTest::addColumn<QString>("tag");
-        QTest::newRow("attachment id") << "att-1" << "c-1" << "media_att-1";
-        QTest::newRow("attachment id only") << "att-2" << "" << "media_att-2";
-        QTest::newRow("pending: client message id") << "" << "c-7" << "media_c:c-7";
-        QTest::newRow("neither") << "" << "" << "media_c:";
+        QTest::newRow("attachment id") << "att-1"
+                                       << "c-1"
+                                       << "media_att-1";
+        QTest::newRow("attachment id only") << "att-2"
+                                            << ""
+                                            << "media_att-2";
+        QTest::newRow("pending: client message id") << ""
+                                                    << "c-7"
+                                                    << "media_c:c-7";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "media_c:";
     }
     void heroTag() {
         QFETCH(QString, attachmentId);
@@ -106,11 +115,16 @@ private slots:
         QTest::addColumn<QSize>("requested");
         QTest::addColumn<bool>("contain");
         QTest::addColumn<QSize>("decoded");
-        QTest::newRow("cover: the wider side overflows") << QSize(4000, 3000) << QSize(200, 100) << false << QSize(200, 150);
-        QTest::newRow("contain: the taller side fits") << QSize(4000, 3000) << QSize(200, 100) << true << QSize(134, 100);
-        QTest::newRow("portrait cover") << QSize(1000, 2000) << QSize(300, 300) << false << QSize(300, 600);
-        QTest::newRow("never larger than the picture") << QSize(100, 80) << QSize(400, 400) << false << QSize(100, 80);
-        QTest::newRow("no size asked: whole") << QSize(640, 480) << QSize() << false << QSize(640, 480);
+        QTest::newRow("cover: the wider side overflows")
+            << QSize(4000, 3000) << QSize(200, 100) << false << QSize(200, 150);
+        QTest::newRow("contain: the taller side fits")
+            << QSize(4000, 3000) << QSize(200, 100) << true << QSize(134, 100);
+        QTest::newRow("portrait cover")
+            << QSize(1000, 2000) << QSize(300, 300) << false << QSize(300, 600);
+        QTest::newRow("never larger than the picture")
+            << QSize(100, 80) << QSize(400, 400) << false << QSize(100, 80);
+        QTest::newRow("no size asked: whole")
+            << QSize(640, 480) << QSize() << false << QSize(640, 480);
         QTest::newRow("width only") << QSize(800, 400) << QSize(200, 0) << false << QSize(200, 100);
         QTest::newRow("height only") << QSize(800, 400) << QSize(0, 100) << true << QSize(200, 100);
     }
@@ -119,12 +133,15 @@ private slots:
         QFETCH(QSize, requested);
         QFETCH(bool, contain);
         QFETCH(QSize, decoded);
-        QCOMPARE(veltro::decodedSize(original, requested, contain ? PictureFit::contain : PictureFit::cover), decoded);
+        QCOMPARE(veltro::decodedSize(original, requested,
+                                     contain ? PictureFit::contain : PictureFit::cover),
+                 decoded);
     }
 
     void decodesAtTheShownSize() {
         QString error;
-        const QImage cover = decodePictureAtSize(jpegOf({1600, 1200}), {160, 80}, PictureFit::cover, error);
+        const QImage cover =
+            decodePictureAtSize(jpegOf({1600, 1200}), {160, 80}, PictureFit::cover, error);
         QVERIFY2(!cover.isNull(), qPrintable(error));
         QCOMPARE(cover.size(), QSize(160, 120));
         const QImage whole = decodePictureAtSize(jpegOf({64, 48}), {}, PictureFit::cover, error);
@@ -135,16 +152,19 @@ private slots:
         QTest::addColumn<QSize>("claimed");
         QTest::addColumn<QSize>("shown");
         QTest::addColumn<bool>("decoded");
-        QTest::newRow("900 megapixels at a shown size") << QSize(30000, 30000) << QSize(300, 300) << false;
+        QTest::newRow("900 megapixels at a shown size")
+            << QSize(30000, 30000) << QSize(300, 300) << false;
         QTest::newRow("900 megapixels whole") << QSize(30000, 30000) << QSize() << false;
-        QTest::newRow("4 megapixels at a shown size") << QSize(2000, 2000) << QSize(300, 300) << true;
+        QTest::newRow("4 megapixels at a shown size")
+            << QSize(2000, 2000) << QSize(300, 300) << true;
     }
     void refusesAPictureOfTooManyPixels() {
         QFETCH(QSize, claimed);
         QFETCH(QSize, shown);
         QFETCH(bool, decoded);
         QString error;
-        const QImage picture = decodePictureAtSize(test::zeroPngOf(claimed), shown, PictureFit::cover, error);
+        const QImage picture =
+            decodePictureAtSize(test::zeroPngOf(claimed), shown, PictureFit::cover, error);
         QCOMPARE(!picture.isNull(), decoded);
         QCOMPARE(!error.isEmpty(), !decoded);
         if (decoded) QCOMPARE(picture.size(), shown);
@@ -152,7 +172,8 @@ private slots:
 
     void refusesBytesThatAreNoPicture() {
         QString error;
-        QVERIFY(decodePictureAtSize("not a picture at all", {100, 100}, PictureFit::cover, error).isNull());
+        QVERIFY(decodePictureAtSize("not a picture at all", {100, 100}, PictureFit::cover, error)
+                    .isNull());
         QVERIFY(!error.isEmpty());
     }
 
@@ -162,19 +183,23 @@ private slots:
         storage->files.insert(QStringLiteral("/media/notes.txt"), "plain words");
         LocalPictureProvider provider(storage);
 
-        const Answer shown = request(provider, QStringLiteral("/media/photo one.jpg"), {120, 120}, PictureFit::cover);
+        const Answer shown = request(provider, QStringLiteral("/media/photo one.jpg"), {120, 120},
+                                     PictureFit::cover);
         QVERIFY2(!shown.image.isNull(), qPrintable(shown.error));
         QCOMPARE(shown.image.size(), QSize(160, 120));
         QCOMPARE(storage->reads.loadRelaxed(), 1);
 
-        const Answer fitted = request(provider, QStringLiteral("/media/photo one.jpg"), {120, 120}, PictureFit::contain);
+        const Answer fitted = request(provider, QStringLiteral("/media/photo one.jpg"), {120, 120},
+                                      PictureFit::contain);
         QCOMPARE(fitted.image.size(), QSize(120, 90));
 
-        const Answer missing = request(provider, QStringLiteral("/media/gone.jpg"), {120, 120}, PictureFit::cover);
+        const Answer missing =
+            request(provider, QStringLiteral("/media/gone.jpg"), {120, 120}, PictureFit::cover);
         QVERIFY(missing.image.isNull());
         QCOMPARE(missing.error, QStringLiteral("no such file"));
 
-        const Answer text = request(provider, QStringLiteral("/media/notes.txt"), {120, 120}, PictureFit::cover);
+        const Answer text =
+            request(provider, QStringLiteral("/media/notes.txt"), {120, 120}, PictureFit::cover);
         QVERIFY(text.image.isNull());
         QVERIFY(!text.error.isEmpty());
     }

@@ -1,10 +1,10 @@
 // A picture on the web costs no more than its limits: an answer that is endless, claims a size
 // past the cap, drips or falls silent ends in a failure as soon as that is known, and the memory
 // it took stays small; a picture within the limits still arrives.
-#include "picture_bytes.h"
-#include "raw_http_server.h"
 #include "features/media/network_picture.h"
 #include "features/media/pictures/picture_decoding.h"
+#include "picture_bytes.h"
+#include "raw_http_server.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -26,7 +26,8 @@ constexpr qint64 kMiB = 1024 * 1024;
 // Far past any picture's cap, and the most the fixture sends when nothing stops the reading.
 constexpr qint64 kEndlessBytes = 300 * kMiB;
 #if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed memory resident in its quarantine, the fixture's own writes included.
+// AddressSanitizer keeps freed memory resident in its quarantine, the fixture's own writes
+// included.
 constexpr qint64 kAllowedGrowth = 120 * kMiB;
 #else
 constexpr qint64 kAllowedGrowth = 50 * kMiB;
@@ -67,10 +68,14 @@ struct PictureSource {
             const QByteArray path = request.target;
             if (path == "/endless") {
                 response.headers = {{"Connection", "close"}};
-                response.streamBody = [](QTcpSocket* socket) { veltro::test::pourZeros(socket, kEndlessBytes); };
+                response.streamBody = [](QTcpSocket* socket) {
+                    veltro::test::pourZeros(socket, kEndlessBytes);
+                };
             } else if (path == "/claims-huge") {
                 response.headers = {{"Content-Length", QByteArray::number(100 * 1024 * kMiB)}};
-                response.streamBody = [](QTcpSocket* socket) { veltro::test::pourZeros(socket, kEndlessBytes); };
+                response.streamBody = [](QTcpSocket* socket) {
+                    veltro::test::pourZeros(socket, kEndlessBytes);
+                };
             } else if (path == "/drip") {
                 response.headers = {{"Connection", "close"}};
                 response.streamBody = drip;
@@ -126,7 +131,8 @@ private slots:
         std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
         QCOMPARE(texture != nullptr, arrives);
         QCOMPARE(response->errorString().isEmpty(), arrives);
-        QVERIFY2(growth < kAllowedGrowth, qPrintable(QStringLiteral("grew %1 MiB").arg(growth / kMiB)));
+        QVERIFY2(growth < kAllowedGrowth,
+                 qPrintable(QStringLiteral("grew %1 MiB").arg(growth / kMiB)));
     }
 };
 

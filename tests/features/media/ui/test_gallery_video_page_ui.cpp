@@ -29,21 +29,24 @@ class TestGalleryVideoPageUi : public QObject {
 
     // A black page holding one video page for `localPath` (none when empty).
     QUrl pageScreen(const QString& localPath) {
-        const QString path = m_dir.filePath(QStringLiteral("page_%1.qml").arg(localPath.isEmpty() ? "none" : "clip"));
+        const QString path = m_dir.filePath(
+            QStringLiteral("page_%1.qml").arg(localPath.isEmpty() ? "none" : "clip"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return {};
-        file.write(QStringLiteral("import QtQuick\nimport Veltro.Media\n"
-                                  "Rectangle {\n"
-                                  "    color: \"black\"\n"
-                                  "    GalleryVideoPage {\n"
-                                  "        anchors.fill: parent\n"
-                                  "        isActive: true\n"
-                                  "        item: ({ attachmentId: \"\", clientMsgId: \"cm-1\", isVideo: true })\n"
-                                  "        localPath: \"%1\"\n"
-                                  "    }\n"
-                                  "}\n")
-                       .arg(localPath)
-                       .toUtf8());
+        file.write(
+            QStringLiteral(
+                "import QtQuick\nimport Veltro.Media\n"
+                "Rectangle {\n"
+                "    color: \"black\"\n"
+                "    GalleryVideoPage {\n"
+                "        anchors.fill: parent\n"
+                "        isActive: true\n"
+                "        item: ({ attachmentId: \"\", clientMsgId: \"cm-1\", isVideo: true })\n"
+                "        localPath: \"%1\"\n"
+                "    }\n"
+                "}\n")
+                .arg(localPath)
+                .toUtf8());
         return QUrl::fromLocalFile(path);
     }
 
@@ -75,7 +78,8 @@ private slots:
     void playsWithItsControls() {
         QFETCH(QSize, size);
         ui.show([this](QQmlEngine& engine) { fx->install(engine); }, size, pageScreen(m_clip));
-        auto* surface = qobject_cast<VideoView*>(ui.waitItem(QStringLiteral("gallery_video_surface")));
+        auto* surface =
+            qobject_cast<VideoView*>(ui.waitItem(QStringLiteral("gallery_video_surface")));
         QVERIFY(surface);
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() > 2, 10000);
         QVERIFY(surface->property("contain").toBool());
@@ -83,22 +87,30 @@ private slots:
         QVERIFY(duration);
         QTRY_COMPARE(duration->property("text").toString(), QStringLiteral("00:03"));
         QVERIFY(ui.waitItem(QStringLiteral("gallery_video_toggle")));
-        QTRY_VERIFY(ui.waitItem(QStringLiteral("gallery_video_position"))->property("text").toString() != "00:00");
+        QTRY_VERIFY(
+            ui.waitItem(QStringLiteral("gallery_video_position"))->property("text").toString() !=
+            "00:00");
         // The whole video on black: the bands above and below stay black in a wide window.
         const QImage shot = ui.window().grabWindow();
-        if (size.width() > size.height()) QCOMPARE(shot.pixelColor(size.width() / 2, 4), QColor(Qt::black));
-        ui.shoot(QStringLiteral("gallery_video_page_%1").arg(size.width() > size.height() ? "wide" : "narrow"));
+        if (size.width() > size.height())
+            QCOMPARE(shot.pixelColor(size.width() / 2, 4), QColor(Qt::black));
+        ui.shoot(QStringLiteral("gallery_video_page_%1")
+                     .arg(size.width() > size.height() ? "wide" : "narrow"));
 
         clickItem(*ui.waitItem(QStringLiteral("gallery_video_toggle")));  // pause
         QTest::qWait(300);
-        const QString pausedAt = ui.waitItem(QStringLiteral("gallery_video_position"))->property("text").toString();
+        const QString pausedAt =
+            ui.waitItem(QStringLiteral("gallery_video_position"))->property("text").toString();
         QTest::qWait(1200);
-        QCOMPARE(ui.waitItem(QStringLiteral("gallery_video_position"))->property("text").toString(), pausedAt);
-        ui.shoot(QStringLiteral("gallery_video_page_paused_%1").arg(size.width() > size.height() ? "wide" : "narrow"));
+        QCOMPARE(ui.waitItem(QStringLiteral("gallery_video_position"))->property("text").toString(),
+                 pausedAt);
+        ui.shoot(QStringLiteral("gallery_video_page_paused_%1")
+                     .arg(size.width() > size.height() ? "wide" : "narrow"));
     }
 
     void withoutSourceShowsItsText() {
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, QSize(420, 800), pageScreen(QString()));
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, QSize(420, 800),
+                pageScreen(QString()));
         QQuickItem* error = ui.waitItem(QStringLiteral("gallery_video_error"));
         QVERIFY(error);
         QCOMPARE(error->property("text").toString(), QStringLiteral("Нет источника видео"));

@@ -21,7 +21,8 @@ private slots:
         QImage picture(pictureSize, QImage::Format_RGB32);
         picture.fill(Qt::red);
         for (int y = 0; y < picture.height(); ++y)
-            for (int x = picture.width() / 2; x < picture.width(); ++x) picture.setPixelColor(x, y, Qt::blue);
+            for (int x = picture.width() / 2; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, Qt::blue);
         const QImage circle = RoundPictureProvider::cutToCircle(picture, 48);
         QCOMPARE(circle.size(), QSize(48, 48));
         QCOMPARE(circle.pixelColor(1, 1).alpha(), 0);
@@ -29,13 +30,14 @@ private slots:
         QCOMPARE(circle.pixelColor(46, 1).alpha(), 0);
         QCOMPARE(circle.pixelColor(20, 24), QColor(Qt::red));
         QCOMPARE(circle.pixelColor(28, 24), QColor(Qt::blue));
-        QCOMPARE(circle.pixelColor(2, 24).alpha(), 255);   // the circle reaches the edges
+        QCOMPARE(circle.pixelColor(2, 24).alpha(), 255);  // the circle reaches the edges
         QCOMPARE(circle.pixelColor(24, 45).alpha(), 255);
     }
 
     void sourceKeepsSignedAddressesWhole_data() {
         QTest::addColumn<QString>("address");
-        QTest::newRow("encoded query") << "http://127.0.0.1:8080/media/a%2Fb.jpg?sig=x%2By%3D%3D&exp=1";
+        QTest::newRow("encoded query")
+            << "http://127.0.0.1:8080/media/a%2Fb.jpg?sig=x%2By%3D%3D&exp=1";
         QTest::newRow("plain") << "https://cdn.example.test/p/1.png";
     }
     void sourceKeepsSignedAddressesWhole() {
@@ -45,7 +47,8 @@ private slots:
         QCOMPARE(source.scheme(), QStringLiteral("image"));
         QCOMPARE(source.host(), RoundPictureProvider::kName);
         const QString id = source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
-        QCOMPARE(QUrl::fromEncoded(QByteArray::fromHex(id.toLatin1())).toEncoded(), picture.toEncoded());
+        QCOMPARE(QUrl::fromEncoded(QByteArray::fromHex(id.toLatin1())).toEncoded(),
+                 picture.toEncoded());
         QVERIFY(RoundPictureProvider::sourceFor(QUrl()).isEmpty());
     }
 };

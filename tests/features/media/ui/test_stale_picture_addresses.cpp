@@ -2,9 +2,6 @@
 // moved) answers 403 or 404: whatever view shows it, its attachment's cached addresses are
 // dropped and asked for once more, and the picture at the fresh address shows; when that one is
 // refused too, the view keeps its failure and nothing is asked again.
-#include "picture_bytes.h"
-#include "quick_helpers.h"
-#include "raw_http_server.h"
 #include "core/api/api_client.h"
 #include "core/storage/in_memory_token_storage.h"
 #include "core/theme/theme_controller.h"
@@ -12,6 +9,9 @@
 #include "core/ui/screen_services.h"
 #include "features/media/media_providers.h"
 #include "main/screen_composition.h"
+#include "picture_bytes.h"
+#include "quick_helpers.h"
+#include "raw_http_server.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -49,15 +49,18 @@ struct MediaServer {
             RawResponse response;
             if (request.target.endsWith("/url")) {
                 ++addressRequests;
-                response.body = QStringLiteral("{\"url\":\"%1/pictures/full/%2\",\"thumbUrl\":\"%1/pictures/thumb/%2\"}")
-                                    .arg(raw.origin())
-                                    .arg(addressRequests)
-                                    .toUtf8();
+                response.body =
+                    QStringLiteral(
+                        "{\"url\":\"%1/pictures/full/%2\",\"thumbUrl\":\"%1/pictures/thumb/%2\"}")
+                        .arg(raw.origin())
+                        .arg(addressRequests)
+                        .toUtf8();
             } else if (request.target.startsWith("/pictures/")) {
                 const QList<QByteArray> parts = request.target.split('/');
                 const int round = parts.last().toInt();
                 pictureRounds << round;
-                if (round <= refusedRounds && (refusedKind.isEmpty() || parts.value(2) == refusedKind)) {
+                if (round <= refusedRounds &&
+                    (refusedKind.isEmpty() || parts.value(2) == refusedKind)) {
                     response.status = refusal;
                     response.contentType = "text/plain";
                     response.body = "no";
@@ -109,7 +112,8 @@ struct Screen {
 const QString kPhoto = QStringLiteral(
     "import Veltro.Media\nRemoteMediaImage { attachmentId: \"att-1\"; width: 120; height: 90 }");
 const QString kAlbumTile = QStringLiteral(
-    "import Veltro.Conversation\nRemoteAlbumThumb { attachmentId: \"att-1\"; width: 100; height: 100 }");
+    "import Veltro.Conversation\nRemoteAlbumThumb { attachmentId: \"att-1\"; width: 100; height: "
+    "100 }");
 const QString kAvatar = QStringLiteral(
     "import Veltro.Media\nUserAvatar { avatarKey: \"att-1\"; seed: \"u\"; width: 48; height: 48 }");
 
@@ -127,8 +131,10 @@ private slots:
         QTest::newRow("photo, 404") << kPhoto << "remote_media_picture" << 404 << 1;
         QTest::newRow("album tile, 403") << kAlbumTile << "album_remote_picture" << 403 << 1;
         QTest::newRow("avatar, 403") << kAvatar << "avatar_picture" << 403 << 1;
-        QTest::newRow("photo, fresh address refused too") << kPhoto << "remote_media_picture" << 403 << 2;
-        QTest::newRow("avatar, fresh address refused too") << kAvatar << "avatar_picture" << 404 << 2;
+        QTest::newRow("photo, fresh address refused too")
+            << kPhoto << "remote_media_picture" << 403 << 2;
+        QTest::newRow("avatar, fresh address refused too")
+            << kAvatar << "avatar_picture" << 404 << 2;
     }
     void freshAddressesAreAskedForOnce() {
         QFETCH(QString, qml);
@@ -149,7 +155,8 @@ private slots:
         QQuickItem* picture = view->findChild<QQuickItem*>(pictureKey);
         QVERIFY(picture);
         const bool arrives = refusedRounds < 2;
-        QTRY_COMPARE_WITH_TIMEOUT(picture->property("status").toInt(), arrives ? kReady : kError, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(picture->property("status").toInt(), arrives ? kReady : kError,
+                                  10000);
         // Nothing more is asked for, the refused fresh address included.
         QTest::qWait(300);
         QCOMPARE(server.addressRequests, 2);
@@ -159,7 +166,8 @@ private slots:
             QVERIFY(view->findChild<QQuickItem*>(QStringLiteral("media_error_view")));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(veltro::test::saveScreenshot(
-            screen.window, QStringLiteral("stale_address_") + tag.split(QRegularExpression(QStringLiteral("\\W+"))).join('_')));
+            screen.window, QStringLiteral("stale_address_") +
+                               tag.split(QRegularExpression(QStringLiteral("\\W+"))).join('_')));
     }
 
     // A photo's thumbnail that loads at its fresh address does not make its full picture, gone
@@ -169,11 +177,13 @@ private slots:
         server.refusedRounds = 1000;
         server.refusedKind = "full";
         Screen screen(server.raw.origin());
-        QQuickItem* view = screen.show(QStringLiteral(
-            "import QtQuick\nimport Veltro.Media\nItem {\n"
-            "  RemoteMediaImage { objectName: \"thumb\"; attachmentId: \"att-1\"; width: 90; height: 90 }\n"
-            "  RemoteMediaImage { objectName: \"full\"; x: 100; attachmentId: \"att-1\"; preferThumb: false;"
-            " width: 90; height: 90 }\n}"));
+        QQuickItem* view =
+            screen.show(QStringLiteral("import QtQuick\nimport Veltro.Media\nItem {\n"
+                                       "  RemoteMediaImage { objectName: \"thumb\"; attachmentId: "
+                                       "\"att-1\"; width: 90; height: 90 }\n"
+                                       "  RemoteMediaImage { objectName: \"full\"; x: 100; "
+                                       "attachmentId: \"att-1\"; preferThumb: false;"
+                                       " width: 90; height: 90 }\n}"));
         QVERIFY(view);
         QQuickItem* thumb = view->findChild<QQuickItem*>(QStringLiteral("thumb"));
         QQuickItem* full = view->findChild<QQuickItem*>(QStringLiteral("full"));

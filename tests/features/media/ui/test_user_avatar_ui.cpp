@@ -5,8 +5,8 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_controller.h"
-#include "features/auth/data/auth_api.h"
 #include "features/auth/auth_controller.h"
+#include "features/auth/data/auth_api.h"
 #include "picture_bytes.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
@@ -22,7 +22,9 @@ namespace {
 
 const QColor kPicture(40, 160, 90);
 
-QByteArray pictureBytes() { return plainPngOf(QSize(400, 300), kPicture); }
+QByteArray pictureBytes() {
+    return plainPngOf(QSize(400, 300), kPicture);
+}
 
 // The first item under `root` that is a user avatar (it has an avatar key).
 QQuickItem* avatarUnder(QQuickItem* root) {
@@ -35,7 +37,9 @@ QQuickItem* avatarUnder(QQuickItem* root) {
 }
 
 bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           24;
 }
 
 }  // namespace
@@ -47,7 +51,8 @@ class TestUserAvatarUi : public QObject {
     RootScreenWindow ui;
 
     QString setAvatarOnServer() {
-        const QString id = fx->server.createAttachment(fx->user().id, pictureBytes(), QStringLiteral("image/png"));
+        const QString id =
+            fx->server.createAttachment(fx->user().id, pictureBytes(), QStringLiteral("image/png"));
         const User updated = awaitTask(fx->authApi->patchMe(std::nullopt, std::nullopt, id));
         return updated.avatarKey.value_or(QString());
     }

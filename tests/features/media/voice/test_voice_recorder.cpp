@@ -20,8 +20,8 @@ using veltro::test::awaitTask;
 
 namespace {
 constexpr QFileDevice::Permissions kOthersAndGroup =
-    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-    QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 }  // namespace
 
 class TestVoiceRecorder : public QObject {
@@ -32,7 +32,8 @@ class TestVoiceRecorder : public QObject {
     std::unique_ptr<QTemporaryDir> folder;
 
     std::unique_ptr<VoiceRecorder> make(platform::AudioRecording* recording) {
-        return std::make_unique<VoiceRecorder>(recording, VoiceRecorderSettings{folder->path(), [this] { return clock; }});
+        return std::make_unique<VoiceRecorder>(
+            recording, VoiceRecorderSettings{folder->path(), [this] { return clock; }});
     }
 
 private slots:
@@ -48,7 +49,9 @@ private slots:
         QCOMPARE(audio.started.size(), 1);
         const QFileInfo file(audio.started.first());
         QCOMPARE(file.absolutePath(), QDir(folder->path()).absolutePath());
-        QVERIFY2(QRegularExpression(QStringLiteral("^voice_\\d{16}\\.m4a$")).match(file.fileName()).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^voice_\\d{16}\\.m4a$"))
+                     .match(file.fileName())
+                     .hasMatch(),
                  qPrintable(file.fileName()));
         const platform::AudioRecordingSettings& s = audio.lastSettings;
         QCOMPARE(s.bitRate, 128000);
@@ -69,7 +72,8 @@ private slots:
         const QString recordingFolder = QFileInfo(audio.started.first()).absolutePath();
         QCOMPARE(QFileInfo(recordingFolder).absolutePath(), QDir(sharedTemp).absolutePath());
         QVERIFY(QFileInfo(recordingFolder).isDir());
-        QCOMPARE(QFileInfo(recordingFolder).permissions() & kOthersAndGroup, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(recordingFolder).permissions() & kOthersAndGroup,
+                 QFileDevice::Permissions());
         QVERIFY(awaitTask(recorder->stop()));
         recorder.reset();
         QVERIFY(QDir(sharedTemp).isEmpty());
@@ -123,9 +127,7 @@ private slots:
     }
 
     void platformRecorderIsMadeOnFirstUseAndDisposedOnce() {
-        {
-            auto unused = make(&audio);
-        }
+        { auto unused = make(&audio); }
         QCOMPARE(audio.recordersMade, 0);
         QCOMPARE(audio.disposals, 0);
         auto recorder = make(&audio);

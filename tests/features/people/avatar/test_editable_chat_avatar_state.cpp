@@ -25,7 +25,8 @@ class TestEditableChatAvatarState : public QObject {
         return {fx->media->mediaPicker(), fx->media->uploadService(), fx->media->mediaUrlCache()};
     }
     std::unique_ptr<EditableChatAvatarState> avatarWith(EditableChatAvatarState::Media media) {
-        auto avatar = std::make_unique<EditableChatAvatarState>(fx->services(), fx->chats.get(), std::move(media));
+        auto avatar = std::make_unique<EditableChatAvatarState>(fx->services(), fx->chats.get(),
+                                                                std::move(media));
         avatar->setChatId(groupId);
         return avatar;
     }
@@ -111,10 +112,12 @@ private slots:
         fx->dialogs.answer = photoPath;
         EditableChatAvatarState::Media media = realMedia();
         if (failing == QLatin1String("picker")) {
-            media.picker = std::make_shared<MediaPicker>(&fx->dialogs, std::make_shared<IoMediaStorage>(fx->mediaDir.path()),
-                                                         MediaPickerSettings{.maxPhotoBytes = 10});
+            media.picker = std::make_shared<MediaPicker>(
+                &fx->dialogs, std::make_shared<IoMediaStorage>(fx->mediaDir.path()),
+                MediaPickerSettings{.maxPhotoBytes = 10});
         } else {
-            fx->server.faults().failNext(QString(failing).replace(QStringLiteral("{id}"), groupId), 1, 500);
+            fx->server.faults().failNext(QString(failing).replace(QStringLiteral("{id}"), groupId),
+                                         1, 500);
         }
         auto avatar = avatarWith(media);
         avatar->pick();

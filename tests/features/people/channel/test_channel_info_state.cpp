@@ -15,13 +15,14 @@ using namespace veltro::test;
 
 namespace {
 
-const QString kNews = QStringLiteral("Новости Veltro");      // the friend's; the demo user reads it
-const QString kNotes = QStringLiteral("Заметки демо");       // the demo user's own
+const QString kNews = QStringLiteral("Новости Veltro");  // the friend's; the demo user reads it
+const QString kNotes = QStringLiteral("Заметки демо");   // the demo user's own
 const QString kOfficial = QStringLiteral("lumora_official");  // public; the demo user is no member
 
 QStringList adminIdsOf(const ChannelInfoState& state) {
     QStringList ids;
-    for (const QVariant& row : state.admins()) ids << row.toMap().value(QStringLiteral("id")).toString();
+    for (const QVariant& row : state.admins())
+        ids << row.toMap().value(QStringLiteral("id")).toString();
     return ids;
 }
 
@@ -81,9 +82,13 @@ private slots:
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("username");
         QTest::addColumn<bool>("adminIsMe");
-        QTest::newRow("a subscribed reader") << kNews << false << true << false << "2 подписчика" << "@veltro_news" << false;
-        QTest::newRow("the creator, an admin") << kNotes << true << true << true << "1 подписчик" << "@demo_notes" << true;
-        QTest::newRow("a reader not subscribed") << kOfficial << false << false << false << "1 подписчик" << "@lumora_official" << false;
+        QTest::newRow("a subscribed reader") << kNews << false << true << false << "2 подписчика"
+                                             << "@veltro_news" << false;
+        QTest::newRow("the creator, an admin") << kNotes << true << true << true << "1 подписчик"
+                                               << "@demo_notes" << true;
+        QTest::newRow("a reader not subscribed")
+            << kOfficial << false << false << false << "1 подписчик"
+            << "@lumora_official" << false;
     }
     void showsByRole() {
         QFETCH(QString, channel);
@@ -117,7 +122,8 @@ private slots:
     void withoutUsernameOrMembers() {
         QFETCH(bool, hasUsername);
         QFETCH(bool, withMembers);
-        auto state = stateFor(storeLocalChannel(hasUsername ? std::optional<QString>(QString()) : std::nullopt, withMembers));
+        auto state = stateFor(storeLocalChannel(
+            hasUsername ? std::optional<QString>(QString()) : std::nullopt, withMembers));
         QVERIFY(ready(*state));
         QCOMPARE(state->usernameText(), QString());
         QVERIFY(state->isCreator());
@@ -183,9 +189,15 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("failingPath");  // after "/chats/<id>"
         QTest::addColumn<QString>("message");
-        QTest::newRow("subscribe") << kOfficial << "toggle" << "/subscribe" << "Не удалось выполнить действие";
-        QTest::newRow("unsubscribe") << kNews << "toggle" << "/subscribe" << "Не удалось выполнить действие";
-        QTest::newRow("delete") << kNotes << "delete" << "" << "Не удалось удалить канал";
+        QTest::newRow("subscribe") << kOfficial << "toggle"
+                                   << "/subscribe"
+                                   << "Не удалось выполнить действие";
+        QTest::newRow("unsubscribe") << kNews << "toggle"
+                                     << "/subscribe"
+                                     << "Не удалось выполнить действие";
+        QTest::newRow("delete") << kNotes << "delete"
+                                << ""
+                                << "Не удалось удалить канал";
     }
     void failuresShowTheirMessage() {
         QFETCH(QString, channel);
@@ -220,10 +232,13 @@ private slots:
         router().go(QStringLiteral("/settings"));
         auto state = stateFor(chatId);
         QVERIFY(ready(*state));
-        if (fails) fx->server.faults().failNext(QStringLiteral("/chats/") + chatId + QStringLiteral("/subscribe"), 1, 500);
+        if (fails)
+            fx->server.faults().failNext(
+                QStringLiteral("/chats/") + chatId + QStringLiteral("/subscribe"), 1, 500);
         state->toggleSubscription();
         state.reset();
-        if (!fails) QVERIFY(QTest::qWaitFor([&] { return !fx->onServer(chatId).has_value(); }, 5000));
+        if (!fails)
+            QVERIFY(QTest::qWaitFor([&] { return !fx->onServer(chatId).has_value(); }, 5000));
         QTest::qWait(200);
         QCOMPARE(shownMessage(), QString());
         QCOMPARE(router().location(), QStringLiteral("/settings"));

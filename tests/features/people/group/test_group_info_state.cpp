@@ -56,7 +56,8 @@ class TestGroupInfoState : public QObject {
         chat.id = QStringLiteral("local-group");
         chat.type = QStringLiteral("group");
         chat.title = QStringLiteral("Локальная");
-        chat.members = {person(fx->me(), QStringLiteral("Я")), person(QStringLiteral("u-other"), QString())};
+        chat.members = {person(fx->me(), QStringLiteral("Я")),
+                        person(QStringLiteral("u-other"), QString())};
         chat.roles = {{fx->me(), myRole}, {QStringLiteral("u-other"), otherRole}};
         awaitTask(fx->store->upsertChat(chat));
         return chat.id;
@@ -87,10 +88,13 @@ private slots:
         QCOMPARE(mine.value(QStringLiteral("isAdmin")).toBool(), true);
         QCOMPARE(mine.value(QStringLiteral("removable")).toBool(), false);
         const QVariantMap friendRow = rowOf(*state, friendId);
-        QCOMPARE(friendRow.value(QStringLiteral("shownName")).toString(), QStringLiteral("Друг Veltro"));
+        QCOMPARE(friendRow.value(QStringLiteral("shownName")).toString(),
+                 QStringLiteral("Друг Veltro"));
         QCOMPARE(friendRow.value(QStringLiteral("username")).toString(), QStringLiteral("friend"));
         QCOMPARE(friendRow.value(QStringLiteral("removable")).toBool(), true);
-        QCOMPARE(friendRow.value(QStringLiteral("user")).toMap().value(QStringLiteral("id")).toString(), friendId);
+        QCOMPARE(
+            friendRow.value(QStringLiteral("user")).toMap().value(QStringLiteral("id")).toString(),
+            friendId);
     }
 
     void unknownChatIsMissing() {
@@ -105,10 +109,14 @@ private slots:
         QTest::addColumn<bool>("iAmAdmin");
         QTest::addColumn<bool>("otherIsAdmin");
         QTest::addColumn<bool>("otherRemovable");
-        QTest::newRow("an admin may remove a member") << "admin" << "member" << true << false << true;
-        QTest::newRow("an admin never removes an admin") << "admin" << "admin" << true << true << false;
-        QTest::newRow("a member removes nobody") << "member" << "member" << false << false << false;
-        QTest::newRow("a member sees the admin's chip") << "member" << "admin" << false << true << false;
+        QTest::newRow("an admin may remove a member") << "admin"
+                                                      << "member" << true << false << true;
+        QTest::newRow("an admin never removes an admin") << "admin"
+                                                         << "admin" << true << true << false;
+        QTest::newRow("a member removes nobody") << "member"
+                                                 << "member" << false << false << false;
+        QTest::newRow("a member sees the admin's chip") << "member"
+                                                        << "admin" << false << true << false;
     }
     void rowsFollowTheRoles() {
         QFETCH(QString, myRole);
@@ -149,7 +157,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("blank") << "   ";
         QTest::newRow("unchanged") << kGroupTitle;
-        QTest::newRow("unchanged with blanks") << QStringLiteral("  ") + kGroupTitle + QStringLiteral(" ");
+        QTest::newRow("unchanged with blanks")
+            << QStringLiteral("  ") + kGroupTitle + QStringLiteral(" ");
     }
     void renameSendsNothing() {
         QFETCH(QString, text);
@@ -167,10 +176,18 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("failingPath");  // after "/chats/<group id>"
         QTest::addColumn<QString>("message");
-        QTest::newRow("rename") << "rename" << "" << "Не удалось переименовать";
-        QTest::newRow("add") << "add" << "/members" << "Не удалось добавить участника";
-        QTest::newRow("remove") << "remove" << "/members/{friend}" << "Не удалось удалить участника";
-        QTest::newRow("leave") << "leave" << "/members/{me}" << "Не удалось выйти";
+        QTest::newRow("rename") << "rename"
+                                << ""
+                                << "Не удалось переименовать";
+        QTest::newRow("add") << "add"
+                             << "/members"
+                             << "Не удалось добавить участника";
+        QTest::newRow("remove") << "remove"
+                                << "/members/{friend}"
+                                << "Не удалось удалить участника";
+        QTest::newRow("leave") << "leave"
+                               << "/members/{me}"
+                               << "Не удалось выйти";
     }
     void failuresLeaveTheStoreAsItWas() {
         QFETCH(QString, action);
@@ -182,10 +199,12 @@ private slots:
         QVERIFY(ready(*state));
         const Chat before = *fx->stored(groupId);
         QString path = QStringLiteral("/chats/") + groupId + failingPath;
-        path.replace(QStringLiteral("{friend}"), friendId).replace(QStringLiteral("{me}"), fx->me());
+        path.replace(QStringLiteral("{friend}"), friendId)
+            .replace(QStringLiteral("{me}"), fx->me());
         fx->server.faults().failNext(path, 1, 500);
         if (action == QLatin1String("rename")) state->rename(QStringLiteral("Другое"));
-        if (action == QLatin1String("add")) state->addMember(QVariant::fromValue(person(carol.id, QStringLiteral("Кэрол"))));
+        if (action == QLatin1String("add"))
+            state->addMember(QVariant::fromValue(person(carol.id, QStringLiteral("Кэрол"))));
         if (action == QLatin1String("remove")) state->removeMember(friendId);
         if (action == QLatin1String("leave")) state->leave();
         QVERIFY(state->busy());
@@ -229,7 +248,8 @@ private slots:
         picker.setQuery(QStringLiteral("carol"));
         QTRY_COMPARE(picker.status(), QStringLiteral("ready"));
         QCOMPARE(picker.users().size(), 1);
-        QCOMPARE(picker.users().first().toMap().value(QStringLiteral("shownName")).toString(), QStringLiteral("Кэрол"));
+        QCOMPARE(picker.users().first().toMap().value(QStringLiteral("shownName")).toString(),
+                 QStringLiteral("Кэрол"));
         QCOMPARE(picker.userAt(carol.id).value<User>().username, QStringLiteral("carol_w"));
         picker.setQuery(QStringLiteral("   "));
         QCOMPARE(picker.status(), QStringLiteral("idle"));
@@ -295,12 +315,16 @@ private slots:
         QVERIFY(state->busy());
         state.reset();
         if (!fails) {
-            QVERIFY(QTest::qWaitFor([&] {
-                const std::optional<Chat> remote = fx->onServer(groupId);
-                if (action == QLatin1String("rename")) return remote && remote->title != kGroupTitle;
-                if (action == QLatin1String("remove")) return remote && !ChatInfoFixture::hasMember(*remote, friendId);
-                return !remote.has_value();
-            }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const std::optional<Chat> remote = fx->onServer(groupId);
+                    if (action == QLatin1String("rename"))
+                        return remote && remote->title != kGroupTitle;
+                    if (action == QLatin1String("remove"))
+                        return remote && !ChatInfoFixture::hasMember(*remote, friendId);
+                    return !remote.has_value();
+                },
+                5000));
         }
         QTest::qWait(200);
         const Chat stored = *fx->stored(groupId);

@@ -54,7 +54,9 @@ class TestInfoScreensUi : public QObject {
         QQuickItem* item = ui.waitItem(key);
         return item ? item->property("text").toString() : QString();
     }
-    QQuickItem* tileOf(const QString& chatId) { return findTile(ui.window().contentItem(), chatId); }
+    QQuickItem* tileOf(const QString& chatId) {
+        return findTile(ui.window().contentItem(), chatId);
+    }
     static QQuickItem* findTile(QQuickItem* item, const QString& chatId) {
         if (item->objectName() == QLatin1String("chat_tile") && item->isVisible() &&
             item->property("chat").value<ChatRecord>().id() == chatId) {
@@ -76,8 +78,12 @@ class TestInfoScreensUi : public QObject {
                 show(size);
                 QTest::mouseMove(&ui.window(), QPoint(size.width() - 1, size.height() - 1));
                 QTest::qWait(400);  // the narrow page transition
-                ui.shoot(QStringLiteral("%1_%2_%3").arg(name, size == kWideSize ? QStringLiteral("wide") : QStringLiteral("narrow"),
-                                                         mode == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                ui.shoot(
+                    QStringLiteral("%1_%2_%3")
+                        .arg(name,
+                             size == kWideSize ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                             mode == ThemeMode::Dark ? QStringLiteral("dark")
+                                                     : QStringLiteral("light")));
                 ui.reset();
             }
         }
@@ -114,7 +120,8 @@ private slots:
         typeText(ui.window(), QStringLiteral("Релиз"));  // replaces the selected title
         ui.click(QStringLiteral("group_rename_save"));
         QTRY_COMPARE(textOf(QStringLiteral("info_title")), QStringLiteral("Релиз"));
-        QTRY_COMPARE(tileOf(groupId)->property("chat").value<ChatRecord>().title(), QStringLiteral("Релиз"));
+        QTRY_COMPARE(tileOf(groupId)->property("chat").value<ChatRecord>().title(),
+                     QStringLiteral("Релиз"));
         QCOMPARE(fx->onServer(groupId)->title, QStringLiteral("Релиз"));
 
         ui.click(QStringLiteral("remove_member_") + friendId);
@@ -132,14 +139,16 @@ private slots:
 
     // The friend's public channel, found by the demo user, who then subscribes from its page.
     void subscribeToAPublicChannel() {
-        const Chat channel = awaitTask(fx->chats->chatsApi().getChannelByUsername(QStringLiteral("lumora_official")));
+        const Chat channel = awaitTask(
+            fx->chats->chatsApi().getChannelByUsername(QStringLiteral("lumora_official")));
         awaitTask(fx->store->upsertChat(channel));
         openInfo(channel.id, QStringLiteral("/channels/"));
         QQuickItem* button = ui.waitItem(QStringLiteral("channel_leave"));
         QVERIFY(button);
         QCOMPARE(button->property("label").toString(), QStringLiteral("Подписаться"));
         QVERIFY(ui.waitItem(QStringLiteral("channel_report")));
-        QVERIFY(!childNamed(ui.window().contentItem(), QStringLiteral("channel_delete"))->isVisible());
+        QVERIFY(
+            !childNamed(ui.window().contentItem(), QStringLiteral("channel_delete"))->isVisible());
         clickItem(*button);
         QTRY_COMPARE(button->property("label").toString(), QStringLiteral("Отписаться"));
         QCOMPARE(textOf(QStringLiteral("info_count")), QStringLiteral("2 подписчика"));
@@ -169,7 +178,8 @@ private slots:
     }
 
     void screenshots() {
-        const Chat official = awaitTask(fx->chats->chatsApi().getChannelByUsername(QStringLiteral("lumora_official")));
+        const Chat official = awaitTask(
+            fx->chats->chatsApi().getChannelByUsername(QStringLiteral("lumora_official")));
         awaitTask(fx->store->upsertChat(official));
         const QString notes = fx->chatIdTitled(QStringLiteral("Заметки демо"));
         shootBothLooks(QStringLiteral("group_info"), [&](QSize size) {

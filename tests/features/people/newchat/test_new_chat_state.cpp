@@ -64,7 +64,8 @@ class TestNewChatState : public QObject {
     static bool found(NewChatState& screen, const QString& text) {
         screen.setSearchText(text);
         return QTest::qWaitFor([&] {
-            return screen.query() == text.trimmed() && screen.searchStatus() != QLatin1String("loading") &&
+            return screen.query() == text.trimmed() &&
+                   screen.searchStatus() != QLatin1String("loading") &&
                    screen.searchStatus() != QLatin1String("idle");
         });
     }
@@ -76,7 +77,9 @@ class TestNewChatState : public QObject {
         for (const Chat& chat : awaitTask(fx->chats->chatsApi().getChats())) titles << chat.title;
         return titles;
     }
-    std::optional<Chat> storedChat(const QString& chatId) { return awaitTask(store->getChat(chatId)); }
+    std::optional<Chat> storedChat(const QString& chatId) {
+        return awaitTask(store->getChat(chatId));
+    }
     int storedChats() { return int(awaitTask(store->getChats()).size()); }
 
 private slots:
@@ -86,10 +89,12 @@ private slots:
         store = held.get();
         fx->store = std::move(held);
         QVERIFY(fx->startDemo());
-        amy = fx->server.createAccount(QStringLiteral("amy@example.test"), QStringLiteral("team_amy"),
-                                       QStringLiteral("secret-pass"), QStringLiteral("Эми"));
-        bob = fx->server.createAccount(QStringLiteral("bob@example.test"), QStringLiteral("team_bob"),
-                                       QStringLiteral("secret-pass"), QString());
+        amy =
+            fx->server.createAccount(QStringLiteral("amy@example.test"), QStringLiteral("team_amy"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Эми"));
+        bob =
+            fx->server.createAccount(QStringLiteral("bob@example.test"), QStringLiteral("team_bob"),
+                                     QStringLiteral("secret-pass"), QString());
         router().go(QStringLiteral("/chats"));
         router().push(QStringLiteral("/chats/new"));
     }
@@ -101,7 +106,8 @@ private slots:
     void theSearchWaitsForAPauseAndAsksTrimmedQueries() {
         auto screen = newScreen();
         QStringList queries;
-        connect(screen.get(), &NewChatState::queryChanged, this, [&] { queries << screen->query(); });
+        connect(screen.get(), &NewChatState::queryChanged, this,
+                [&] { queries << screen->query(); });
         QCOMPARE(screen->searchStatus(), QStringLiteral("idle"));
         screen->setSearchText(QStringLiteral("t"));
         screen->setSearchText(QStringLiteral("te"));
@@ -111,8 +117,10 @@ private slots:
         QCOMPARE(queries, QStringList{QStringLiteral("team")});
         QCOMPARE(field(screen->users(), "id"), (QStringList{amy.id, bob.id}));
         // The title is the name, else the username.
-        QCOMPARE(field(screen->users(), "title"), (QStringList{QStringLiteral("Эми"), QStringLiteral("team_bob")}));
-        QCOMPARE(field(screen->users(), "username"), (QStringList{QStringLiteral("team_amy"), QStringLiteral("team_bob")}));
+        QCOMPARE(field(screen->users(), "title"),
+                 (QStringList{QStringLiteral("Эми"), QStringLiteral("team_bob")}));
+        QCOMPARE(field(screen->users(), "username"),
+                 (QStringList{QStringLiteral("team_amy"), QStringLiteral("team_bob")}));
 
         // The same query with other blanks around it is not asked again.
         screen->setSearchText(QStringLiteral("team  "));
@@ -147,7 +155,8 @@ private slots:
         screen->chooseUser(bob.id);
         screen->chooseUser(amy.id);
         QCOMPARE(field(screen->selectedUsers(), "id"), (QStringList{bob.id, amy.id}));
-        QCOMPARE(field(screen->selectedUsers(), "title"), (QStringList{QStringLiteral("team_bob"), QStringLiteral("Эми")}));
+        QCOMPARE(field(screen->selectedUsers(), "title"),
+                 (QStringList{QStringLiteral("team_bob"), QStringLiteral("Эми")}));
         QCOMPARE(screen->selectedIds(), (QStringList{bob.id, amy.id}));
         screen->chooseUser(bob.id);  // a chosen row unchooses
         QCOMPARE(field(screen->selectedUsers(), "id"), QStringList{amy.id});
@@ -173,11 +182,21 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("type");
-        QTest::newRow("dialog, by the peer's name") << "dialog" << "Эми" << "dialog";
-        QTest::newRow("dialog, by the peer's username") << "dialog without name" << "team_bob" << "dialog";
-        QTest::newRow("saved messages") << "saved" << "Избранное" << "dialog";
-        QTest::newRow("group, trimmed title") << "group" << "Команда" << "group";
-        QTest::newRow("channel") << "channel" << "Новости" << "channel";
+        QTest::newRow("dialog, by the peer's name") << "dialog"
+                                                    << "Эми"
+                                                    << "dialog";
+        QTest::newRow("dialog, by the peer's username") << "dialog without name"
+                                                        << "team_bob"
+                                                        << "dialog";
+        QTest::newRow("saved messages") << "saved"
+                                        << "Избранное"
+                                        << "dialog";
+        QTest::newRow("group, trimmed title") << "group"
+                                              << "Команда"
+                                              << "group";
+        QTest::newRow("channel") << "channel"
+                                 << "Новости"
+                                 << "channel";
     }
     void creationsStoreTheChatAndOpenItInPlaceOfTheScreen() {
         QFETCH(QString, kind);
@@ -229,7 +248,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("neither") << "" << false << "Введите название группы";
         QTest::newRow("blank title, a member") << "   " << true << "Введите название группы";
-        QTest::newRow("title, no member") << "Команда" << false << "Добавьте хотя бы одного участника";
+        QTest::newRow("title, no member")
+            << "Команда" << false << "Добавьте хотя бы одного участника";
     }
     void theGroupIsCheckedBeforeAnythingIsSent() {
         QFETCH(QString, title);
@@ -256,17 +276,39 @@ private slots:
         QTest::addColumn<QString>("sent");     // the channel's username; "-" for none
         QTest::addColumn<QString>("message");  // when refused
         const QString refusal = QStringLiteral("Username: 3–32 символа, латиница/цифры/_");
-        QTest::newRow("blank: no username") << "Канал" << "   " << "-" << "";
-        QTest::newRow("capitals and blanks") << "Канал" << "  My_Channel1 " << "my_channel1" << "";
-        QTest::newRow("three characters") << "Канал" << "abc" << "abc" << "";
+        QTest::newRow("blank: no username") << "Канал"
+                                            << "   "
+                                            << "-"
+                                            << "";
+        QTest::newRow("capitals and blanks") << "Канал"
+                                             << "  My_Channel1 "
+                                             << "my_channel1"
+                                             << "";
+        QTest::newRow("three characters") << "Канал"
+                                          << "abc"
+                                          << "abc"
+                                          << "";
         QTest::newRow("32 characters") << "Канал" << QString(32, 'x') << QString(32, 'x') << "";
-        QTest::newRow("two characters") << "Канал" << "ab" << "" << refusal;
+        QTest::newRow("two characters") << "Канал"
+                                        << "ab"
+                                        << "" << refusal;
         QTest::newRow("33 characters") << "Канал" << QString(33, 'x') << "" << refusal;
-        QTest::newRow("hyphen") << "Канал" << "my-channel" << "" << refusal;
-        QTest::newRow("Cyrillic") << "Канал" << "канал_1" << "" << refusal;
-        QTest::newRow("inner blank") << "Канал" << "my channel" << "" << refusal;
-        QTest::newRow("line break") << "Канал" << "abc\nd" << "" << refusal;
-        QTest::newRow("title first") << "  " << "ab" << "" << "Введите название канала";
+        QTest::newRow("hyphen") << "Канал"
+                                << "my-channel"
+                                << "" << refusal;
+        QTest::newRow("Cyrillic") << "Канал"
+                                  << "канал_1"
+                                  << "" << refusal;
+        QTest::newRow("inner blank") << "Канал"
+                                     << "my channel"
+                                     << "" << refusal;
+        QTest::newRow("line break") << "Канал"
+                                    << "abc\nd"
+                                    << "" << refusal;
+        QTest::newRow("title first") << "  "
+                                     << "ab"
+                                     << ""
+                                     << "Введите название канала";
     }
     void theChannelUsernameIsTrimmedAndLowerCasedOrRefused() {
         QFETCH(QString, title);
@@ -299,14 +341,20 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString taken = QStringLiteral("Этот @username уже занят");
         const QString failed = QStringLiteral("Не удалось создать канал");
-        QTest::newRow("dialog") << "dialog" << 500 << "internal" << "Не удалось создать диалог";
-        QTest::newRow("saved") << "saved" << 500 << "internal" << "Не удалось открыть «Избранное»";
-        QTest::newRow("group") << "group" << 500 << "internal" << "Не удалось создать группу";
+        QTest::newRow("dialog") << "dialog" << 500 << "internal"
+                                << "Не удалось создать диалог";
+        QTest::newRow("saved") << "saved" << 500 << "internal"
+                               << "Не удалось открыть «Избранное»";
+        QTest::newRow("group") << "group" << 500 << "internal"
+                               << "Не удалось создать группу";
         QTest::newRow("channel, taken on the server") << "taken" << 0 << "" << taken;
         QTest::newRow("channel, code conflict") << "channel" << 409 << "conflict" << taken;
-        QTest::newRow("channel, Conflict in another code") << "channel" << 400 << "Username_Conflict" << taken;
-        QTest::newRow("channel, 409 without envelope code") << "channel" << 409 << "unknown" << taken;
-        QTest::newRow("channel, 409 only inside a code") << "channel" << 500 << "error_4090" << failed;
+        QTest::newRow("channel, Conflict in another code")
+            << "channel" << 400 << "Username_Conflict" << taken;
+        QTest::newRow("channel, 409 without envelope code")
+            << "channel" << 409 << "unknown" << taken;
+        QTest::newRow("channel, 409 only inside a code")
+            << "channel" << 500 << "error_4090" << failed;
         QTest::newRow("channel, other failure") << "channel" << 500 << "internal" << failed;
     }
     void failuresShowTheActionsMessage() {
@@ -322,7 +370,8 @@ private slots:
         screen->setChannelTitle(QStringLiteral("Новости"));
         screen->setChannelUsername(kind == QLatin1String("taken") ? QStringLiteral("Veltro_News")
                                                                   : QStringLiteral("fresh_name"));
-        const QString path = kind == QLatin1String("saved") ? QStringLiteral("/chats/saved") : QStringLiteral("/chats");
+        const QString path = kind == QLatin1String("saved") ? QStringLiteral("/chats/saved")
+                                                            : QStringLiteral("/chats");
         if (status != 0) fx->server.faults().failNext(path, 1, status, code);
         if (kind == QLatin1String("dialog")) {
             screen->openDialog(amy.id);
@@ -367,10 +416,14 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("serverTitle");  // what the server made anyway
         QTest::addColumn<bool>("fails");
-        QTest::newRow("dialog") << "dialog" << "" << false;
-        QTest::newRow("group") << "group" << "Тайная группа" << false;
-        QTest::newRow("channel") << "channel" << "Тайный канал" << false;
-        QTest::newRow("failing channel") << "channel" << "" << true;
+        QTest::newRow("dialog") << "dialog"
+                                << "" << false;
+        QTest::newRow("group") << "group"
+                               << "Тайная группа" << false;
+        QTest::newRow("channel") << "channel"
+                                 << "Тайный канал" << false;
+        QTest::newRow("failing channel") << "channel"
+                                         << "" << true;
     }
     void aScreenClosedWhileTheServerWaitsGetsNothing() {
         QFETCH(QString, kind);

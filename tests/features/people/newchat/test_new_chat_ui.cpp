@@ -43,21 +43,22 @@ private slots:
         fx.reset();
     }
 
-    void channelAndGroup_data() {
-        addLayoutThemeRows();
-    }
+    void channelAndGroup_data() { addLayoutThemeRows(); }
     void channelAndGroup() {
         QFETCH(bool, wide);
         QFETCH(int, theme);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
-        const auto amy = fx->server.createAccount(QStringLiteral("amy@example.test"), QStringLiteral("team_amy"),
-                                                  QStringLiteral("secret-pass"), QStringLiteral("Эми Лорен"));
-        const auto bob = fx->server.createAccount(QStringLiteral("bob@example.test"), QStringLiteral("team_bob"),
-                                                  QStringLiteral("secret-pass"), QString());
+        const auto amy =
+            fx->server.createAccount(QStringLiteral("amy@example.test"), QStringLiteral("team_amy"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Эми Лорен"));
+        const auto bob =
+            fx->server.createAccount(QStringLiteral("bob@example.test"), QStringLiteral("team_bob"),
+                                     QStringLiteral("secret-pass"), QString());
         fx->screens->themeMode().set(ThemeMode(theme));
-        ui.show([this](QQmlEngine& engine) { fx->install(engine); }, wide ? QSize(1200, 800) : QSize(420, 800));
+        ui.show([this](QQmlEngine& engine) { fx->install(engine); },
+                wide ? QSize(1200, 800) : QSize(420, 800));
         Router& router = fx->screens->router();
         router.go(QStringLiteral("/chats"));
         openScreen();
@@ -85,7 +86,8 @@ private slots:
         QQuickItem* bar = ui.waitItem(QStringLiteral("transient_bar"));
         QQuickItem* create = ui.waitItem(QStringLiteral("create_channel_button"));
         QVERIFY(bar && create);
-        QTRY_VERIFY(create->mapToScene(QPointF(0, create->height())).y() <= bar->mapToScene(QPointF(0, 0)).y());
+        QTRY_VERIFY(create->mapToScene(QPointF(0, create->height())).y() <=
+                    bar->mapToScene(QPointF(0, 0)).y());
         ui.shoot(QStringLiteral("new_chat_channel_taken_") + tag);
         QCOMPARE(router.location(), QStringLiteral("/chats/new"));
 
@@ -101,7 +103,9 @@ private slots:
         // In the order of choice, once the row has placed them (a click before would land on
         // whichever chip lies on top).
         QTRY_VERIFY(amyChip->x() > bobChip->x());
-        QCOMPARE(findItem(ui.window(), QStringLiteral("user_mark_") + amy.id)->property("name").toString(),
+        QCOMPARE(findItem(ui.window(), QStringLiteral("user_mark_") + amy.id)
+                     ->property("name")
+                     .toString(),
                  QStringLiteral("check_circle"));
         // A chip's close mark unchooses; the row chooses again.
         ui.click(QStringLiteral("chip_remove_") + bob.id);

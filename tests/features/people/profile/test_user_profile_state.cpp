@@ -35,15 +35,16 @@ struct CallsSeen {
 };
 
 ProfileCalls callsOf(std::shared_ptr<CallsSeen> seen) {
-    return {[seen](bool) -> QCoro::Task<CallPermissionResult> {
-                ++seen->checks;
-                co_return seen->permission;
-            },
-            [seen](QString chatId, QString userId, QString peerName, bool video) -> QCoro::Task<bool> {
-                seen->started << QStringLiteral("%1 %2 %3 %4")
-                                     .arg(chatId, userId, peerName, video ? "video" : "audio");
-                co_return seen->starts;
-            }};
+    return {
+        [seen](bool) -> QCoro::Task<CallPermissionResult> {
+            ++seen->checks;
+            co_return seen->permission;
+        },
+        [seen](QString chatId, QString userId, QString peerName, bool video) -> QCoro::Task<bool> {
+            seen->started << QStringLiteral("%1 %2 %3 %4")
+                                 .arg(chatId, userId, peerName, video ? "video" : "audio");
+            co_return seen->starts;
+        }};
 }
 
 }  // namespace
@@ -98,14 +99,16 @@ private slots:
         vera = fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
                                         QStringLiteral("secret-pass"), QStringLiteral("Вера"));
         ChatListModel* list = fx->chats->chatsList();
-        QVERIFY(QTest::qWaitFor([list] { return !list->loading() && list->rowCount() >= 5; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([list] { return !list->loading() && list->rowCount() >= 5; }, 10000));
         router().go(QStringLiteral("/chats"));
     }
     void cleanup() { fx.reset(); }
 
     void showsTheGivenUserThenTheFreshCopy() {
         fillVerasProfile();
-        auto sheet = sheetFor(vera.id, userRecord(vera.id, QStringLiteral("vera"), QStringLiteral("Старое имя")));
+        auto sheet = sheetFor(
+            vera.id, userRecord(vera.id, QStringLiteral("vera"), QStringLiteral("Старое имя")));
         QCOMPARE(sheet->title(), QStringLiteral("Старое имя"));
         QTRY_COMPARE(sheet->title(), QStringLiteral("Вера Петрова"));
         QCOMPARE(sheet->usernameLine(), QStringLiteral("@vera"));
@@ -121,18 +124,26 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("usernameLine");
         QTest::addColumn<QString>("displayName");
-        QTest::newRow("name and username")
-            << QVariant(userRecord("x", "vera", "Вера")) << "Вера" << "@vera" << "Вера";
-        QTest::newRow("no name") << QVariant(userRecord("x", "vera", "")) << "@vera" << "" << "vera";
-        QTest::newRow("no user at all") << QVariant() << "@" << "" << "";
-        QTest::newRow("not a user record") << QVariant(QStringLiteral("vera")) << "@" << "" << "";
+        QTest::newRow("name and username") << QVariant(userRecord("x", "vera", "Вера")) << "Вера"
+                                           << "@vera"
+                                           << "Вера";
+        QTest::newRow("no name") << QVariant(userRecord("x", "vera", "")) << "@vera"
+                                 << ""
+                                 << "vera";
+        QTest::newRow("no user at all") << QVariant() << "@"
+                                        << ""
+                                        << "";
+        QTest::newRow("not a user record") << QVariant(QStringLiteral("vera")) << "@"
+                                           << ""
+                                           << "";
     }
     void titleAndUsernameLine() {
         QFETCH(QVariant, given);
         QFETCH(QString, title);
         QFETCH(QString, usernameLine);
         QFETCH(QString, displayName);
-        fx->server.faults().failNext(QStringLiteral("/users/") + vera.id, 1, 500, QStringLiteral("boom"));
+        fx->server.faults().failNext(QStringLiteral("/users/") + vera.id, 1, 500,
+                                     QStringLiteral("boom"));
         auto sheet = sheetFor(vera.id, given);
         QTest::qWait(200);  // the refresh has failed by now
         QCOMPARE(sheet->title(), title);
@@ -157,7 +168,8 @@ private slots:
 
     // "Написать" for a stranger: the dialog opens by id and title and is not stored.
     void openDialogPushesTheChatWithoutStoringIt() {
-        auto sheet = sheetFor(vera.id, userRecord(vera.id, QStringLiteral("vera"), QStringLiteral("Вера")));
+        auto sheet =
+            sheetFor(vera.id, userRecord(vera.id, QStringLiteral("vera"), QStringLiteral("Вера")));
         QSignalSpy closes(sheet.get(), &UserProfileState::closeRequested);
         const int depth = router().depth();
         sheet->openDialog();
@@ -166,7 +178,8 @@ private slots:
         QCOMPARE(router().depth(), depth + 1);
         QVERIFY(router().location().startsWith(QStringLiteral("/chats/")));
         const QString chatId = router().location().mid(7);
-        const QVariantMap arguments = router().inShell() ? router().innerArguments() : router().screenArguments();
+        const QVariantMap arguments =
+            router().inShell() ? router().innerArguments() : router().screenArguments();
         QCOMPARE(arguments.value(QStringLiteral("title")).toString(), QStringLiteral("Вера"));
         QCOMPARE(awaitTask(fx->store->getChat(chatId)), std::nullopt);
         QVERIFY(!sheet->busy());
@@ -190,12 +203,14 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("message");
         QTest::newRow("answered: nothing opens") << false << QString();
-        QTest::newRow("refused: the failure still shows") << true << QStringLiteral("Не удалось открыть диалог");
+        QTest::newRow("refused: the failure still shows")
+            << true << QStringLiteral("Не удалось открыть диалог");
     }
     void sheetGoneWhileTheDialogIsRequested() {
         QFETCH(bool, fails);
         QFETCH(QString, message);
-        if (fails) fx->server.faults().failNext(QStringLiteral("/chats"), 1, 500, QStringLiteral("boom"));
+        if (fails)
+            fx->server.faults().failNext(QStringLiteral("/chats"), 1, 500, QStringLiteral("boom"));
         const QString before = router().location();
         auto sheet = sheetFor(vera.id);
         sheet->openDialog();
@@ -225,15 +240,17 @@ private slots:
         const int granted = int(CallPermissionResult::Granted);
         const int denied = int(CallPermissionResult::Denied);
         const int never = int(CallPermissionResult::PermanentlyDenied);
-        QTest::newRow("started in the known dialog") << true << false << granted << true << true << "";
-        QTest::newRow("the dialog is found first") << false << true << granted << true << true << "";
+        QTest::newRow("started in the known dialog")
+            << true << false << granted << true << true << "";
+        QTest::newRow("the dialog is found first")
+            << false << true << granted << true << true << "";
         QTest::newRow("not started")
             << true << false << granted << false << true
             << "Не удалось начать звонок (нет доступа к камере/микрофону?)";
         QTest::newRow("microphone refused")
             << true << false << denied << true << false << "Для звонка нужен доступ к микрофону";
-        QTest::newRow("camera refused for good")
-            << false << true << never << true << false << "Для звонка нужен доступ к камере и микрофону";
+        QTest::newRow("camera refused for good") << false << true << never << true << false
+                                                 << "Для звонка нужен доступ к камере и микрофону";
     }
     void calls() {
         QFETCH(bool, withChat);

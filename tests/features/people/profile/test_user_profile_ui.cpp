@@ -11,8 +11,8 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -67,20 +67,24 @@ class TestUserProfileUi : public QObject {
     }
     QQuickItem* waitItem(const QString& key) {
         QQuickItem* item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = findItem(*window, key)) && item->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([&] { return (item = findItem(*window, key)) && item->isVisible(); },
+                              5000);
         return item;
     }
     bool gone(const QString& key) {
-        return QTest::qWaitFor([&] {
-            QQuickItem* item = findItem(*window, key);
-            return !item || !item->isVisible();
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem* item = findItem(*window, key);
+                return !item || !item->isVisible();
+            },
+            5000);
     }
     void shoot(const QString& name) {
         QTest::qWait(300);  // the sheet's entrance and the theme settle
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
-        QVERIFY(window->grabWindow().save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
+        QVERIFY(
+            window->grabWindow().save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
     }
     QString lastMessage() { return fx->lastMessage(); }
 
@@ -93,9 +97,7 @@ private slots:
         fx.reset();
     }
 
-    void blockUnblockAndReport_data() {
-        addLayoutThemeRows();
-    }
+    void blockUnblockAndReport_data() { addLayoutThemeRows(); }
     void blockUnblockAndReport() {
         QFETCH(bool, wide);
         const QSize size = wide ? QSize(1200, 800) : QSize(420, 800);
@@ -103,8 +105,9 @@ private slots:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
-        const auto vera = fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
-                                                   QStringLiteral("secret-pass"), QStringLiteral("Вера"));
+        const auto vera =
+            fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Вера"));
         {
             auto tokens = std::make_shared<InMemoryTokenStorage>();
             awaitTask(tokens->writeTokens(vera.accessToken, vera.refreshToken));
@@ -130,8 +133,9 @@ private slots:
         QVERIFY(block);
         QTRY_COMPARE(waitItem(QStringLiteral("profile_title"))->property("text").toString(),
                      QStringLiteral("Вера Петрова"));
-        for (const char* key : {"chat_call_audio", "chat_call_video", "profile_mute", "profile_search",
-                                "profile_phone", "profile_email", "profile_message", "profile_report"}) {
+        for (const char* key :
+             {"chat_call_audio", "chat_call_video", "profile_mute", "profile_search",
+              "profile_phone", "profile_email", "profile_message", "profile_report"}) {
             QVERIFY2(waitItem(QString::fromLatin1(key)), key);
         }
         QCOMPARE(block->property("text").toString(), QStringLiteral("Заблокировать"));
@@ -170,8 +174,8 @@ private slots:
         // The own profile: no presence, no action row, only the editor's button; a tap on the
         // phone copies it.
         awaitTask(fx->client->http().patch(
-            QStringLiteral("/users/me"),
-            JsonBody(QJsonObject{{"phone", "+7 911 000-11-22"}, {"publicEmail", "demo@mail.test"}})));
+            QStringLiteral("/users/me"), JsonBody(QJsonObject{{"phone", "+7 911 000-11-22"},
+                                                              {"publicEmail", "demo@mail.test"}})));
         opener->setProperty("userId", fx->chats->currentUserId());
         opener->setProperty("chatId", QString());
         opener->setProperty("offersSearch", false);
@@ -191,8 +195,9 @@ private slots:
     void reportDismissedSendsNothing() {
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
-        const auto vera = fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
-                                                   QStringLiteral("secret-pass"), QStringLiteral("Вера"));
+        const auto vera =
+            fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
+                                     QStringLiteral("secret-pass"), QStringLiteral("Вера"));
         fx->server.faults().failNext(QStringLiteral("/reports"), 1, 500, QStringLiteral("boom"));
         show(QSize(420, 800));
         if (QTest::currentTestFailed()) return;
@@ -207,8 +212,10 @@ private slots:
         QCOMPARE(lastMessage(), QString());
         // The injected failure is still waiting: nothing reached "/reports".
         try {
-            awaitTask(ModerationProviders::of(*fx->chats).api().report(
-                "user", "spam", std::nullopt, vera.id, std::nullopt, std::nullopt));
+            awaitTask(
+                ModerationProviders::of(*fx->chats)
+                    .api()
+                    .report("user", "spam", std::nullopt, vera.id, std::nullopt, std::nullopt));
             QFAIL("the first report should meet the injected failure");
         } catch (const ApiException&) {
         }

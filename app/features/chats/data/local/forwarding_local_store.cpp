@@ -54,7 +54,8 @@ QCoro::Task<qint64> ForwardingLocalStore::localFirstSeq(QString chatId) {
 QCoro::Task<qint64> ForwardingLocalStore::getUpdateCursor(QString chatId) {
     return target().getUpdateCursor(std::move(chatId));
 }
-QCoro::Task<QHash<QString, SyncPosition>> ForwardingLocalStore::syncPositions(QList<QString> chatIds) {
+QCoro::Task<QHash<QString, SyncPosition>> ForwardingLocalStore::syncPositions(
+    QList<QString> chatIds) {
     return target().syncPositions(std::move(chatIds));
 }
 QCoro::Task<QList<OutboxItem>> ForwardingLocalStore::pendingOutbox() {
@@ -69,7 +70,8 @@ QCoro::Task<DraftMap> ForwardingLocalStore::getDrafts() {
 QCoro::Task<std::optional<MediaLocalPaths>> ForwardingLocalStore::getMediaLocal(QString key) {
     return target().getMediaLocal(std::move(key));
 }
-QCoro::Task<qint64> ForwardingLocalStore::countUnread(QString chatId, qint64 afterSeq, QString myUserId) {
+QCoro::Task<qint64> ForwardingLocalStore::countUnread(QString chatId, qint64 afterSeq,
+                                                      QString myUserId) {
     return target().countUnread(std::move(chatId), afterSeq, std::move(myUserId));
 }
 QCoro::Task<qint64> ForwardingLocalStore::newestVisibleSeq(QString chatId) {
@@ -78,11 +80,12 @@ QCoro::Task<qint64> ForwardingLocalStore::newestVisibleSeq(QString chatId) {
 QCoro::Task<QList<Chat>> ForwardingLocalStore::getChatsById(QList<QString> ids) {
     return target().getChatsById(std::move(ids));
 }
-QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesBySeq(QString chatId, QList<qint64> seqs) {
+QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesBySeq(QString chatId,
+                                                                   QList<qint64> seqs) {
     return target().getMessagesBySeq(std::move(chatId), std::move(seqs));
 }
-QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesBefore(QString chatId, qint64 beforeSeq,
-                                                                    int limit) {
+QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesBefore(QString chatId,
+                                                                    qint64 beforeSeq, int limit) {
     return target().getMessagesBefore(std::move(chatId), beforeSeq, limit);
 }
 
@@ -92,27 +95,32 @@ QCoro::Task<QList<Message>> ForwardingLocalStore::getMessagesAfter(QString chatI
 }
 
 // Writes pass only while they are accepted.
-QCoro::Task<std::optional<Chat>> ForwardingLocalStore::updateChat(QString chatId, ChatChange change) {
+QCoro::Task<std::optional<Chat>> ForwardingLocalStore::updateChat(QString chatId,
+                                                                  ChatChange change) {
     if (!acceptsWrites()) return droppedWith(std::optional<Chat>());
     return target().updateChat(std::move(chatId), std::move(change));
 }
-QCoro::Task<QList<Chat>> ForwardingLocalStore::mergeChats(QList<Chat> chats, FetchedChatMerge merge) {
+QCoro::Task<QList<Chat>> ForwardingLocalStore::mergeChats(QList<Chat> chats,
+                                                          FetchedChatMerge merge) {
     if (!acceptsWrites()) return droppedWith(QList<Chat>());
     return target().mergeChats(std::move(chats), std::move(merge));
 }
 QCoro::Task<std::optional<Message>> ForwardingLocalStore::updateMessage(QString chatId, qint64 seq,
-                                                                MessageChange change) {
+                                                                        MessageChange change) {
     if (!acceptsWrites()) return droppedWith(std::optional<Message>());
     return target().updateMessage(std::move(chatId), seq, std::move(change));
 }
-QCoro::Task<> ForwardingLocalStore::applyReadPosition(QString chatId, qint64 seq, QString myUserId) {
-    return !acceptsWrites() ? dropped()
-                    : target().applyReadPosition(std::move(chatId), seq, std::move(myUserId));
+QCoro::Task<> ForwardingLocalStore::applyReadPosition(QString chatId, qint64 seq,
+                                                      QString myUserId) {
+    return !acceptsWrites()
+               ? dropped()
+               : target().applyReadPosition(std::move(chatId), seq, std::move(myUserId));
 }
-QCoro::Task<QList<IncomingStored>> ForwardingLocalStore::storeIncomingMessages(QList<Message> messages,
-                                                                       IncomingChatChange change) {
+QCoro::Task<QList<IncomingStored>> ForwardingLocalStore::storeIncomingMessages(
+    QList<Message> messages, IncomingChatChange change) {
     // A dropped message counts as already stored, so nothing is announced for it.
-    if (!acceptsWrites()) return droppedWith(QList<IncomingStored>(messages.size(), IncomingStored{true, {}}));
+    if (!acceptsWrites())
+        return droppedWith(QList<IncomingStored>(messages.size(), IncomingStored{true, {}}));
     return target().storeIncomingMessages(std::move(messages), std::move(change));
 }
 QCoro::Task<> ForwardingLocalStore::queueMessages(QList<QueuedMessage> messages) {
@@ -147,16 +155,17 @@ QCoro::Task<> ForwardingLocalStore::hideMessageLocally(QString chatId, qint64 se
     return !acceptsWrites() ? dropped() : target().hideMessageLocally(std::move(chatId), seq);
 }
 QCoro::Task<> ForwardingLocalStore::applyReadCounts(QString chatId, ReadCounts counts) {
-    return !acceptsWrites() ? dropped() : target().applyReadCounts(std::move(chatId), std::move(counts));
+    return !acceptsWrites() ? dropped()
+                            : target().applyReadCounts(std::move(chatId), std::move(counts));
 }
 QCoro::Task<> ForwardingLocalStore::removePendingMessage(QString clientMsgId) {
     return !acceptsWrites() ? dropped() : target().removePendingMessage(std::move(clientMsgId));
 }
 QCoro::Task<> ForwardingLocalStore::ackMessage(QString clientMsgId, qint64 seq, QString serverId,
-                                       DateTime createdAt) {
+                                               DateTime createdAt) {
     return !acceptsWrites() ? dropped()
-                    : target().ackMessage(std::move(clientMsgId), seq, std::move(serverId),
-                                          std::move(createdAt));
+                            : target().ackMessage(std::move(clientMsgId), seq, std::move(serverId),
+                                                  std::move(createdAt));
 }
 QCoro::Task<> ForwardingLocalStore::clearConfirmedMessages(QString chatId) {
     return !acceptsWrites() ? dropped() : target().clearConfirmedMessages(std::move(chatId));
@@ -169,11 +178,12 @@ QCoro::Task<> ForwardingLocalStore::enqueueOutbox(OutboxItem item) {
 }
 QCoro::Task<> ForwardingLocalStore::setOutboxStatus(QString clientMsgId, QString status) {
     return !acceptsWrites() ? dropped()
-                    : target().setOutboxStatus(std::move(clientMsgId), std::move(status));
+                            : target().setOutboxStatus(std::move(clientMsgId), std::move(status));
 }
 QCoro::Task<> ForwardingLocalStore::setOutboxAttachment(QString clientMsgId, QString attachmentId) {
-    return !acceptsWrites() ? dropped()
-                    : target().setOutboxAttachment(std::move(clientMsgId), std::move(attachmentId));
+    return !acceptsWrites()
+               ? dropped()
+               : target().setOutboxAttachment(std::move(clientMsgId), std::move(attachmentId));
 }
 QCoro::Task<> ForwardingLocalStore::removeOutbox(QString clientMsgId) {
     return !acceptsWrites() ? dropped() : target().removeOutbox(std::move(clientMsgId));

@@ -12,7 +12,9 @@
 namespace veltro {
 
 GuardedLocalStore::GuardedLocalStore(std::unique_ptr<LocalStore> database, QObject* parent)
-    : ForwardingLocalStore(parent), m_database(std::move(database)), m_memory(std::make_unique<InMemoryStore>()) {
+    : ForwardingLocalStore(parent),
+      m_database(std::move(database)),
+      m_memory(std::make_unique<InMemoryStore>()) {
     m_current = m_database ? m_database.get() : m_memory.get();
     if (m_database) forwardSignalsOf(m_database.get());
     forwardSignalsOf(m_memory.get());
@@ -48,7 +50,9 @@ void GuardedLocalStore::use(LocalStore* store) {
     emit allMessagesChanged();
 }
 
-QCoro::Task<> GuardedLocalStore::init() { return m_memory->init(); }
+QCoro::Task<> GuardedLocalStore::init() {
+    return m_memory->init();
+}
 
 QCoro::Task<> GuardedLocalStore::clearAll() {
     QPointer<GuardedLocalStore> self(this);
@@ -68,10 +72,13 @@ QCoro::Task<> GuardedLocalStore::clearAll() {
     co_await m_memory->clearAll();
     if (!self) co_return;
     if (!persistent()) {
-        if (!failure) throw std::runtime_error("the database could not be opened, so its rows are still there");
+        if (!failure)
+            throw std::runtime_error(
+                "the database could not be opened, so its rows are still there");
         std::rethrow_exception(failure);
     }
-    qCDebug(lcStore).noquote() << "the database could not be cleared (" + describeException(failure) +
+    qCDebug(lcStore).noquote() << "the database could not be cleared (" +
+                                      describeException(failure) +
                                       "); the chats are kept in memory from now on";
     use(m_memory.get());
     emit switchedToMemory();

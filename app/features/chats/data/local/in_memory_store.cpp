@@ -14,11 +14,19 @@ bool isBlank(const QString& text) {
                        [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); });
 }
 
-QString confirmedKey(qint64 seq) { return QStringLiteral("s:") + QString::number(seq); }
-QString pendingKey(const QString& clientMsgId) { return QStringLiteral("c:") + clientMsgId; }
+QString confirmedKey(qint64 seq) {
+    return QStringLiteral("s:") + QString::number(seq);
+}
+QString pendingKey(const QString& clientMsgId) {
+    return QStringLiteral("c:") + clientMsgId;
+}
 
-ChangedChats chatsNamed(QSet<QString> ids) { return ChangedChats{std::move(ids), false}; }
-ChangedMessages messagesNamed(QSet<qint64> seqs) { return ChangedMessages{std::move(seqs), false}; }
+ChangedChats chatsNamed(QSet<QString> ids) {
+    return ChangedChats{std::move(ids), false};
+}
+ChangedMessages messagesNamed(QSet<qint64> seqs) {
+    return ChangedMessages{std::move(seqs), false};
+}
 const ChangedMessages kAllMessages{{}, true};
 
 // Per chat, in the order the chats were first touched: one signal each after a whole step.
@@ -45,7 +53,8 @@ QList<Chat> InMemoryStore::sortedChats() const {
     chats.reserve(m_chats.size());
     for (const auto& entry : m_chats) chats.append(entry.second);
     std::stable_sort(chats.begin(), chats.end(), [](const Chat& a, const Chat& b) {
-        if (a.lastMessage && b.lastMessage) return a.lastMessage->createdAt > b.lastMessage->createdAt;
+        if (a.lastMessage && b.lastMessage)
+            return a.lastMessage->createdAt > b.lastMessage->createdAt;
         return a.lastMessage.has_value() && !b.lastMessage.has_value();
     });
     return chats;
@@ -95,7 +104,9 @@ std::pair<QString, const Message*> InMemoryStore::firstWithClientMsgId(
     return {QString(), nullptr};
 }
 
-QCoro::Task<> InMemoryStore::init() { co_return; }
+QCoro::Task<> InMemoryStore::init() {
+    co_return;
+}
 
 QCoro::Task<> InMemoryStore::clearAll() {
     m_chats.clear();
@@ -110,7 +121,9 @@ QCoro::Task<> InMemoryStore::clearAll() {
     co_return;
 }
 
-QCoro::Task<QList<Chat>> InMemoryStore::getChats() { co_return sortedChats(); }
+QCoro::Task<QList<Chat>> InMemoryStore::getChats() {
+    co_return sortedChats();
+}
 
 QCoro::Task<std::optional<Chat>> InMemoryStore::getChat(QString chatId) {
     const Chat* chat = m_chats.find(chatId);
@@ -211,7 +224,8 @@ QCoro::Task<> InMemoryStore::upsertMessages(QList<Message> messages) {
         ChangedMessages& changed = touched.of(message.chatId);
         storeMessage(std::move(message), changed);
     }
-    for (const QString& chatId : touched.chats) emit messagesChanged(chatId, touched.changes[chatId]);
+    for (const QString& chatId : touched.chats)
+        emit messagesChanged(chatId, touched.changes[chatId]);
     co_return;
 }
 
@@ -228,8 +242,8 @@ qint64 InMemoryStore::unreadIn(const QString& chatId, qint64 afterSeq,
     return count;
 }
 
-QCoro::Task<QList<IncomingStored>> InMemoryStore::storeIncomingMessages(
-    QList<Message> messages, IncomingChatChange change) {
+QCoro::Task<QList<IncomingStored>> InMemoryStore::storeIncomingMessages(QList<Message> messages,
+                                                                        IncomingChatChange change) {
     QList<IncomingStored> out;
     TouchedMessages touched;
     QSet<QString> changedChats;
@@ -249,7 +263,8 @@ QCoro::Task<QList<IncomingStored>> InMemoryStore::storeIncomingMessages(
         }
         out.append(std::move(stored));
     }
-    for (const QString& chatId : touched.chats) emit messagesChanged(chatId, touched.changes[chatId]);
+    for (const QString& chatId : touched.chats)
+        emit messagesChanged(chatId, touched.changes[chatId]);
     if (!changedChats.isEmpty()) emit chatsChanged(chatsNamed(std::move(changedChats)));
     co_return out;
 }
@@ -268,8 +283,7 @@ QCoro::Task<std::optional<Message>> InMemoryStore::updateMessage(QString chatId,
     co_return updated;
 }
 
-QCoro::Task<qint64> InMemoryStore::countUnread(QString chatId, qint64 afterSeq,
-                                               QString myUserId) {
+QCoro::Task<qint64> InMemoryStore::countUnread(QString chatId, qint64 afterSeq, QString myUserId) {
     co_return unreadIn(chatId, afterSeq, myUserId);
 }
 
@@ -415,7 +429,8 @@ QCoro::Task<> InMemoryStore::queueMessages(QList<QueuedMessage> messages) {
         const QString id = queued.item.clientMsgId;
         m_outbox.insert(id, std::move(queued.item));
     }
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) emit messagesChanged(it.key(), it.value());
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        emit messagesChanged(it.key(), it.value());
     co_return;
 }
 
@@ -441,7 +456,8 @@ QCoro::Task<int> InMemoryStore::failOrphanedPendingMessages(DateTime before) {
         }
         failed += int(orphans.size());
     }
-    for (const QString& chatId : touched.chats) emit messagesChanged(chatId, touched.changes[chatId]);
+    for (const QString& chatId : touched.chats)
+        emit messagesChanged(chatId, touched.changes[chatId]);
     co_return failed;
 }
 

@@ -27,8 +27,8 @@ class DraftsWatch;
 class ChatRowsWatch;
 class MessageRowsWatch;
 
-using DraftMap = QMap<QString, QString>;    // chat id -> draft text
-using ReadCounts = QMap<qint64, qint64>;    // seq -> number of readers
+using DraftMap = QMap<QString, QString>;  // chat id -> draft text
+using ReadCounts = QMap<qint64, qint64>;  // seq -> number of readers
 
 // How one chat changes, given the chat as stored; none leaves it as it is. Atomic chat writes
 // run it inside the store's own step (on the SQLite worker thread), so it uses only what it
@@ -68,8 +68,8 @@ struct SyncPosition {
 };
 
 struct IncomingStored {
-    bool wasStored = false;     // a message was stored under (chat, seq) before
-    std::optional<Chat> chat;   // the chat after the change; none when it is not stored
+    bool wasStored = false;    // a message was stored under (chat, seq) before
+    std::optional<Chat> chat;  // the chat after the change; none when it is not stored
 };
 
 // The one place the client keeps its chat data on this machine: chats, messages, the outbox,
@@ -125,7 +125,8 @@ public:
     // chats without one last; equal ones by id.
     static bool chatListPlaceBefore(const Chat& a, const Chat& b) {
         const auto ms = [](const Chat& chat) {
-            return chat.lastMessage ? std::optional(chat.lastMessage->createdAt.millis()) : std::nullopt;
+            return chat.lastMessage ? std::optional(chat.lastMessage->createdAt.millis())
+                                    : std::nullopt;
         };
         const std::optional<qint64> x = ms(a), y = ms(b);
         if (x != y) return x.has_value() && (!y || *x > *y);

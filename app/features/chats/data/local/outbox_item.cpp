@@ -17,8 +17,8 @@ OutboxItem OutboxItem::copyWith(std::optional<QString> newAttachmentId,
 }
 
 UploadItem OutboxItem::uploadItem() const {
-    return UploadItem{clientMsgId, kind,   localPath,  thumbPath, mime,        width,
-                      height,      size,   durationMs, thumbSize, attachmentId};
+    return UploadItem{clientMsgId, kind, localPath,  thumbPath, mime,        width,
+                      height,      size, durationMs, thumbSize, attachmentId};
 }
 
 }  // namespace veltro

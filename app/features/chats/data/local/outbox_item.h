@@ -16,7 +16,7 @@ struct OutboxItem {
     QString chatId{};   // empty for an upload that belongs to no chat
     QString content{};  // the text, or the caption of a media message
     std::optional<qint64> replyToSeq{};
-    DateTime createdAt{};  // the queue is sent in this order
+    DateTime createdAt{};                        // the queue is sent in this order
     QString status = QStringLiteral("pending");  // "pending" or "failed"
     QString kind = QStringLiteral("text");       // a wire kind name, or "avatar"
     std::optional<QString> localPath{};

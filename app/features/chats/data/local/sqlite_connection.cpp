@@ -59,9 +59,9 @@ void SqliteStatement::bind(int index, qint64 value) {
 
 void SqliteStatement::bind(int index, const QString& value) {
     // UTF-16 in host order avoids a conversion; SQLite stores the database's encoding.
-    const int rc = sqlite3_bind_text16(stmt_, index, value.utf16(),
-                                       static_cast<int>(value.size() * sizeof(char16_t)),
-                                       SQLITE_TRANSIENT);
+    const int rc =
+        sqlite3_bind_text16(stmt_, index, value.utf16(),
+                            static_cast<int>(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) fail(rc);
 }
 
@@ -87,7 +87,9 @@ void SqliteStatement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+int SqliteStatement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 int SqliteStatement::columnIndex(const QByteArray& name) const {
     const int count = sqlite3_column_count(stmt_);
@@ -106,8 +108,8 @@ qint64 SqliteStatement::integer(int column) const {
 }
 
 QString SqliteStatement::text(int column) const {
-    const auto* data = static_cast<const char*>(
-        static_cast<const void*>(sqlite3_column_text(stmt_, column)));
+    const auto* data =
+        static_cast<const char*>(static_cast<const void*>(sqlite3_column_text(stmt_, column)));
     const int bytes = sqlite3_column_bytes(stmt_, column);
     return QString::fromUtf8(data, bytes);
 }
@@ -170,7 +172,9 @@ void SqliteSession::rollback() {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-qint64 SqliteSession::changes() const { return sqlite3_changes64(db_); }
+qint64 SqliteSession::changes() const {
+    return sqlite3_changes64(db_);
+}
 
 qint64 SqliteSession::userVersion() {
     auto stmt = prepare("PRAGMA user_version;");
@@ -196,7 +200,8 @@ SqliteConnection::~SqliteConnection() {
 }
 
 QObject* SqliteConnection::replyContext() {
-    if (auto* app = QCoreApplication::instance(); app && app->thread() == QThread::currentThread()) {
+    if (auto* app = QCoreApplication::instance();
+        app && app->thread() == QThread::currentThread()) {
         return app;
     }
     thread_local QObject context;
@@ -216,13 +221,13 @@ void SqliteConnection::serve() {
     std::optional<SqliteError> openError;
     {
         sqlite3* db = nullptr;
-        const int flags = options_.readOnly ? SQLITE_OPEN_READONLY
-                                            : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        const int flags =
+            options_.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         const QByteArray path = options_.path.toUtf8();
-        const int rc = options_.path.isEmpty()
-                           ? SQLITE_CANTOPEN
-                           : sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX,
-                                             nullptr);
+        const int rc =
+            options_.path.isEmpty()
+                ? SQLITE_CANTOPEN
+                : sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             openError.emplace(rc, options_.path.isEmpty()
                                       ? QStringLiteral("no folder for the database file")

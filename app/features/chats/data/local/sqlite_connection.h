@@ -161,10 +161,11 @@ public:
         // Named locals, not temporaries inside the co_await: this compiler mishandles
         // temporaries that live across a suspension.
         if constexpr (std::is_void_v<R>) {
-            JobAwaiter<std::monostate> awaiter{this, [job = std::move(job)](SqliteSession& s) mutable {
-                job(s);
-                return std::monostate{};
-            }};
+            JobAwaiter<std::monostate> awaiter{this,
+                                               [job = std::move(job)](SqliteSession& s) mutable {
+                                                   job(s);
+                                                   return std::monostate{};
+                                               }};
             co_await awaiter;
         } else {
             JobAwaiter<R> awaiter{this, std::move(job)};
@@ -185,17 +186,17 @@ private:
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> caller) {
             QObject* replyTo = replyContext();
-            connection->enqueue([this, caller, replyTo](SqliteSession* session,
-                                                        const SqliteError* openError) {
-                try {
-                    if (!session) throw *openError;
-                    result.emplace(body(*session));
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                QMetaObject::invokeMethod(replyTo, [caller] { caller.resume(); },
-                                          Qt::QueuedConnection);
-            });
+            connection->enqueue(
+                [this, caller, replyTo](SqliteSession* session, const SqliteError* openError) {
+                    try {
+                        if (!session) throw *openError;
+                        result.emplace(body(*session));
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
+                    QMetaObject::invokeMethod(
+                        replyTo, [caller] { caller.resume(); }, Qt::QueuedConnection);
+                });
         }
         R await_resume() {
             if (error) std::rethrow_exception(error);

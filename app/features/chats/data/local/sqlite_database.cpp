@@ -19,7 +19,8 @@ void useSystemTemporaryFolder() {
     std::call_once(once, [] {
         const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
         if (temp.isEmpty()) return;
-        sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::toNativeSeparators(temp).toUtf8().constData());
+        sqlite3_temp_directory =
+            sqlite3_mprintf("%s", QDir::toNativeSeparators(temp).toUtf8().constData());
     });
 }
 
@@ -29,7 +30,8 @@ void useSystemTemporaryFolder() {
 void restrictToOwner(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         const QString file = path + QLatin1String(suffix);
-        if (QFile::exists(file)) QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (QFile::exists(file))
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
 
@@ -51,7 +53,9 @@ QString AppDatabase::preparedDefaultPath() {
     return path;
 }
 
-std::shared_ptr<SqliteConnection> AppDatabase::_open() { return openFile(preparedDefaultPath()); }
+std::shared_ptr<SqliteConnection> AppDatabase::_open() {
+    return openFile(preparedDefaultPath());
+}
 
 std::shared_ptr<SqliteConnection> AppDatabase::openFile(const QString& path,
                                                         std::chrono::milliseconds busyTimeout) {

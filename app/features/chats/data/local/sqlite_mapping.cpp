@@ -68,8 +68,8 @@ ChatsCompanion chatCompanion(const Chat& chat) {
     c.lastReadSeq = chat.lastReadSeq;
     c.peerLastReadSeq = chat.peerLastReadSeq;
     c.unreadCount = chat.unreadCount;
-    c.lastMessageJson = chat.lastMessage ? std::optional<QString>(previewJson(*chat.lastMessage))
-                                         : std::nullopt;
+    c.lastMessageJson =
+        chat.lastMessage ? std::optional<QString>(previewJson(*chat.lastMessage)) : std::nullopt;
     c.lastActivityMs = chat.lastMessage
                            ? std::optional<qint64>(chat.lastMessage->createdAt.millis())
                            : std::nullopt;
@@ -128,7 +128,9 @@ Chat toChatWith(const ChatRow& row, QList<User> members) {
 
 }  // namespace
 
-Chat toChat(const ChatRow& row) { return toChatWith(row, toMembers(row.membersJson)); }
+Chat toChat(const ChatRow& row) {
+    return toChatWith(row, toMembers(row.membersJson));
+}
 
 Chat ChatDecoder::operator()(const ChatRow& row) {
     Chat chat = toChatWith(row, membersOf(row.membersJson));

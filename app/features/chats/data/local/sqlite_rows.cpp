@@ -15,7 +15,8 @@ void requireColumn(int index, const char* table, const char* column) {
 }  // namespace
 
 void nullInNotNull(const char* table, const char* column) {
-    throw SqliteError(0, QStringLiteral("NULL in the non-nullable column %1.%2").arg(table, column));
+    throw SqliteError(0,
+                      QStringLiteral("NULL in the non-nullable column %1.%2").arg(table, column));
 }
 
 void read(const SqliteStatement& s, int index, const char* table, const char* column,
@@ -35,8 +36,7 @@ void read(const SqliteStatement& s, int index, const char* table, const char* co
     }
 }
 
-void read(const SqliteStatement& s, int index, const char* table, const char* column,
-          qint64& out) {
+void read(const SqliteStatement& s, int index, const char* table, const char* column, qint64& out) {
     requireColumn(index, table, column);
     if (s.isNull(index)) nullInNotNull(table, column);
     out = s.integer(index);
@@ -58,9 +58,15 @@ void read(const SqliteStatement& s, int index, const char* table, const char* co
     out = s.integer(index) != 0;
 }
 
-QString describe(const QString& v) { return v; }
-QString describe(qint64 v) { return QString::number(v); }
-QString describe(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString describe(const QString& v) {
+    return v;
+}
+QString describe(qint64 v) {
+    return QString::number(v);
+}
+QString describe(bool v) {
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 std::string jsonOf(const std::vector<std::pair<const char*, SqlValue>>& fields,
                    const std::vector<bool>& booleans) {

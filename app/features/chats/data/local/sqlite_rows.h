@@ -23,22 +23,31 @@ namespace veltro {
 // A partial row was refused before it reached SQLite; the message lists every failing field.
 class InvalidDataError : public std::runtime_error {
 public:
-    explicit InvalidDataError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit InvalidDataError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 template <SqlType T, bool Nullable>
 struct FieldTypeOf;
 template <>
-struct FieldTypeOf<SqlType::Text, false> { using type = QString; };
+struct FieldTypeOf<SqlType::Text, false> {
+    using type = QString;
+};
 template <>
-struct FieldTypeOf<SqlType::Text, true> { using type = std::optional<QString>; };
+struct FieldTypeOf<SqlType::Text, true> {
+    using type = std::optional<QString>;
+};
 template <>
-struct FieldTypeOf<SqlType::Integer, false> { using type = qint64; };
+struct FieldTypeOf<SqlType::Integer, false> {
+    using type = qint64;
+};
 template <>
-struct FieldTypeOf<SqlType::Integer, true> { using type = std::optional<qint64>; };
+struct FieldTypeOf<SqlType::Integer, true> {
+    using type = std::optional<qint64>;
+};
 template <>
-struct FieldTypeOf<SqlType::Boolean, false> { using type = bool; };
+struct FieldTypeOf<SqlType::Boolean, false> {
+    using type = bool;
+};
 
 // One member of a partial row: absent, or present with a value (which is an optional for a
 // NULL-able column, so that a present NULL differs from an absent column).
@@ -55,29 +64,37 @@ struct ColumnValue {
 // Conversions between field values and bound statement values.
 namespace sqlrow {
 
-inline SqlValue toSql(const QString& v) { return v; }
-inline SqlValue toSql(qint64 v) { return v; }
-inline SqlValue toSql(bool v) { return qint64{v ? 1 : 0}; }
+inline SqlValue toSql(const QString& v) {
+    return v;
+}
+inline SqlValue toSql(qint64 v) {
+    return v;
+}
+inline SqlValue toSql(bool v) {
+    return qint64{v ? 1 : 0};
+}
 template <typename T>
 SqlValue toSql(const std::optional<T>& v) {
     return v ? toSql(*v) : SqlValue{};
 }
 
 template <typename T>
-bool isNull(const T&) { return false; }
+bool isNull(const T&) {
+    return false;
+}
 template <typename T>
-bool isNull(const std::optional<T>& v) { return !v.has_value(); }
+bool isNull(const std::optional<T>& v) {
+    return !v.has_value();
+}
 
 [[noreturn]] void nullInNotNull(const char* table, const char* column);
 
 // Reads result column `index` into a field; a missing column or a NULL in a NOT NULL column
 // is a fault of the caller's query or of the file.
-void read(const SqliteStatement& s, int index, const char* table, const char* column,
-          QString& out);
+void read(const SqliteStatement& s, int index, const char* table, const char* column, QString& out);
 void read(const SqliteStatement& s, int index, const char* table, const char* column,
           std::optional<QString>& out);
-void read(const SqliteStatement& s, int index, const char* table, const char* column,
-          qint64& out);
+void read(const SqliteStatement& s, int index, const char* table, const char* column, qint64& out);
 void read(const SqliteStatement& s, int index, const char* table, const char* column,
           std::optional<qint64>& out);
 void read(const SqliteStatement& s, int index, const char* table, const char* column, bool& out);
@@ -109,38 +126,37 @@ using ColumnMap = std::vector<std::pair<const char*, SqlValue>>;
     ColumnValue<FieldTypeOf<SqlType::kind, nullable>::type> field{};
 #define VELTRO_VISIT_FIELD(field, sql, kind, nullable, dflt) v(#field, sql, field);
 
-#define VELTRO_DECLARE_ROW(Row, Companion, COLUMNS, tableFn)                   \
-    struct Row {                                                               \
-        static constexpr const char* kName = #Row;                             \
-        static const TableDef& table() { return tableFn(); }                   \
-        COLUMNS(VELTRO_ROW_FIELD)                                              \
-        template <typename V>                                                  \
-        void visit(V&& v) const {                                              \
-            COLUMNS(VELTRO_VISIT_FIELD)                                        \
-        }                                                                      \
-        template <typename V>                                                  \
-        void visit(V&& v) {                                                    \
-            COLUMNS(VELTRO_VISIT_FIELD)                                        \
-        }                                                                      \
-        friend bool operator==(const Row&, const Row&) = default;              \
-    };                                                                         \
-    struct Companion {                                                         \
-        static constexpr const char* kName = #Companion;                       \
-        static const TableDef& table() { return tableFn(); }                   \
-        COLUMNS(VELTRO_COMPANION_FIELD)                                        \
-        /* SQLite's rowid: never read or written by this system. */            \
-        ColumnValue<qint64> rowid{};                                     \
-        template <typename V>                                                  \
-        void visit(V&& v) const {                                              \
-            COLUMNS(VELTRO_VISIT_FIELD)                                        \
-        }                                                                      \
+#define VELTRO_DECLARE_ROW(Row, Companion, COLUMNS, tableFn)        \
+    struct Row {                                                    \
+        static constexpr const char* kName = #Row;                  \
+        static const TableDef& table() { return tableFn(); }        \
+        COLUMNS(VELTRO_ROW_FIELD)                                   \
+        template <typename V>                                       \
+        void visit(V&& v) const {                                   \
+            COLUMNS(VELTRO_VISIT_FIELD)                             \
+        }                                                           \
+        template <typename V>                                       \
+        void visit(V&& v) {                                         \
+            COLUMNS(VELTRO_VISIT_FIELD)                             \
+        }                                                           \
+        friend bool operator==(const Row&, const Row&) = default;   \
+    };                                                              \
+    struct Companion {                                              \
+        static constexpr const char* kName = #Companion;            \
+        static const TableDef& table() { return tableFn(); }        \
+        COLUMNS(VELTRO_COMPANION_FIELD)                             \
+        /* SQLite's rowid: never read or written by this system. */ \
+        ColumnValue<qint64> rowid{};                                \
+        template <typename V>                                       \
+        void visit(V&& v) const {                                   \
+            COLUMNS(VELTRO_VISIT_FIELD)                             \
+        }                                                           \
     };
 
 VELTRO_DECLARE_ROW(ChatRow, ChatsCompanion, VELTRO_CHATS_COLUMNS, chatsTable)
 VELTRO_DECLARE_ROW(MessageRow, MessagesCompanion, VELTRO_MESSAGES_COLUMNS, messagesTable)
 VELTRO_DECLARE_ROW(OutboxData, OutboxCompanion, VELTRO_OUTBOX_COLUMNS, outboxTable)
-VELTRO_DECLARE_ROW(MediaLocalRow, MediaLocalCompanion, VELTRO_MEDIA_LOCAL_COLUMNS,
-                   mediaLocalTable)
+VELTRO_DECLARE_ROW(MediaLocalRow, MediaLocalCompanion, VELTRO_MEDIA_LOCAL_COLUMNS, mediaLocalTable)
 VELTRO_DECLARE_ROW(DraftRow, DraftsCompanion, VELTRO_DRAFTS_COLUMNS, draftsTable)
 VELTRO_DECLARE_ROW(SyncStateRow, SyncStateCompanion, VELTRO_SYNC_STATE_COLUMNS, syncStateTable)
 
@@ -237,8 +253,9 @@ Row mapRow(const SqliteStatement& statement, const QByteArray& tablePrefix = {})
 // Column map of a partial row: each present member (a present null as SQL NULL); `rowid`
 // never. A present null for a NOT NULL column is refused here too.
 template <typename Companion>
-ColumnMap toColumns(const Companion& row)
-    requires requires { row.rowid; }
+ColumnMap toColumns(const Companion& row) requires requires {
+    row.rowid;
+}
 {
     ColumnMap map;
     row.visit([&](const char* field, const char* sql, const auto& member) {
@@ -272,9 +289,9 @@ void validateIntegrity(const Companion& row, bool isInserting) {
         }
     });
     if (!failures.isEmpty()) {
-        throw InvalidDataError(QStringLiteral("invalid data for %1: %2")
-                                   .arg(QLatin1String(Companion::table().name),
-                                        failures.join(QStringLiteral("; "))));
+        throw InvalidDataError(
+            QStringLiteral("invalid data for %1: %2")
+                .arg(QLatin1String(Companion::table().name), failures.join(QStringLiteral("; "))));
     }
 }
 

@@ -11,7 +11,9 @@ namespace {
 #define VELTRO_COLUMN_DEF(field, sql, kind, nullable, dflt) \
     ColumnDef{sql, #field, SqlType::kind, nullable, dflt},
 
-QByteArray quoted(const char* name) { return '"' + QByteArray(name) + '"'; }
+QByteArray quoted(const char* name) {
+    return '"' + QByteArray(name) + '"';
+}
 
 }  // namespace
 
@@ -91,9 +93,9 @@ const TableDef& syncStateTable() {
 }
 
 const std::vector<const TableDef*>& allTables() {
-    static const std::vector<const TableDef*> tables{&chatsTable(),      &messagesTable(),
-                                                     &outboxTable(),     &mediaLocalTable(),
-                                                     &draftsTable(),     &syncStateTable()};
+    static const std::vector<const TableDef*> tables{&chatsTable(),  &messagesTable(),
+                                                     &outboxTable(), &mediaLocalTable(),
+                                                     &draftsTable(), &syncStateTable()};
     return tables;
 }
 

@@ -59,58 +59,58 @@ struct TableDef {
     X(muted, "muted", Boolean, false, "0")                        \
     X(archived, "archived", Boolean, false, "0")
 
-#define VELTRO_MESSAGES_COLUMNS(X)                             \
-    X(chatId, "chat_id", Text, false, nullptr)                 \
-    X(seq, "seq", Integer, false, nullptr)                     \
-    X(senderId, "sender_id", Text, false, nullptr)             \
-    X(kind, "kind", Text, false, "'text'")                     \
-    X(content, "content", Text, false, "''")                   \
-    X(replyToSeq, "reply_to_seq", Integer, true, nullptr)      \
-    X(createdAtMs, "created_at_ms", Integer, false, nullptr)   \
-    X(editedAtMs, "edited_at_ms", Integer, true, nullptr)      \
-    X(deletedAtMs, "deleted_at_ms", Integer, true, nullptr)    \
-    X(clientMsgId, "client_msg_id", Text, true, nullptr)       \
-    X(serverId, "server_id", Text, true, nullptr)              \
-    X(status, "status", Text, false, "'sent'")                 \
-    X(pollId, "poll_id", Text, true, nullptr)                  \
-    X(reactionsJson, "reactions_json", Text, true, nullptr)    \
-    X(readCount, "read_count", Integer, false, "0")            \
+#define VELTRO_MESSAGES_COLUMNS(X)                           \
+    X(chatId, "chat_id", Text, false, nullptr)               \
+    X(seq, "seq", Integer, false, nullptr)                   \
+    X(senderId, "sender_id", Text, false, nullptr)           \
+    X(kind, "kind", Text, false, "'text'")                   \
+    X(content, "content", Text, false, "''")                 \
+    X(replyToSeq, "reply_to_seq", Integer, true, nullptr)    \
+    X(createdAtMs, "created_at_ms", Integer, false, nullptr) \
+    X(editedAtMs, "edited_at_ms", Integer, true, nullptr)    \
+    X(deletedAtMs, "deleted_at_ms", Integer, true, nullptr)  \
+    X(clientMsgId, "client_msg_id", Text, true, nullptr)     \
+    X(serverId, "server_id", Text, true, nullptr)            \
+    X(status, "status", Text, false, "'sent'")               \
+    X(pollId, "poll_id", Text, true, nullptr)                \
+    X(reactionsJson, "reactions_json", Text, true, nullptr)  \
+    X(readCount, "read_count", Integer, false, "0")          \
     X(hiddenLocally, "hidden_locally", Boolean, false, "0")
 
-#define VELTRO_OUTBOX_COLUMNS(X)                                       \
-    X(clientMsgId, "client_msg_id", Text, false, nullptr)              \
-    X(chatId, "chat_id", Text, false, nullptr)                         \
-    X(content, "content", Text, false, nullptr)                        \
-    X(replyToSeq, "reply_to_seq", Integer, true, nullptr)              \
-    X(createdAtMs, "created_at_ms", Integer, false, nullptr)           \
-    X(status, "status", Text, false, "'pending'")                      \
-    X(kind, "kind", Text, false, "'text'")                             \
-    X(localPath, "local_path", Text, true, nullptr)                    \
-    X(thumbPath, "thumb_path", Text, true, nullptr)                    \
-    X(mime, "mime", Text, true, nullptr)                               \
-    X(width, "width", Integer, true, nullptr)                          \
-    X(height, "height", Integer, true, nullptr)                        \
-    X(size, "size", Integer, true, nullptr)                            \
-    X(durationMs, "duration_ms", Integer, true, nullptr)               \
-    X(thumbSize, "thumb_size", Integer, true, nullptr)                 \
-    X(caption, "caption", Text, true, nullptr)                         \
-    X(name, "name", Text, true, nullptr)                               \
-    X(attachmentId, "attachment_id", Text, true, nullptr)              \
-    X(forwardedFromJson, "forwarded_from_json", Text, true, nullptr)   \
+#define VELTRO_OUTBOX_COLUMNS(X)                                     \
+    X(clientMsgId, "client_msg_id", Text, false, nullptr)            \
+    X(chatId, "chat_id", Text, false, nullptr)                       \
+    X(content, "content", Text, false, nullptr)                      \
+    X(replyToSeq, "reply_to_seq", Integer, true, nullptr)            \
+    X(createdAtMs, "created_at_ms", Integer, false, nullptr)         \
+    X(status, "status", Text, false, "'pending'")                    \
+    X(kind, "kind", Text, false, "'text'")                           \
+    X(localPath, "local_path", Text, true, nullptr)                  \
+    X(thumbPath, "thumb_path", Text, true, nullptr)                  \
+    X(mime, "mime", Text, true, nullptr)                             \
+    X(width, "width", Integer, true, nullptr)                        \
+    X(height, "height", Integer, true, nullptr)                      \
+    X(size, "size", Integer, true, nullptr)                          \
+    X(durationMs, "duration_ms", Integer, true, nullptr)             \
+    X(thumbSize, "thumb_size", Integer, true, nullptr)               \
+    X(caption, "caption", Text, true, nullptr)                       \
+    X(name, "name", Text, true, nullptr)                             \
+    X(attachmentId, "attachment_id", Text, true, nullptr)            \
+    X(forwardedFromJson, "forwarded_from_json", Text, true, nullptr) \
     X(mediaGroupId, "media_group_id", Text, true, nullptr)
 
-#define VELTRO_MEDIA_LOCAL_COLUMNS(X)                \
-    X(key, "key", Text, false, nullptr)              \
-    X(localPath, "local_path", Text, true, nullptr)  \
+#define VELTRO_MEDIA_LOCAL_COLUMNS(X)               \
+    X(key, "key", Text, false, nullptr)             \
+    X(localPath, "local_path", Text, true, nullptr) \
     X(thumbPath, "thumb_path", Text, true, nullptr)
 
-#define VELTRO_DRAFTS_COLUMNS(X)                             \
-    X(chatId, "chat_id", Text, false, nullptr)               \
-    X(content, "content", Text, false, nullptr)              \
+#define VELTRO_DRAFTS_COLUMNS(X)                \
+    X(chatId, "chat_id", Text, false, nullptr)  \
+    X(content, "content", Text, false, nullptr) \
     X(updatedAtMs, "updated_at_ms", Integer, false, nullptr)
 
-#define VELTRO_SYNC_STATE_COLUMNS(X)              \
-    X(chatId, "chat_id", Text, false, nullptr)    \
+#define VELTRO_SYNC_STATE_COLUMNS(X)           \
+    X(chatId, "chat_id", Text, false, nullptr) \
     X(updCursorMs, "upd_cursor_ms", Integer, false, "0")
 
 const TableDef& chatsTable();

@@ -23,7 +23,9 @@ namespace {
 
 using namespace sqlite_mapping;
 
-QByteArray quoted(const char* name) { return '"' + QByteArray(name) + '"'; }
+QByteArray quoted(const char* name) {
+    return '"' + QByteArray(name) + '"';
+}
 
 // How often a write meets a lock held by another connection before it fails.
 constexpr int kWriteAttempts = 3;
@@ -143,7 +145,8 @@ auto readAllInParallel(SqliteStatement& stmt, Map map) {
 }
 
 template <typename Row, typename Map>
-auto readFirst(SqliteStatement& stmt, Map map) -> std::optional<decltype(map(std::declval<Row>()))> {
+auto readFirst(SqliteStatement& stmt, Map map)
+    -> std::optional<decltype(map(std::declval<Row>()))> {
     if (!stmt.step()) return std::nullopt;
     return map(mapRow<Row>(stmt));
 }
@@ -168,8 +171,8 @@ void upsertOne(SqliteSession& s, const Message& message, SqliteStore::Written& w
 // only remove pending copies that were there before the list: those go in one statement for
 // the whole list instead of one look-up per message.
 void upsertAll(SqliteSession& s, const QList<Message>& messages, SqliteStore::Written& w) {
-    const bool anyPending = std::any_of(messages.cbegin(), messages.cend(),
-                                        [](const Message& m) { return m.seq < 0; });
+    const bool anyPending =
+        std::any_of(messages.cbegin(), messages.cend(), [](const Message& m) { return m.seq < 0; });
     if (anyPending) {
         for (const Message& message : messages) upsertOne(s, message, w);
         return;
@@ -191,7 +194,9 @@ void upsertAll(SqliteSession& s, const QList<Message>& messages, SqliteStore::Wr
     }
 }
 
-Message readMessage(const MessageRow& row) { return toMessage(row); }
+Message readMessage(const MessageRow& row) {
+    return toMessage(row);
+}
 
 std::optional<Chat> readChat(SqliteSession& s, const QString& chatId) {
     auto stmt = s.prepare("SELECT * FROM \"chats\" WHERE \"id\" = ?");
@@ -358,8 +363,8 @@ QCoro::Task<std::optional<Chat>> SqliteStore::updateChat(QString chatId, ChatCha
 
 QCoro::Task<> SqliteStore::applyReadPosition(QString chatId, qint64 seq, QString myUserId) {
     auto job = [chatId, seq, myUserId](SqliteSession& s, Written& w) {
-        auto read = s.prepare(
-            "SELECT \"last_read_seq\", \"unread_count\" FROM \"chats\" WHERE \"id\" = ?");
+        auto read =
+            s.prepare("SELECT \"last_read_seq\", \"unread_count\" FROM \"chats\" WHERE \"id\" = ?");
         read.bind(1, chatId);
         if (!read.step()) return;
         const qint64 storedPosition = read.integer(0);
@@ -423,12 +428,11 @@ QCoro::Task<> SqliteStore::deleteChat(QString chatId) {
     auto job = [chatId](SqliteSession& s, Written& w) {
         // The chat's queued outgoing messages go with it: sending into a deleted chat can only
         // fail, and a failed item would wait for a retry that cannot succeed.
-        for (const char* sql :
-             {"DELETE FROM \"messages\" WHERE \"chat_id\" = ?",
-              "DELETE FROM \"drafts\" WHERE \"chat_id\" = ?",
-              "DELETE FROM \"sync_state\" WHERE \"chat_id\" = ?",
-              "DELETE FROM \"outbox\" WHERE \"chat_id\" = ?",
-              "DELETE FROM \"chats\" WHERE \"id\" = ?"}) {
+        for (const char* sql : {"DELETE FROM \"messages\" WHERE \"chat_id\" = ?",
+                                "DELETE FROM \"drafts\" WHERE \"chat_id\" = ?",
+                                "DELETE FROM \"sync_state\" WHERE \"chat_id\" = ?",
+                                "DELETE FROM \"outbox\" WHERE \"chat_id\" = ?",
+                                "DELETE FROM \"chats\" WHERE \"id\" = ?"}) {
             auto stmt = s.prepare(sql);
             stmt.bind(1, chatId);
             stmt.run();
@@ -495,19 +499,19 @@ QCoro::Task<> SqliteStore::upsertMessages(QList<Message> messages) {
     co_await write(std::move(job));
 }
 
-QCoro::Task<QList<IncomingStored>> SqliteStore::storeIncomingMessages(
-    QList<Message> messages, IncomingChatChange change) {
+QCoro::Task<QList<IncomingStored>> SqliteStore::storeIncomingMessages(QList<Message> messages,
+                                                                      IncomingChatChange change) {
     if (messages.isEmpty()) co_return QList<IncomingStored>();
     auto job = [messages = std::move(messages), change = std::move(change)](SqliteSession& s,
-                                                                           Written& w) {
+                                                                            Written& w) {
         // Each chat is read once and written once, however many of the messages are its.
         QHash<QString, std::optional<Chat>> chats;
         QSet<QString> changed;
         QList<IncomingStored> out;
         out.reserve(messages.size());
         for (const Message& message : messages) {
-            auto exists = s.prepare(
-                "SELECT 1 FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" = ?");
+            auto exists =
+                s.prepare("SELECT 1 FROM \"messages\" WHERE \"chat_id\" = ? AND \"seq\" = ?");
             exists.bind(1, message.chatId);
             exists.bind(2, message.seq);
             IncomingStored stored;
@@ -515,7 +519,8 @@ QCoro::Task<QList<IncomingStored>> SqliteStore::storeIncomingMessages(
             exists.reset();
             upsertOne(s, message, w);
             auto chat = chats.find(message.chatId);
-            if (chat == chats.end()) chat = chats.insert(message.chatId, readChat(s, message.chatId));
+            if (chat == chats.end())
+                chat = chats.insert(message.chatId, readChat(s, message.chatId));
             if (*chat) {
                 if (const auto changes = change(**chat, message, stored.wasStored)) {
                     *chat = (*chat)->copyWith(*changes);
@@ -809,7 +814,8 @@ QCoro::Task<QHash<QString, SyncPosition>> SqliteStore::syncPositions(QList<QStri
     auto job = [chatIds = std::move(chatIds)](SqliteSession& s) {
         // One query for the whole list, two range reads of the primary keys per chat; the ids
         // travel as one JSON array bound to one parameter.
-        const QByteArray ids = QJsonDocument(QJsonArray::fromStringList(chatIds)).toJson(QJsonDocument::Compact);
+        const QByteArray ids =
+            QJsonDocument(QJsonArray::fromStringList(chatIds)).toJson(QJsonDocument::Compact);
         auto stmt = s.prepare(
             "SELECT \"ids\".\"value\", "
             "(SELECT COALESCE(MAX(\"seq\"), 0) FROM \"messages\" WHERE \"chat_id\" = "
@@ -837,7 +843,8 @@ QCoro::Task<> SqliteStore::enqueueOutbox(OutboxItem item) {
 
 QCoro::Task<> SqliteStore::queueMessages(QList<QueuedMessage> messages) {
     QList<std::pair<Message, OutboxCompanion>> rows;
-    for (const QueuedMessage& queued : messages) rows.append({queued.message, outboxCompanion(queued.item)});
+    for (const QueuedMessage& queued : messages)
+        rows.append({queued.message, outboxCompanion(queued.item)});
     auto job = [rows](SqliteSession& s, Written& w) {
         for (const auto& [message, row] : rows) {
             upsertOne(s, message, w);
@@ -927,9 +934,8 @@ QCoro::Task<DraftMap> SqliteStore::getDrafts() {
 
 QCoro::Task<> SqliteStore::setDraft(QString chatId, QString text) {
     // Blank: only white space (Unicode white space and the byte-order mark), as elsewhere.
-    const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.isSpace() || c == QChar(0xFEFF);
-    });
+    const bool blank = std::all_of(text.cbegin(), text.cend(),
+                                   [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); });
     DraftsCompanion row;
     row.chatId = chatId;
     row.content = text;

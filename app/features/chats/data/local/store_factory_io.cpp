@@ -17,10 +17,12 @@ namespace {
 // Renames the file to "<file>.corrupt-<time>[-n]"; empty when it could not be moved. Its
 // journal files are gone by then: closing the connection has let SQLite remove them.
 QString moveAside(const QString& path) {
-    const QString stem = path + QStringLiteral(".corrupt-") +
-                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem =
+        path + QStringLiteral(".corrupt-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = stem;
-    for (int n = 2; QFile::exists(target); ++n) target = stem + QLatin1Char('-') + QString::number(n);
+    for (int n = 2; QFile::exists(target); ++n)
+        target = stem + QLatin1Char('-') + QString::number(n);
     return QFile::rename(path, target) ? target : QString();
 }
 
@@ -30,7 +32,8 @@ std::unique_ptr<SqliteStore> storeOn(const QString& path) {
 
 }  // namespace
 
-QCoro::Task<std::unique_ptr<LocalStore>> openDatabaseStore(QString path, CorruptFileMovedAside movedAside) {
+QCoro::Task<std::unique_ptr<LocalStore>> openDatabaseStore(QString path,
+                                                           CorruptFileMovedAside movedAside) {
     std::unique_ptr<SqliteStore> store = storeOn(path);
     std::optional<SqliteError> damage;
     try {
@@ -43,8 +46,9 @@ QCoro::Task<std::unique_ptr<LocalStore>> openDatabaseStore(QString path, Corrupt
     store.reset();  // closes the file before it is renamed
     const QString movedTo = moveAside(path);
     if (movedTo.isEmpty()) throw *damage;
-    qCDebug(lcStore).noquote() << QStringLiteral("the database file is damaged (%1); moved aside as %2, "
-                                                 "starting a fresh one")
+    qCDebug(lcStore).noquote() << QStringLiteral(
+                                      "the database file is damaged (%1); moved aside as %2, "
+                                      "starting a fresh one")
                                       .arg(QString::fromUtf8(damage->what()), movedTo);
     store = storeOn(path);
     co_await store->init();
@@ -65,7 +69,8 @@ QCoro::Task<std::unique_ptr<LocalStore>> createLocalStore() {
     } catch (...) {
         failure = describeException(std::current_exception());
     }
-    qCDebug(lcStore).noquote() << QStringLiteral("createLocalStore failed, fallback to in-memory: ") +
+    qCDebug(lcStore).noquote() << QStringLiteral(
+                                      "createLocalStore failed, fallback to in-memory: ") +
                                       failure;
     std::unique_ptr<LocalStore> fallback = std::make_unique<InMemoryStore>();
     co_await fallback->init();

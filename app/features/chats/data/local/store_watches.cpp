@@ -150,7 +150,10 @@ void ChatRowsWatch::flush() {
 }
 
 MessageRowsWatch::MessageRowsWatch(LocalStore* store, QString chatId, int limit, qint64 ceiling)
-    : m_store(store), m_chatId(std::move(chatId)), m_limit(limit), m_ceiling(ceiling),
+    : m_store(store),
+      m_chatId(std::move(chatId)),
+      m_limit(limit),
+      m_ceiling(ceiling),
       m_turn([this] { flush(); }) {
     connect(store, &LocalStore::messagesChanged, this,
             [this](const QString& changedChatId, const ChangedMessages& changed) {
@@ -193,10 +196,8 @@ void MessageRowsWatch::flush() {
     if (changed.seqs.isEmpty()) return;
     readInto(
         this, m_store,
-        [chatId = m_chatId,
-         seqs = QList<qint64>(changed.seqs.begin(), changed.seqs.end())](LocalStore* store) {
-            return store->getMessagesBySeq(chatId, seqs);
-        },
+        [chatId = m_chatId, seqs = QList<qint64>(changed.seqs.begin(), changed.seqs.end())](
+            LocalStore* store) { return store->getMessagesBySeq(chatId, seqs); },
         [named = changed.seqs](MessageRowsWatch* watch, const QList<Message>& visible) {
             emit watch->patched(MessageRowsPatch{named, visible});
         });
@@ -242,7 +243,7 @@ std::unique_ptr<ChatRowsWatch> LocalStore::watchChatRows() {
 }
 
 std::unique_ptr<MessageRowsWatch> LocalStore::watchMessageRows(const QString& chatId, int limit,
-                                                              qint64 ceiling) {
+                                                               qint64 ceiling) {
     return std::make_unique<MessageRowsWatch>(this, chatId, limit, ceiling);
 }
 

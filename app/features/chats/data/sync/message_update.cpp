@@ -4,7 +4,8 @@ namespace veltro {
 
 QCoro::Task<std::optional<Message>> updateMessageAndPreview(LocalStore& store, QString chatId,
                                                             qint64 seq, MessageChange change) {
-    const std::optional<Message> written = co_await store.updateMessage(chatId, seq, std::move(change));
+    const std::optional<Message> written =
+        co_await store.updateMessage(chatId, seq, std::move(change));
     if (!written) co_return written;
     const Message shown = *written;  // copied: the change may run on the store's worker
     const ChatChange follow = [shown](const Chat& chat) -> std::optional<Chat::Changes> {

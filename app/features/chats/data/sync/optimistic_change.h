@@ -78,8 +78,9 @@ QCoro::Task<bool> changeOptimistically(const SyncContext& context, OptimisticCha
     if (!failed) co_return true;
     if (context.disposed()) co_return false;
     const Changes restored = op.undo(*seen->before);
-    const std::function<std::optional<Changes>(const Record&)> putBack =
-        [restored](const Record&) { return std::optional<Changes>(restored); };
+    const std::function<std::optional<Changes>(const Record&)> putBack = [restored](const Record&) {
+        return std::optional<Changes>(restored);
+    };
     co_await op.write(putBack);
     co_return false;
 }

@@ -72,8 +72,7 @@ std::optional<bool> priorFlag(std::optional<bool> given, bool stored) {
 
 }  // namespace
 
-SyncChanges::SyncChanges(SyncContext& context, SyncDelta& delta)
-    : m_ctx(context), m_delta(delta) {}
+SyncChanges::SyncChanges(SyncContext& context, SyncDelta& delta) : m_ctx(context), m_delta(delta) {}
 
 QCoro::Task<> SyncChanges::setPinnedSeq(QString chatId, std::optional<qint64> seq) {
     OptimisticChange<Chat> op = chatChange(m_ctx.store, chatId);
@@ -83,7 +82,9 @@ QCoro::Task<> SyncChanges::setPinnedSeq(QString chatId, std::optional<qint64> se
     };
     op.undo = [](const Chat& before) { return Chat::Changes{.pinnedSeq = before.pinnedSeq}; };
     WsClient& ws = m_ctx.ws;
-    const auto request = [&ws, chatId, seq] { return seq ? ws.pin(chatId, *seq) : ws.unpin(chatId); };
+    const auto request = [&ws, chatId, seq] {
+        return seq ? ws.pin(chatId, *seq) : ws.unpin(chatId);
+    };
     co_await changeOptimistically(m_ctx, op, request);
 }
 
@@ -100,7 +101,8 @@ QCoro::Task<> SyncChanges::setChatState(QString chatId, std::optional<bool> pinn
     // Only the given flags are written, and taken back.
     OptimisticChange<Chat> op = chatChange(m_ctx.store, chatId);
     op.change = [pinned, muted, archived](const Chat&) {
-        return std::optional<Chat::Changes>({.pinned = pinned, .muted = muted, .archived = archived});
+        return std::optional<Chat::Changes>(
+            {.pinned = pinned, .muted = muted, .archived = archived});
     };
     op.undo = [pinned, muted, archived](const Chat& before) {
         return Chat::Changes{.pinned = priorFlag(pinned, before.pinned),
@@ -156,12 +158,14 @@ QCoro::Task<> SyncChanges::toggleReaction(QString chatId, qint64 seq, QString em
     op.change = [emoji, removing](const Message& stored) {
         const std::optional<QString> mine = stored.myReaction();
         *removing = mine && *mine == emoji;
-        return std::optional<Message::Changes>({.reactions = toggled(stored.reactions, mine, emoji)});
+        return std::optional<Message::Changes>(
+            {.reactions = toggled(stored.reactions, mine, emoji)});
     };
     op.undo = [](const Message& before) { return Message::Changes{.reactions = before.reactions}; };
     WsClient& ws = m_ctx.ws;
     const auto request = [&ws, chatId, seq, emoji, removing] {
-        return *removing ? ws.removeReaction(chatId, seq, emoji) : ws.setReaction(chatId, seq, emoji);
+        return *removing ? ws.removeReaction(chatId, seq, emoji)
+                         : ws.setReaction(chatId, seq, emoji);
     };
     co_await changeOptimistically(m_ctx, op, request);
 }

@@ -1,8 +1,8 @@
 #include "features/chats/data/sync/sync_context.h"
 
 #include "core/async/start_detached.h"
-#include "core/ws/ws_client.h"
 #include "core/logging/log_categories.h"
+#include "core/ws/ws_client.h"
 #include "features/chats/data/sync_service.h"
 
 namespace veltro {
@@ -17,7 +17,9 @@ SyncContext::SyncContext(SyncService& service, ChatsApi& api_, LocalStore& share
       me(std::move(me_)),
       settings(settings_) {}
 
-bool SyncContext::connected() const { return !disposed() && ws.state() == WsState::connected; }
+bool SyncContext::connected() const {
+    return !disposed() && ws.state() == WsState::connected;
+}
 
 namespace {
 // Parameters, not captures: the service and the work live in this coroutine's frame.

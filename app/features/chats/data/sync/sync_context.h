@@ -23,14 +23,14 @@ using PresenceMap = QMap<QString, Presence>;  // user id -> presence
 // Intervals and page sizes of the synchronisation; tests shrink the intervals.
 struct SyncSettings {
     std::chrono::milliseconds readCountDelay{700};  // after the last read event of a group
-    int historyPage = 100;     // messages per history request
-    int maxForwardGap = 300;   // a longer gap drops the local history and takes the newest page
-    int jumpPage = 50;         // messages fetched around a message the user jumps to
-    int updateRounds = 5;      // requests of changed messages per chat and sync
-    int readCountSpan = 300;   // read counts are fetched for the newest seqs down to top - span
-    int eventsInFlight = 8;    // event handlers running at once (one per chat); the rest wait
+    int historyPage = 100;                          // messages per history request
+    int maxForwardGap = 300;     // a longer gap drops the local history and takes the newest page
+    int jumpPage = 50;           // messages fetched around a message the user jumps to
+    int updateRounds = 5;        // requests of changed messages per chat and sync
+    int readCountSpan = 300;     // read counts are fetched for the newest seqs down to top - span
+    int eventsInFlight = 8;      // event handlers running at once (one per chat); the rest wait
     int messagesPerBatch = 500;  // incoming messages of a chat written in one step at most
-    int chatsInFlight = 6;     // chats whose history a delta sync fetches at once
+    int chatsInFlight = 6;       // chats whose history a delta sync fetches at once
 };
 
 // What every part of one user's synchronisation shares: the clients, the store, the user and

@@ -1,10 +1,10 @@
 #include "features/chats/data/sync/sync_delta.h"
 
+#include "core/logging/log_categories.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
 #include "features/chats/data/sync/sync_reads.h"
-#include "core/logging/log_categories.h"
 
 #include <algorithm>
 #include <vector>
@@ -67,7 +67,8 @@ Chat mergeFetchedChat(const Chat& fetched, const std::optional<Chat>& stored,
         }
         const std::optional<LastMessagePreview>& shown = stored->lastMessage;
         const bool pendingIsNewest = shown && shown->seq < 0 && stored->lastSeq >= fetched.lastSeq;
-        if (shown && (shown->seq > fetched.lastSeq || pendingIsNewest)) changes.lastMessage = *shown;
+        if (shown && (shown->seq > fetched.lastSeq || pendingIsNewest))
+            changes.lastMessage = *shown;
     }
     Chat merged = fetched.copyWith(changes);
     merged.serverNow = fetched.serverNow;
@@ -96,9 +97,9 @@ QCoro::Task<> SyncDelta::deltaSync() {
     const FetchedChatMerge merge = [unacked](const Chat& fetched,
                                              const std::optional<Chat>& stored) {
         const auto queued = unacked.constFind(fetched.id);
-        return mergeFetchedChat(fetched, stored,
-                                queued != unacked.cend() ? std::optional<qint64>(*queued)
-                                                         : std::nullopt);
+        return mergeFetchedChat(
+            fetched, stored,
+            queued != unacked.cend() ? std::optional<qint64>(*queued) : std::nullopt);
     };
     // Read and written in one step: an acknowledgement or message applied while the list was
     // on its way must not be overwritten with what the list said before it.
@@ -151,8 +152,9 @@ QCoro::Task<> SyncDelta::syncChat(Chat chat, std::optional<SyncPosition> from) {
         from->updateCursor = co_await store.getUpdateCursor(chat.id);
     }
     qint64 last = from->lastSeq;
-    const std::optional<qint64> refetch =
-        m_refetchAfter.contains(chat.id) ? std::optional(m_refetchAfter.value(chat.id)) : std::nullopt;
+    const std::optional<qint64> refetch = m_refetchAfter.contains(chat.id)
+                                              ? std::optional(m_refetchAfter.value(chat.id))
+                                              : std::nullopt;
     if (refetch) last = std::min(last, *refetch);
     if (last < chat.lastSeq) {
         if (last != 0 && chat.lastSeq - last <= m_ctx.settings.maxForwardGap) {
@@ -215,7 +217,8 @@ bool storedIsNewer(const Message& stored, const Message& fetched) {
 
 QCoro::Task<> SyncDelta::applyServerUpdate(Message message) {
     if (message.seq <= 0) co_return;
-    const std::optional<Message> stored = co_await m_ctx.store.findBySeq(message.chatId, message.seq);
+    const std::optional<Message> stored =
+        co_await m_ctx.store.findBySeq(message.chatId, message.seq);
     if (!stored || storedIsNewer(*stored, message)) co_return;
     message.readCount = stored->readCount;
     co_await m_ctx.store.upsertMessage(message);

@@ -40,8 +40,9 @@ void SyncEventQueue::queueEvent(const QJsonObject& frame) {
     const QJsonObject payload = frame.value(QLatin1String("payload")).toObject();
     const QString chat = eventChat(payload);
     const QJsonValue message = payload.value(QLatin1String("message"));
-    const bool isMessage = frame.value(QLatin1String("type")).toString() == QLatin1String("message") &&
-                           message.isObject();
+    const bool isMessage =
+        frame.value(QLatin1String("type")).toString() == QLatin1String("message") &&
+        message.isObject();
     if (!isMessage) {
         // Whatever comes next for the chat is applied after this frame, not with earlier ones.
         m_openBatches.remove(chat);

@@ -24,8 +24,7 @@ std::optional<DateTime> eventTime(const Json& payload, std::string_view key) {
 
 // A handler of the decoded payload.
 template <typename Part>
-std::function<QCoro::Task<>(QJsonObject)> decoded(Part& part,
-                                                   QCoro::Task<> (Part::*handle)(Json)) {
+std::function<QCoro::Task<>(QJsonObject)> decoded(Part& part, QCoro::Task<> (Part::*handle)(Json)) {
     return [&part, handle](QJsonObject payload) {
         return (part.*handle)(fromQJson(QJsonValue(payload)));
     };
@@ -184,7 +183,8 @@ QCoro::Task<> SyncEvents::onMessageDeleted(Json payload) {
     if (!chatId || !seq) co_return;
     const DateTime at = eventTime(payload, "deletedAt").value_or(DateTime::now());
     const MessageChange erase = [at](const Message&) {
-        return std::optional<Message::Changes>({.text = QString(), .deletedAt = at, .media = Clear{}});
+        return std::optional<Message::Changes>(
+            {.text = QString(), .deletedAt = at, .media = Clear{}});
     };
     co_await updateMessageAndPreview(m_ctx.store, *chatId, *seq, erase);
 }

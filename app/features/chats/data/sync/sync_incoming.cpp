@@ -1,11 +1,11 @@
 #include "features/chats/data/sync/sync_incoming.h"
 
 #include "core/async/uncaught_error.h"
+#include "core/logging/log_categories.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
 #include "features/chats/data/sync/sync_delta.h"
 #include "features/chats/data/sync/sync_sender.h"
-#include "core/logging/log_categories.h"
 
 namespace veltro {
 
@@ -117,8 +117,9 @@ QCoro::Task<> SyncIncoming::applyIncoming(QList<Message> messages) {
             continue;
         }
         unknownChat = true;
-        qCDebug(lcSync).noquote()
-            << QStringLiteral("message for a chat not joined left to the sync: ") + message.chatId;
+        qCDebug(lcSync).noquote() << QStringLiteral(
+                                         "message for a chat not joined left to the sync: ") +
+                                         message.chatId;
     }
     if (unknownChat) m_delta.requestDeltaSync();
     if (accepted.isEmpty()) co_return;
@@ -127,8 +128,7 @@ QCoro::Task<> SyncIncoming::applyIncoming(QList<Message> messages) {
     // twice (by the event and by the sync of the same reconnection) must not count as unread
     // twice.
     const QString me = m_ctx.me;
-    const IncomingChatChange bump = [me](const Chat& chat, const Message& message,
-                                         bool wasStored) {
+    const IncomingChatChange bump = [me](const Chat& chat, const Message& message, bool wasStored) {
         Chat::Changes changes{.lastSeq = std::max(chat.lastSeq, message.seq)};
         if (!chat.lastMessage || chat.lastMessage->seq <= message.seq ||
             chat.lastMessage->seq < 0) {

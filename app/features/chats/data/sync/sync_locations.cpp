@@ -1,12 +1,12 @@
 #include "features/chats/data/sync/sync_locations.h"
 
 #include "core/async/uncaught_error.h"
+#include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
 #include "core/ws/ws_errors.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
 #include "features/chats/data/sync/sync_sender.h"
-#include "core/logging/log_categories.h"
 
 namespace veltro {
 
@@ -79,9 +79,8 @@ QCoro::Task<> SyncLocations::sendLocation(QString chatId, double lat, double lon
     co_await sendLocationMessage(m, pointContent(lat, lon));
 }
 
-QCoro::Task<std::optional<qint64>> SyncLocations::sendLiveLocation(QString chatId,
-                                                                   qint64 periodMs, double lat,
-                                                                   double lon) {
+QCoro::Task<std::optional<qint64>> SyncLocations::sendLiveLocation(QString chatId, qint64 periodMs,
+                                                                   double lat, double lon) {
     Message m = m_sender.pendingMessage(chatId, MessageKind::location, QString(), std::nullopt);
     const DateTime now = DateTime::now();
     m.location =
@@ -94,18 +93,19 @@ QCoro::Task<std::optional<qint64>> SyncLocations::sendLiveLocation(QString chatI
     co_return co_await sendLocationMessage(m, content);
 }
 
-QCoro::Task<> SyncLocations::updateLiveLocation(QString chatId, qint64 seq, double lat,
-                                                double lon, bool stop) {
+QCoro::Task<> SyncLocations::updateLiveLocation(QString chatId, qint64 seq, double lat, double lon,
+                                                bool stop) {
     try {
         // Only the position is written, in one step: a count or reaction written meanwhile
         // stays.
         const DateTime now = DateTime::now();
-        const MessageChange move = [lat, lon, stop, now](const Message& stored)
-            -> std::optional<Message::Changes> {
+        const MessageChange move = [lat, lon, stop,
+                                    now](const Message& stored) -> std::optional<Message::Changes> {
             if (!stored.location) return std::nullopt;
-            LocationData::Changes changes{
-                .lat = lat, .lon = lon, .live = stop ? false : stored.location->live,
-                .updatedAt = now};
+            LocationData::Changes changes{.lat = lat,
+                                          .lon = lon,
+                                          .live = stop ? false : stored.location->live,
+                                          .updatedAt = now};
             if (stop) changes.expiresAt = now;
             return Message::Changes{.location = stored.location->copyWith(changes)};
         };
@@ -132,9 +132,9 @@ QCoro::Task<> SyncLocations::sendPoll(QString chatId, QString question, QStringL
     content["multi"] = multi;
     content["anonymous"] = anonymous;
     const QString clientMsgId = WsClient::newId();
-    const QJsonObject ack = co_await m_sender.send(chatId, clientMsgId, QString(),
-                                                   QStringLiteral("poll"), content, std::nullopt,
-                                                   std::nullopt);
+    const QJsonObject ack =
+        co_await m_sender.send(chatId, clientMsgId, QString(), QStringLiteral("poll"), content,
+                               std::nullopt, std::nullopt);
     co_await m_sender.applyAck(fromQJson(ack));
 }
 

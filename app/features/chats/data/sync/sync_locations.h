@@ -23,8 +23,8 @@ public:
     QCoro::Task<> sendLocation(QString chatId, double lat, double lon,
                                std::optional<qint64> replyToSeq);
     // The confirmed seq, or none (the message is then marked failed).
-    QCoro::Task<std::optional<qint64>> sendLiveLocation(QString chatId, qint64 periodMs,
-                                                        double lat, double lon);
+    QCoro::Task<std::optional<qint64>> sendLiveLocation(QString chatId, qint64 periodMs, double lat,
+                                                        double lon);
     QCoro::Task<> updateLiveLocation(QString chatId, qint64 seq, double lat, double lon, bool stop);
     // Throws when the poll could not be sent (also when the socket is down).
     QCoro::Task<> sendPoll(QString chatId, QString question, QStringList options, bool multi,

@@ -39,8 +39,7 @@ QCoro::Task<> SyncOutbox::queueAndSend(Message message, OutboxItem item,
     if (m_ctx.connected()) m_outboxSender.kickSender(chatId);
 }
 
-QCoro::Task<> SyncOutbox::sendText(QString chatId, QString text,
-                                   std::optional<qint64> replyToSeq) {
+QCoro::Task<> SyncOutbox::sendText(QString chatId, QString text, std::optional<qint64> replyToSeq) {
     const Message m = m_sender.pendingMessage(chatId, MessageKind::text, text, replyToSeq);
     const OutboxItem item = itemFor(m, text, QStringLiteral("text"));
     co_await queueAndSend(m, item);
@@ -88,10 +87,13 @@ QCoro::Task<> SyncOutbox::sendMedia(QString chatId, PickedMedia media,
                                     std::optional<QString> attachmentId,
                                     std::optional<QString> mediaGroupId) {
     const bool video = media.kind == QLatin1String("video");
-    const Message m = m_sender.pendingMessage(chatId, video ? MessageKind::video : MessageKind::photo,
-                                              caption.value_or(QString()), replyToSeq);
-    QueuedMessage queued = co_await visualMessage(m, std::move(media), attachmentId, std::move(mediaGroupId));
-    co_await queueAndSend(std::move(queued.message), std::move(queued.item), attachmentId ? 1.0 : 0.0);
+    const Message m =
+        m_sender.pendingMessage(chatId, video ? MessageKind::video : MessageKind::photo,
+                                caption.value_or(QString()), replyToSeq);
+    QueuedMessage queued =
+        co_await visualMessage(m, std::move(media), attachmentId, std::move(mediaGroupId));
+    co_await queueAndSend(std::move(queued.message), std::move(queued.item),
+                          attachmentId ? 1.0 : 0.0);
 }
 
 QCoro::Task<> SyncOutbox::sendAlbum(QString chatId, QList<AlbumItem> items,
@@ -99,8 +101,9 @@ QCoro::Task<> SyncOutbox::sendAlbum(QString chatId, QList<AlbumItem> items,
                                     std::optional<qint64> replyToSeq) {
     if (items.isEmpty()) co_return;
     const std::optional<QString> groupId =
-        items.size() >= 2 ? std::optional<QString>(QUuid::createUuid().toString(QUuid::WithoutBraces))
-                          : std::nullopt;
+        items.size() >= 2
+            ? std::optional<QString>(QUuid::createUuid().toString(QUuid::WithoutBraces))
+            : std::nullopt;
     QList<QueuedMessage> album;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const bool first = i == 0;
@@ -114,7 +117,8 @@ QCoro::Task<> SyncOutbox::sendAlbum(QString chatId, QList<AlbumItem> items,
             m.createdAt = std::max(m.createdAt, DateTime::fromMicros(previous.micros() + 1000));
             m.seq = -m.createdAt.micros();
         }
-        QueuedMessage queued = co_await visualMessage(m, items[i].media, items[i].attachmentId, groupId);
+        QueuedMessage queued =
+            co_await visualMessage(m, items[i].media, items[i].attachmentId, groupId);
         album.append(std::move(queued));
     }
     // Every message with its item in one write before any upload starts: a program that ends
@@ -130,8 +134,8 @@ QCoro::Task<> SyncOutbox::sendAlbum(QString chatId, QList<AlbumItem> items,
 QCoro::Task<> SyncOutbox::sendFile(QString chatId, PickedMedia media,
                                    std::optional<QString> caption,
                                    std::optional<qint64> replyToSeq) {
-    Message m = m_sender.pendingMessage(chatId, MessageKind::file, caption.value_or(QString()),
-                                        replyToSeq);
+    Message m =
+        m_sender.pendingMessage(chatId, MessageKind::file, caption.value_or(QString()), replyToSeq);
     MessageMedia mm;
     mm.caption = caption;
     mm.mime = media.mime;
@@ -220,7 +224,8 @@ QCoro::Task<> SyncOutbox::forwardMessage(Message message, QString targetChatId) 
     }
     // Every other kind travels as its text with the origin (the caption of a file, the
     // question of a poll).
-    Message m = m_sender.pendingMessage(targetChatId, MessageKind::text, message.text, std::nullopt);
+    Message m =
+        m_sender.pendingMessage(targetChatId, MessageKind::text, message.text, std::nullopt);
     m.forwardedFrom = origin;
     const OutboxItem item = itemFor(m, message.text, QStringLiteral("text"));
     co_await queueAndSend(m, item);

@@ -3,11 +3,11 @@
 #include "core/api/api_exception.h"
 #include "core/api/one_shot.h"
 #include "core/async/uncaught_error.h"
+#include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
 #include "features/chats/data/sync/sync_sender.h"
-#include "core/logging/log_categories.h"
 #include "features/media/upload_service.h"
 
 namespace veltro {
@@ -126,7 +126,8 @@ QCoro::Task<OutboxSender::Uploaded> OutboxSender::upload(OutboxItem item) {
         uploadError = std::current_exception();
     }
     if (uploadError) {
-        qCDebug(lcSync).noquote() << QStringLiteral("upload failed: ") + describeException(uploadError);
+        qCDebug(lcSync).noquote() << QStringLiteral("upload failed: ") +
+                                         describeException(uploadError);
         if (!isPermanentUploadFailure(uploadError) || m_ctx.disposed()) co_return Uploaded{};
         co_await m_sender.markSendFailed(item.clientMsgId);
         co_return Uploaded{.attachmentId = std::nullopt, .otherwise = SendResult::failed};
@@ -137,7 +138,8 @@ QCoro::Task<OutboxSender::Uploaded> OutboxSender::upload(OutboxItem item) {
     std::optional<QString> thumb = item.thumbPath;
     if (!thumb) {
         // A round video keeps its poster only under the pending key.
-        const auto pending = co_await store.getMediaLocal(MediaLocalPaths::pendingKey(item.clientMsgId));
+        const auto pending =
+            co_await store.getMediaLocal(MediaLocalPaths::pendingKey(item.clientMsgId));
         if (pending) thumb = pending->thumbPath;
     }
     if (m_ctx.disposed()) co_return Uploaded{};

@@ -42,7 +42,7 @@ private:
     QCoro::Task<> runChatSender(QString chatId);
     QCoro::Task<SendResult> sendOutboxItem(OutboxItem item);
     struct Uploaded {
-        std::optional<QString> attachmentId;  // none when the item is not sent now
+        std::optional<QString> attachmentId;           // none when the item is not sent now
         SendResult otherwise = SendResult::transient;  // what became of it then
     };
     // Uploads the item's file, records the attachment id on the item and its local paths under

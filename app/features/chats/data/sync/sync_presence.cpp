@@ -1,8 +1,8 @@
 #include "features/chats/data/sync/sync_presence.h"
 
+#include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/local/local_store.h"
-#include "core/logging/log_categories.h"
 
 #include <QSet>
 

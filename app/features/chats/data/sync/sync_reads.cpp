@@ -1,11 +1,11 @@
 #include "features/chats/data/sync/sync_reads.h"
 
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
-#include "core/logging/log_categories.h"
 
 #include <QTimer>
 
@@ -14,7 +14,9 @@ namespace veltro {
 SyncReads::SyncReads(SyncContext& context, std::shared_ptr<UnackedReadsStore> unackedStore)
     : m_ctx(context), m_unackedStore(std::move(unackedStore)) {}
 
-SyncReads::~SyncReads() { dispose(); }
+SyncReads::~SyncReads() {
+    dispose();
+}
 
 void SyncReads::dispose() {
     qDeleteAll(m_readCountTimers);

@@ -2,10 +2,10 @@
 
 #include "core/api/one_shot.h"
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
-#include "core/logging/log_categories.h"
 
 namespace veltro {
 
@@ -65,23 +65,23 @@ QCoro::Task<QJsonObject> SyncSender::send(QString chatId, QString clientMsgId, Q
                                           std::optional<qint64> replyToSeq,
                                           std::optional<Json> forwardedFrom) {
     auto attempt = std::make_shared<SendAttempt>();
-    auto watch = connect(&m_ctx.ws, &WsClient::states, &attempt->done,
-                         [a = attempt.get()](WsState s) {
-                             if (s != WsState::connected && !a->done.isDone()) {
-                                 a->error = std::make_exception_ptr(
-                                     WsTimeoutError(QStringLiteral("connection lost")));
-                                 a->done.finish();
-                             }
-                         });
+    auto watch =
+        connect(&m_ctx.ws, &WsClient::states, &attempt->done, [a = attempt.get()](WsState s) {
+            if (s != WsState::connected && !a->done.isDone()) {
+                a->error =
+                    std::make_exception_ptr(WsTimeoutError(QStringLiteral("connection lost")));
+                a->done.finish();
+            }
+        });
     // The server's copy of the message (or its acknowledgement as an event) confirms the send
     // as well as the reply does; a lost reply must not hold the chat's queue until its time-out.
-    auto confirm = connect(this, &SyncSender::confirmed, &attempt->done,
-                           [a = attempt.get(), clientMsgId](const QString& id,
-                                                            const QJsonObject& ack) {
-                               if (id != clientMsgId || a->done.isDone()) return;
-                               a->reply = ack;
-                               a->done.finish();
-                           });
+    auto confirm =
+        connect(this, &SyncSender::confirmed, &attempt->done,
+                [a = attempt.get(), clientMsgId](const QString& id, const QJsonObject& ack) {
+                    if (id != clientMsgId || a->done.isDone()) return;
+                    a->reply = ack;
+                    a->done.finish();
+                });
     auto run = [](std::shared_ptr<SendAttempt> a, QCoro::Task<QJsonObject> send) -> QCoro::Task<> {
         try {
             QJsonObject r = co_await std::move(send);
@@ -92,7 +92,7 @@ QCoro::Task<QJsonObject> SyncSender::send(QString chatId, QString clientMsgId, Q
         a->done.finish();
     };
     startDetached(run(attempt, m_ctx.ws.sendMessage(chatId, clientMsgId, text, kind, content,
-                                                     replyToSeq, forwardedFrom)));
+                                                    replyToSeq, forwardedFrom)));
     co_await attempt->done.wait();
     disconnect(watch);
     disconnect(confirm);
@@ -105,8 +105,10 @@ QCoro::Task<bool> SyncSender::applyAck(Json payload) {
     const std::optional<qint64> seq = json_read::lenientNumber(payload, "seq");
     if (!clientMsgId || !seq || m_ctx.disposed()) co_return false;
     if (*seq < 1 || *seq > kMaxServerSeq) {
-        qCDebug(lcSync).noquote() << QStringLiteral("acknowledgement refused, not a sequence "
-                                                    "number: ") + QString::number(*seq);
+        qCDebug(lcSync).noquote() << QStringLiteral(
+                                         "acknowledgement refused, not a sequence "
+                                         "number: ") +
+                                         QString::number(*seq);
         co_return false;
     }
     DateTime createdAt = DateTime::now();
@@ -155,8 +157,8 @@ QCoro::Task<bool> SyncSender::applyAck(Json payload) {
         if (pending && pending->seq < 0 &&
             (!shown || shown->seq == pending->seq ||
              (shown->seq > 0 && shown->seq < confirmedSeq))) {
-            changes.lastMessage = LastMessagePreview{confirmedSeq, pending->senderId,
-                                                     pending->kind, pending->text, createdAt};
+            changes.lastMessage = LastMessagePreview{confirmedSeq, pending->senderId, pending->kind,
+                                                     pending->text, createdAt};
         }
         if (!changes.lastSeq && !changes.lastMessage) return std::nullopt;
         return changes;

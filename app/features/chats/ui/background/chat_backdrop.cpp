@@ -20,13 +20,20 @@ void ChatBackdrop::setColour(QColor& member, const QColor& value) {
     update();
 }
 
-void ChatBackdrop::setColor(const QColor& color) { setColour(m_color, color); }
-void ChatBackdrop::setGlowColor(const QColor& color) { setColour(m_glowColor, color); }
-void ChatBackdrop::setDotColor(const QColor& color) { setColour(m_dotColor, color); }
+void ChatBackdrop::setColor(const QColor& color) {
+    setColour(m_color, color);
+}
+void ChatBackdrop::setGlowColor(const QColor& color) {
+    setColour(m_glowColor, color);
+}
+void ChatBackdrop::setDotColor(const QColor& color) {
+    setColour(m_dotColor, color);
+}
 
 QColor ChatBackdrop::darkened(const QColor& color) {
     const QColor rgb = color.toRgb();
-    return QColor::fromRgbF(float(rgb.redF() * (1 - kDarkening)), float(rgb.greenF() * (1 - kDarkening)),
+    return QColor::fromRgbF(float(rgb.redF() * (1 - kDarkening)),
+                            float(rgb.greenF() * (1 - kDarkening)),
                             float(rgb.blueF() * (1 - kDarkening)), rgb.alphaF());
 }
 

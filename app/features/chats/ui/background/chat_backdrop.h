@@ -2,8 +2,8 @@
 
 #include "core/ui/painted_picture.h"
 
-#include <QColor>
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
 
 namespace veltro {
 

@@ -50,7 +50,8 @@ void DotPattern::paint(QPainter& painter, const QSizeF& box, const QColor& color
     // Logical to device pixels, the picture's pixel ratio included.
     const QTransform toDevice = painter.deviceTransform();
     // Stamped only where the painter scales evenly and unmirrored (a picture's pixel ratio).
-    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != toDevice.m22() || toDevice.m11() <= 0) {
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != toDevice.m22() ||
+        toDevice.m11() <= 0) {
         paintEach(painter, box, color);
         return;
     }
@@ -70,7 +71,8 @@ void DotPattern::paint(QPainter& painter, const QSizeF& box, const QColor& color
         const QPointF phase = device - QPointF(pixel);
         const QPoint phaseKey = (phase * kPhaseSteps).toPoint();
         auto stamp = stamps.find(phaseKey);
-        if (stamp == stamps.end()) stamp = stamps.insert(phaseKey, dotStamp(side, phase, scale, color));
+        if (stamp == stamps.end())
+            stamp = stamps.insert(phaseKey, dotStamp(side, phase, scale, color));
         painter.drawImage(pixel - QPoint(side / 2, side / 2), *stamp);
     }
     painter.restore();

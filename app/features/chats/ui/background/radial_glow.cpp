@@ -14,10 +14,12 @@ namespace {
 constexpr qreal kCoarseness = 8;
 }  // namespace
 
-void RadialGlow::paint(QPainter& painter, const QSizeF& box, const QColor& color, qreal radiusFactor) {
+void RadialGlow::paint(QPainter& painter, const QSizeF& box, const QColor& color,
+                       qreal radiusFactor) {
     const qreal radius = qMin(box.width(), box.height()) * radiusFactor;
     if (radius <= 0) return;
-    const QSize coarse(int(std::ceil(box.width() / kCoarseness)), int(std::ceil(box.height() / kCoarseness)));
+    const QSize coarse(int(std::ceil(box.width() / kCoarseness)),
+                       int(std::ceil(box.height() / kCoarseness)));
     QImage glow(coarse, QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
     {

@@ -11,7 +11,8 @@ namespace veltro {
 // of the box's shorter side.
 struct RadialGlow {
     // Over what the painter holds.
-    static void paint(QPainter& painter, const QSizeF& box, const QColor& color, qreal radiusFactor);
+    static void paint(QPainter& painter, const QSizeF& box, const QColor& color,
+                      qreal radiusFactor);
 };
 
 }  // namespace veltro

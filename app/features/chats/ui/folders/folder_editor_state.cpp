@@ -21,7 +21,9 @@ void FolderEditorState::attach() {
     emit chatsModelChanged();
 }
 
-QAbstractItemModel* FolderEditorState::chatsModel() const { return m_chatsModel.get(); }
+QAbstractItemModel* FolderEditorState::chatsModel() const {
+    return m_chatsModel.get();
+}
 
 void FolderEditorState::setExisting(const QVariantMap& folder) {
     m_existing = folder;

@@ -21,22 +21,29 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_folders.size()) return {};
     const Folder& folder = m_folders.at(index.row());
     switch (role) {
-    case FolderIdRole: return folder.id;
-    case NameRole: return folder.name;
-    case EmojiRole: return folder.emoji.value_or(QString());
-    case UnreadRole: return m_unread.value(index.row());
-    case BadgeTextRole: return unreadBadgeText(m_unread.value(index.row()));
-    case FolderRole:
-        return QVariantMap{{QStringLiteral("id"), folder.id},
-                           {QStringLiteral("name"), folder.name},
-                           {QStringLiteral("emoji"), folder.emoji ? QVariant(*folder.emoji) : QVariant()},
-                           {QStringLiteral("chatIds"), QStringList(folder.chatIds)}};
-    default: return {};
+        case FolderIdRole:
+            return folder.id;
+        case NameRole:
+            return folder.name;
+        case EmojiRole:
+            return folder.emoji.value_or(QString());
+        case UnreadRole:
+            return m_unread.value(index.row());
+        case BadgeTextRole:
+            return unreadBadgeText(m_unread.value(index.row()));
+        case FolderRole:
+            return QVariantMap{
+                {QStringLiteral("id"), folder.id},
+                {QStringLiteral("name"), folder.name},
+                {QStringLiteral("emoji"), folder.emoji ? QVariant(*folder.emoji) : QVariant()},
+                {QStringLiteral("chatIds"), QStringList(folder.chatIds)}};
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> FolderListModel::roleNames() const {
-    return {{FolderIdRole, "folderId"}, {NameRole, "name"},         {EmojiRole, "emoji"},
+    return {{FolderIdRole, "folderId"}, {NameRole, "name"},           {EmojiRole, "emoji"},
             {UnreadRole, "unread"},     {BadgeTextRole, "badgeText"}, {FolderRole, "folder"}};
 }
 

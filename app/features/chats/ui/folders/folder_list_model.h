@@ -49,9 +49,9 @@ private:
 
     QPointer<ChatListModel> m_chats;
     QList<Folder> m_folders;
-    QList<qint64> m_unread;                        // per folder row
-    QHash<QString, QList<int>> m_foldersOfChat;    // chat id -> folder rows holding it
-    QHash<QString, qint64> m_counted;              // what each listed chat of a folder adds now
+    QList<qint64> m_unread;                      // per folder row
+    QHash<QString, QList<int>> m_foldersOfChat;  // chat id -> folder rows holding it
+    QHash<QString, qint64> m_counted;            // what each listed chat of a folder adds now
 };
 
 }  // namespace veltro

@@ -28,15 +28,21 @@ void FoldersState::foldersLoaded() {
     emit foldersChanged();
 }
 
-bool FoldersState::hasFolders() const { return m_folders->rowCount() > 0; }
+bool FoldersState::hasFolders() const {
+    return m_folders->rowCount() > 0;
+}
 
 QString FoldersState::selectedFolderId() const {
     return chats() ? chats()->selectedFolder()->selectedId().value_or(QString()) : QString();
 }
 
-int FoldersState::totalUnread() const { return chats() ? chats()->totalUnread() : 0; }
+int FoldersState::totalUnread() const {
+    return chats() ? chats()->totalUnread() : 0;
+}
 
-QString FoldersState::totalBadgeText() const { return unreadBadgeText(totalUnread()); }
+QString FoldersState::totalBadgeText() const {
+    return unreadBadgeText(totalUnread());
+}
 
 void FoldersState::select(const QString& folderId) {
     if (!chats()) return;

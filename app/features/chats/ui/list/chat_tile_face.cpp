@@ -101,7 +101,8 @@ void ChatTileFace::setTileState(ChatTileState* state) {
         disconnect(*connection);
     m_state = state;
     if (state) {
-        m_valuesChanged = connect(state, &ChatTileState::valuesChanged, this, &ChatTileFace::relayout);
+        m_valuesChanged =
+            connect(state, &ChatTileState::valuesChanged, this, &ChatTileFace::relayout);
         m_liveChanged = connect(state, &ChatTileState::liveChanged, this, &ChatTileFace::relayout);
         m_selectedChanged =
             connect(state, &ChatTileState::selectedChanged, this, &ChatTileFace::relayout);
@@ -139,9 +140,9 @@ void ChatTileFace::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
 void ChatTileFace::relayout() {
     Marks& m = *m_marks;
     if (!m_state) {
-        for (TileMark* mark : {&m.savedAvatar, &m.onlineDot, &m.channelMarker, &m.title,
-                               &m.mutedMarker, &m.line, &m.tick, &m.time, &m.unreadBadge,
-                               &m.unreadCount, &m.pinnedMarker})
+        for (TileMark* mark :
+             {&m.savedAvatar, &m.onlineDot, &m.channelMarker, &m.title, &m.mutedMarker, &m.line,
+              &m.tick, &m.time, &m.unreadBadge, &m.unreadCount, &m.pinnedMarker})
             mark->show({});
         update();
         return;
@@ -156,7 +157,9 @@ void ChatTileFace::relayout() {
     m_avatarColor = values.saved ? m_colors.primary : avatarColor(values.avatarSeed, m_colors);
     m_initials = values.saved ? QString() : initialsOf(values.displayName);
     m.savedAvatar.show({values.saved, {}, m_colors.primary, kAvatarBox});
-    m.onlineDot.show({m_state->online(), {}, kOnlineGreen,
+    m.onlineDot.show({m_state->online(),
+                      {},
+                      kOnlineGreen,
                       {kAvatarBox.right() - kOnlineDot, kAvatarBox.bottom() - kOnlineDot,
                        kOnlineDot, kOnlineDot}});
 
@@ -170,33 +173,43 @@ void ChatTileFace::relayout() {
     m.time.show({values.hasPreview, time, m_colors.onSurfaceVariant, timeRect});
     const bool read = values.tick == OwnTick::read;
     m.tick.show(read ? QStringLiteral("list_tick_read") : QStringLiteral("list_tick_sent"),
-                {tickShown, read ? QStringLiteral("done_all") : QStringLiteral("done"),
+                {tickShown,
+                 read ? QStringLiteral("done_all") : QStringLiteral("done"),
                  read ? m_chatTheme.readTick : m_colors.onSurfaceVariant,
                  {timeRect.left() - 2 - 15, kTextsTop + 1.5, 15, 15}});
 
     const qreal badgeTop = kTextsTop + (values.hasPreview ? 18 + 6 : 0);
     const bool unread = chat.unreadCount > 0;
     const QString count = unread ? QString::number(chat.unreadCount) : QString();
-    const qreal pillWidth = unread ? std::max<qreal>(20, f.countMetrics.horizontalAdvance(count) + 12) : 0;
+    const qreal pillWidth =
+        unread ? std::max<qreal>(20, f.countMetrics.horizontalAdvance(count) + 12) : 0;
     const QRectF pill(right - pillWidth, badgeTop, pillWidth, 20);
-    m.unreadBadge.show({unread, count, chat.muted ? m_colors.onSurfaceVariant : m_colors.primary, pill});
+    m.unreadBadge.show(
+        {unread, count, chat.muted ? m_colors.onSurfaceVariant : m_colors.primary, pill});
     m.unreadCount.show({unread, count, m_colors.onPrimary, pill});
     const bool pinShown = !unread && chat.pinned;
-    m.pinnedMarker.show({pinShown, QStringLiteral("push_pin"), m_colors.onSurfaceVariant,
+    m.pinnedMarker.show({pinShown,
+                         QStringLiteral("push_pin"),
+                         m_colors.onSurfaceVariant,
                          {right - 16, badgeTop, 16, 16}});
     const qreal badgeWidth = unread ? pillWidth : pinShown ? 16 : 0;
     const qreal trailingLeft = right - std::max(values.hasPreview ? timeLineWidth : 0, badgeWidth);
 
     // The title line: megaphone, name cut to fit, crossed-out bell.
     const qreal textsWidth = std::max<qreal>(0, trailingLeft - 8 - kTextsLeft);
-    m.channelMarker.show({values.channel, QStringLiteral("campaign"), m_colors.onSurfaceVariant,
+    m.channelMarker.show({values.channel,
+                          QStringLiteral("campaign"),
+                          m_colors.onSurfaceVariant,
                           {kTextsLeft, kTextsTop + 2, 16, 16}});
     const qreal titleX = kTextsLeft + (values.channel ? 20 : 0);
     const qreal titleRoom = kTextsLeft + textsWidth - titleX - (chat.muted ? 19 : 0);
-    const qreal titleWidth =
-        std::max<qreal>(0, std::min(f.titleMetrics.horizontalAdvance(values.displayName), titleRoom));
-    m.title.show({true, values.displayName, m_colors.onSurface, {titleX, kTextsTop, titleWidth, 20}});
-    m.mutedMarker.show({chat.muted, QStringLiteral("notifications_off"), m_colors.onSurfaceVariant,
+    const qreal titleWidth = std::max<qreal>(
+        0, std::min(f.titleMetrics.horizontalAdvance(values.displayName), titleRoom));
+    m.title.show(
+        {true, values.displayName, m_colors.onSurface, {titleX, kTextsTop, titleWidth, 20}});
+    m.mutedMarker.show({chat.muted,
+                        QStringLiteral("notifications_off"),
+                        m_colors.onSurfaceVariant,
                         {titleX + titleWidth + 4, kTextsTop + 2.5, 15, 15}});
 
     // The last line: typing, else the draft, else the sender prefix and the preview word.
@@ -229,7 +242,8 @@ void ChatTileFace::drawText(QPainter& painter, const TileMark::Look& look, const
     if (!look.visible || look.rect.width() <= 0) return;
     painter.setFont(font);
     painter.setPen(look.color);
-    const QString shown = QFontMetricsF(font).elidedText(look.text, Qt::ElideRight, look.rect.width());
+    const QString shown =
+        QFontMetricsF(font).elidedText(look.text, Qt::ElideRight, look.rect.width());
     painter.drawText(look.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

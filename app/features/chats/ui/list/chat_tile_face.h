@@ -6,9 +6,9 @@
 #include "features/chats/ui/list/chat_tile_state.h"
 #include "features/chats/ui/list/tile_mark.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QFont>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 
@@ -22,7 +22,8 @@ namespace veltro {
 class ChatTileFace : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(veltro::ChatTileState* tileState READ tileState WRITE setTileState NOTIFY inputsChanged)
+    Q_PROPERTY(
+        veltro::ChatTileState* tileState READ tileState WRITE setTileState NOTIFY inputsChanged)
     Q_PROPERTY(veltro::ColorScheme colors READ colors WRITE setColors NOTIFY inputsChanged)
     Q_PROPERTY(veltro::ChatTheme chatTheme READ chatTheme WRITE setChatTheme NOTIFY inputsChanged)
     Q_PROPERTY(bool pictureShown READ pictureShown WRITE setPictureShown NOTIFY inputsChanged)

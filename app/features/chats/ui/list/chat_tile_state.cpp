@@ -168,8 +168,8 @@ QString ChatTileState::spokenText() const {
     const Line line = lastLine();
     QStringList parts{m_values.displayName, line.lead + line.body};
     if (const qint64 unread = chatData().unreadCount; unread > 0)
-        parts.append(plural(unread, QStringLiteral("непрочитанное"), QStringLiteral("непрочитанных"),
-                            QStringLiteral("непрочитанных")));
+        parts.append(plural(unread, QStringLiteral("непрочитанное"),
+                            QStringLiteral("непрочитанных"), QStringLiteral("непрочитанных")));
     parts.removeAll(QString());
     return parts.join(QStringLiteral(", "));
 }

@@ -20,7 +20,9 @@ void ChatsStateBase::attachOnce() {
     attach();
 }
 
-ChatsProviders* ChatsStateBase::chats() const { return m_chats.data(); }
+ChatsProviders* ChatsStateBase::chats() const {
+    return m_chats.data();
+}
 
 void ChatsStateBase::showMessage(const QString& text) const {
     if (services() && services()->messages()) services()->messages()->show(text);

@@ -27,10 +27,12 @@ void FoundChatOpener::openChannel(const QString& username, bool clearSearch) {
 }
 
 void FoundChatOpener::open(Fetch fetch, bool clearSearch, const QString& failureText) {
-    startSubmission({.work = [this, fetch, clearSearch] { return fetchAndOpen(fetch, clearSearch); },
-                     .finished = [this, failureText](bool succeeded) {
-                         if (!succeeded) showMessage(failureText);
-                     }});
+    startSubmission(
+        {.work = [this, fetch, clearSearch] { return fetchAndOpen(fetch, clearSearch); },
+         .finished =
+             [this, failureText](bool succeeded) {
+                 if (!succeeded) showMessage(failureText);
+             }});
 }
 
 QCoro::Task<void> FoundChatOpener::fetchAndOpen(Fetch fetch, bool clearSearch) {

@@ -3,8 +3,8 @@
 #include "features/chats/data/chat.h"
 #include "features/chats/ui/search/chats_state_base.h"
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 
 #include <functional>
 

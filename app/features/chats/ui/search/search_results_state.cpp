@@ -80,7 +80,9 @@ void SearchResultsState::search() {
     emit usersChanged();
 }
 
-QString SearchResultsState::channelsStatus() const { return statusOf(m_channels); }
+QString SearchResultsState::channelsStatus() const {
+    return statusOf(m_channels);
+}
 
 QVariantList SearchResultsState::channels() const {
     QVariantList out;
@@ -94,7 +96,9 @@ QVariantList SearchResultsState::channels() const {
     return out;
 }
 
-QString SearchResultsState::usersStatus() const { return statusOf(m_users); }
+QString SearchResultsState::usersStatus() const {
+    return statusOf(m_users);
+}
 
 QVariantList SearchResultsState::users() const {
     QVariantList out;

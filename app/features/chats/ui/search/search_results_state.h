@@ -5,9 +5,9 @@
 #include "features/chats/data/channel_search_item.h"
 #include "features/chats/ui/search/chats_state_base.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

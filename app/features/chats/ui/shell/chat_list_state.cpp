@@ -22,7 +22,9 @@ ChatListState::ChatListState(ChatsProviders& providers, QObject* parent) : ChatL
 
 ChatListState::~ChatListState() = default;
 
-void ChatListState::componentComplete() { follow(ChatsProviders::forObject(this)); }
+void ChatListState::componentComplete() {
+    follow(ChatsProviders::forObject(this));
+}
 
 void ChatListState::follow(ChatsProviders* providers) {
     if (!providers) return;
@@ -42,7 +44,8 @@ void ChatListState::follow(ChatsProviders* providers) {
     });
     connect(list, &ChatListModel::statusChanged, this, &ChatListState::statusChanged);
     connect(list, &ChatListModel::countChanged, this, &ChatListState::rowsChanged);
-    connect(providers->selectedFolder(), &FolderSelection::changed, this, &ChatListState::readFolder);
+    connect(providers->selectedFolder(), &FolderSelection::changed, this,
+            &ChatListState::readFolder);
     connect(providers->folders(), &AsyncState::changed, this, &ChatListState::readFolder);
     m_active.setCurrentUserId(providers->currentUserId());
     m_archived.setCurrentUserId(providers->currentUserId());
@@ -68,11 +71,17 @@ void ChatListState::setFilter(const QString& filter) {
     m_providers->setChatFilter(filter == kUnread ? ChatFilter::Unread : ChatFilter::All);
 }
 
-bool ChatListState::loading() const { return !m_list || m_list->loading(); }
+bool ChatListState::loading() const {
+    return !m_list || m_list->loading();
+}
 
-QString ChatListState::error() const { return m_list ? m_list->error() : QString(); }
+QString ChatListState::error() const {
+    return m_list ? m_list->error() : QString();
+}
 
-bool ChatListState::noChats() const { return m_list && m_list->count() == 0; }
+bool ChatListState::noChats() const {
+    return m_list && m_list->count() == 0;
+}
 
 bool ChatListState::nothingUnread() const {
     return !noChats() && m_active.count() == 0 && filter() == kUnread;
@@ -96,7 +105,8 @@ std::optional<QSet<QString>> ChatListState::selectedFolderChats() const {
     const QList<Folder>* folders = m_providers->folders()->value();
     if (selected && folders) {
         for (const Folder& folder : *folders) {
-            if (folder.id == *selected) chats = QSet<QString>(folder.chatIds.begin(), folder.chatIds.end());
+            if (folder.id == *selected)
+                chats = QSet<QString>(folder.chatIds.begin(), folder.chatIds.end());
         }
     }
     return chats;

@@ -2,12 +2,12 @@
 
 #include "features/chats/providers/chat_list_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -28,7 +28,8 @@ class ChatListState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(veltro::ChatListModel* archivedChats READ archivedChats CONSTANT)
     // The sum of the archived chats' unread counts, uncapped.
     Q_PROPERTY(qint64 archiveUnread READ archiveUnread NOTIFY archiveUnreadChanged)
-    Q_PROPERTY(bool archiveExpanded READ archiveExpanded WRITE setArchiveExpanded NOTIFY archiveExpandedChanged)
+    Q_PROPERTY(bool archiveExpanded READ archiveExpanded WRITE setArchiveExpanded NOTIFY
+                   archiveExpandedChanged)
     // "all" or "unread": the process-wide filter.
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)

@@ -24,7 +24,8 @@ ChatOpening* ChatOpening::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 void ChatOpening::open(double windowWidth, const QString& chatId, const QString& title) const {
-    if (m_router && !chatId.isEmpty()) openChat(*m_router, isWideLayout(windowWidth), chatId, title);
+    if (m_router && !chatId.isEmpty())
+        openChat(*m_router, isWideLayout(windowWidth), chatId, title);
 }
 
 }  // namespace veltro

@@ -45,7 +45,8 @@ void ChatsScreenState::setSearchQuery(const QString& query) {
 }
 
 std::optional<User> ChatsScreenState::signedInUser() const {
-    if (!m_auth || !m_auth->state().isAuthenticated() || !m_auth->state().user()) return std::nullopt;
+    if (!m_auth || !m_auth->state().isAuthenticated() || !m_auth->state().user())
+        return std::nullopt;
     return *m_auth->state().user();
 }
 

@@ -2,11 +2,11 @@
 
 #include "core/data/user.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 

@@ -22,7 +22,8 @@ void ConnectionBannerState::componentComplete() {
 }
 
 void ConnectionBannerState::attach(ChatsProviders* chats, ScreenServices* services) {
-    if (services) connect(services, &ScreenServices::appResumed, this, &ConnectionBannerState::appResumed);
+    if (services)
+        connect(services, &ScreenServices::appResumed, this, &ConnectionBannerState::appResumed);
     if (!chats) {
         observe(std::nullopt);
         return;

@@ -2,10 +2,10 @@
 
 #include "core/ws/ws_state.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>

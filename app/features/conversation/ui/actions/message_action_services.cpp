@@ -14,7 +14,9 @@ namespace veltro {
 
 namespace {
 
-QCoro::Task<> nothing() { co_return; }
+QCoro::Task<> nothing() {
+    co_return;
+}
 
 QCoro::Task<MediaUrls> noAddresses() {
     throw std::runtime_error("no media service");
@@ -52,17 +54,21 @@ MessageActionServices MessageActionServices::over(ChatsProviders* chatsProviders
         });
     };
     services.pin = [chats](QString chatId, qint64 seq) {
-        return onSync(chats, [&](SyncService& sync) { return sync.pinMessage(std::move(chatId), seq); });
+        return onSync(chats,
+                      [&](SyncService& sync) { return sync.pinMessage(std::move(chatId), seq); });
     };
     services.unpin = [chats](QString chatId) {
-        return onSync(chats, [&](SyncService& sync) { return sync.unpinMessage(std::move(chatId)); });
+        return onSync(chats,
+                      [&](SyncService& sync) { return sync.unpinMessage(std::move(chatId)); });
     };
     services.deleteForEveryone = [chats](QString chatId, qint64 seq) {
-        return onSync(chats, [&](SyncService& sync) { return sync.deleteMessage(std::move(chatId), seq); });
+        return onSync(
+            chats, [&](SyncService& sync) { return sync.deleteMessage(std::move(chatId), seq); });
     };
     services.hideForMe = [chats](QString chatId, qint64 seq) {
-        return onSync(chats,
-                      [&](SyncService& sync) { return sync.hideMessageForMe(std::move(chatId), seq); });
+        return onSync(chats, [&](SyncService& sync) {
+            return sync.hideMessageForMe(std::move(chatId), seq);
+        });
     };
     services.forward = [chats](Message message, QString targetChatId) {
         return onSync(chats, [&](SyncService& sync) {
@@ -70,11 +76,12 @@ MessageActionServices MessageActionServices::over(ChatsProviders* chatsProviders
         });
     };
     services.retry = [chats](Message message) {
-        return onSync(chats, [&](SyncService& sync) { return sync.retryMessage(std::move(message)); });
+        return onSync(chats,
+                      [&](SyncService& sync) { return sync.retryMessage(std::move(message)); });
     };
     services.deleteLocal = [chats](Message message) {
-        return onSync(chats,
-                      [&](SyncService& sync) { return sync.deleteLocalMessage(std::move(message)); });
+        return onSync(
+            chats, [&](SyncService& sync) { return sync.deleteLocalMessage(std::move(message)); });
     };
     services.mediaUrls = [media](QString attachmentId) {
         if (!media) return noAddresses();

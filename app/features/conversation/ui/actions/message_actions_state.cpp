@@ -26,7 +26,9 @@ std::optional<Message> messageOf(const QVariant& value) {
     return value.value<MessageRecord>().message();
 }
 
-QVariant recordOf(const Message& message) { return QVariant::fromValue(MessageRecord(message)); }
+QVariant recordOf(const Message& message) {
+    return QVariant::fromValue(MessageRecord(message));
+}
 
 bool hasAttachment(const Message& message) {
     return message.media && message.media->attachmentId && !message.media->attachmentId->isEmpty();
@@ -37,10 +39,18 @@ const QString kReactPrefix = QStringLiteral("react:");
 bool selectable(const Message& message) {
     return message.seq > 0 && message.kind != MessageKind::system && !message.deletedAt;
 }
-bool failed(const Message& message) { return message.status == MessageStatus::failed; }
-bool unconfirmed(const Message& message) { return failed(message) || message.seq <= 0; }
-bool notDeleted(const Message& message) { return !message.deletedAt; }
-bool deletable(const Message& message) { return notDeleted(message) && message.seq > 0; }
+bool failed(const Message& message) {
+    return message.status == MessageStatus::failed;
+}
+bool unconfirmed(const Message& message) {
+    return failed(message) || message.seq <= 0;
+}
+bool notDeleted(const Message& message) {
+    return !message.deletedAt;
+}
+bool deletable(const Message& message) {
+    return notDeleted(message) && message.seq > 0;
+}
 bool reportable(const Message& message) {
     return notDeleted(message) && message.serverId && !message.serverId->isEmpty();
 }
@@ -60,7 +70,8 @@ MessageActionsState::~MessageActionsState() = default;
 void MessageActionsState::classBegin() {
     ChatsStateBase::classBegin();
     if (!m_actions.toggleReaction)
-        m_actions = MessageActionServices::over(chats(), MediaProviders::forObject(this), services());
+        m_actions =
+            MessageActionServices::over(chats(), MediaProviders::forObject(this), services());
 }
 
 void MessageActionsState::setChatId(const QString& chatId) {
@@ -122,8 +133,8 @@ QList<Message> MessageActionsState::bubbleOf(const Message& message) const {
     return {message};
 }
 
-QList<Message> MessageActionsState::bubbleOf(const Message& message,
-                                             const std::function<bool(const Message&)>& keep) const {
+QList<Message> MessageActionsState::bubbleOf(
+    const Message& message, const std::function<bool(const Message&)>& keep) const {
     QList<Message> kept;
     for (const Message& item : bubbleOf(message))
         if (keep(item)) kept.append(item);
@@ -173,8 +184,9 @@ void MessageActionsState::chooseFor(const Message& message, const QString& resul
         if (menu.reactions) toggleReactionOn(message, result.mid(kReactPrefix.size()));
         return;
     }
-    const bool offered = std::any_of(menu.entries.cbegin(), menu.entries.cend(),
-                                     [&](const MessageMenuEntry& entry) { return entry.action == result; });
+    const bool offered =
+        std::any_of(menu.entries.cbegin(), menu.entries.cend(),
+                    [&](const MessageMenuEntry& entry) { return entry.action == result; });
     if (!offered) return;
     if (result == QLatin1String("reply")) {
         emit replyRequested(recordOf(message));
@@ -350,7 +362,8 @@ QList<Message> MessageActionsState::mediaToSave(const Message& message) const {
     QList<Message> items;
     for (const Message& other : windowMessages()) {
         const bool visual = other.kind == MessageKind::photo || other.kind == MessageKind::video;
-        if (visual && hasAttachment(other) && other.media->mediaGroupId == group) items.append(other);
+        if (visual && hasAttachment(other) && other.media->mediaGroupId == group)
+            items.append(other);
     }
     // The chosen message stands for its album even when the window has moved on.
     return items.isEmpty() ? QList<Message>{message} : items;
@@ -377,7 +390,8 @@ QCoro::Task<> MessageActionsState::saveMedia(Message message) {
             ++saved;
         } catch (const std::exception& e) {
             qCDebug(lcScreens).noquote()
-                << QStringLiteral("message actions: saving one item failed: ") + QString::fromUtf8(e.what());
+                << QStringLiteral("message actions: saving one item failed: ") +
+                       QString::fromUtf8(e.what());
         }
     }
     if (screen.gone()) co_return;
@@ -413,6 +427,8 @@ void MessageActionsState::toggleSelectOf(const Message& message) {
     setSelected(std::move(seqs));
 }
 
-void MessageActionsState::clearSelection() { setSelected({}); }
+void MessageActionsState::clearSelection() {
+    setSelected({});
+}
 
 }  // namespace veltro

@@ -6,6 +6,7 @@
 #include "features/conversation/ui/actions/message_action_services.h"
 #include "features/conversation/ui/messages/message_items_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -13,7 +14,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -43,7 +43,8 @@ public:
     static inline const QString kFirstQuickReaction = QStringLiteral("👍");
 
     // QML finds the services of its engine; a test passes them.
-    explicit MessageActionsState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
+    explicit MessageActionsState(ScreenServices* services = nullptr,
+                                 ChatsProviders* chats = nullptr,
                                  MessageActionServices actions = {}, QObject* parent = nullptr);
     ~MessageActionsState() override;
 
@@ -123,7 +124,8 @@ private:
     // The messages of the bubble that shows `message`: its album's items, else itself.
     QList<Message> bubbleOf(const Message& message) const;
     // Those of them that `keep` takes.
-    QList<Message> bubbleOf(const Message& message, const std::function<bool(const Message&)>& keep) const;
+    QList<Message> bubbleOf(const Message& message,
+                            const std::function<bool(const Message&)>& keep) const;
     bool mayDeleteForEveryone(const QList<Message>& messages) const;
     void forward(const Message& message);
     void confirmDelete(const Message& message);

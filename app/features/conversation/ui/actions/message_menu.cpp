@@ -36,13 +36,14 @@ MessageMenuEntry entry(const char* action) {
 
 bool savable(const Message& message) {
     switch (message.kind) {
-    case MessageKind::photo:
-    case MessageKind::video:
-    case MessageKind::file:
-    case MessageKind::voice:
-        return message.media && message.media->attachmentId && !message.media->attachmentId->isEmpty();
-    default:
-        return false;
+        case MessageKind::photo:
+        case MessageKind::video:
+        case MessageKind::file:
+        case MessageKind::voice:
+            return message.media && message.media->attachmentId &&
+                   !message.media->attachmentId->isEmpty();
+        default:
+            return false;
     }
 }
 

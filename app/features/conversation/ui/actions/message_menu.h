@@ -41,7 +41,6 @@ struct MessageMenu {
     QList<MessageMenuEntry> entries;
 };
 
-MessageMenu messageMenu(const Message& message, const std::optional<Chat>& chat,
-                        const QString& me);
+MessageMenu messageMenu(const Message& message, const std::optional<Chat>& chat, const QString& me);
 
 }  // namespace veltro

@@ -57,8 +57,8 @@ bool denied(platform::LocationPermission permission) {
 
 }  // namespace
 
-AttachMenuState::AttachMenuState(ScreenServices* services, ChatsProviders* chats, MediaProviders* media,
-                                 QObject* parent)
+AttachMenuState::AttachMenuState(ScreenServices* services, ChatsProviders* chats,
+                                 MediaProviders* media, QObject* parent)
     : ChatsStateBase(services, chats, parent), m_media(media) {}
 
 void AttachMenuState::classBegin() {
@@ -87,7 +87,8 @@ void AttachMenuState::showProgress(const QString& text) const {
 }
 
 void AttachMenuState::pickIntoDraft() {
-    startDetached(runPickIntoDraft(), [](const QString& error) { logFailure(QStringLiteral("pick"), error); });
+    startDetached(runPickIntoDraft(),
+                  [](const QString& error) { logFailure(QStringLiteral("pick"), error); });
 }
 
 QCoro::Task<> AttachMenuState::runPickIntoDraft() {
@@ -98,7 +99,8 @@ QCoro::Task<> AttachMenuState::runPickIntoDraft() {
 }
 
 void AttachMenuState::pickAndSendFile() {
-    startDetached(runPickAndSendFile(), [](const QString& error) { logFailure(QStringLiteral("file"), error); });
+    startDetached(runPickAndSendFile(),
+                  [](const QString& error) { logFailure(QStringLiteral("file"), error); });
 }
 
 QCoro::Task<> AttachMenuState::runPickAndSendFile() {
@@ -113,18 +115,21 @@ QCoro::Task<> AttachMenuState::runPickAndSendFile() {
         const std::optional<qint64> replyToSeq = takeReplyTarget();
         if (m_composer) m_composer->takeCaption();
         const std::shared_ptr<SyncService> sync = syncOf(chats());
-        const std::optional<QString> withCaption = caption.isEmpty() ? std::nullopt : std::optional<QString>(caption);
+        const std::optional<QString> withCaption =
+            caption.isEmpty() ? std::nullopt : std::optional<QString>(caption);
         co_await sync->sendFile(m_chatId, *file, withCaption, replyToSeq);
         if (menu.gone()) co_return;
         emit sentToBottom();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !menu.gone()) showMessage(pickFailureText(failure, QStringLiteral("Не удалось прикрепить медиа")));
+    if (failure && !menu.gone())
+        showMessage(pickFailureText(failure, QStringLiteral("Не удалось прикрепить медиа")));
 }
 
 void AttachMenuState::recordVideoNote() {
-    startDetached(runRecordVideoNote(), [](const QString& error) { logFailure(QStringLiteral("round video"), error); });
+    startDetached(runRecordVideoNote(),
+                  [](const QString& error) { logFailure(QStringLiteral("round video"), error); });
 }
 
 QCoro::Task<> AttachMenuState::runRecordVideoNote() {
@@ -143,12 +148,14 @@ QCoro::Task<> AttachMenuState::runRecordVideoNote() {
         failure = std::current_exception();
     }
     if (failure && !menu.gone()) {
-        showMessage(pickFailureText(failure, QStringLiteral("Не удалось записать видео-сообщение")));
+        showMessage(
+            pickFailureText(failure, QStringLiteral("Не удалось записать видео-сообщение")));
     }
 }
 
 void AttachMenuState::shareLocation() {
-    startDetached(runShareLocation(), [](const QString& error) { logFailure(QStringLiteral("location"), error); });
+    startDetached(runShareLocation(),
+                  [](const QString& error) { logFailure(QStringLiteral("location"), error); });
 }
 
 QCoro::Task<> AttachMenuState::runShareLocation() {
@@ -159,7 +166,8 @@ QCoro::Task<> AttachMenuState::runShareLocation() {
         platform::Geolocation* geolocation = providers ? providers->geolocation() : nullptr;
         if (!geolocation) throw std::runtime_error("no position source");
         platform::LocationPermission permission = co_await geolocation->checkPermission();
-        if (permission == platform::LocationPermission::Denied) permission = co_await geolocation->requestPermission();
+        if (permission == platform::LocationPermission::Denied)
+            permission = co_await geolocation->requestPermission();
         if (menu.gone()) co_return;
         if (denied(permission)) {
             showMessage(QStringLiteral("Нет доступа к геопозиции"));
@@ -190,7 +198,8 @@ QCoro::Task<> AttachMenuState::runStartLiveLocation(int minutes) {
     const OwnerGuard menu(this);
     showProgress(QStringLiteral("Запускаю трансляцию…"));
     ChatsProviders* providers = chats();
-    const std::shared_ptr<LiveLocationService> live = providers ? providers->liveLocationService() : nullptr;
+    const std::shared_ptr<LiveLocationService> live =
+        providers ? providers->liveLocationService() : nullptr;
     bool started = false;
     try {
         if (live) {

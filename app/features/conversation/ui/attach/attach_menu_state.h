@@ -4,10 +4,10 @@
 #include "features/conversation/ui/composer/composer_state.h"
 #include "features/conversation/ui/poll/poll_draft.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -26,7 +26,8 @@ class AttachMenuState : public ChatsStateBase {
     QML_ELEMENT
     Q_PROPERTY(QString chatId READ chatId WRITE setChatId NOTIFY chatIdChanged)
     // The screen's composer, whose text and reply target the sends take.
-    Q_PROPERTY(veltro::ComposerState* composer READ composer WRITE setComposer NOTIFY composerChanged)
+    Q_PROPERTY(
+        veltro::ComposerState* composer READ composer WRITE setComposer NOTIFY composerChanged)
 public:
     explicit AttachMenuState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
                              MediaProviders* media = nullptr, QObject* parent = nullptr);

@@ -24,7 +24,8 @@ QCoro::Task<QString> pickIntoDraft(QPointer<MediaProviders> media, QString chatI
         failure = std::current_exception();
     }
     if (failure) co_return pickFailureText(failure, kPickFailed);
-    if (!picked.items.isEmpty() && stillShown() && media) media->mediaDraft(chatId)->addAll(picked.items);
+    if (!picked.items.isEmpty() && stillShown() && media)
+        media->mediaDraft(chatId)->addAll(picked.items);
     co_return picked.unreadablePhotos > 0 ? kPickFailed : QString();
 }
 

@@ -8,15 +8,19 @@ namespace veltro {
 
 namespace {
 bool sameIds(const QList<DraftAttachment>& a, const QList<DraftAttachment>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const DraftAttachment& x, const DraftAttachment& y) { return x.localId == y.localId; });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const DraftAttachment& x, const DraftAttachment& y) { return x.localId == y.localId; });
 }
 
 QString statusWord(DraftStatus status) {
     switch (status) {
-        case DraftStatus::uploading: return QStringLiteral("uploading");
-        case DraftStatus::ready: return QStringLiteral("ready");
-        case DraftStatus::error: return QStringLiteral("error");
+        case DraftStatus::uploading:
+            return QStringLiteral("uploading");
+        case DraftStatus::ready:
+            return QStringLiteral("ready");
+        case DraftStatus::error:
+            return QStringLiteral("error");
     }
     return {};
 }
@@ -42,22 +46,30 @@ QVariant MediaDraftModel::data(const QModelIndex& index, int role) const {
     const DraftAttachment& item = m_items.at(index.row());
     const bool video = item.media.kind == QLatin1String("video");
     switch (role) {
-        case LocalIdRole: return item.localId;
+        case LocalIdRole:
+            return item.localId;
         case SourceRole: {
             // The thumbnail, else the main file; a video without one has no picture.
-            const QString path = item.media.thumbPath.value_or(video ? QString() : item.media.localPath);
+            const QString path =
+                item.media.thumbPath.value_or(video ? QString() : item.media.localPath);
             return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
         }
-        case VideoRole: return video;
-        case StatusRole: return statusWord(item.status);
-        case ProgressRole: return item.progress;
+        case VideoRole:
+            return video;
+        case StatusRole:
+            return statusWord(item.status);
+        case ProgressRole:
+            return item.progress;
     }
     return {};
 }
 
 QHash<int, QByteArray> MediaDraftModel::roleNames() const {
-    return {{LocalIdRole, "localId"}, {SourceRole, "source"}, {VideoRole, "video"},
-            {StatusRole, "status"}, {ProgressRole, "progress"}};
+    return {{LocalIdRole, "localId"},
+            {SourceRole, "source"},
+            {VideoRole, "video"},
+            {StatusRole, "status"},
+            {ProgressRole, "progress"}};
 }
 
 }  // namespace veltro

@@ -11,8 +11,8 @@
 
 namespace veltro {
 
-MediaDraftTrayState::MediaDraftTrayState(ScreenServices* services, ChatsProviders* chats, MediaProviders* media,
-                                         QObject* parent)
+MediaDraftTrayState::MediaDraftTrayState(ScreenServices* services, ChatsProviders* chats,
+                                         MediaProviders* media, QObject* parent)
     : ChatsStateBase(services, chats, parent), m_media(media) {
     connect(&m_model, &QAbstractItemModel::modelReset, this, &MediaDraftTrayState::countChanged);
     attachOnce();
@@ -23,7 +23,9 @@ void MediaDraftTrayState::classBegin() {
     ChatsStateBase::classBegin();
 }
 
-void MediaDraftTrayState::attach() { follow(); }
+void MediaDraftTrayState::attach() {
+    follow();
+}
 
 void MediaDraftTrayState::setChatId(const QString& chatId) {
     if (chatId == m_chatId) return;
@@ -39,7 +41,8 @@ void MediaDraftTrayState::follow() {
         m_model.setItems({});
         return;
     }
-    connect(m_tray.get(), &MediaDraftController::itemsChanged, this, [this] { m_model.setItems(m_tray->items()); });
+    connect(m_tray.get(), &MediaDraftController::itemsChanged, this,
+            [this] { m_model.setItems(m_tray->items()); });
     m_model.setItems(m_tray->items());
 }
 
@@ -65,8 +68,9 @@ QCoro::Task<> MediaDraftTrayState::runPickMore() {
 }
 
 void MediaDraftTrayState::sendAlbum(const QString& caption, const QVariant& replyToSeq) {
-    const std::optional<qint64> reply =
-        replyToSeq.isValid() && !replyToSeq.isNull() ? std::optional<qint64>(replyToSeq.toLongLong()) : std::nullopt;
+    const std::optional<qint64> reply = replyToSeq.isValid() && !replyToSeq.isNull()
+                                            ? std::optional<qint64>(replyToSeq.toLongLong())
+                                            : std::nullopt;
     startDetached(runSendAlbum(caption, reply), [](const QString& error) {
         qCDebug(lcScreens).noquote() << QStringLiteral("tray: album not sent: ") + error;
     });
@@ -78,14 +82,16 @@ QCoro::Task<> MediaDraftTrayState::runSendAlbum(QString caption, std::optional<q
     // The tray as it is now; what is picked from here on forms the next one.
     QList<AlbumItem> album;
     for (const DraftAttachment& item : m_tray->items()) {
-        const bool ready = item.status == DraftStatus::ready && item.attachmentId && !item.attachmentId->isEmpty();
+        const bool ready =
+            item.status == DraftStatus::ready && item.attachmentId && !item.attachmentId->isEmpty();
         album.append(AlbumItem{item.media, ready ? item.attachmentId : std::nullopt});
     }
     m_tray->clear();
     ChatsProviders* providers = chats();
     const std::shared_ptr<SyncService> sync = providers ? providers->syncService() : nullptr;
     if (!sync) co_return;
-    const std::optional<QString> withCaption = caption.isEmpty() ? std::nullopt : std::optional<QString>(caption);
+    const std::optional<QString> withCaption =
+        caption.isEmpty() ? std::nullopt : std::optional<QString>(caption);
     co_await sync->sendAlbum(m_chatId, album, withCaption, replyToSeq);
     if (screen.gone()) co_return;
     emit albumSent();

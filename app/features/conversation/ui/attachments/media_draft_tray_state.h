@@ -3,11 +3,11 @@
 #include "features/chats/ui/search/chats_state_base.h"
 #include "features/conversation/ui/attachments/media_draft_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractItemModel>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -26,8 +26,9 @@ class MediaDraftTrayState : public ChatsStateBase {
     Q_PROPERTY(QAbstractItemModel* items READ items CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    explicit MediaDraftTrayState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
-                                 MediaProviders* media = nullptr, QObject* parent = nullptr);
+    explicit MediaDraftTrayState(ScreenServices* services = nullptr,
+                                 ChatsProviders* chats = nullptr, MediaProviders* media = nullptr,
+                                 QObject* parent = nullptr);
 
     void classBegin() override;
 

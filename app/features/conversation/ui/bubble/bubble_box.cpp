@@ -16,7 +16,8 @@ constexpr qreal kPictureRadius = 12;  // the box's corners, less the picture's i
 
 // The body's rows from `from` down, as a path of their own: the box's bottom corners and the
 // bottom of the hole. Empty when the hole's top corners reach into those rows.
-QPainterPath bottomRowsPath(const QRectF& r, bool tail, bool tailRight, const QRectF& hole, qreal from) {
+QPainterPath bottomRowsPath(const QRectF& r, bool tail, bool tailRight, const QRectF& hole,
+                            qreal from) {
     const qreal bl = tail && !tailRight ? kTailRadius : kRadius;
     const qreal br = tail && tailRight ? kTailRadius : kRadius;
     const qreal holeTop = std::max(from, hole.top());
@@ -48,7 +49,8 @@ QPainterPath bottomRowsPath(const QRectF& r, bool tail, bool tailRight, const QR
 // the hole. Empty unless the hole's top corners lie within those rows and its bottom below them.
 QPainterPath topRowsPath(const QRectF& r, const QRectF& hole, qreal to) {
     const bool holeInRows = !hole.isEmpty() && hole.top() < to;
-    if (holeInRows && (hole.top() + kPictureRadius > to || hole.bottom() - kPictureRadius < to)) return {};
+    if (holeInRows && (hole.top() + kPictureRadius > to || hole.bottom() - kPictureRadius < to))
+        return {};
     constexpr qreal D = 2 * kRadius;
     QPainterPath path;
     path.moveTo(r.left(), to);
@@ -124,12 +126,15 @@ void paintBubbleBox(QPainter& p, const QRectF& box, bool tail, bool tailRight, c
         const QPainterPath bottom =
             straightBetween ? bottomRowsPath(box, tail, tailRight, hole, from) : QPainterPath();
         if (from > to && !top.isEmpty() && !bottom.isEmpty()) {
-            p.fillPath(bottomRowsPath(box, tail, tailRight, hole, shadowFrom).translated(0, 1), shadow);
+            p.fillPath(bottomRowsPath(box, tail, tailRight, hole, shadowFrom).translated(0, 1),
+                       shadow);
             p.fillPath(top, fill);
             const QRectF middle(box.left(), to, box.width(), from - to);
             if (!hole.isEmpty()) {
-                p.fillRect(QRectF(middle.left(), to, hole.left() - middle.left(), middle.height()), fill);
-                p.fillRect(QRectF(hole.right(), to, middle.right() - hole.right(), middle.height()), fill);
+                p.fillRect(QRectF(middle.left(), to, hole.left() - middle.left(), middle.height()),
+                           fill);
+                p.fillRect(QRectF(hole.right(), to, middle.right() - hole.right(), middle.height()),
+                           fill);
             } else {
                 p.fillRect(middle, fill);
             }

@@ -32,7 +32,8 @@ void drawLine(QPainter& p, const BubbleLayout::Line& line, const QFont& font, co
     p.drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.drawn);
 }
 
-void drawIcon(QPainter& p, const QRectF& rect, const QString& name, qreal size, const QColor& color) {
+void drawIcon(QPainter& p, const QRectF& rect, const QString& name, qreal size,
+              const QColor& color) {
     if (name.isEmpty()) return;
     p.setFont(bubbleIconFont(size));
     p.setPen(color);
@@ -88,7 +89,8 @@ void BubbleFace::setBubbleState(MessageBubbleState* state) {
     disconnect(m_valuesChanged);
     m_state = state;
     if (state)
-        m_valuesChanged = connect(state, &MessageBubbleState::valuesChanged, this, &BubbleFace::changed);
+        m_valuesChanged =
+            connect(state, &MessageBubbleState::valuesChanged, this, &BubbleFace::changed);
     changed();
 }
 
@@ -201,7 +203,8 @@ void BubbleFace::placeMarks() {
     m.text.describe(text && l.text->hasLinks(), text ? l.text->lineCount() : 0);
     m.caption.place(l.text && l.media, l.textRect, l.text ? l.text->text() : QString());
     line(m.deleted, l.deleted);
-    m.placeholder.place(l.placeholder, l.placeholderIcon.united(l.placeholderWord.rect), l.placeholderWord.text);
+    m.placeholder.place(l.placeholder, l.placeholderIcon.united(l.placeholderWord.rect),
+                        l.placeholderWord.text);
     m.mediaBox.place(l.media, l.mediaBox);
     m.pill.place(!l.pill.isEmpty(), l.pill);
     line(m.edited, l.meta.edited);
@@ -274,7 +277,7 @@ void BubbleFace::paintMeta(QPainter& p, const QColor& textColor) const {
     const QColor readColor = m.onMedia ? QColor(Qt::white) : m_chatTheme.readTick;
     drawLine(p, m.edited, f.italicMeta, rowColor);
     drawLine(p, m.time, f.meta, rowColor);
-    const QColor statusColor = m.statusKey == QLatin1String("failed") ? kFailedRed
+    const QColor statusColor = m.statusKey == QLatin1String("failed")  ? kFailedRed
                                : m.statusKey == QLatin1String("read")  ? readColor
                                : m.statusKey == QLatin1String("views") ? rowColor
                                                                        : metaColor;
@@ -364,8 +367,10 @@ void BubbleFace::hoverEnterEvent(QHoverEvent* event) {
 void BubbleFace::hoverMoveEvent(QHoverEvent* event) {
     // The pointer turns into a hand over what a tap opens.
     const bool reacts = targetAt(event->position()).kind != Target::none;
-    if (reacts) setCursor(Qt::PointingHandCursor);
-    else unsetCursor();
+    if (reacts)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
 }
 
 void BubbleFace::hoverLeaveEvent(QHoverEvent*) {

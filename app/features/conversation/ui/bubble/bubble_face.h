@@ -6,8 +6,8 @@
 #include "features/conversation/ui/bubble/bubble_layout.h"
 #include "features/conversation/ui/bubble/message_bubble_state.h"
 
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <QPointer>
 
 #include <memory>
 
@@ -22,13 +22,14 @@ class MessageTextState;
 // box is left open for the media view under it (`mediaRect`). A list
 // scrolls thousands of bubbles and each item of a bubble costs on every move and every new row;
 // this one is laid out once per change and redrawn only then. The items of a poll and a link
-// preview, a file's row stand in `slotRect`. Each drawn part can be found by its key as a child item (a
-// BubbleMark). Taps on the name, the quote and the links, the right click and the double click
-// are taken here.
+// preview, a file's row stand in `slotRect`. Each drawn part can be found by its key as a child
+// item (a BubbleMark). Taps on the name, the quote and the links, the right click and the double
+// click are taken here.
 class BubbleFace : public PaintedPicture {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(veltro::MessageBubbleState* bubbleState READ bubbleState WRITE setBubbleState NOTIFY inputsChanged)
+    Q_PROPERTY(veltro::MessageBubbleState* bubbleState READ bubbleState WRITE setBubbleState NOTIFY
+                   inputsChanged)
     Q_PROPERTY(veltro::ColorScheme colors READ colors WRITE setColors NOTIFY inputsChanged)
     Q_PROPERTY(veltro::ChatTheme chatTheme READ chatTheme WRITE setChatTheme NOTIFY inputsChanged)
     Q_PROPERTY(bool isMine READ isMine WRITE setIsMine NOTIFY inputsChanged)

@@ -49,7 +49,8 @@ BubbleLayout::Line lineOf(const QFont& font, const QString& text, QPointF at, qr
 
 // The header's parts from `top`, `room` wide at most, from the left edge `left`; gives the
 // widest part's width and moves `top` under them.
-qreal layOutHeader(BubbleLayout& l, const BubbleLayoutInputs& in, qreal left, qreal& top, qreal room) {
+qreal layOutHeader(BubbleLayout& l, const BubbleLayoutInputs& in, qreal left, qreal& top,
+                   qreal room) {
     const BubbleFonts& f = BubbleFonts::get();
     qreal widest = 0;
     if (!in.senderName.isEmpty()) {
@@ -63,9 +64,11 @@ qreal layOutHeader(BubbleLayout& l, const BubbleLayoutInputs& in, qreal left, qr
         const qreal width = std::min(room, std::max(advance(f.caption11, kForwardedFrom),
                                                     advance(f.semibold12, in.values.forwardName)) +
                                                textLeft + 8);
-        l.forwardCaption = lineOf(f.caption11, kForwardedFrom, {left + textLeft, top + 4}, width - textLeft - 8);
-        l.forwardSender = lineOf(f.semibold12, in.values.forwardName,
-                                 {left + textLeft, l.forwardCaption.rect.bottom()}, width - textLeft - 8);
+        l.forwardCaption =
+            lineOf(f.caption11, kForwardedFrom, {left + textLeft, top + 4}, width - textLeft - 8);
+        l.forwardSender =
+            lineOf(f.semibold12, in.values.forwardName,
+                   {left + textLeft, l.forwardCaption.rect.bottom()}, width - textLeft - 8);
         l.forwardBox = QRectF(left, top, width, l.forwardSender.rect.bottom() + 4 - top);
         l.forwardIcon = QRectF(left + 8, top + 6, 13, 13);
         widest = std::max(widest, width);
@@ -73,8 +76,10 @@ qreal layOutHeader(BubbleLayout& l, const BubbleLayoutInputs& in, qreal left, qr
     }
     if (in.values.hasReply) {
         l.reply = true;
-        const qreal width = std::min(room, std::max(in.replyAuthor.isEmpty() ? 0 : advance(f.semibold12, in.replyAuthor),
-                                                    advance(f.line12, in.replyText)) + 19);
+        const qreal width = std::min(
+            room, std::max(in.replyAuthor.isEmpty() ? 0 : advance(f.semibold12, in.replyAuthor),
+                           advance(f.line12, in.replyText)) +
+                      19);
         qreal y = top + 4;
         if (!in.replyAuthor.isEmpty()) {
             l.replyAuthor = lineOf(f.semibold12, in.replyAuthor, {left + 11, y}, width - 19);
@@ -95,19 +100,35 @@ qreal layOutMeta(BubbleLayout::Meta& m, const BubbleValues& v) {
     const auto centred = [](qreal height) { return (kMetaHeight - height) / 2; };
     if (v.edited) {
         const qreal h = lineHeight(f.italicMeta);
-        m.edited = {true, QRectF(x, centred(h), advance(f.italicMeta, kEdited), h), kEdited, kEdited};
+        m.edited = {true, QRectF(x, centred(h), advance(f.italicMeta, kEdited), h), kEdited,
+                    kEdited};
         x += m.edited.rect.width() + 4;
     }
     const qreal timeHeight = lineHeight(f.meta);
-    m.time = {true, QRectF(x, centred(timeHeight), advance(f.meta, v.time), timeHeight), v.time, v.time};
+    m.time = {true, QRectF(x, centred(timeHeight), advance(f.meta, v.time), timeHeight), v.time,
+              v.time};
     x += m.time.rect.width();
     switch (v.status) {
-        case BubbleStatus::none: break;
-        case BubbleStatus::failed: m.statusKey = QStringLiteral("failed"); m.statusIcon = QStringLiteral("error"); break;
-        case BubbleStatus::pending: m.statusKey = QStringLiteral("pending"); m.statusIcon = QStringLiteral("schedule"); break;
-        case BubbleStatus::views: m.statusKey = QStringLiteral("views"); m.statusIcon = QStringLiteral("visibility"); break;
-        case BubbleStatus::sent: m.statusKey = QStringLiteral("sent"); break;
-        case BubbleStatus::read: m.statusKey = QStringLiteral("read"); break;
+        case BubbleStatus::none:
+            break;
+        case BubbleStatus::failed:
+            m.statusKey = QStringLiteral("failed");
+            m.statusIcon = QStringLiteral("error");
+            break;
+        case BubbleStatus::pending:
+            m.statusKey = QStringLiteral("pending");
+            m.statusIcon = QStringLiteral("schedule");
+            break;
+        case BubbleStatus::views:
+            m.statusKey = QStringLiteral("views");
+            m.statusIcon = QStringLiteral("visibility");
+            break;
+        case BubbleStatus::sent:
+            m.statusKey = QStringLiteral("sent");
+            break;
+        case BubbleStatus::read:
+            m.statusKey = QStringLiteral("read");
+            break;
     }
     if (v.status == BubbleStatus::sent || v.status == BubbleStatus::read)
         m.statusIcon = v.doubleTick ? QStringLiteral("done_all") : QStringLiteral("done");
@@ -118,7 +139,8 @@ qreal layOutMeta(BubbleLayout::Meta& m, const BubbleValues& v) {
         x += m.statusSize + 4;
     }
     if (!v.count.isEmpty()) {
-        m.count = {true, QRectF(x + 2, centred(timeHeight), advance(f.meta, v.count), timeHeight), v.count, v.count};
+        m.count = {true, QRectF(x + 2, centred(timeHeight), advance(f.meta, v.count), timeHeight),
+                   v.count, v.count};
         x = m.count.rect.right();
     }
     return x;
@@ -132,8 +154,8 @@ void moveMeta(BubbleLayout::Meta& m, QPointF by) {
 
 // The kinds whose body is an item of its own in the slot, not the neutral placeholder.
 bool drawsOwnBody(const QString& kind) {
-    return kind == QLatin1String("poll") || kind == QLatin1String("call") || kind == QLatin1String("voice") ||
-           kind == QLatin1String("videoNote");
+    return kind == QLatin1String("poll") || kind == QLatin1String("call") ||
+           kind == QLatin1String("voice") || kind == QLatin1String("videoNote");
 }
 
 void layOutPlaceholder(BubbleLayout& l, const BubbleValues& v, QPointF at, qreal room) {
@@ -142,7 +164,8 @@ void layOutPlaceholder(BubbleLayout& l, const BubbleValues& v, QPointF at, qreal
     const qreal height = std::max<qreal>(20, wordHeight);
     l.placeholder = true;
     l.placeholderIcon = QRectF(at.x(), at.y() + (height - 20) / 2, 20, 20);
-    l.placeholderWord = lineOf(f.body, v.placeholder, {at.x() + 28, at.y() + (height - wordHeight) / 2}, room - 28);
+    l.placeholderWord =
+        lineOf(f.body, v.placeholder, {at.x() + 28, at.y() + (height - wordHeight) / 2}, room - 28);
 }
 
 BubbleLayout layOutText(const BubbleLayoutInputs& in) {
@@ -173,7 +196,8 @@ BubbleLayout layOutText(const BubbleLayoutInputs& in) {
     }
     const qreal metaWidth = layOutMeta(l.meta, v);
     widest = std::max(widest, metaWidth);
-    l.box = QSizeF(std::min(in.maxWidth, std::ceil(widest) + 2 * kPadX), y + kMetaGap + kMetaHeight + kPadY);
+    l.box = QSizeF(std::min(in.maxWidth, std::ceil(widest) + 2 * kPadX),
+                   y + kMetaGap + kMetaHeight + kPadY);
     l.meta.row = QRectF(0, 0, metaWidth, kMetaHeight);
     moveMeta(l.meta, {l.box.width() - kPadX - metaWidth, y + kMetaGap});
     return l;
@@ -204,7 +228,9 @@ BubbleLayout layOutMedia(const BubbleLayoutInputs& in) {
         l.meta.onMedia = true;
         // 6 pixels from the picture's right and bottom edges.
         const QSizeF pill(metaWidth + 16, kMetaHeight + 6);
-        l.pill = QRectF(QPointF(l.mediaBox.right() - 6 - pill.width(), l.mediaBox.bottom() - 6 - pill.height()), pill);
+        l.pill = QRectF(
+            QPointF(l.mediaBox.right() - 6 - pill.width(), l.mediaBox.bottom() - 6 - pill.height()),
+            pill);
         moveMeta(l.meta, {l.pill.x() + 8, l.pill.y() + 3});
     } else {
         l.text = laidOutText(v.bodyText, f.body, width - 20, in.accent);

@@ -64,7 +64,7 @@ struct BubbleLayoutInputs {
     BubbleValues values;
     QString replyAuthor;
     QString replyText;
-    QString senderName;  // the shown name, "" for none
+    QString senderName;    // the shown name, "" for none
     qreal maxWidth = 0;    // of a text bubble
     qreal mediaWidth = 0;  // of a photo or video bubble
     QSizeF slot;           // what the poll and link preview items take, empty for none

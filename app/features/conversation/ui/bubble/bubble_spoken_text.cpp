@@ -19,7 +19,8 @@ QString senderOf(const Message& message, const Chat* chat, const QString& me) {
 
 QString bodyOf(const Message& message, const BubbleValues& values) {
     if (values.deleted || message.kind == MessageKind::text) return values.bodyText;
-    const QString word = previewWordOf(LastMessagePreview{.kind = message.kind, .text = message.text});
+    const QString word =
+        previewWordOf(LastMessagePreview{.kind = message.kind, .text = message.text});
     if (values.bodyText.isEmpty()) return word;
     return word + QStringLiteral(", ") + values.bodyText;
 }

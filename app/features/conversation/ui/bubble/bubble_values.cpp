@@ -24,8 +24,10 @@ struct Placeholder {
 // videos, albums and files have theirs.
 Placeholder placeholderOf(const Message& message, const QString& kind, bool album) {
     if (album || kind == QLatin1String("media") || kind == QLatin1String("file")) return {};
-    if (kind == QLatin1String("voice")) return {QStringLiteral("Голосовое сообщение"), QStringLiteral("mic")};
-    if (kind == QLatin1String("videoNote")) return {QStringLiteral("Видеосообщение"), QStringLiteral("videocam")};
+    if (kind == QLatin1String("voice"))
+        return {QStringLiteral("Голосовое сообщение"), QStringLiteral("mic")};
+    if (kind == QLatin1String("videoNote"))
+        return {QStringLiteral("Видеосообщение"), QStringLiteral("videocam")};
     if (kind == QLatin1String("call")) {
         return message.call && message.call->video
                    ? Placeholder{QStringLiteral("Видеозвонок"), QStringLiteral("videocam")}
@@ -75,8 +77,8 @@ void setStatus(BubbleValues& v, const Message& message, const Chat* chat, const 
 
 }  // namespace
 
-BubbleValues bubbleValues(const Message& message, const Chat* chat, const QString& me,
-                          bool isRead, const QList<Message>& album) {
+BubbleValues bubbleValues(const Message& message, const Chat* chat, const QString& me, bool isRead,
+                          const QList<Message>& album) {
     BubbleValues v;
     const bool isAlbum = album.size() >= 2;
     v.kind = bubbleKindOf(message);

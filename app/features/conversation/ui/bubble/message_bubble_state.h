@@ -3,10 +3,10 @@
 #include "features/chats/providers/qml_records.h"
 #include "features/conversation/ui/bubble/bubble_values.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

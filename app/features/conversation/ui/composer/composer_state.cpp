@@ -60,7 +60,9 @@ ComposerState::ComposerState(ScreenServices* services, ChatsProviders* chats,
     attachOnce();
 }
 
-ComposerState::~ComposerState() { flushDraft(); }
+ComposerState::~ComposerState() {
+    flushDraft();
+}
 
 void ComposerState::classBegin() {
     if (!m_services.sendText) {
@@ -70,7 +72,9 @@ void ComposerState::classBegin() {
     ChatsStateBase::classBegin();
 }
 
-void ComposerState::attach() { restoreDraft(); }
+void ComposerState::attach() {
+    restoreDraft();
+}
 
 void ComposerState::setChatId(const QString& chatId) {
     // One composer per screen, and one screen per chat.
@@ -104,7 +108,9 @@ void ComposerState::setCurrentUserId(const QString& userId) {
     emit replyBarChanged();
 }
 
-bool ComposerState::offersVoice() const { return m_offersVoice; }
+bool ComposerState::offersVoice() const {
+    return m_offersVoice;
+}
 
 QString ComposerState::replySender() const {
     if (!m_replyTo) return {};
@@ -270,8 +276,8 @@ void ComposerState::cancelEdit() {
     restoreDraft();
 }
 
-void ComposerState::applyMention(int row, const QString& text, int selectionStart,
-                                 int selectionEnd, int cursorPosition) {
+void ComposerState::applyMention(int row, const QString& text, int selectionStart, int selectionEnd,
+                                 int cursorPosition) {
     if (row < 0 || row >= m_mentionMatches.size()) return;
     applyMention(m_mentionMatches.at(row),
                  ComposerText::fromField(text, selectionStart, selectionEnd, cursorPosition));
@@ -293,7 +299,9 @@ void ComposerState::insertText(const QString& inserted, const QString& text, int
     markDraftUnsaved();
 }
 
-void ComposerState::scheduleDraftSave() { m_draftTimer.start(m_settings.draftSaveDelay); }
+void ComposerState::scheduleDraftSave() {
+    m_draftTimer.start(m_settings.draftSaveDelay);
+}
 
 // Written untrimmed; the store drops a blank draft. An edit's text is never a draft.
 void ComposerState::saveDraft() {

@@ -6,12 +6,12 @@
 #include "features/chats/ui/search/chats_state_base.h"
 #include "features/conversation/ui/composer/composer_text.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -62,7 +62,8 @@ class ComposerState : public ChatsStateBase {
 
     // How many items the chat's attachment tray holds (the tray tells): with any, a send sends
     // the tray as an album with the text as its caption.
-    Q_PROPERTY(int attachmentCount READ attachmentCount WRITE setAttachmentCount NOTIFY attachmentCountChanged)
+    Q_PROPERTY(int attachmentCount READ attachmentCount WRITE setAttachmentCount NOTIFY
+                   attachmentCountChanged)
 
     // Each entry: id, username, displayName, avatarKey ("" when none); at most six.
     Q_PROPERTY(QVariantList mentionMatches READ mentionMatches NOTIFY mentionMatchesChanged)

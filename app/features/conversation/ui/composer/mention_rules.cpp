@@ -46,8 +46,8 @@ std::optional<ComposerText> applyMention(const ComposerText& value, const QStrin
     const int caret = value.caret();
     const QString before = value.text.left(caret);
     if (!mentionToken(before)) return std::nullopt;
-    const QString inserted = before.left(before.lastIndexOf(QLatin1Char('@'))) +
-                             QLatin1Char('@') + username + QLatin1Char(' ');
+    const QString inserted = before.left(before.lastIndexOf(QLatin1Char('@'))) + QLatin1Char('@') +
+                             username + QLatin1Char(' ');
     const int newCaret = int(inserted.size());
     return ComposerText{inserted + value.text.mid(caret), newCaret, newCaret};
 }

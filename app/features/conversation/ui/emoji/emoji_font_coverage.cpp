@@ -26,7 +26,8 @@ QList<platform::EmojiCategory> drawableOnly(QList<platform::EmojiCategory> categ
                                             const std::function<bool(const QString&)>& draws) {
     for (auto& category : categories) {
         category.emoji.removeIf([&](const platform::EmojiEntry& e) { return !draws(e.text); });
-        for (auto& emoji : category.emoji) emoji.skinTones.removeIf([&](const QString& t) { return !draws(t); });
+        for (auto& emoji : category.emoji)
+            emoji.skinTones.removeIf([&](const QString& t) { return !draws(t); });
     }
     categories.removeIf([](const platform::EmojiCategory& c) { return c.emoji.isEmpty(); });
     return categories;

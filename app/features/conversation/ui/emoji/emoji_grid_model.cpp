@@ -15,13 +15,18 @@ int EmojiGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant EmojiGridModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
     const platform::EmojiEntry& entry = m_emoji.at(index.row());
     switch (role) {
-        case EmojiRole: return entry.text;
-        case NameRole: return entry.name;
-        case SkinTonesRole: return entry.skinTones;
-        default: return {};
+        case EmojiRole:
+            return entry.text;
+        case NameRole:
+            return entry.name;
+        case SkinTonesRole:
+            return entry.skinTones;
+        default:
+            return {};
     }
 }
 

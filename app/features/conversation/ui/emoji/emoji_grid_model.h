@@ -2,8 +2,8 @@
 
 #include "platform/emoji_panel.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 
 namespace veltro {
 

@@ -6,8 +6,10 @@
 
 namespace veltro {
 
-EmojiPanelHost::EmojiPanelHost(std::shared_ptr<platform::EmojiPanel> panel, DrawCheck draws, QObject* parent)
-    : QObject(parent), m_panel(panel ? std::move(panel) : std::make_shared<platform::EmojiPanel>()),
+EmojiPanelHost::EmojiPanelHost(std::shared_ptr<platform::EmojiPanel> panel, DrawCheck draws,
+                               QObject* parent)
+    : QObject(parent),
+      m_panel(panel ? std::move(panel) : std::make_shared<platform::EmojiPanel>()),
       m_draws(std::move(draws)) {}
 
 EmojiPanelHost::~EmojiPanelHost() = default;
@@ -19,7 +21,7 @@ bool EmojiPanelHost::draws(const QString& emoji) {
             m_draws = [font](const QString& text) { return font.draws(text); };
         } else {
             qCWarning(lcEmoji).noquote() << "font" << kEmojiFontFamily
-                                              << "not found: every emoji is offered in the default font";
+                                         << "not found: every emoji is offered in the default font";
             m_draws = [](const QString&) { return true; };
         }
     }
@@ -28,7 +30,8 @@ bool EmojiPanelHost::draws(const QString& emoji) {
 
 const QList<platform::EmojiCategory>& EmojiPanelHost::catalogue() {
     if (!m_catalogue) {
-        m_catalogue = drawableOnly(m_panel->catalogue(), [this](const QString& e) { return draws(e); });
+        m_catalogue =
+            drawableOnly(m_panel->catalogue(), [this](const QString& e) { return draws(e); });
     }
     return *m_catalogue;
 }

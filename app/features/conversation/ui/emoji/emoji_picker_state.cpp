@@ -19,11 +19,16 @@ struct CategoryLook {
 
 CategoryLook lookOf(const QString& group) {
     static const QHash<QString, CategoryLook> looks{
-        {QStringLiteral("Smileys & Emotion"), {QStringLiteral("Смайлики и эмоции"), QStringLiteral("emoji_emotions")}},
-        {QStringLiteral("People & Body"), {QStringLiteral("Люди и тело"), QStringLiteral("emoji_people")}},
-        {QStringLiteral("Animals & Nature"), {QStringLiteral("Животные и природа"), QStringLiteral("emoji_nature")}},
-        {QStringLiteral("Food & Drink"), {QStringLiteral("Еда и напитки"), QStringLiteral("emoji_food_beverage")}},
-        {QStringLiteral("Travel & Places"), {QStringLiteral("Путешествия и места"), QStringLiteral("emoji_transportation")}},
+        {QStringLiteral("Smileys & Emotion"),
+         {QStringLiteral("Смайлики и эмоции"), QStringLiteral("emoji_emotions")}},
+        {QStringLiteral("People & Body"),
+         {QStringLiteral("Люди и тело"), QStringLiteral("emoji_people")}},
+        {QStringLiteral("Animals & Nature"),
+         {QStringLiteral("Животные и природа"), QStringLiteral("emoji_nature")}},
+        {QStringLiteral("Food & Drink"),
+         {QStringLiteral("Еда и напитки"), QStringLiteral("emoji_food_beverage")}},
+        {QStringLiteral("Travel & Places"),
+         {QStringLiteral("Путешествия и места"), QStringLiteral("emoji_transportation")}},
         {QStringLiteral("Activities"), {QStringLiteral("Занятия"), QStringLiteral("emoji_events")}},
         {QStringLiteral("Objects"), {QStringLiteral("Предметы"), QStringLiteral("emoji_objects")}},
         {QStringLiteral("Symbols"), {QStringLiteral("Символы"), QStringLiteral("emoji_symbols")}},
@@ -40,7 +45,8 @@ QVariantMap categoryItem(const CategoryLook& look) {
 const CategoryLook kRecents{QStringLiteral("Недавние"), QStringLiteral("schedule")};
 }  // namespace
 
-EmojiPickerState::EmojiPickerState(EmojiPanelHost* host, QObject* parent) : QObject(parent), m_host(host) {}
+EmojiPickerState::EmojiPickerState(EmojiPanelHost* host, QObject* parent)
+    : QObject(parent), m_host(host) {}
 
 void EmojiPickerState::classBegin() {
     if (!m_host) m_host = EmojiPanelHost::forObject(this);
@@ -133,7 +139,8 @@ void EmojiPickerState::showCurrent() {
         // Read again on each showing, not on each pick, so that the grid does not reorder
         // under the pointer.
         QList<platform::EmojiEntry> recents;
-        for (const QString& text : m_host ? m_host->recentEmoji() : QStringList()) recents.append({text, {}, {}});
+        for (const QString& text : m_host ? m_host->recentEmoji() : QStringList())
+            recents.append({text, {}, {}});
         m_emoji.setEmoji(recents);
     } else {
         m_emoji.setEmoji(m_catalogue.at(m_currentCategory - 1).emoji);

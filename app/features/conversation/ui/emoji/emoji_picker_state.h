@@ -3,12 +3,12 @@
 #include "core/theme/color_scheme.h"
 #include "features/conversation/ui/emoji/emoji_grid_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 
@@ -27,7 +27,8 @@ class EmojiPickerState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
     // Each {name, icon}; the first is the recents.
     Q_PROPERTY(QVariantList categories READ categories NOTIFY categoriesChanged)
-    Q_PROPERTY(int currentCategory READ currentCategory WRITE setCurrentCategory NOTIFY currentCategoryChanged)
+    Q_PROPERTY(int currentCategory READ currentCategory WRITE setCurrentCategory NOTIFY
+                   currentCategoryChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(veltro::EmojiGridModel* emoji READ emoji CONSTANT)
     Q_PROPERTY(bool showsNoRecents READ showsNoRecents NOTIFY shownChanged)

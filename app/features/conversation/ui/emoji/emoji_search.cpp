@@ -18,7 +18,8 @@ bool matches(const QStringList& nameWords, const QStringList& queryWords) {
 }
 }  // namespace
 
-QList<platform::EmojiEntry> searchEmoji(const QList<platform::EmojiCategory>& categories, const QString& query) {
+QList<platform::EmojiEntry> searchEmoji(const QList<platform::EmojiCategory>& categories,
+                                        const QString& query) {
     const QStringList queryWords = wordsOf(query);
     QList<platform::EmojiEntry> found;
     if (queryWords.isEmpty()) return found;

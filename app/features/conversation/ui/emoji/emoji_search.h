@@ -6,6 +6,7 @@ namespace veltro {
 
 // The emoji whose English name has, for every word of `query`, a word starting with it (case
 // aside), in the catalogue's order; none for a blank query.
-QList<platform::EmojiEntry> searchEmoji(const QList<platform::EmojiCategory>& categories, const QString& query);
+QList<platform::EmojiEntry> searchEmoji(const QList<platform::EmojiCategory>& categories,
+                                        const QString& query);
 
 }  // namespace veltro

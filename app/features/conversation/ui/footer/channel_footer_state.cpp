@@ -39,10 +39,10 @@ void ChannelFooterState::setSubscribed(bool subscribed) {
     ChatsProviders* providers = chats();
     if (!providers || m_chatId.isEmpty()) return;
     startSubmission({
-        .work = [sync = providers->syncService(), weakProviders = QPointer(providers),
-                 chatId = m_chatId, subscribed] {
-            return changeSubscription(sync, weakProviders, chatId, subscribed);
-        },
+        .work =
+            [sync = providers->syncService(), weakProviders = QPointer(providers),
+             chatId = m_chatId,
+             subscribed] { return changeSubscription(sync, weakProviders, chatId, subscribed); },
         .finished =
             [this, subscribed](bool succeeded) {
                 if (succeeded) return;

@@ -2,7 +2,9 @@
 
 namespace veltro {
 
-bool canForwardTo(const Chat& chat) { return !chat.isChannel() || chat.amChannelAdmin(); }
+bool canForwardTo(const Chat& chat) {
+    return !chat.isChannel() || chat.amChannelAdmin();
+}
 
 QList<Chat> forwardTargets(const QList<Chat>& chats, const QString& me, const QString& query) {
     const QString wanted = query.trimmed().toLower();
@@ -18,7 +20,8 @@ QList<Chat> forwardTargets(const QList<Chat>& chats, const QString& me, const QS
 ForwardAvatar forwardAvatarOf(const Chat& chat, const QString& me) {
     if (chat.isSavedMessages(me)) return {chat.id, {}, true};
     if (chat.isGroup()) return {chat.id, {}};
-    // A channel's members are its readers: none of them stands for the channel, its own picture does.
+    // A channel's members are its readers: none of them stands for the channel, its own picture
+    // does.
     if (chat.isChannel()) return {chat.id, chat.avatarKey.value_or(QString())};
     if (const std::optional<User> peer = chat.peer(me)) {
         return {peer->id, peer->avatarKey.value_or(QString())};

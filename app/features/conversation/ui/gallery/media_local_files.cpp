@@ -36,7 +36,8 @@ void MediaLocalFiles::lookUp() {
         if (!m_attachmentId.isEmpty()) key.attachmentId = m_attachmentId;
         if (!m_clientMsgId.isEmpty()) key.clientMsgId = m_clientMsgId;
         m_value = m_chats->localMediaPaths(key);
-        m_valueChanged = connect(m_value.get(), &AsyncState::changed, this, &MediaLocalFiles::changed);
+        m_valueChanged =
+            connect(m_value.get(), &AsyncState::changed, this, &MediaLocalFiles::changed);
     }
     emit changed();
 }

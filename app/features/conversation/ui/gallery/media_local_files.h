@@ -3,11 +3,11 @@
 #include "core/async/async_value.h"
 #include "features/chats/data/local/media_local_paths.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>

@@ -12,14 +12,18 @@ QMatrix4x4 scaleAndOffset(qreal scale, QPointF offset) {
     m.scale(float(scale), float(scale), 1.0f);
     return m;
 }
-QPointF offsetOf(const QMatrix4x4& m) { return {m(0, 3), m(1, 3)}; }
+QPointF offsetOf(const QMatrix4x4& m) {
+    return {m(0, 3), m(1, 3)};
+}
 }  // namespace
 
 qreal scaleOf(const QMatrix4x4& transform) {
     return std::max(std::abs(qreal(transform(0, 0))), std::abs(qreal(transform(1, 1))));
 }
 
-bool isZoomed(const QMatrix4x4& transform) { return scaleOf(transform) > kZoomedAbove; }
+bool isZoomed(const QMatrix4x4& transform) {
+    return scaleOf(transform) > kZoomedAbove;
+}
 
 QMatrix4x4 doubleTapTarget(const QMatrix4x4& current, std::optional<QPointF> at) {
     if (isZoomed(current)) return {};
@@ -45,14 +49,16 @@ QMatrix4x4 keptCovering(const QMatrix4x4& transform, QSizeF page) {
     const QPointF offset = offsetOf(transform);
     const qreal minX = std::min(0.0, page.width() * (1.0 - scale));
     const qreal minY = std::min(0.0, page.height() * (1.0 - scale));
-    return scaleAndOffset(scale, {std::clamp(offset.x(), minX, 0.0), std::clamp(offset.y(), minY, 0.0)});
+    return scaleAndOffset(scale,
+                          {std::clamp(offset.x(), minX, 0.0), std::clamp(offset.y(), minY, 0.0)});
 }
 
 QMatrix4x4 between(const QMatrix4x4& from, const QMatrix4x4& to, qreal t) {
     QMatrix4x4 step;
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
-            step(row, column) = float(from(row, column) + (to(row, column) - from(row, column)) * t);
+            step(row, column) =
+                float(from(row, column) + (to(row, column) - from(row, column)) * t);
     return step;
 }
 

@@ -16,7 +16,8 @@ PhotoZoomState::PhotoZoomState(PhotoZoomSettings settings, QObject* parent)
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
         setTransform(photo_zoom::between(m_animationFrom, m_animationTo, t.toReal()));
     });
-    connect(&m_animation, &QAbstractAnimation::stateChanged, this, &PhotoZoomState::animatingChanged);
+    connect(&m_animation, &QAbstractAnimation::stateChanged, this,
+            &PhotoZoomState::animatingChanged);
 
     const int interval = m_settings.doubleTapInterval.count() > 0
                              ? int(m_settings.doubleTapInterval.count())
@@ -45,7 +46,9 @@ void PhotoZoomState::setActive(bool active) {
     setTransform({});
 }
 
-qreal PhotoZoomState::scale() const { return photo_zoom::scaleOf(m_transform); }
+qreal PhotoZoomState::scale() const {
+    return photo_zoom::scaleOf(m_transform);
+}
 
 void PhotoZoomState::tap(QPointF point) {
     if (m_singleTapTimer.isActive()) {
@@ -64,13 +67,17 @@ void PhotoZoomState::singleTap() {
     emit closeRequested();
 }
 
-void PhotoZoomState::doubleTap(QPointF point) { doubleTap(std::optional<QPointF>(point)); }
+void PhotoZoomState::doubleTap(QPointF point) {
+    doubleTap(std::optional<QPointF>(point));
+}
 
 void PhotoZoomState::doubleTap(std::optional<QPointF> point) {
     animateTo(photo_zoom::doubleTapTarget(m_transform, point));
 }
 
-void PhotoZoomState::resetZoom() { animateTo({}); }
+void PhotoZoomState::resetZoom() {
+    animateTo({});
+}
 
 void PhotoZoomState::zoomAt(QPointF point, qreal factor) {
     if (factor <= 0.0 || m_pageSize.isEmpty()) return;

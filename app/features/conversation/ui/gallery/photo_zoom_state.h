@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QMatrix4x4>
 #include <QObject>
 #include <QPointF>
 #include <QSizeF>
 #include <QTimer>
 #include <QVariantAnimation>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>

@@ -22,7 +22,8 @@ void describeSubtitle(const ChatHeaderInputs& in, const QDateTime& now, ChatHead
     } else if (in.peer && in.presence) {
         out.subtitleKind = QStringLiteral("presence");
         const std::optional<QDateTime> lastSeen =
-            in.presence->lastSeenAt ? std::optional(in.presence->lastSeenAt->toLocal()) : std::nullopt;
+            in.presence->lastSeenAt ? std::optional(in.presence->lastSeenAt->toLocal())
+                                    : std::nullopt;
         out.subtitle = formatPresenceSubtitle(in.presence->online, lastSeen, now);
     }
     out.online = in.peer && in.presence && in.presence->online;

@@ -9,9 +9,11 @@ QString liveRemainingText(const std::optional<DateTime>& expiresAt, DateTime now
     const qint64 hours = left / 3'600'000;
     const qint64 minutes = left / 60'000 - 60 * hours;
     if (hours == 0) {
-        return minutes == 0 ? QStringLiteral("<1 мин") : QString::number(minutes) + QStringLiteral(" мин");
+        return minutes == 0 ? QStringLiteral("<1 мин")
+                            : QString::number(minutes) + QStringLiteral(" мин");
     }
-    return QString::number(hours) + QStringLiteral(" ч ") + QString::number(minutes) + QStringLiteral(" мин");
+    return QString::number(hours) + QStringLiteral(" ч ") + QString::number(minutes) +
+           QStringLiteral(" мин");
 }
 
 QString liveBadgeText(bool active, const QString& remaining) {

@@ -66,7 +66,8 @@ QString LocationBubbleState::badgeText() const {
 
 QVariantList LocationBubbleState::tiles() const {
     QVariantList list;
-    if (!hasLocation() || !m_services || m_services->mapSources().tileTemplate.isEmpty()) return list;
+    if (!hasLocation() || !m_services || m_services->mapSources().tileTemplate.isEmpty())
+        return list;
     const LocationData& at = *m_message.message().location;
     for (const MapTile& tile : tilesCovering(at.lat, at.lon, kZoom, QSizeF(kPreviewSize))) {
         list << QVariantMap{{QStringLiteral("source"), MapTileProvider::sourceFor(tile)},
@@ -79,8 +80,10 @@ QVariantList LocationBubbleState::tiles() const {
 void LocationBubbleState::syncTicker() {
     const bool wanted = liveActive() && m_onScreen;
     if (wanted == m_ticker.isActive()) return;
-    if (wanted) m_ticker.start();
-    else m_ticker.stop();
+    if (wanted)
+        m_ticker.start();
+    else
+        m_ticker.stop();
     emit tickingChanged();
 }
 
@@ -102,10 +105,11 @@ void LocationBubbleState::stop() {
     std::shared_ptr<LiveLocationService> service = m_chats->liveLocationService();
     if (!service) return;
     const Message& message = m_message.message();
-    startDetached(service->stop(message.chatId, message.seq, message.location->lat, message.location->lon),
-                  [](const QString& error) {
-                      qCDebug(lcScreens).noquote() << QStringLiteral("location: stop failed: ") + error;
-                  });
+    startDetached(
+        service->stop(message.chatId, message.seq, message.location->lat, message.location->lon),
+        [](const QString& error) {
+            qCDebug(lcScreens).noquote() << QStringLiteral("location: stop failed: ") + error;
+        });
 }
 
 }  // namespace veltro

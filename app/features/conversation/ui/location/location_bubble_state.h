@@ -3,14 +3,14 @@
 #include "core/data/date_time.h"
 #include "features/chats/providers/qml_records.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QSize>
 #include <QQmlParserStatus>
+#include <QSize>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -52,7 +52,8 @@ public:
     static constexpr QSize kPreviewSize{240, 160};
 
     // QML finds the providers and services of its engine; a test passes them.
-    explicit LocationBubbleState(ChatsProviders* chats = nullptr, ScreenServices* services = nullptr,
+    explicit LocationBubbleState(ChatsProviders* chats = nullptr,
+                                 ScreenServices* services = nullptr,
                                  LocationBubbleSettings settings = {}, QObject* parent = nullptr);
 
     void classBegin() override;

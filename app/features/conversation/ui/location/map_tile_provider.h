@@ -25,7 +25,8 @@ public:
     static QString sourceFor(const MapTile& tile);
     static QNetworkRequest requestFor(const QString& tileTemplate, int zoom, int column, int row);
 
-    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
 
 private:
     QString m_template;

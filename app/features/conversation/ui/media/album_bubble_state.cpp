@@ -47,15 +47,25 @@ void AlbumBubbleState::fillTiles() {
     if (wasPending) emit tilesPendingChanged();
 }
 
-int AlbumBubbleState::columns() const { return albumGrid(m_messages.size()).columns; }
+int AlbumBubbleState::columns() const {
+    return albumGrid(m_messages.size()).columns;
+}
 
-int AlbumBubbleState::rows() const { return albumGrid(m_messages.size()).rows; }
+int AlbumBubbleState::rows() const {
+    return albumGrid(m_messages.size()).rows;
+}
 
-int AlbumBubbleState::tileCount() const { return int(albumGrid(m_messages.size()).shown); }
+int AlbumBubbleState::tileCount() const {
+    return int(albumGrid(m_messages.size()).shown);
+}
 
-int AlbumBubbleState::hiddenCount() const { return int(albumGrid(m_messages.size()).hidden); }
+int AlbumBubbleState::hiddenCount() const {
+    return int(albumGrid(m_messages.size()).hidden);
+}
 
-QString AlbumBubbleState::caption() const { return albumCaptionOf(m_messages); }
+QString AlbumBubbleState::caption() const {
+    return albumCaptionOf(m_messages);
+}
 
 QVariantMap AlbumBubbleState::galleryFor(qint64 seq) const {
     const GalleryOpening opening = albumGallery(m_messages, seq);

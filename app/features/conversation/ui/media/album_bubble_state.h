@@ -3,6 +3,7 @@
 #include "features/chats/data/message.h"
 #include "features/conversation/ui/media/media_bubble_values.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

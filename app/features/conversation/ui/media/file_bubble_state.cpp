@@ -18,7 +18,8 @@ namespace {
 const QString kCannotOpen = QStringLiteral("Не удалось открыть файл");
 const QString kCannotDownload = QStringLiteral("Не удалось скачать файл");
 
-std::optional<QString> mediaText(const Message& message, std::optional<QString> MessageMedia::*field) {
+std::optional<QString> mediaText(const Message& message,
+                                 std::optional<QString> MessageMedia::*field) {
     if (!message.media) return std::nullopt;
     const std::optional<QString>& text = (*message.media).*field;
     return text && !text->isEmpty() ? text : std::nullopt;
@@ -26,7 +27,8 @@ std::optional<QString> mediaText(const Message& message, std::optional<QString> 
 
 // The sender's name or caption as it may be shown: without the controls that could make
 // "report<RLO>exe.txt" read as "reporttxt.exe".
-std::optional<QString> shownText(const Message& message, std::optional<QString> MessageMedia::*field) {
+std::optional<QString> shownText(const Message& message,
+                                 std::optional<QString> MessageMedia::*field) {
     const QString text = withoutDirectionControls(mediaText(message, field).value_or(QString()));
     return !text.isEmpty() ? std::optional<QString>(text) : std::nullopt;
 }
@@ -42,7 +44,8 @@ FileBubbleState::~FileBubbleState() = default;
 void FileBubbleState::classBegin() {
     if (!m_services) m_services = ScreenServices::forObject(this);
     if (!m_urls) {
-        if (MediaProviders* media = MediaProviders::forObject(this)) m_urls = media->mediaUrlCache();
+        if (MediaProviders* media = MediaProviders::forObject(this))
+            m_urls = media->mediaUrlCache();
     }
 }
 
@@ -69,7 +72,9 @@ QString FileBubbleState::caption() const {
     return shownText(m_message.message(), &MessageMedia::caption).value_or(QString());
 }
 
-bool FileBubbleState::pending() const { return m_message.message().status == MessageStatus::pending; }
+bool FileBubbleState::pending() const {
+    return m_message.message().status == MessageStatus::pending;
+}
 
 bool FileBubbleState::openable() const {
     return mediaText(m_message.message(), &MessageMedia::attachmentId).has_value();
@@ -101,8 +106,8 @@ QCoro::Task<> FileBubbleState::openFile(QString attachmentId) {
         platform::UrlOpener* opener = m_services ? m_services->urlOpener() : nullptr;
         if (!opener || !opener->open(QUrl(urls.url))) failure = kCannotOpen;
     } catch (const std::exception& e) {
-        qCDebug(lcScreens).noquote()
-            << QStringLiteral("file bubble: opening the file failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcScreens).noquote() << QStringLiteral("file bubble: opening the file failed: ") +
+                                            QString::fromUtf8(e.what());
         failure = kCannotDownload;
     }
     if (self.gone()) co_return;

@@ -2,11 +2,11 @@
 
 #include "features/chats/providers/qml_records.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -34,7 +34,8 @@ class FileBubbleState : public QObject, public QQmlParserStatus {
 public:
     // QML finds the services of its engine; a test passes them.
     explicit FileBubbleState(ScreenServices* services = nullptr,
-                             std::shared_ptr<MediaUrlCache> urls = nullptr, QObject* parent = nullptr);
+                             std::shared_ptr<MediaUrlCache> urls = nullptr,
+                             QObject* parent = nullptr);
     ~FileBubbleState() override;
 
     void classBegin() override;

@@ -82,8 +82,9 @@ QString albumCaptionOf(const QList<Message>& album) {
 QString fileIconFor(const QString& name) {
     const QString lower = name.toLower();
     const auto endsWithAny = [&lower](std::initializer_list<const char*> endings) {
-        return std::any_of(endings.begin(), endings.end(),
-                           [&lower](const char* ending) { return lower.endsWith(QLatin1String(ending)); });
+        return std::any_of(endings.begin(), endings.end(), [&lower](const char* ending) {
+            return lower.endsWith(QLatin1String(ending));
+        });
     };
     if (endsWithAny({".pdf"})) return QStringLiteral("picture_as_pdf");
     if (endsWithAny({".zip", ".rar", ".7z"})) return QStringLiteral("archive");

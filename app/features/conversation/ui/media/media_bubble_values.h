@@ -46,8 +46,8 @@ constexpr qsizetype kAlbumMaxTiles = 9;
 constexpr qreal kAlbumGap = 2;
 
 struct AlbumGrid {
-    int columns = 2;    // 3 for an album of more than 4, counted on the whole album
-    qsizetype shown = 0;  // the first 9 at most
+    int columns = 2;       // 3 for an album of more than 4, counted on the whole album
+    qsizetype shown = 0;   // the first 9 at most
     qsizetype hidden = 0;  // the rest, counted on the last shown tile
     int rows = 0;
 };

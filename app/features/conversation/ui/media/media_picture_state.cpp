@@ -11,11 +11,16 @@ namespace {
 
 QString sourceName(PictureSource source) {
     switch (source) {
-        case PictureSource::localThumb: return QStringLiteral("localThumb");
-        case PictureSource::localMain: return QStringLiteral("localMain");
-        case PictureSource::remoteThumb: return QStringLiteral("remoteThumb");
-        case PictureSource::remotePoster: return QStringLiteral("remotePoster");
-        case PictureSource::placeholder: break;
+        case PictureSource::localThumb:
+            return QStringLiteral("localThumb");
+        case PictureSource::localMain:
+            return QStringLiteral("localMain");
+        case PictureSource::remoteThumb:
+            return QStringLiteral("remoteThumb");
+        case PictureSource::remotePoster:
+            return QStringLiteral("remotePoster");
+        case PictureSource::placeholder:
+            break;
     }
     return QStringLiteral("placeholder");
 }
@@ -101,17 +106,29 @@ QString MediaPictureState::localPath() const {
     return choosePicture(m_message.message(), paths, m_albumTile).localPath;
 }
 
-QString MediaPictureState::attachmentId() const { return galleryItemOf(m_message.message()).attachmentId(); }
+QString MediaPictureState::attachmentId() const {
+    return galleryItemOf(m_message.message()).attachmentId();
+}
 
-QString MediaPictureState::clientMsgId() const { return m_message.message().clientMsgId.value_or(QString()); }
+QString MediaPictureState::clientMsgId() const {
+    return m_message.message().clientMsgId.value_or(QString());
+}
 
-bool MediaPictureState::isVideo() const { return m_message.message().kind == MessageKind::video; }
+bool MediaPictureState::isVideo() const {
+    return m_message.message().kind == MessageKind::video;
+}
 
-bool MediaPictureState::pending() const { return m_message.message().status == MessageStatus::pending; }
+bool MediaPictureState::pending() const {
+    return m_message.message().status == MessageStatus::pending;
+}
 
-double MediaPictureState::aspect() const { return mediaAspect(m_message.message().media); }
+double MediaPictureState::aspect() const {
+    return mediaAspect(m_message.message().media);
+}
 
-QString MediaPictureState::heroTag() const { return mediaHeroTag(galleryItemOf(m_message.message())); }
+QString MediaPictureState::heroTag() const {
+    return mediaHeroTag(galleryItemOf(m_message.message()));
+}
 
 QVariantList MediaPictureState::galleryItems() const {
     return galleryItemsToVariant({galleryItemOf(m_message.message())});

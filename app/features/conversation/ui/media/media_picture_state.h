@@ -4,12 +4,12 @@
 #include "features/chats/data/local/media_local_paths.h"
 #include "features/chats/providers/qml_records.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>

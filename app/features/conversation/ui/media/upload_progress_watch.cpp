@@ -34,8 +34,8 @@ void UploadProgressWatch::watch() {
     m_progress.reset();
     if (m_chats && !m_clientMsgId.isEmpty()) {
         m_progress = m_chats->uploadProgress(m_clientMsgId);
-        m_progressChanged =
-            connect(m_progress.get(), &UploadProgress::changed, this, &UploadProgressWatch::changed);
+        m_progressChanged = connect(m_progress.get(), &UploadProgress::changed, this,
+                                    &UploadProgressWatch::changed);
     }
     emit changed();
 }

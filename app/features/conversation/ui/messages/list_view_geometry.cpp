@@ -34,8 +34,7 @@ double ListViewGeometry::number(const QMetaProperty& property) const {
 }
 
 bool ListViewGeometry::hasPosition() const {
-    return m_view && m_view->window() && m_view->height() > 0 &&
-           m_count.read(m_view).toInt() > 0;
+    return m_view && m_view->window() && m_view->height() > 0 && m_count.read(m_view).toInt() > 0;
 }
 
 double ListViewGeometry::bottomContentY() const {
@@ -55,11 +54,14 @@ double ListViewGeometry::extent() const {
 QQuickItem* ListViewGeometry::itemAt(int row) const {
     if (!m_view || row < 0) return nullptr;
     QQuickItem* item = nullptr;
-    QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+    QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                              Q_ARG(int, row));
     return item;
 }
 
-bool ListViewGeometry::isBuilt(int row) const { return itemAt(row) != nullptr; }
+bool ListViewGeometry::isBuilt(int row) const {
+    return itemAt(row) != nullptr;
+}
 
 QList<int> ListViewGeometry::rowsOnScreen() const {
     QList<int> rows;
@@ -98,7 +100,8 @@ void ListViewGeometry::reveal(int row, double alignment, int animationMs) {
     QQuickItem* item = itemAt(row);
     if (!item) return;
     // The item's distance from the newest end of the content.
-    const double itemOffset = number(m_originY) + number(m_contentHeight) - (item->y() + item->height());
+    const double itemOffset =
+        number(m_originY) + number(m_contentHeight) - (item->y() + item->height());
     const double room = std::max(0.0, m_view->height() - item->height());
     moveTo(itemOffset - alignment * room, animationMs);
 }

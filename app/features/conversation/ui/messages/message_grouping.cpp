@@ -69,7 +69,8 @@ QMap<int, QList<Message>> computeAlbums(const QList<Message>& messages) {
         const std::optional<QString> group = mediaGroupOf(first);
         int j = i + 1;
         if (group && isPhotoOrVideo(first)) {
-            while (j < n && isPhotoOrVideo(messages.at(j)) && mediaGroupOf(messages.at(j)) == group &&
+            while (j < n && isPhotoOrVideo(messages.at(j)) &&
+                   mediaGroupOf(messages.at(j)) == group &&
                    messages.at(j).senderId == first.senderId) {
                 ++j;
             }

@@ -29,14 +29,14 @@ QMap<int, QList<Message>> computeAlbums(const QList<Message>& messages);
 // One entry of the message list: a bubble (one message or one album) or a system line, with the
 // date header and the unread divider that stand above it.
 struct MessageListItem {
-    QString key;                 // the first message's window key
-    int order = 0;               // index of the first message in the window
-    Message message;             // the album's first for an album
-    QList<Message> album;        // empty unless an album
+    QString key;                          // the first message's window key
+    int order = 0;                        // index of the first message in the window
+    Message message;                      // the album's first for an album
+    QList<Message> album;                 // empty unless an album
     std::optional<QDateTime> dateHeader;  // local creation time of the day that starts here
     bool unreadDivider = false;
     bool isSystem = false;
-    QString systemText;          // system lines only; "" draws nothing
+    QString systemText;  // system lines only; "" draws nothing
     bool isMine = false;
     bool isRead = false;
     bool showAvatarColumn = false;

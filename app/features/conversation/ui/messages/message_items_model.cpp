@@ -143,8 +143,8 @@ void MessageItemsModel::setChat(const QVariant& chat) {
 }
 
 void MessageItemsModel::setChatData(std::optional<Chat> chat) {
-    const bool unchanged = chat.has_value() == m_inputs.chat.has_value() &&
-                           (!chat || sameChat(*chat, *m_inputs.chat));
+    const bool unchanged =
+        chat.has_value() == m_inputs.chat.has_value() && (!chat || sameChat(*chat, *m_inputs.chat));
     if (unchanged) return;
     m_inputs.chat = std::move(chat);
     emit inputsChanged();
@@ -264,7 +264,8 @@ void MessageItemsModel::adopt(std::shared_ptr<MessageListModel> window) {
     m_window = std::move(window);
     m_readingPage = false;  // a read of the window left behind answers nothing
     m_noOlderStored = false;
-    connect(m_window.get(), &MessageListModel::messagesApplied, this, &MessageItemsModel::readWindow);
+    connect(m_window.get(), &MessageListModel::messagesApplied, this,
+            &MessageItemsModel::readWindow);
     connect(m_window.get(), &MessageListModel::pageRead, this, &MessageItemsModel::onPageRead);
     connect(m_window.get(), &MessageListModel::statusChanged, this, &MessageItemsModel::readWindow);
     readWindow();

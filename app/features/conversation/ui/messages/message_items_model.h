@@ -4,12 +4,12 @@
 #include "features/chats/providers/qml_records.h"
 #include "features/conversation/ui/messages/message_grouping.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -23,9 +23,10 @@ class MessageListModel;
 // list): one per bubble (a message or an album) or system line, each carrying the date header
 // and unread divider above it. Follows the window of the newest `windowLimit` stored messages,
 // or, scrolled far into the history, of the newest `windowLimit` up to `ceilingSeq` (the rows
-// newer than that were dropped and come back from the store when paged to again); every change of the window, the chat or the divider is applied as row inserts, moves,
-// removals and changes, never a reset, so a growing window adds rows at the old end and the
-// view keeps its reading position. Messages of blocked users are left out.
+// newer than that were dropped and come back from the store when paged to again); every change of
+// the window, the chat or the divider is applied as row inserts, moves, removals and changes, never
+// a reset, so a growing window adds rows at the old end and the view keeps its reading position.
+// Messages of blocked users are left out.
 class MessageItemsModel : public KeyedListModel<MessageListItem>, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -34,8 +35,10 @@ class MessageItemsModel : public KeyedListModel<MessageListItem>, public QQmlPar
     Q_PROPERTY(QString currentUserId READ currentUserId WRITE setCurrentUserId NOTIFY inputsChanged)
     // A ChatRecord, or null while the chat is not loaded.
     Q_PROPERTY(QVariant chat READ chat WRITE setChat NOTIFY inputsChanged)
-    Q_PROPERTY(QStringList blockedUserIds READ blockedUserIds WRITE setBlockedUserIds NOTIFY inputsChanged)
-    Q_PROPERTY(qint64 unreadDividerSeq READ unreadDividerSeq WRITE setUnreadDividerSeq NOTIFY inputsChanged)
+    Q_PROPERTY(
+        QStringList blockedUserIds READ blockedUserIds WRITE setBlockedUserIds NOTIFY inputsChanged)
+    Q_PROPERTY(qint64 unreadDividerSeq READ unreadDividerSeq WRITE setUnreadDividerSeq NOTIFY
+                   inputsChanged)
     Q_PROPERTY(int windowLimit READ windowLimit WRITE setWindowLimit NOTIFY windowLimitChanged)
     // 0 while the window reaches the chat's newest message.
     Q_PROPERTY(qint64 ceilingSeq READ ceilingSeq NOTIFY ceilingChanged)
@@ -47,19 +50,19 @@ public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
         SeqRole,
-        RecordRole,         // MessageRecord (the album's first)
-        AlbumRole,          // list of MessageRecord, empty unless an album
+        RecordRole,  // MessageRecord (the album's first)
+        AlbumRole,   // list of MessageRecord, empty unless an album
         IsSystemRole,
         SystemTextRole,
-        DateHeaderRole,     // local QDateTime, or null
+        DateHeaderRole,  // local QDateTime, or null
         UnreadDividerRole,
         IsMineRole,
         IsReadRole,
         ShowAvatarColumnRole,
         ShowAvatarRole,
         IsLastInRunRole,
-        SenderNameRole,     // text or null
-        ReplyToRole,        // MessageRecord or null
+        SenderNameRole,  // text or null
+        ReplyToRole,     // MessageRecord or null
     };
     Q_ENUM(Role)
 

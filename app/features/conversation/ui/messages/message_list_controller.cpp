@@ -23,10 +23,13 @@ constexpr int kRevealGiveUpMs = 2000;
 MessageListController::MessageListController(QObject* parent) : QObject(parent) {}
 
 MessageListController::MessageListController(MessageItemsModel* model,
-                                             MessageListGeometry* geometry,
-                                             MessageListClock* clock, MessageListSync* sync,
-                                             MessageListSettings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_geometry(geometry), m_clock(clock),
+                                             MessageListGeometry* geometry, MessageListClock* clock,
+                                             MessageListSync* sync, MessageListSettings settings,
+                                             QObject* parent)
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_geometry(geometry),
+      m_clock(clock),
       m_sync(sync) {
     setModel(model);
 }
@@ -47,14 +50,17 @@ void MessageListController::componentComplete() {
     }
 }
 
-QQuickItem* MessageListController::view() const { return m_view; }
+QQuickItem* MessageListController::view() const {
+    return m_view;
+}
 
 void MessageListController::setView(QQuickItem* view) {
     if (view == m_view) return;
     if (m_view) disconnect(m_view, &QQuickItem::visibleChanged, this, nullptr);
     m_view = view;
     if (m_view)
-        connect(m_view, &QQuickItem::visibleChanged, this, &MessageListController::onViewShownChanged);
+        connect(m_view, &QQuickItem::visibleChanged, this,
+                &MessageListController::onViewShownChanged);
     m_ownGeometry = std::make_unique<ListViewGeometry>(view);
     m_ownClock = std::make_unique<QtListClock>(view);
     m_geometry = m_ownGeometry.get();
@@ -80,8 +86,12 @@ void MessageListController::setModel(MessageItemsModel* model) {
     onWindowDelivered();
 }
 
-QString MessageListController::chatId() const { return m_model ? m_model->chatId() : QString(); }
-QString MessageListController::me() const { return m_model ? m_model->currentUserId() : QString(); }
+QString MessageListController::chatId() const {
+    return m_model ? m_model->chatId() : QString();
+}
+QString MessageListController::me() const {
+    return m_model ? m_model->currentUserId() : QString();
+}
 
 const MessageListItem* MessageListController::itemAt(int row) const {
     // The geometry reports the rows the delegates name, which can lag the model's own rows
@@ -120,8 +130,8 @@ void MessageListController::onWindowDelivered() {
     // A message at the newest end that the last window did not hold: new, not an older page
     // and not a removal. A full window keeps its length when one arrives, so the length
     // cannot tell.
-    const bool arrived = !firstPositioning && !paged && newestKey != m_newestKey &&
-                         !m_knownKeys.contains(newestKey);
+    const bool arrived =
+        !firstPositioning && !paged && newestKey != m_newestKey && !m_knownKeys.contains(newestKey);
     m_newestKey = newestKey;
     m_knownKeys.clear();
     for (const Message& message : messages) m_knownKeys.insert(MessageListModel::keyFor(message));
@@ -549,7 +559,8 @@ qint64 MessageListController::maxVisibleForeignSeq(const QList<int>& rows) const
         const MessageListItem* item = itemAt(row);
         if (!item) continue;
         const auto consider = [&](const Message& message) {
-            if (message.seq > 0 && message.senderId != mine) highest = std::max(highest, message.seq);
+            if (message.seq > 0 && message.senderId != mine)
+                highest = std::max(highest, message.seq);
         };
         // Every message of an album on screen counts, not only the one the bubble is keyed by.
         // Read in place: this runs on every scrolled frame.

@@ -3,13 +3,13 @@
 #include "features/chats/data/message.h"
 #include "features/conversation/ui/messages/message_list_ports.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -105,8 +105,7 @@ public:
     void markReadAtBottom();
 
     // The first message above `readSeq` that someone else wrote (not a system line); 0 if none.
-    static qint64 firstUnreadSeq(const QList<Message>& messages, const QString& me,
-                                 qint64 readSeq);
+    static qint64 firstUnreadSeq(const QList<Message>& messages, const QString& me, qint64 readSeq);
 
     void classBegin() override {}
     void componentComplete() override;
@@ -174,8 +173,8 @@ private:
     qint64 m_unreadDividerSeq = 0;
     bool m_showFab = false;
     qint64 m_highlightSeq = 0;
-    qint64 m_revealSeq = 0;        // 0 when no reveal waits for the window
-    int m_revealGrownFrom = -1;    // the window's length when the reveal last grew it
+    qint64 m_revealSeq = 0;      // 0 when no reveal waits for the window
+    int m_revealGrownFrom = -1;  // the window's length when the reveal last grew it
     int m_revealGiveUpTimer = -1;
     int m_highlightTimer = -1;
     QDateTime m_stickyDate;

@@ -48,10 +48,13 @@ void QtListClock::afterFrame(std::function<void()> action) {
     QQuickWindow* window = m_item ? m_item->window() : nullptr;
     if (window) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(window, &QQuickWindow::frameSwapped, this, [connection, runOnce] {
-            disconnect(*connection);
-            runOnce();
-        }, Qt::QueuedConnection);
+        *connection = connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [connection, runOnce] {
+                disconnect(*connection);
+                runOnce();
+            },
+            Qt::QueuedConnection);
         window->update();
     }
     QTimer::singleShot(window ? kFrameFallbackMs : 0, this, runOnce);

@@ -40,7 +40,9 @@ const PollData* PollBubbleState::poll() const {
     return poll ? &*poll : nullptr;
 }
 
-QString PollBubbleState::question() const { return hasPoll() ? poll()->question : QString(); }
+QString PollBubbleState::question() const {
+    return hasPoll() ? poll()->question : QString();
+}
 
 QVariantList PollBubbleState::options() const {
     QVariantList rows;

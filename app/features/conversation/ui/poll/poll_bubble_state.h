@@ -2,11 +2,11 @@
 
 #include "features/chats/providers/qml_records.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 

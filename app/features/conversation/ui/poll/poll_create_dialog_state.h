@@ -2,10 +2,10 @@
 
 #include "features/conversation/ui/poll/poll_draft.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

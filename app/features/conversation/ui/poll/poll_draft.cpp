@@ -3,7 +3,7 @@
 namespace veltro {
 
 std::variant<PollDraft, QString> pollDraftOf(const QString& question, const QStringList& options,
-                                              bool multi, bool anonymous) {
+                                             bool multi, bool anonymous) {
     PollDraft draft{question.trimmed(), {}, multi, anonymous};
     for (const QString& option : options) {
         const QString text = option.trimmed();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <variant>
 
@@ -31,6 +31,6 @@ public:
 // ("Введите вопрос"), then the number of options left ("Нужно минимум 2 варианта"). Texts have no
 // length limit and repeated options are accepted.
 std::variant<PollDraft, QString> pollDraftOf(const QString& question, const QStringList& options,
-                                              bool multi, bool anonymous);
+                                             bool multi, bool anonymous);
 
 }  // namespace veltro

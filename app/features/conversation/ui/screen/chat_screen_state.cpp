@@ -65,14 +65,17 @@ void ChatScreenState::classBegin() {
         };
     }
     if (!m_peerServices.startCall) {
-        m_peerServices.startCall = [calls](QString chatId, QString userId, QString name, bool video) {
+        m_peerServices.startCall = [calls](QString chatId, QString userId, QString name,
+                                           bool video) {
             return calls->startCall(std::move(chatId), std::move(userId), std::move(name), video);
         };
     }
     ChatsStateBase::classBegin();
 }
 
-void ChatScreenState::attach() { follow(); }
+void ChatScreenState::attach() {
+    follow();
+}
 
 void ChatScreenState::setChatId(const QString& chatId) {
     // The screen is keyed by its chat: another chat is another screen.
@@ -189,8 +192,9 @@ void ChatScreenState::refreshPinned() {
             }
         }
     }
-    const bool same = found.has_value() == m_pinned.has_value() &&
-                      (!found || MessageListModel::keyFor(*found) == MessageListModel::keyFor(*m_pinned));
+    const bool same =
+        found.has_value() == m_pinned.has_value() &&
+        (!found || MessageListModel::keyFor(*found) == MessageListModel::keyFor(*m_pinned));
     m_pinned = found;
     // A changed record of the same message (an edit, a deletion) changes the preview too.
     if (!same || found) emit pinnedChanged();
@@ -256,7 +260,8 @@ QString ChatScreenState::avatarSeed() const {
 
 QString ChatScreenState::avatarKey() const {
     if (m_peer) return m_peer->avatarKey.value_or(QString());
-    if (m_chat && (m_chat->isGroup() || m_chat->isChannel())) return m_chat->avatarKey.value_or(QString());
+    if (m_chat && (m_chat->isGroup() || m_chat->isChannel()))
+        return m_chat->avatarKey.value_or(QString());
     return {};
 }
 
@@ -288,7 +293,9 @@ bool ChatScreenState::canPinIn(const std::optional<Chat>& chat, const QString& m
     return true;
 }
 
-bool ChatScreenState::canPin() const { return canPinIn(m_chat, m_me); }
+bool ChatScreenState::canPin() const {
+    return canPinIn(m_chat, m_me);
+}
 
 void ChatScreenState::setWindowLimit(int limit) {
     if (limit < 1 || limit == m_windowLimit) return;
@@ -343,8 +350,9 @@ void ChatScreenState::blockPeer() {
     m_blockTarget = m_peer->id;
     const QString name =
         m_peer->name.isEmpty() ? QStringLiteral("@") + m_peer->username : m_peer->name;
-    emit blockConfirmationRequested(QStringLiteral("Заблокировать ") + name + QStringLiteral("?"),
-                                    QStringLiteral("Вы больше не будете получать сообщения от этого пользователя."));
+    emit blockConfirmationRequested(
+        QStringLiteral("Заблокировать ") + name + QStringLiteral("?"),
+        QStringLiteral("Вы больше не будете получать сообщения от этого пользователя."));
 }
 
 void ChatScreenState::answerBlock(bool confirmed) {
@@ -384,7 +392,8 @@ QCoro::Task<void> ChatScreenState::runCall(User peer, bool video) {
     const CallPermissionResult permission = co_await std::move(checking);
     if (permission != CallPermissionResult::Granted) {
         if (!screen.gone())
-            emit callPermissionRefused(permission == CallPermissionResult::PermanentlyDenied, video);
+            emit callPermissionRefused(permission == CallPermissionResult::PermanentlyDenied,
+                                       video);
         co_return;
     }
     const QString name = peer.name.isEmpty() ? peer.username : peer.name;
@@ -404,7 +413,9 @@ void ChatScreenState::openProfile(const QString& userId) {
     emit profileRequested(memberRecord(m_chat, userId), userId, QString(), false);
 }
 
-void ChatScreenState::openSearch() { emit searchRequested(); }
+void ChatScreenState::openSearch() {
+    emit searchRequested();
+}
 
 void ChatScreenState::unpin() {
     ChatsProviders* providers = chats();

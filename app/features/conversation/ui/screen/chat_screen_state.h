@@ -8,12 +8,12 @@
 #include "features/chats/ui/search/chats_state_base.h"
 #include "features/conversation/ui/header/chat_header_values.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -88,7 +88,8 @@ class ChatScreenState : public ChatsStateBase {
 
     // What the system back action must close first, set by the selection, the in-chat search
     // and the emoji panel.
-    Q_PROPERTY(bool selectionActive READ selectionActive WRITE setSelectionActive NOTIFY backStateChanged)
+    Q_PROPERTY(
+        bool selectionActive READ selectionActive WRITE setSelectionActive NOTIFY backStateChanged)
     Q_PROPERTY(bool searchOpen READ searchOpen WRITE setSearchOpen NOTIFY backStateChanged)
     Q_PROPERTY(bool emojiOpen READ emojiOpen WRITE setEmojiOpen NOTIFY backStateChanged)
 public:

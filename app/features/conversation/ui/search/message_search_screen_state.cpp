@@ -23,8 +23,12 @@ MessageSearchScreenState::MessageSearchScreenState(MessageSearchNotifier* notifi
 
 MessageSearchScreenState::~MessageSearchScreenState() = default;
 
-ChatScreenState* MessageSearchScreenState::screen() const { return m_screen; }
-MessageItemsModel* MessageSearchScreenState::items() const { return m_items; }
+ChatScreenState* MessageSearchScreenState::screen() const {
+    return m_screen;
+}
+MessageItemsModel* MessageSearchScreenState::items() const {
+    return m_items;
+}
 
 void MessageSearchScreenState::setScreen(ChatScreenState* screen) {
     if (screen == m_screen) return;
@@ -92,10 +96,11 @@ QVariantList MessageSearchScreenState::results() const {
         } else if (chat) {
             title = chat->memberName(hit.senderId);
         }
-        rows.append(QVariantMap{{QStringLiteral("seq"), hit.seq},
-                                {QStringLiteral("title"), title},
-                                {QStringLiteral("preview"), hit.previewText()},
-                                {QStringLiteral("time"), formatChatTime(hit.createdAt.toLocal(), now)}});
+        rows.append(
+            QVariantMap{{QStringLiteral("seq"), hit.seq},
+                        {QStringLiteral("title"), title},
+                        {QStringLiteral("preview"), hit.previewText()},
+                        {QStringLiteral("time"), formatChatTime(hit.createdAt.toLocal(), now)}});
     }
     return rows;
 }
@@ -153,8 +158,8 @@ void MessageSearchScreenState::goTo(const std::optional<qint64>& seq) {
 
 QCoro::Task<void> MessageSearchScreenState::goToSeq(qint64 seq) {
     const OwnerGuard guard(this);
-    const bool inWindow = m_ports.inWindow ? m_ports.inWindow(seq)
-                                           : (m_items && m_items->rowOfSeq(seq) >= 0);
+    const bool inWindow =
+        m_ports.inWindow ? m_ports.inWindow(seq) : (m_items && m_items->rowOfSeq(seq) >= 0);
     if (!inWindow) {
         const QString chatId = m_notifier ? m_notifier->chatId() : QString();
         try {

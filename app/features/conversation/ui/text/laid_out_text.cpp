@@ -42,7 +42,8 @@ QSizeF layOut(QTextLayout& layout, qreal width) {
 
 }  // namespace
 
-LaidOutText::LaidOutText(const QString& text, const QFont& font, qreal maxWidth, const QColor& accent)
+LaidOutText::LaidOutText(const QString& text, const QFont& font, qreal maxWidth,
+                         const QColor& accent)
     : m_text(text), m_tokens(tokenizeMessageText(text)) {
     m_hasLinks = hasActiveTokens(m_tokens);
     // A line break of the message is a line break of the layout; the length stays, so the
@@ -65,8 +66,10 @@ LaidOutText::LaidOutText(const QString& text, const QFont& font, qreal maxWidth,
         if (token.kind != TokenKind::plain) {
             QTextCharFormat format;
             format.setForeground(accent);
-            if (token.kind == TokenKind::link) format.setFontUnderline(true);
-            else format.setFontWeight(QFont::DemiBold);
+            if (token.kind == TokenKind::link)
+                format.setFontUnderline(true);
+            else
+                format.setFontWeight(QFont::DemiBold);
             formats.append({int(at), int(length), format});
             m_active.append({at, at + length, i});
         }
@@ -76,7 +79,8 @@ LaidOutText::LaidOutText(const QString& text, const QFont& font, qreal maxWidth,
 
     // As wide as its longest line; wrapped only when that is wider than the room there is.
     const QSizeF natural = layOut(m_layout, 1e6);
-    m_size = natural.width() <= maxWidth ? natural : QSizeF(maxWidth, layOut(m_layout, maxWidth).height());
+    m_size = natural.width() <= maxWidth ? natural
+                                         : QSizeF(maxWidth, layOut(m_layout, maxWidth).height());
 }
 
 void LaidOutText::draw(QPainter& painter, QPointF origin) const {

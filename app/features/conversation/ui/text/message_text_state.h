@@ -2,11 +2,11 @@
 
 #include "features/conversation/ui/text/message_tokens.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 
@@ -22,7 +22,8 @@ class MessageTextState : public QObject {
     // Whether the text holds a link or a mention.
     Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY textChanged)
 public:
-    // QML finds the services and providers of its engine when a mention is tapped; a test passes them.
+    // QML finds the services and providers of its engine when a mention is tapped; a test passes
+    // them.
     explicit MessageTextState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
                               QObject* parent = nullptr);
 

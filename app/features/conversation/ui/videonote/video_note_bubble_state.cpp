@@ -16,7 +16,8 @@
 
 namespace veltro {
 
-VideoNoteBubbleState::VideoNoteBubbleState(QObject* parent) : VideoNoteBubbleState(Services{}, parent) {}
+VideoNoteBubbleState::VideoNoteBubbleState(QObject* parent)
+    : VideoNoteBubbleState(Services{}, parent) {}
 
 VideoNoteBubbleState::VideoNoteBubbleState(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {}
@@ -39,7 +40,9 @@ void VideoNoteBubbleState::setMessage(const MessageRecord& message) {
     emit messageChanged();
 }
 
-bool VideoNoteBubbleState::pending() const { return m_message.message().status == MessageStatus::pending; }
+bool VideoNoteBubbleState::pending() const {
+    return m_message.message().status == MessageStatus::pending;
+}
 
 QString VideoNoteBubbleState::durationText() const {
     const Message& message = m_message.message();
@@ -49,21 +52,27 @@ QString VideoNoteBubbleState::durationText() const {
 
 QString VideoNoteBubbleState::formatDuration(qint64 ms) {
     const qint64 seconds = std::llround(double(ms) / 1000.0);
-    return QString::number(seconds / 60) + QLatin1Char(':') + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QString::number(seconds / 60) + QLatin1Char(':') +
+           QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-VideoRenderer* VideoNoteBubbleState::renderer() const { return m_video ? m_video->renderer() : nullptr; }
+VideoRenderer* VideoNoteBubbleState::renderer() const {
+    return m_video ? m_video->renderer() : nullptr;
+}
 
 void VideoNoteBubbleState::start() {
     if (m_started) return;
     m_started = true;
-    startDetached(play(), [](const QString& error) { qCDebug(lcMedia) << "round video: not played:" << error; });
+    startDetached(play(), [](const QString& error) {
+        qCDebug(lcMedia) << "round video: not played:" << error;
+    });
 }
 
 QCoro::Task<void> VideoNoteBubbleState::play() {
     const OwnerGuard guard(this);
     const Message& message = m_message.message();
-    const std::optional<QString> attachmentId = message.media ? message.media->attachmentId : std::nullopt;
+    const std::optional<QString> attachmentId =
+        message.media ? message.media->attachmentId : std::nullopt;
     const MediaPathsKey key{attachmentId, message.clientMsgId};
     QString source;
     if (m_services.chats) {

@@ -3,12 +3,12 @@
 #include "features/chats/providers/qml_records.h"
 #include "features/media/video/video_renderer.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

@@ -33,7 +33,8 @@ VoiceBubbleState::~VoiceBubbleState() = default;
 void VoiceBubbleState::classBegin() {
     if (!m_services.media) m_services.media = MediaProviders::forObject(this);
     if (!m_services.messages) {
-        if (ScreenServices* screens = ScreenServices::forObject(this)) m_services.messages = screens->messages();
+        if (ScreenServices* screens = ScreenServices::forObject(this))
+            m_services.messages = screens->messages();
     }
 }
 
@@ -44,14 +45,18 @@ void VoiceBubbleState::setMessage(const MessageRecord& message) {
 
 qint64 VoiceBubbleState::messageDuration() const {
     const Message& message = m_message.message();
-    return message.media && message.media->durationMs ? std::max<qint64>(0, *message.media->durationMs) : 0;
+    return message.media && message.media->durationMs
+               ? std::max<qint64>(0, *message.media->durationMs)
+               : 0;
 }
 
 bool VoiceBubbleState::busy() const {
     return m_loading || m_message.message().status == MessageStatus::pending;
 }
 
-qint64 VoiceBubbleState::total() const { return m_duration >= 1 ? m_duration : messageDuration(); }
+qint64 VoiceBubbleState::total() const {
+    return m_duration >= 1 ? m_duration : messageDuration();
+}
 
 double VoiceBubbleState::progress() const {
     const qint64 length = total();
@@ -65,7 +70,8 @@ QString VoiceBubbleState::timeText() const {
 
 QString VoiceBubbleState::formatDuration(qint64 ms) {
     const qint64 seconds = std::max<qint64>(0, ms) / 1000;
-    return QString::number(seconds / 60) + QLatin1Char(':') + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QString::number(seconds / 60) + QLatin1Char(':') +
+           QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 bool VoiceBubbleState::ensurePlayer() {
@@ -105,7 +111,8 @@ bool VoiceBubbleState::ensurePlayer() {
 void VoiceBubbleState::toggle() {
     const Message& message = m_message.message();
     // A recording still on its way has nothing to play yet.
-    if (!message.media || !message.media->attachmentId || message.media->attachmentId->isEmpty()) return;
+    if (!message.media || !message.media->attachmentId || message.media->attachmentId->isEmpty())
+        return;
     if (m_loading) return;
     if (m_player && m_playing) {
         m_player->pause();
@@ -128,12 +135,14 @@ QCoro::Task<void> VoiceBubbleState::playFromStart(QString attachmentId) {
         ensurePlayer();
         if (!m_services.media) throw std::runtime_error("no media services");
         step = "reading the signed address";
-        const std::shared_ptr<MediaProviders::UrlsValue> urlsValue = m_services.media->mediaUrls(attachmentId);
+        const std::shared_ptr<MediaProviders::UrlsValue> urlsValue =
+            m_services.media->mediaUrls(attachmentId);
         // A lookup that failed before is asked again, not answered from the failure; the value
         // keeps the old error until the new answer comes.
         if (urlsValue->hasError()) {
             m_services.media->invalidateMediaUrls(attachmentId);
-            if (urlsValue->hasError()) co_await qCoro(urlsValue.get(), &AsyncState::changed, kLookupWait);
+            if (urlsValue->hasError())
+                co_await qCoro(urlsValue.get(), &AsyncState::changed, kLookupWait);
             if (guard.gone()) co_return;
         }
         const MediaUrls urls = co_await settledValue(urlsValue);
@@ -145,8 +154,9 @@ QCoro::Task<void> VoiceBubbleState::playFromStart(QString attachmentId) {
         m_player->resume();
     } catch (const std::exception& error) {
         if (!guard.gone()) {
-            qCDebug(lcMedia).noquote() << QStringLiteral("voice playback failed: ") + QString::fromUtf8(error.what()) +
-                                              QStringLiteral("\n  while ") + QString::fromLatin1(step);
+            qCDebug(lcMedia).noquote()
+                << QStringLiteral("voice playback failed: ") + QString::fromUtf8(error.what()) +
+                       QStringLiteral("\n  while ") + QString::fromLatin1(step);
             if (m_services.messages) m_services.messages->show(kFailed);
         }
     }

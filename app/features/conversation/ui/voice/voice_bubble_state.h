@@ -2,12 +2,12 @@
 
 #include "features/chats/providers/qml_records.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -37,7 +37,7 @@ class VoiceBubbleState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
 public:
     struct Services {
-        MediaProviders* media = nullptr;             // the signed addresses
+        MediaProviders* media = nullptr;              // the signed addresses
         platform::AudioPlayback* playback = nullptr;  // null: the media providers' plug-in
         TransientMessages* messages = nullptr;        // the bar for failures; null: none shown
     };

@@ -33,7 +33,8 @@ VoiceMessageServices engineServices(MediaProviders* media, ChatsProviders* provi
                                 std::optional<qint64> replyToSeq) -> QCoro::Task<> {
         std::shared_ptr<SyncService> sync = held ? held->syncService() : nullptr;
         if (!sync) throw std::runtime_error("voice message: nobody signed in");
-        co_await sync->sendVoice(std::move(chatId), std::move(path), durationMs, sizeBytes, replyToSeq);
+        co_await sync->sendVoice(std::move(chatId), std::move(path), durationMs, sizeBytes,
+                                 replyToSeq);
     };
     return services;
 }
@@ -41,9 +42,11 @@ VoiceMessageServices engineServices(MediaProviders* media, ChatsProviders* provi
 }  // namespace
 
 VoiceRecordingState::VoiceRecordingState(ScreenServices* services, ChatsProviders* chats,
-                                         VoiceMessageServices voiceServices, VoiceRecordingSettings settings,
-                                         QObject* parent)
-    : ChatsStateBase(services, chats, parent), m_services(std::move(voiceServices)), m_settings(settings) {
+                                         VoiceMessageServices voiceServices,
+                                         VoiceRecordingSettings settings, QObject* parent)
+    : ChatsStateBase(services, chats, parent),
+      m_services(std::move(voiceServices)),
+      m_settings(settings) {
     m_recordTicker.setInterval(m_settings.tick);
     connect(&m_recordTicker, &QTimer::timeout, this, &VoiceRecordingState::tick);
 }
@@ -149,7 +152,8 @@ QCoro::Task<> VoiceRecordingState::runStopAndSend() {
     }
     if (failure) std::rethrow_exception(failure);
     if (!recorded || recorded->durationMs < shortest) co_return;
-    if (!storage || !sendVoice) throw std::runtime_error("voice message: no media folder or no sync service");
+    if (!storage || !sendVoice)
+        throw std::runtime_error("voice message: no media folder or no sync service");
 
     const QString name = QStringLiteral("voice_%1.m4a").arg(DateTime::now().micros());
     const QString path = co_await storage->write(name, recorded->bytes);
@@ -162,7 +166,8 @@ QCoro::Task<> VoiceRecordingState::runStopAndSend() {
 void VoiceRecordingState::cancelVoice() {
     if (!m_recording || m_busy) return;
     m_busy = true;
-    startDetached(runCancel(), [](const QString& error) { logFailure(QStringLiteral("cancel"), error); });
+    startDetached(runCancel(),
+                  [](const QString& error) { logFailure(QStringLiteral("cancel"), error); });
 }
 
 QCoro::Task<> VoiceRecordingState::runCancel() {

@@ -3,11 +3,11 @@
 #include "features/chats/ui/search/chats_state_base.h"
 #include "features/conversation/ui/composer/composer_state.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -45,15 +45,17 @@ class VoiceRecordingState : public ChatsStateBase {
     QML_ELEMENT
     Q_PROPERTY(QString chatId READ chatId WRITE setChatId NOTIFY chatIdChanged)
     // The screen's composer, whose reply target a sent recording takes.
-    Q_PROPERTY(veltro::ComposerState* composer READ composer WRITE setComposer NOTIFY composerChanged)
+    Q_PROPERTY(
+        veltro::ComposerState* composer READ composer WRITE setComposer NOTIFY composerChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     // The time the bar shows, in whole seconds, and as "m:ss".
     Q_PROPERTY(int recordElapsed READ recordElapsed NOTIFY recordElapsedChanged)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY recordElapsedChanged)
 public:
-    explicit VoiceRecordingState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
-                                 VoiceMessageServices voiceServices = {}, VoiceRecordingSettings settings = {},
-                                 QObject* parent = nullptr);
+    explicit VoiceRecordingState(ScreenServices* services = nullptr,
+                                 ChatsProviders* chats = nullptr,
+                                 VoiceMessageServices voiceServices = {},
+                                 VoiceRecordingSettings settings = {}, QObject* parent = nullptr);
     // Discards a running recording and lets go of the recorder.
     ~VoiceRecordingState() override;
 

@@ -12,15 +12,16 @@
 
 namespace veltro {
 
-EditableChatAvatarState::EditableChatAvatarState(ScreenServices* services, ChatsProviders* chats, Media media,
-                                                 QObject* parent)
+EditableChatAvatarState::EditableChatAvatarState(ScreenServices* services, ChatsProviders* chats,
+                                                 Media media, QObject* parent)
     : ChatsStateBase(services, chats, parent), m_media(std::move(media)) {}
 
 void EditableChatAvatarState::classBegin() {
     ChatsStateBase::classBegin();
     if (m_media.picker) return;
     if (MediaProviders* providers = MediaProviders::forObject(this)) {
-        m_media = {providers->mediaPicker(), providers->uploadService(), providers->mediaUrlCache()};
+        m_media = {providers->mediaPicker(), providers->uploadService(),
+                   providers->mediaUrlCache()};
     }
 }
 
@@ -31,15 +32,17 @@ void EditableChatAvatarState::setChatId(const QString& chatId) {
 void EditableChatAvatarState::pick() {
     if (m_chatId.isEmpty()) return;
     const OwnerGuard avatar(this);
-    startSubmission({.work = [providers = QPointer<ChatsProviders>(chats()), media = m_media, avatar,
-                              id = m_chatId] { return change(providers, media, avatar, id); },
-                     .finished = [this](bool succeeded) {
-                         if (!succeeded) showMessage(QStringLiteral("Не удалось обновить фото"));
-                     }});
+    startSubmission(
+        {.work = [providers = QPointer<ChatsProviders>(chats()), media = m_media, avatar,
+                  id = m_chatId] { return change(providers, media, avatar, id); },
+         .finished =
+             [this](bool succeeded) {
+                 if (!succeeded) showMessage(QStringLiteral("Не удалось обновить фото"));
+             }});
 }
 
-QCoro::Task<void> EditableChatAvatarState::change(QPointer<ChatsProviders> chats, Media media, OwnerGuard avatar,
-                                                  QString chatId) {
+QCoro::Task<void> EditableChatAvatarState::change(QPointer<ChatsProviders> chats, Media media,
+                                                  OwnerGuard avatar, QString chatId) {
     if (!chats || !media.picker || !media.uploads) throw std::logic_error("no media services");
     const std::shared_ptr<SessionStore> store = chats->sessionStore();
     if (!store) throw std::logic_error("nobody is signed in");
@@ -55,13 +58,15 @@ QCoro::Task<void> EditableChatAvatarState::change(QPointer<ChatsProviders> chats
         co_await std::move(setting);
         if (avatar.gone() || !chats) co_return;
         // Only the key changes: what the synchronisation wrote meanwhile stays.
-        QCoro::Task<std::optional<Chat>> stored = store->updateChat(
-            chatId, [key](const Chat&) { return std::optional<Chat::Changes>(Chat::Changes{.avatarKey = key}); });
+        QCoro::Task<std::optional<Chat>> stored = store->updateChat(chatId, [key](const Chat&) {
+            return std::optional<Chat::Changes>(Chat::Changes{.avatarKey = key});
+        });
         co_await std::move(stored);
         if (media.urls) media.urls->invalidate(key);
         if (chats) chats->refreshChat(chatId);
     } catch (const std::exception& e) {
-        qCDebug(lcMedia).noquote() << QStringLiteral("chat avatar change failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcMedia).noquote()
+            << QStringLiteral("chat avatar change failed: ") + QString::fromUtf8(e.what());
         throw;
     }
 }

@@ -5,9 +5,9 @@
 #include "features/media/picked_media.h"
 #include "features/media/upload_item.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -32,8 +32,9 @@ public:
         std::shared_ptr<MediaUrlCache> urls;
     };
 
-    explicit EditableChatAvatarState(ScreenServices* services = nullptr, ChatsProviders* chats = nullptr,
-                                     Media media = {}, QObject* parent = nullptr);
+    explicit EditableChatAvatarState(ScreenServices* services = nullptr,
+                                     ChatsProviders* chats = nullptr, Media media = {},
+                                     QObject* parent = nullptr);
 
     void classBegin() override;
 

@@ -22,7 +22,9 @@ ChannelInfoState::ChannelInfoState(ScreenServices* services, ChatsProviders* cha
     attachOnce();
 }
 
-QString ChannelInfoState::pageLocation() const { return QStringLiteral("/channels/") + chatId(); }
+QString ChannelInfoState::pageLocation() const {
+    return QStringLiteral("/channels/") + chatId();
+}
 
 bool ChannelInfoState::isAdmin() const {
     const Chat* chat = shownChat();
@@ -67,21 +69,20 @@ void ChannelInfoState::toggleSubscription() {
     if (!shownChat()) return;
     const QString id = chatId();
     if (subscribed()) {
-        runAction({.work = [id](ChatsProviders& chats, SessionStore&, OwnerGuard) {
-                       return unsubscribe(chats, id);
-                   },
+        runAction({.work = [id](ChatsProviders& chats, SessionStore&,
+                                OwnerGuard) { return unsubscribe(chats, id); },
                    .failureText = QStringLiteral("Не удалось выполнить действие"),
                    .succeeded = [this] { goToChatList(); },
                    .leavesChat = true});
     } else {
-        runAction({.work = [id](ChatsProviders& chats, SessionStore&, OwnerGuard screen) {
-                       return subscribe(chats, screen, id);
-                   },
+        runAction({.work = [id](ChatsProviders& chats, SessionStore&,
+                                OwnerGuard screen) { return subscribe(chats, screen, id); },
                    .failureText = QStringLiteral("Не удалось выполнить действие")});
     }
 }
 
-QCoro::Task<void> ChannelInfoState::subscribe(ChatsProviders& chats, OwnerGuard screen, QString chatId) {
+QCoro::Task<void> ChannelInfoState::subscribe(ChatsProviders& chats, OwnerGuard screen,
+                                              QString chatId) {
     QPointer<ChatsProviders> providers = &chats;
     const std::shared_ptr<SyncService> sync = syncOf(chats);
     QCoro::Task<Chat> request = sync->subscribeChannel(chatId);
@@ -97,9 +98,8 @@ QCoro::Task<void> ChannelInfoState::unsubscribe(ChatsProviders& chats, QString c
 
 void ChannelInfoState::deleteChannel() {
     if (!shownChat()) return;
-    runAction({.work = [id = chatId()](ChatsProviders& chats, SessionStore&, OwnerGuard) {
-                   return remove(chats, id);
-               },
+    runAction({.work = [id = chatId()](ChatsProviders& chats, SessionStore&,
+                                       OwnerGuard) { return remove(chats, id); },
                .failureText = QStringLiteral("Не удалось удалить канал"),
                .succeeded = [this] { goToChatList(); },
                .leavesChat = true});

@@ -2,8 +2,8 @@
 
 #include "features/people/ui/group/chat_info_state.h"
 
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 
 namespace veltro {
 

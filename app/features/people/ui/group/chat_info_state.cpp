@@ -18,7 +18,9 @@ void ChatInfoState::setChatId(const QString& chatId) {
     watch();
 }
 
-void ChatInfoState::attach() { watch(); }
+void ChatInfoState::attach() {
+    watch();
+}
 
 void ChatInfoState::watch() {
     if (m_chat) m_chat->disconnect(this);
@@ -66,7 +68,9 @@ QString ChatInfoState::avatarKey() const {
     return chat ? chat->avatarKey.value_or(QString()) : QString();
 }
 
-QString ChatInfoState::currentUserId() const { return chats() ? chats()->currentUserId() : QString(); }
+QString ChatInfoState::currentUserId() const {
+    return chats() ? chats()->currentUserId() : QString();
+}
 
 QVariantMap ChatInfoState::memberEntry(const User& member, const Chat& chat) const {
     Chat one;
@@ -83,16 +87,19 @@ void ChatInfoState::runAction(Action action) {
     if (!providers) return;
     const OwnerGuard screen(this);
     const bool leavesChat = action.leavesChat;
-    const bool started = startSubmission(
-        {.work = [providers, screen, work = action.work] { return runWork(providers, screen, work); },
-         .finished = [this, failureText = action.failureText, onSuccess = action.succeeded](bool succeeded) {
-             m_leavingChat = false;
-             if (!succeeded) {
-                 showMessage(failureText);
-             } else if (onSuccess) {
-                 onSuccess();
-             }
-         }});
+    const bool started =
+        startSubmission({.work = [providers, screen,
+                                  work = action.work] { return runWork(providers, screen, work); },
+                         .finished =
+                             [this, failureText = action.failureText,
+                              onSuccess = action.succeeded](bool succeeded) {
+                                 m_leavingChat = false;
+                                 if (!succeeded) {
+                                     showMessage(failureText);
+                                 } else if (onSuccess) {
+                                     onSuccess();
+                                 }
+                             }});
     if (started) m_leavingChat = leavesChat;
 }
 

@@ -11,7 +11,9 @@ GroupInfoState::GroupInfoState(ScreenServices* services, ChatsProviders* chats, 
     attachOnce();
 }
 
-QString GroupInfoState::pageLocation() const { return QStringLiteral("/groups/") + chatId(); }
+QString GroupInfoState::pageLocation() const {
+    return QStringLiteral("/groups/") + chatId();
+}
 
 bool GroupInfoState::isAdmin() const {
     const Chat* chat = shownChat();
@@ -34,7 +36,8 @@ QVariantList GroupInfoState::members() const {
     for (const User& member : chat->members) {
         QVariantMap row = memberEntry(member, *chat);
         // Administrators are never removed from here, nor is the user himself (he leaves).
-        row.insert(QStringLiteral("removable"), admin && member.id != me && !chat->isAdmin(member.id));
+        row.insert(QStringLiteral("removable"),
+                   admin && member.id != me && !chat->isAdmin(member.id));
         rows.append(row);
     }
     return rows;
@@ -52,11 +55,11 @@ void GroupInfoState::rename(const QString& text) {
     const Chat* chat = shownChat();
     const QString title = text.trimmed();
     if (!chat || title.isEmpty() || title == chat->title) return;
-    runAction({.work = [id = chatId(), title](ChatsProviders& chats, SessionStore& store,
-                                              OwnerGuard screen) {
-                   return renameGroup(chats, store, screen, id, title);
-               },
-               .failureText = QStringLiteral("Не удалось переименовать")});
+    runAction(
+        {.work = [id = chatId(), title](
+                     ChatsProviders& chats, SessionStore& store,
+                     OwnerGuard screen) { return renameGroup(chats, store, screen, id, title); },
+         .failureText = QStringLiteral("Не удалось переименовать")});
 }
 
 QCoro::Task<void> GroupInfoState::renameGroup(ChatsProviders& chats, SessionStore& store,
@@ -74,9 +77,8 @@ QCoro::Task<void> GroupInfoState::renameGroup(ChatsProviders& chats, SessionStor
 void GroupInfoState::addMember(const QVariant& user) {
     if (!shownChat() || user.metaType() != QMetaType::fromType<User>()) return;
     runAction({.work = [id = chatId(), picked = user.value<User>()](
-                           ChatsProviders& chats, SessionStore& store, OwnerGuard screen) {
-                   return addUser(chats, store, screen, id, picked);
-               },
+                           ChatsProviders& chats, SessionStore& store,
+                           OwnerGuard screen) { return addUser(chats, store, screen, id, picked); },
                .failureText = QStringLiteral("Не удалось добавить участника")});
 }
 
@@ -100,11 +102,11 @@ QCoro::Task<void> GroupInfoState::addUser(ChatsProviders& chats, SessionStore& s
 
 void GroupInfoState::removeMember(const QString& userId) {
     if (!shownChat() || userId.isEmpty()) return;
-    runAction({.work = [id = chatId(), userId](ChatsProviders& chats, SessionStore& store,
-                                               OwnerGuard screen) {
-                   return removeUser(chats, store, screen, id, userId);
-               },
-               .failureText = QStringLiteral("Не удалось удалить участника")});
+    runAction(
+        {.work = [id = chatId(), userId](
+                     ChatsProviders& chats, SessionStore& store,
+                     OwnerGuard screen) { return removeUser(chats, store, screen, id, userId); },
+         .failureText = QStringLiteral("Не удалось удалить участника")});
 }
 
 QCoro::Task<void> GroupInfoState::removeUser(ChatsProviders& chats, SessionStore& store,
@@ -126,12 +128,12 @@ QCoro::Task<void> GroupInfoState::removeUser(ChatsProviders& chats, SessionStore
 void GroupInfoState::leave() {
     const QString me = currentUserId();
     if (!shownChat() || me.isEmpty()) return;
-    runAction({.work = [id = chatId(), me](ChatsProviders& chats, SessionStore&, OwnerGuard) {
-                   return chats.chatsApi().removeMember(id, me);
-               },
-               .failureText = QStringLiteral("Не удалось выйти"),
-               .succeeded = [this] { goToChatList(); },
-               .leavesChat = true});
+    runAction(
+        {.work = [id = chatId(), me](ChatsProviders& chats, SessionStore&,
+                                     OwnerGuard) { return chats.chatsApi().removeMember(id, me); },
+         .failureText = QStringLiteral("Не удалось выйти"),
+         .succeeded = [this] { goToChatList(); },
+         .leavesChat = true});
 }
 
 }  // namespace veltro

@@ -2,10 +2,10 @@
 
 #include "features/people/ui/group/chat_info_state.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace veltro {
 

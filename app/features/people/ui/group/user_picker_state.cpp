@@ -54,9 +54,10 @@ QString UserPickerState::status() const {
 QVariantList UserPickerState::users() const {
     QVariantList rows;
     for (const User& user : offered()) {
-        rows.append(QVariantMap{{QStringLiteral("id"), user.id},
-                                {QStringLiteral("shownName"), user.name.isEmpty() ? user.username : user.name},
-                                {QStringLiteral("username"), user.username}});
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), user.id},
+            {QStringLiteral("shownName"), user.name.isEmpty() ? user.username : user.name},
+            {QStringLiteral("username"), user.username}});
     }
     return rows;
 }

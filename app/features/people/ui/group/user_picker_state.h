@@ -4,11 +4,11 @@
 #include "core/data/user.h"
 #include "features/chats/ui/search/chats_state_base.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

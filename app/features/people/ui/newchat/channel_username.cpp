@@ -6,7 +6,9 @@
 
 namespace veltro {
 
-QString normalizedChannelUsername(const QString& typed) { return typed.trimmed().toLower(); }
+QString normalizedChannelUsername(const QString& typed) {
+    return typed.trimmed().toLower();
+}
 
 bool isAcceptableChannelUsername(const QString& normalized) {
     static const QRegularExpression pattern(

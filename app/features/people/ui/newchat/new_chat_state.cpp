@@ -15,7 +15,9 @@
 namespace veltro {
 
 namespace {
-QString shownName(const User& user) { return user.name.isEmpty() ? user.username : user.name; }
+QString shownName(const User& user) {
+    return user.name.isEmpty() ? user.username : user.name;
+}
 
 }  // namespace
 
@@ -129,31 +131,31 @@ void NewChatState::toggleSelected(const QString& userId) {
 void NewChatState::openDialog(const QString& userId) {
     create({.request = [userId](ChatsApi& api) { return api.createDialog(userId); },
             .title = [](const Chat& chat, const QString& me) { return chat.displayName(me); },
-            .failureText = [](std::exception_ptr) {
-                return QStringLiteral("Не удалось создать диалог");
-            }});
+            .failureText =
+                [](std::exception_ptr) { return QStringLiteral("Не удалось создать диалог"); }});
 }
 
 void NewChatState::openSaved() {
-    create({.request = [](ChatsApi& api) { return api.createSavedMessages(); },
-            .title = [](const Chat&, const QString&) { return QStringLiteral("Избранное"); },
-            .failureText = [](std::exception_ptr) {
-                return QStringLiteral("Не удалось открыть «Избранное»");
-            }});
+    create(
+        {.request = [](ChatsApi& api) { return api.createSavedMessages(); },
+         .title = [](const Chat&, const QString&) { return QStringLiteral("Избранное"); },
+         .failureText =
+             [](std::exception_ptr) { return QStringLiteral("Не удалось открыть «Избранное»"); }});
 }
 
 void NewChatState::createGroup() {
     if (busy()) return;
     const QString title = m_groupTitle.trimmed();
     if (title.isEmpty()) return showMessage(QStringLiteral("Введите название группы"));
-    if (m_selected.isEmpty()) return showMessage(QStringLiteral("Добавьте хотя бы одного участника"));
+    if (m_selected.isEmpty())
+        return showMessage(QStringLiteral("Добавьте хотя бы одного участника"));
     QList<QString> memberIds;
     for (const User& user : m_selected) memberIds.append(user.id);
-    create({.request = [memberIds, title](ChatsApi& api) { return api.createGroup(memberIds, title); },
-            .title = [](const Chat& chat, const QString&) { return chat.title; },
-            .failureText = [](std::exception_ptr) {
-                return QStringLiteral("Не удалось создать группу");
-            }});
+    create(
+        {.request = [memberIds, title](ChatsApi& api) { return api.createGroup(memberIds, title); },
+         .title = [](const Chat& chat, const QString&) { return chat.title; },
+         .failureText =
+             [](std::exception_ptr) { return QStringLiteral("Не удалось создать группу"); }});
 }
 
 void NewChatState::createChannel() {
@@ -168,24 +170,27 @@ void NewChatState::createChannel() {
         username.isEmpty() ? std::nullopt : std::optional<QString>(username);
     create({.request = [title, sent](ChatsApi& api) { return api.createChannel(title, sent); },
             .title = [](const Chat& chat, const QString&) { return chat.title; },
-            .failureText = [](std::exception_ptr failure) {
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const ApiException& error) {
-                    if (isUsernameConflict(error)) return QStringLiteral("Этот @username уже занят");
-                } catch (...) {
-                }
-                return QStringLiteral("Не удалось создать канал");
-            }});
+            .failureText =
+                [](std::exception_ptr failure) {
+                    try {
+                        std::rethrow_exception(failure);
+                    } catch (const ApiException& error) {
+                        if (isUsernameConflict(error))
+                            return QStringLiteral("Этот @username уже занят");
+                    } catch (...) {
+                    }
+                    return QStringLiteral("Не удалось создать канал");
+                }});
 }
 
 void NewChatState::create(Creation creation) {
     const auto failureText = creation.failureText;
     startSubmission({.work = [this, creation] { return createAndOpen(creation); },
                      .errorText = failureText,
-                     .finished = [this](bool succeeded) {
-                         if (!succeeded) showMessage(error());
-                     }});
+                     .finished =
+                         [this](bool succeeded) {
+                             if (!succeeded) showMessage(error());
+                         }});
 }
 
 QCoro::Task<void> NewChatState::createAndOpen(Creation creation) {

@@ -5,12 +5,12 @@
 #include "features/chats/data/chat.h"
 #include "features/chats/ui/search/chats_state_base.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QList>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <exception>
@@ -48,7 +48,8 @@ class NewChatState : public ChatsStateBase {
     Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY selectionChanged)
     Q_PROPERTY(QString groupTitle READ groupTitle WRITE setGroupTitle NOTIFY fieldsChanged)
     Q_PROPERTY(QString channelTitle READ channelTitle WRITE setChannelTitle NOTIFY fieldsChanged)
-    Q_PROPERTY(QString channelUsername READ channelUsername WRITE setChannelUsername NOTIFY fieldsChanged)
+    Q_PROPERTY(
+        QString channelUsername READ channelUsername WRITE setChannelUsername NOTIFY fieldsChanged)
 public:
     static constexpr int DialogTab = 0;
     static constexpr int GroupTab = 1;

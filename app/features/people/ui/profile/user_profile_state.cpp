@@ -28,15 +28,15 @@ std::optional<User> userFrom(QVariant value) {
     try {
         return User::fromJson(fromQJson(QJsonObject::fromVariantMap(value.toMap())));
     } catch (const std::exception& error) {
-        qCDebug(lcScreens).noquote() << "profile sheet: the given user is unreadable:" << error.what();
+        qCDebug(lcScreens).noquote()
+            << "profile sheet: the given user is unreadable:" << error.what();
         return std::nullopt;
     }
 }
 
 }  // namespace
 
-UserProfileState::UserProfileState(ScreenServices* services, ChatsProviders* chats,
-                                   QObject* parent)
+UserProfileState::UserProfileState(ScreenServices* services, ChatsProviders* chats, QObject* parent)
     : ChatsStateBase(services, chats, parent), m_complete(chats != nullptr) {
     attachOnce();
 }
@@ -184,8 +184,8 @@ ProfileCalls UserProfileState::calls() {
     CallService* service = &CallService::forObject(this);
     return {[service](bool video) { return service->checkCallPermissions(video); },
             [service](QString chatId, QString userId, QString peerName, bool video) {
-                return service->startCall(std::move(chatId), std::move(userId),
-                                          std::move(peerName), video);
+                return service->startCall(std::move(chatId), std::move(userId), std::move(peerName),
+                                          video);
             }};
 }
 
@@ -246,7 +246,8 @@ QCoro::Task<void> UserProfileState::runCall(bool video) {
     const CallPermissionResult permission = co_await std::move(check);
     if (sheet.gone()) co_return;
     if (permission != CallPermissionResult::Granted) {
-        QCoro::Task<void> explaining = handleCallPermissionResult(this, permission, video, messages);
+        QCoro::Task<void> explaining =
+            handleCallPermissionResult(this, permission, video, messages);
         co_await std::move(explaining);
         co_return;
     }
@@ -254,7 +255,8 @@ QCoro::Task<void> UserProfileState::runCall(bool video) {
     QCoro::Task<bool> start = calls.start(chatId, userId, peerName, video);
     const bool started = co_await std::move(start);
     if (!started && messages) {
-        messages->show(QStringLiteral("Не удалось начать звонок (нет доступа к камере/микрофону?)"));
+        messages->show(
+            QStringLiteral("Не удалось начать звонок (нет доступа к камере/микрофону?)"));
     }
 }
 
@@ -301,7 +303,8 @@ void UserProfileState::search() {
 
 void UserProfileState::editProfile() {
     emit closeRequested();
-    if (services() && services()->router()) services()->router()->push(QStringLiteral("/settings/profile"));
+    if (services() && services()->router())
+        services()->router()->push(QStringLiteral("/settings/profile"));
 }
 
 void UserProfileState::copy(const QString& value, const QString& label) {

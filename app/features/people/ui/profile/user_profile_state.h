@@ -6,10 +6,10 @@
 #include "features/chats/ui/search/chats_state_base.h"
 #include "features/moderation/moderation_providers.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>

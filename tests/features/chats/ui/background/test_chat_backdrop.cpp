@@ -20,7 +20,8 @@ QImage painted(ChatBackdrop& backdrop) {
 
 // Colour channels within a step or two of rounding.
 bool near(const QColor& a, const QColor& b, int tolerance = 2) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 }  // namespace

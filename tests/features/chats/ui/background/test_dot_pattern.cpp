@@ -19,15 +19,18 @@ private slots:
     void dotCentres_data() {
         QTest::addColumn<QSizeF>("box");
         QTest::addColumn<Points>("centres");
-        QTest::newRow("36 high: one row") << QSizeF(100, 36) << Points{{18, 18}, {54, 18}, {90, 18}};
-        QTest::newRow("54 high: still one row") << QSizeF(100, 54) << Points{{18, 18}, {54, 18}, {90, 18}};
-        QTest::newRow("55 high: the odd row") << QSizeF(100, 55)
-                                              << Points{{18, 18}, {54, 18}, {90, 18}, {36, 54}, {72, 54}};
-        QTest::newRow("width 90: x = 90 is outside") << QSizeF(90, 36) << Points{{18, 18}, {54, 18}};
+        QTest::newRow("36 high: one row")
+            << QSizeF(100, 36) << Points{{18, 18}, {54, 18}, {90, 18}};
+        QTest::newRow("54 high: still one row")
+            << QSizeF(100, 54) << Points{{18, 18}, {54, 18}, {90, 18}};
+        QTest::newRow("55 high: the odd row")
+            << QSizeF(100, 55) << Points{{18, 18}, {54, 18}, {90, 18}, {36, 54}, {72, 54}};
+        QTest::newRow("width 90: x = 90 is outside")
+            << QSizeF(90, 36) << Points{{18, 18}, {54, 18}};
         QTest::newRow("width 36: odd row x = 36 is outside") << QSizeF(36, 60) << Points{{18, 18}};
         QTest::newRow("18 high: y = 18 is outside") << QSizeF(100, 18) << Points{};
-        QTest::newRow("three rows") << QSizeF(73, 91)
-                                    << Points{{18, 18}, {54, 18}, {36, 54}, {72, 54}, {18, 90}, {54, 90}};
+        QTest::newRow("three rows")
+            << QSizeF(73, 91) << Points{{18, 18}, {54, 18}, {36, 54}, {72, 54}, {18, 90}, {54, 90}};
         QTest::newRow("empty") << QSizeF(0, 0) << Points{};
     }
     void dotCentres() {
@@ -81,8 +84,9 @@ private slots:
         for (int y = 0; y < each.height(); ++y) {
             for (int x = 0; x < each.width(); ++x) {
                 const QColor a = stamped.pixelColor(x, y), b = each.pixelColor(x, y);
-                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+                worst =
+                    std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
             }
         }
         QVERIFY2(worst <= 1, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));

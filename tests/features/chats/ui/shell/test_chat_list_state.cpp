@@ -62,7 +62,8 @@ struct ListFixture {
         awaitTask(store.upsertChats(chats));
         providers->chatsList();
         return QTest::qWaitFor([this, &chats] {
-            return !providers->chatsList()->loading() && providers->chatsList()->count() == chats.size();
+            return !providers->chatsList()->loading() &&
+                   providers->chatsList()->count() == chats.size();
         });
     }
     InMemoryStore store;
@@ -89,32 +90,35 @@ private slots:
                                 chatAt("d", 20, 234, true), chatAt("e", 10)};
         const QList<Folder> folders{folderOf("work", {"c", "e"}), folderOf("old", {"a", "d"})};
         QTest::newRow("all chats, archive sum uncapped")
-            << mixed << folders << "" << "all" << QStringList{"b", "c", "e"} << QStringList{"a", "d"}
-            << qint64(1234) << false;
+            << mixed << folders << ""
+            << "all" << QStringList{"b", "c", "e"} << QStringList{"a", "d"} << qint64(1234)
+            << false;
         QTest::newRow("unread keeps unread active chats only")
-            << mixed << folders << "" << "unread" << QStringList{"c"} << QStringList{"a", "d"}
-            << qint64(1234) << false;
+            << mixed << folders << ""
+            << "unread" << QStringList{"c"} << QStringList{"a", "d"} << qint64(1234) << false;
         QTest::newRow("unread with only archived unread chats")
-            << QList<Chat>{chatAt("a", 50, 5, true), chatAt("b", 40)} << folders << "" << "unread"
-            << QStringList{} << QStringList{"a"} << qint64(5) << true;
+            << QList<Chat>{chatAt("a", 50, 5, true), chatAt("b", 40)} << folders << ""
+            << "unread" << QStringList{} << QStringList{"a"} << qint64(5) << true;
         QTest::newRow("folder keeps its active chats")
-            << mixed << folders << "work" << "all" << QStringList{"c", "e"} << QStringList{"a", "d"}
-            << qint64(1234) << false;
+            << mixed << folders << "work"
+            << "all" << QStringList{"c", "e"} << QStringList{"a", "d"} << qint64(1234) << false;
         QTest::newRow("folder and unread together")
-            << mixed << folders << "work" << "unread" << QStringList{"c"} << QStringList{"a", "d"}
-            << qint64(1234) << false;
+            << mixed << folders << "work"
+            << "unread" << QStringList{"c"} << QStringList{"a", "d"} << qint64(1234) << false;
         QTest::newRow("folder of archived chats only")
-            << mixed << folders << "old" << "all" << QStringList{} << QStringList{"a", "d"}
-            << qint64(1234) << false;
+            << mixed << folders << "old"
+            << "all" << QStringList{} << QStringList{"a", "d"} << qint64(1234) << false;
         QTest::newRow("folder that no longer exists filters nothing")
-            << mixed << folders << "gone" << "all" << QStringList{"b", "c", "e"}
-            << QStringList{"a", "d"} << qint64(1234) << false;
+            << mixed << folders << "gone"
+            << "all" << QStringList{"b", "c", "e"} << QStringList{"a", "d"} << qint64(1234)
+            << false;
         QTest::newRow("folder selected before the folders loaded filters nothing")
-            << mixed << QList<Folder>{} << "work" << "all" << QStringList{"b", "c", "e"}
-            << QStringList{"a", "d"} << qint64(1234) << false;
+            << mixed << QList<Folder>{} << "work"
+            << "all" << QStringList{"b", "c", "e"} << QStringList{"a", "d"} << qint64(1234)
+            << false;
         QTest::newRow("no chats, unread filter and a folder")
-            << QList<Chat>{} << folders << "work" << "unread" << QStringList{} << QStringList{}
-            << qint64(0) << false;
+            << QList<Chat>{} << folders << "work"
+            << "unread" << QStringList{} << QStringList{} << qint64(0) << false;
     }
     void filtersTheRows() {
         QFETCH(QList<Chat>, chats);
@@ -144,7 +148,8 @@ private slots:
     // A new message, a read, archiving and unarchiving move single rows; nothing resets.
     void followsChangesByRows() {
         ListFixture fx;
-        QVERIFY(fx.load({chatAt("a", 50, 7, true), chatAt("b", 40), chatAt("c", 30, 2), chatAt("d", 20)}));
+        QVERIFY(fx.load(
+            {chatAt("a", 50, 7, true), chatAt("b", 40), chatAt("c", 30, 2), chatAt("d", 20)}));
         ChatListState state(*fx.providers);
         state.setFilter(QStringLiteral("unread"));
         QCOMPARE(idsOf(*state.activeChats()), QStringList{"c"});

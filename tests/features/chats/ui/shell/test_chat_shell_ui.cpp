@@ -43,8 +43,8 @@ struct FriendClient {
     explicit FriendClient(server::StandInServer& server) {
         auto api = std::make_shared<ApiClient>(std::make_shared<InMemoryTokenStorage>(),
                                                ApiClientSettings{server.origin()});
-        const AuthResult signedIn =
-            awaitTask(AuthApi(api).login(ChatScreensFixture::kFriendLogin, QStringLiteral("friend12345")));
+        const AuthResult signedIn = awaitTask(
+            AuthApi(api).login(ChatScreensFixture::kFriendLogin, QStringLiteral("friend12345")));
         QUrl base = server.origin();
         base.setPath(QStringLiteral("/api/v1"));
         const QString token = signedIn.tokens.accessToken;
@@ -159,7 +159,8 @@ private slots:
         QCOMPARE(visible(QStringLiteral("empty_right_panel")), wide);
         if (wide) {
             QCOMPARE(ui.waitItem(QStringLiteral("chats_screen"))->width(), 360.0);
-            QCOMPARE(ui.waitItem(QStringLiteral("shell_content"))->width(), double(width - 76 - 360 - 2));
+            QCOMPARE(ui.waitItem(QStringLiteral("shell_content"))->width(),
+                     double(width - 76 - 360 - 2));
         }
         for (QQuickItem* tile : tiles()) QVERIFY(!tile->property("selected").toBool());
 
@@ -183,7 +184,8 @@ private slots:
         const QString group = chatIdTitled(QStringLiteral("Команда Veltro"));
         QVERIFY(!group.isEmpty());
 
-        openChat(router(), isWideLayout(ui.window().width()), group, QStringLiteral("Команда Veltro"));
+        openChat(router(), isWideLayout(ui.window().width()), group,
+                 QStringLiteral("Команда Veltro"));
         QCOMPARE(router().location(), QStringLiteral("/chats/") + group);
         QCOMPARE(router().depth(), wide ? 1 : 2);
         QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
@@ -227,17 +229,20 @@ private slots:
         QVERIFY(ui.waitItem(QStringLiteral("chat_search_close")));
         fx->chats->setChatSearchQuery(QStringLiteral("  Друг "));
         QVERIFY(ui.waitItem(QStringLiteral("search_results")));
-        QCOMPARE(findItem(ui.window(), QStringLiteral("search_results"))->property("query").toString(),
-                 QStringLiteral("Друг"));
+        QCOMPARE(
+            findItem(ui.window(), QStringLiteral("search_results"))->property("query").toString(),
+            QStringLiteral("Друг"));
         QVERIFY(!visible(QStringLiteral("new_chat_button")));
 
-        openChat(router(), isWideLayout(ui.window().width()), dialog, QStringLiteral("Друг Veltro"));
+        openChat(router(), isWideLayout(ui.window().width()), dialog,
+                 QStringLiteral("Друг Veltro"));
         QVERIFY(ui.waitItem(QStringLiteral("chat_screen")));
         QVERIFY(!visible(QStringLiteral("chats_screen")));
         ui.click(QStringLiteral("chat_back"));
 
         QVERIFY(ui.waitItem(QStringLiteral("search_results")));
-        QVERIFY(ui.waitItem(QStringLiteral("chat_search_open")));  // a new screen: search bar closed
+        QVERIFY(
+            ui.waitItem(QStringLiteral("chat_search_open")));  // a new screen: search bar closed
         QCOMPARE(fx->chats->chatSearchQuery(), QStringLiteral("  Друг "));
         ui.click(QStringLiteral("chat_search_open"));
         ui.click(QStringLiteral("chat_search_close"));  // closing clears the text
@@ -277,10 +282,12 @@ private slots:
         QQuickItem* rows = ui.waitItem(QStringLiteral("chat_rows"));
         QVERIFY(rows);
         QTRY_COMPARE(tiles().size(), 5);
-        QVERIFY2(rows->property("contentHeight").toReal() > rows->height(), "the rows must overflow the list");
+        QVERIFY2(rows->property("contentHeight").toReal() > rows->height(),
+                 "the rows must overflow the list");
         // As far as the list scrolls: its content and the room under it.
         auto real = [rows](const char* name) { return rows->property(name).toReal(); };
-        rows->setProperty("contentY", real("originY") + real("contentHeight") + real("bottomMargin") - rows->height());
+        rows->setProperty("contentY", real("originY") + real("contentHeight") +
+                                          real("bottomMargin") - rows->height());
         QTRY_VERIFY(rows->property("atYEnd").toBool());
         QTest::mouseMove(&ui.window(), QPoint(1, 1));
         QQuickItem* last = nullptr;
@@ -291,16 +298,19 @@ private slots:
         QVERIFY(button);
         const qreal rowBottom = last->mapToScene({0, last->height()}).y();
         const qreal buttonTop = button->mapToScene({0, 0}).y();
-        QVERIFY2(rowBottom <= buttonTop, qPrintable(QStringLiteral("the last row ends at %1, the button starts at %2")
-                                                        .arg(rowBottom)
-                                                        .arg(buttonTop)));
+        QVERIFY2(rowBottom <= buttonTop,
+                 qPrintable(QStringLiteral("the last row ends at %1, the button starts at %2")
+                                .arg(rowBottom)
+                                .arg(buttonTop)));
         QVERIFY(rowBottom <= rows->mapToScene({0, rows->height()}).y());
         if (width < kWide) {  // the narrow page transition has ended
-            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(), 1.0);
+            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(),
+                         1.0);
         }
         ui.shoot(QStringLiteral("chat_list_end_%1_%2")
                      .arg(width >= kWide ? QStringLiteral("wide") : QStringLiteral("narrow"),
-                          theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light")));
+                          theme == int(ThemeMode::Dark) ? QStringLiteral("dark")
+                                                        : QStringLiteral("light")));
     }
 
     // A message from the second demo account moves its dialog to the top and raises its unread
@@ -375,7 +385,8 @@ private slots:
         }
         showAt(width);
         QTRY_VERIFY(visible(shown));
-        const QString other = unreadable ? QStringLiteral("empty_chats") : QStringLiteral("chats_load_error");
+        const QString other =
+            unreadable ? QStringLiteral("empty_chats") : QStringLiteral("chats_load_error");
         QVERIFY(!visible(other));
         QVERIFY(!visible(QStringLiteral("chat_rows")));
         QCOMPARE(tiles().size(), 0);
@@ -383,7 +394,9 @@ private slots:
         collectTexts(findItem(ui.window(), shown), seen);
         for (const QString& text : texts) QVERIFY2(seen.contains(text), qPrintable(text));
         QTest::mouseMove(&ui.window(), QPoint(width - 1, 400));
-        if (width < kWide) QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(), 1.0);
+        if (width < kWide)
+            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(),
+                         1.0);
         ui.shoot(QStringLiteral("chat_list_%1_%2")
                      .arg(unreadable ? QStringLiteral("unreadable") : QStringLiteral("empty"),
                           width >= kWide ? QStringLiteral("wide") : QStringLiteral("narrow")));
@@ -398,16 +411,20 @@ private slots:
         QTest::addColumn<int>("theme");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("titleKey");
-        QTest::addColumn<QString>("back");  // "button", "escape" or "router"
+        QTest::addColumn<QString>("back");    // "button", "escape" or "router"
         QTest::addColumn<bool>("recording");  // a voice message records meanwhile
         QTest::newRow("wide light group") << 1200 << int(ThemeMode::Light) << "Команда Veltro"
-                                          << "chat_title_group" << "button" << false;
+                                          << "chat_title_group"
+                                          << "button" << false;
         QTest::newRow("wide dark channel") << 1200 << int(ThemeMode::Dark) << "Заметки демо"
-                                           << "chat_title_channel" << "escape" << true;
+                                           << "chat_title_channel"
+                                           << "escape" << true;
         QTest::newRow("narrow light channel") << 420 << int(ThemeMode::Light) << "Заметки демо"
-                                              << "chat_title_channel" << "router" << false;
+                                              << "chat_title_channel"
+                                              << "router" << false;
         QTest::newRow("narrow dark group") << 420 << int(ThemeMode::Dark) << "Команда Veltro"
-                                           << "chat_title_group" << "escape" << true;
+                                           << "chat_title_group"
+                                           << "escape" << true;
     }
     void infoPageCoversTheLivingConversation() {
         QFETCH(int, width);
@@ -422,7 +439,8 @@ private slots:
         WsClient& ws = fx->chats->wsClient();
         QVERIFY(waitConnected(ws));
         for (int i = 1; i <= 40; ++i)
-            awaitTask(ws.sendMessage(chatId, WsClient::newId(), QStringLiteral("Сообщение %1").arg(i)));
+            awaitTask(
+                ws.sendMessage(chatId, WsClient::newId(), QStringLiteral("Сообщение %1").arg(i)));
         QList<Message> stored;
         const auto allStored = [&] {
             stored = awaitTask(fx->store->getMessages(chatId));
@@ -439,7 +457,8 @@ private slots:
         QQuickItem* view = ui.waitItem(QStringLiteral("message_list_view"));
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() >= 40, 10000);
-        QObject* controller = ui.waitItem(QStringLiteral("message_list"))->property("controller").value<QObject*>();
+        QObject* controller =
+            ui.waitItem(QStringLiteral("message_list"))->property("controller").value<QObject*>();
         QTRY_VERIFY(controller->property("initialJumpDone").toBool() &&
                     !controller->property("jumpingToUnread").toBool());
 
@@ -450,8 +469,9 @@ private slots:
         }
         QTest::qWait(100);
         QVERIFY(!view->property("atYEnd").toBool());
-        QVERIFY(QMetaObject::invokeMethod(ui.waitItem(QStringLiteral("composer_area")), "startReply",
-                                          Q_ARG(QVariant, QVariant::fromValue(MessageRecord(answered)))));
+        QVERIFY(QMetaObject::invokeMethod(
+            ui.waitItem(QStringLiteral("composer_area")), "startReply",
+            Q_ARG(QVariant, QVariant::fromValue(MessageRecord(answered)))));
         QTRY_VERIFY(visible(QStringLiteral("reply_bar")));
         QTRY_VERIFY(ui.waitItem(QStringLiteral("chat_input"))->hasActiveFocus());
         if (recording) {
@@ -463,8 +483,9 @@ private slots:
         QVERIFY(!view->property("atYEnd").toBool());
 
         ui.click(titleKey);
-        const QString page = titleKey == QLatin1String("chat_title_group") ? QStringLiteral("group_info_screen")
-                                                                           : QStringLiteral("channel_info_screen");
+        const QString page = titleKey == QLatin1String("chat_title_group")
+                                 ? QStringLiteral("group_info_screen")
+                                 : QStringLiteral("channel_info_screen");
         QQuickItem* info = ui.waitItem(page);
         QVERIFY(info);
         QCOMPARE(router().depth(), wide ? 2 : 3);
@@ -481,7 +502,8 @@ private slots:
         QTest::mouseMove(&ui.window(), QPoint(width - 1, 799));
         ui.shoot(QStringLiteral("info_page_over_chat_%1_%2")
                      .arg(wide ? QStringLiteral("wide") : QStringLiteral("narrow"),
-                          theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light")));
+                          theme == int(ThemeMode::Dark) ? QStringLiteral("dark")
+                                                        : QStringLiteral("light")));
 
         if (back == QLatin1String("button"))
             ui.click(QStringLiteral("back_button"));
@@ -498,8 +520,9 @@ private slots:
         QCOMPARE(ui.waitItem(QStringLiteral("message_list_view")), view);
         QCOMPARE(view->property("contentY").toReal(), scrolledTo);
         QVERIFY(visible(QStringLiteral("reply_bar")));
-        QCOMPARE(findItem(ui.window(), QStringLiteral("reply_preview"))->property("text").toString(),
-                 answered.text);
+        QCOMPARE(
+            findItem(ui.window(), QStringLiteral("reply_preview"))->property("text").toString(),
+            answered.text);
         QCOMPARE(visible(QStringLiteral("voice_recording_bar")), recording);
         if (recording) {  // no field to type in: the screen takes the keys
             QTRY_VERIFY(chatScreen->hasActiveFocus());
@@ -539,7 +562,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 const QList<Message> stored = awaitTask(fx->store->getMessages(group));
-                arrived = stored.isEmpty() || stored.last().text != QStringLiteral("Ты где?") ? 0 : stored.last().seq;
+                arrived = stored.isEmpty() || stored.last().text != QStringLiteral("Ты где?")
+                              ? 0
+                              : stored.last().seq;
                 return arrived > 0;
             }(),
             10000);
@@ -579,11 +604,14 @@ private slots:
         QTRY_VERIFY(visible(QStringLiteral("archive_unread")));
         QTest::mouseMove(&ui.window(), QPoint(size.width() - 1, size.height() / 2));
         if (size.width() < kWide) {  // the narrow page transition has ended
-            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(), 1.0);
+            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("shell_narrow_list"))->opacity(),
+                         1.0);
         }
-        const QString name = QStringLiteral("chat_list_%1_%2")
-                                 .arg(size.width() >= kWide ? QStringLiteral("wide") : QStringLiteral("narrow"),
-                                      theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString name =
+            QStringLiteral("chat_list_%1_%2")
+                .arg(size.width() >= kWide ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                     theme == int(ThemeMode::Dark) ? QStringLiteral("dark")
+                                                   : QStringLiteral("light"));
         ui.shoot(name);
         if (size.width() >= kWide) {
             openChat(router(), isWideLayout(size.width()), group, QStringLiteral("Команда Veltro"));

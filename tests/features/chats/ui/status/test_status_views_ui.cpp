@@ -131,7 +131,8 @@ private slots:
         QCOMPARE(skeleton->property("count").toInt(), 8);
         QCOMPARE(skeleton->property("interactive").toBool(), false);
         int rows = 0;
-        for (QQuickItem* item : skeleton->property("contentItem").value<QQuickItem*>()->childItems())
+        for (QQuickItem* item :
+             skeleton->property("contentItem").value<QQuickItem*>()->childItems())
             if (item->objectName() == QLatin1String("chats_skeleton_row")) ++rows;
         QCOMPARE(rows, 8);
         // A drag and a wheel turn leave it where it is.
@@ -140,8 +141,8 @@ private slots:
         for (int step = 1; step <= 10; ++step)
             QTest::mouseMove(window.get(), middle - QPoint(0, step * 30));
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, middle - QPoint(0, 300));
-        QWheelEvent wheel(middle, window->mapToGlobal(middle), {}, QPoint(0, -360), Qt::NoButton, {},
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(middle, window->mapToGlobal(middle), {}, QPoint(0, -360), Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(window.get(), &wheel);
         QTest::qWait(100);
         QCOMPARE(skeleton->property("contentY").toReal(), 0.0);
@@ -153,7 +154,8 @@ private slots:
         QVERIFY(pane && pane->isVisible());
         QQuickItem* pill = findItem(*window, QStringLiteral("empty_right_panel_pill"));
         QVERIFY(pill);
-        const QPointF pillCentre = pill->mapToItem(pane, QPointF(pill->width() / 2, pill->height() / 2));
+        const QPointF pillCentre =
+            pill->mapToItem(pane, QPointF(pill->width() / 2, pill->height() / 2));
         // Centred to the pixel.
         QVERIFY(qAbs(pillCentre.x() - pane->width() / 2) <= 1);
         QVERIFY(qAbs(pillCentre.y() - pane->height() / 2) <= 1);
@@ -173,11 +175,13 @@ private slots:
         fx->screens->themeMode().set(ThemeMode(theme));
         showScene(size);
         dropConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(*window, QStringLiteral("connection_banner_box"))->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findItem(*window, QStringLiteral("connection_banner_box"))->isVisible(), 5000);
         shoot(QStringLiteral("status_views_%1x%2_%3")
                   .arg(size.width())
                   .arg(size.height())
-                  .arg(theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light")));
+                  .arg(theme == int(ThemeMode::Dark) ? QStringLiteral("dark")
+                                                     : QStringLiteral("light")));
     }
 };
 

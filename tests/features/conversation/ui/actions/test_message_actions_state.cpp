@@ -2,7 +2,8 @@
 // opening of addresses replaced by recorders: reactions and the quick reaction, the menu's
 // choices (only what it offered), deleting one message or a selection with the dialog's
 // answers, forwarding through the picker's answers and the way to the target chat, saving an
-// album, an album acted on whole, and the selection's rules. The signed-in demo account gives the router its session.
+// album, an album acted on whole, and the selection's rules. The signed-in demo account gives the
+// router its session.
 #include "chat_screens_fixture.h"
 #include "core/router/app_router.h"
 #include "core/ui/screen_services.h"
@@ -50,7 +51,9 @@ public:
             return record(QStringLiteral("hide %1 %2").arg(chatId).arg(seq));
         };
         s.forward = [this](Message message, QString target) { return forward(message, target); };
-        s.retry = [this](Message message) { return record(QStringLiteral("retry %1").arg(message.seq)); };
+        s.retry = [this](Message message) {
+            return record(QStringLiteral("retry %1").arg(message.seq));
+        };
         s.deleteLocal = [this](Message message) {
             return record(QStringLiteral("drop %1").arg(message.seq));
         };
@@ -98,7 +101,9 @@ Message photoAt(qint64 seq, const QString& sender, std::optional<QString> group)
     return m;
 }
 
-QVariant record(const Message& message) { return QVariant::fromValue(MessageRecord(message)); }
+QVariant record(const Message& message) {
+    return QVariant::fromValue(MessageRecord(message));
+}
 
 }  // namespace
 
@@ -142,7 +147,8 @@ private slots:
         me = fx->chats->currentUserId();
         QVERIFY(!me.isEmpty());
         recorder = std::make_unique<Recorder>();
-        bar = std::make_unique<TransientMessages>(std::chrono::milliseconds(20), std::chrono::milliseconds(10));
+        bar = std::make_unique<TransientMessages>(std::chrono::milliseconds(20),
+                                                  std::chrono::milliseconds(10));
         barTexts.clear();
         connect(bar.get(), &TransientMessages::currentChanged, this, [this] {
             if (!bar->current().isEmpty()) barTexts << bar->current();
@@ -248,17 +254,19 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("offered");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("own, for everyone") << "dialog" << false << true << "all" << true << QStringList{"delete c1 5"};
-        QTest::newRow("own, for me") << "dialog" << false << true << "me" << true << QStringList{"hide c1 5"};
+        QTest::newRow("own, for everyone")
+            << "dialog" << false << true << "all" << true << QStringList{"delete c1 5"};
+        QTest::newRow("own, for me")
+            << "dialog" << false << true << "me" << true << QStringList{"hide c1 5"};
         QTest::newRow("dismissed") << "dialog" << false << true << "" << true << QStringList{};
-        QTest::newRow("other's in a dialog, for me") << "dialog" << false << false << "me" << false
-                                                     << QStringList{"hide c1 5"};
-        QTest::newRow("other's in a dialog, for everyone refused") << "dialog" << false << false << "all" << false
-                                                                   << QStringList{};
-        QTest::newRow("group admin, other's for everyone") << "group" << true << false << "all" << true
-                                                           << QStringList{"delete c1 5"};
-        QTest::newRow("group member, other's for everyone refused") << "group" << false << false << "all" << false
-                                                                    << QStringList{};
+        QTest::newRow("other's in a dialog, for me")
+            << "dialog" << false << false << "me" << false << QStringList{"hide c1 5"};
+        QTest::newRow("other's in a dialog, for everyone refused")
+            << "dialog" << false << false << "all" << false << QStringList{};
+        QTest::newRow("group admin, other's for everyone")
+            << "group" << true << false << "all" << true << QStringList{"delete c1 5"};
+        QTest::newRow("group member, other's for everyone refused")
+            << "group" << false << false << "all" << false << QStringList{};
     }
     void deleteOne() {
         QFETCH(QString, type);
@@ -316,14 +324,16 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("offered");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("own only, for everyone") << false << false << "all" << true
-                                                << QStringList{"delete c1 9", "delete c1 5", "delete c1 7"};
-        QTest::newRow("with someone else's, for me") << false << true << "me" << false
-                                                     << QStringList{"hide c1 9", "hide c1 5", "hide c1 7"};
-        QTest::newRow("with someone else's, for everyone refused") << false << true << "all" << false
-                                                                   << QStringList{};
-        QTest::newRow("group admin, for everyone") << true << true << "all" << true
-                                                   << QStringList{"delete c1 9", "delete c1 5", "delete c1 7"};
+        QTest::newRow("own only, for everyone")
+            << false << false << "all" << true
+            << QStringList{"delete c1 9", "delete c1 5", "delete c1 7"};
+        QTest::newRow("with someone else's, for me")
+            << false << true << "me" << false << QStringList{"hide c1 9", "hide c1 5", "hide c1 7"};
+        QTest::newRow("with someone else's, for everyone refused")
+            << false << true << "all" << false << QStringList{};
+        QTest::newRow("group admin, for everyone")
+            << true << true << "all" << true
+            << QStringList{"delete c1 9", "delete c1 5", "delete c1 7"};
     }
     void deleteSelection() {
         QFETCH(bool, admin);
@@ -378,14 +388,17 @@ private slots:
     void forwardSelection_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("location");
-        QTest::newRow("another chat") << "c2" << "/chats/c2";
-        QTest::newRow("the same chat") << "c1" << "/chats/c1";
+        QTest::newRow("another chat") << "c2"
+                                      << "/chats/c2";
+        QTest::newRow("the same chat") << "c1"
+                                       << "/chats/c1";
     }
     void forwardSelection() {
         QFETCH(QString, target);
         QFETCH(QString, location);
         Message deleted = messageAt(6, other);
-        const QList<Message> window{messageAt(5, me), deleted, messageAt(7, other), messageAt(9, me)};
+        const QList<Message> window{messageAt(5, me), deleted, messageAt(7, other),
+                                    messageAt(9, me)};
         auto actions = actionsIn(chatOf(QStringLiteral("group"), false), window);
         for (int index : {3, 0, 1, 2}) actions->toggleSelectOf(window[index]);
         deleted.deletedAt = DateTime::now();
@@ -409,8 +422,8 @@ private slots:
         recorder->open();
         QTRY_COMPARE(recorder->calls.size(), 2);
         recorder->open();
-        QTRY_COMPARE(recorder->calls,
-                     QStringList({"forward 5 " + target, "forward 7 " + target, "forward 9 " + target}));
+        QTRY_COMPARE(recorder->calls, QStringList({"forward 5 " + target, "forward 7 " + target,
+                                                   "forward 9 " + target}));
         QTRY_COMPARE(router().location(), location);
     }
 
@@ -437,11 +450,14 @@ private slots:
         QTest::addColumn<int>("chosen");
         QTest::addColumn<QStringList>("done");
         const QStringList forwarded{"forward 5 c2", "forward 6 c2", "forward 7 c2"};
-        QTest::newRow("select, then forward the selection") << "select" << 0 << QStringList{"selected 5 6 7"} + forwarded;
-        QTest::newRow("select through a later item") << "select" << 2 << QStringList{"selected 5 6 7"} + forwarded;
+        QTest::newRow("select, then forward the selection")
+            << "select" << 0 << QStringList{"selected 5 6 7"} + forwarded;
+        QTest::newRow("select through a later item")
+            << "select" << 2 << QStringList{"selected 5 6 7"} + forwarded;
         QTest::newRow("forward") << "forward" << 0 << forwarded;
         QTest::newRow("delete") << "delete" << 0
-                                << QStringList{"Удалить 3 сообщения?", "hide c1 5", "hide c1 6", "hide c1 7"};
+                                << QStringList{"Удалить 3 сообщения?", "hide c1 5", "hide c1 6",
+                                               "hide c1 7"};
         QTest::newRow("report") << "report" << 0 << QStringList{"report srv-5 srv-6 srv-7"};
     }
     void anAlbumIsActedOnWhole() {
@@ -449,8 +465,9 @@ private slots:
         QFETCH(int, chosen);
         QFETCH(QStringList, done);
         const QString group = QStringLiteral("g1");
-        const QList<Message> window{messageAt(4, other), photoAt(5, other, group), photoAt(6, other, group),
-                                    photoAt(7, other, group), photoAt(8, me, group), messageAt(9, other)};
+        const QList<Message> window{messageAt(4, other),      photoAt(5, other, group),
+                                    photoAt(6, other, group), photoAt(7, other, group),
+                                    photoAt(8, me, group),    messageAt(9, other)};
         auto actions = actionsIn(chatOf(QStringLiteral("dialog"), false), window);
         QSignalSpy asks(actions.get(), &MessageActionsState::deleteConfirmationRequested);
         QSignalSpy reports(actions.get(), &MessageActionsState::reportRequested);
@@ -474,7 +491,8 @@ private slots:
             actions->answerDelete(QStringLiteral("me"));
         }
         if (!reports.isEmpty())
-            seen << QStringLiteral("report ") + reports.first().first().toStringList().join(QLatin1Char(' '));
+            seen << QStringLiteral("report ") +
+                        reports.first().first().toStringList().join(QLatin1Char(' '));
         QTRY_COMPARE(seen + recorder->calls, done);
         QVERIFY(!actions->selectionMode());
     }
@@ -505,7 +523,8 @@ private slots:
     // A selected album leaves the selection whole, also through another of its items.
     void anAlbumLeavesTheSelectionWhole() {
         const QString group = QStringLiteral("g1");
-        const QList<Message> window{photoAt(5, other, group), photoAt(6, other, group), messageAt(7, other)};
+        const QList<Message> window{photoAt(5, other, group), photoAt(6, other, group),
+                                    messageAt(7, other)};
         auto actions = actionsIn(chatOf(QStringLiteral("dialog"), false), window);
         actions->toggleSelect(record(window[2]));
         actions->toggleSelect(record(window[0]));
@@ -522,14 +541,17 @@ private slots:
         QTest::addColumn<bool>("album");
         QTest::addColumn<QStringList>("opened");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("album, one fails") << QStringList{"att-6"} << true << QStringList{"att-5", "att-7"}
-                                          << QStringList{"Сохранение 3…", "Сохранено: 2 из 3"};
-        QTest::newRow("album, all saved") << QStringList{} << true << QStringList{"att-5", "att-6", "att-7"}
-                                          << QStringList{"Сохранение 3…", "Сохранено: 3 из 3"};
-        QTest::newRow("album, none saved") << QStringList{"att-5", "att-6", "att-7"} << true << QStringList{}
-                                           << QStringList{"Сохранение 3…", "Не удалось сохранить"};
-        QTest::newRow("single, saved") << QStringList{} << false << QStringList{"att-9"}
-                                       << QStringList{"Сохранение…"};
+        QTest::newRow("album, one fails")
+            << QStringList{"att-6"} << true << QStringList{"att-5", "att-7"}
+            << QStringList{"Сохранение 3…", "Сохранено: 2 из 3"};
+        QTest::newRow("album, all saved")
+            << QStringList{} << true << QStringList{"att-5", "att-6", "att-7"}
+            << QStringList{"Сохранение 3…", "Сохранено: 3 из 3"};
+        QTest::newRow("album, none saved")
+            << QStringList{"att-5", "att-6", "att-7"} << true << QStringList{}
+            << QStringList{"Сохранение 3…", "Не удалось сохранить"};
+        QTest::newRow("single, saved")
+            << QStringList{} << false << QStringList{"att-9"} << QStringList{"Сохранение…"};
         QTest::newRow("single, fails") << QStringList{"att-9"} << false << QStringList{}
                                        << QStringList{"Сохранение…", "Не удалось сохранить"};
     }
@@ -546,7 +568,8 @@ private slots:
         auto actions = actionsIn(chatOf(QStringLiteral("dialog"), false), window);
         actions->chooseFor(album ? window[1] : window[4], QStringLiteral("save"));
         QStringList expectedCalls;
-        for (const QString& id : opened) expectedCalls << QStringLiteral("open https://files.test/") + id;
+        for (const QString& id : opened)
+            expectedCalls << QStringLiteral("open https://files.test/") + id;
         QTRY_COMPARE(recorder->calls, expectedCalls);
         QTRY_VERIFY(!bar->showing() && bar->waiting() == 0);
         QCOMPARE(barTexts, texts);

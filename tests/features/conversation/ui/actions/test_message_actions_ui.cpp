@@ -57,13 +57,15 @@ class TestMessageActionsUi : public QObject, ChatScreenTestBase {
     }
     QQuickItem* bubbleWith(const QString& text) {
         QQuickItem* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            found = descendantWhere(ui.window().contentItem(), [&](QQuickItem* i) {
-                return i->objectName() == QLatin1String("message_bubble") && i->isVisible() &&
-                       i->property("message").value<MessageRecord>().text() == text;
-            });
-            return found != nullptr;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                found = descendantWhere(ui.window().contentItem(), [&](QQuickItem* i) {
+                    return i->objectName() == QLatin1String("message_bubble") && i->isVisible() &&
+                           i->property("message").value<MessageRecord>().text() == text;
+                });
+                return found != nullptr;
+            },
+            5000);
         return found;
     }
     void openMenuOn(const QString& text) {
@@ -79,7 +81,8 @@ class TestMessageActionsUi : public QObject, ChatScreenTestBase {
         QQuickItem* menu = findItem(ui.window(), QStringLiteral("message_menu"));
         if (!menu) menu = findItem(ui.window(), QStringLiteral("message_menu_sheet"));
         descendantWhere(menu, [&](QQuickItem* i) {
-            if (i->objectName().startsWith(QLatin1String("menu_")) && i->isVisible()) keys << i->objectName();
+            if (i->objectName().startsWith(QLatin1String("menu_")) && i->isVisible())
+                keys << i->objectName();
             return false;
         });
         return keys;
@@ -87,7 +90,8 @@ class TestMessageActionsUi : public QObject, ChatScreenTestBase {
     bool deleteDialogOpened() {
         QQuickItem* actions = findItem(ui.window(), QStringLiteral("message_actions"));
         if (!actions) return false;
-        for (QObject* popup : actions->findChildren<QObject*>(QStringLiteral("delete_confirm_dialog")))
+        for (QObject* popup :
+             actions->findChildren<QObject*>(QStringLiteral("delete_confirm_dialog")))
             if (popup->property("opened").toBool()) return true;
         return false;
     }
@@ -127,15 +131,24 @@ private slots:
         const qint64 seq = seqOf(text);
         QVERIFY(seq > 0);
         openMenuOn(text);
-        QCOMPARE(menuKeys(), QStringList({"menu_reactions", "menu_reply", "menu_forward", "menu_select",
-                                          "menu_pin", "menu_copy", "menu_delete", "menu_report"}));
+        QCOMPARE(menuKeys(),
+                 QStringList({"menu_reactions", "menu_reply", "menu_forward", "menu_select",
+                              "menu_pin", "menu_copy", "menu_delete", "menu_report"}));
         ui.click(QStringLiteral("reaction_pick_🔥"));
         QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("message_menu")));
-        const QJsonObject added = buddy->waitForEvent(QStringLiteral("reaction_update"), [&](const QJsonObject& f) {
-            return frameFor(f, dialog, seq) && !payloadOf(f).value(QStringLiteral("reactions")).toArray().isEmpty();
-        });
+        const QJsonObject added =
+            buddy->waitForEvent(QStringLiteral("reaction_update"), [&](const QJsonObject& f) {
+                return frameFor(f, dialog, seq) &&
+                       !payloadOf(f).value(QStringLiteral("reactions")).toArray().isEmpty();
+            });
         QVERIFY(!added.isEmpty());
-        QCOMPARE(payloadOf(added).value(QStringLiteral("reactions")).toArray().first().toObject().value(QStringLiteral("emoji")).toString(),
+        QCOMPARE(payloadOf(added)
+                     .value(QStringLiteral("reactions"))
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value(QStringLiteral("emoji"))
+                     .toString(),
                  QStringLiteral("🔥"));
         QTRY_VERIFY(shownChildWithKey(bubbleWith(text), QStringLiteral("reaction_badge_🔥")));
         QQuickItem* chip = shownChildWithKey(bubbleWith(text), QStringLiteral("reaction_badge_🔥"));
@@ -144,9 +157,11 @@ private slots:
 
         buddy->frames.clear();
         clickItem(*chip);
-        const QJsonObject removed = buddy->waitForEvent(QStringLiteral("reaction_update"), [&](const QJsonObject& f) {
-            return frameFor(f, dialog, seq) && payloadOf(f).value(QStringLiteral("reactions")).toArray().isEmpty();
-        });
+        const QJsonObject removed =
+            buddy->waitForEvent(QStringLiteral("reaction_update"), [&](const QJsonObject& f) {
+                return frameFor(f, dialog, seq) &&
+                       payloadOf(f).value(QStringLiteral("reactions")).toArray().isEmpty();
+            });
         QVERIFY(!removed.isEmpty());
         QTRY_VERIFY(!shownChildWithKey(bubbleWith(text), QStringLiteral("reaction_badges")));
     }
@@ -160,10 +175,11 @@ private slots:
         const qint64 seq = seqOf(text);
         openMenuOn(text);
         ui.click(QStringLiteral("menu_pin"));
-        const QJsonObject pinned = buddy->waitForEvent(QStringLiteral("pin_update"), [&](const QJsonObject& f) {
-            return payloadOf(f).value(QStringLiteral("chatId")).toString() == group.id &&
-                   payloadOf(f).value(QStringLiteral("pinnedSeq")).toInteger() == seq;
-        });
+        const QJsonObject pinned =
+            buddy->waitForEvent(QStringLiteral("pin_update"), [&](const QJsonObject& f) {
+                return payloadOf(f).value(QStringLiteral("chatId")).toString() == group.id &&
+                       payloadOf(f).value(QStringLiteral("pinnedSeq")).toInteger() == seq;
+            });
         QVERIFY(!pinned.isEmpty());
         QVERIFY(ui.waitItem(QStringLiteral("pinned_banner")));
         openMenuOn(text);
@@ -183,7 +199,9 @@ private slots:
         openMenuOn(text);
         ui.click(QStringLiteral("menu_delete"));
         QVERIFY(ui.waitItem(QStringLiteral("delete_confirm_dialog")));
-        QCOMPARE(findItem(ui.window(), QStringLiteral("delete_confirm_title"))->property("text").toString(),
+        QCOMPARE(findItem(ui.window(), QStringLiteral("delete_confirm_title"))
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("Удалить сообщение?"));
         ui.click(QStringLiteral("delete_confirm_dialog_cancel"));
         QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("delete_confirm_dialog"))->isVisible());
@@ -196,18 +214,22 @@ private slots:
         QTRY_VERIFY(deleteDialogOpened());
         const auto sceneRect = [&](const char* key) {
             QQuickItem* item = findItem(ui.window(), QString::fromLatin1(key));
-            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                        : QRectF();
         };
         QTRY_VERIFY(!sceneRect("delete_for_all").intersects(sceneRect("delete_for_me")));
         ui.click(QStringLiteral("delete_for_all"));
-        const QJsonObject deleted = buddy->waitForEvent(QStringLiteral("message_deleted"),
-                                                        [&](const QJsonObject& f) { return frameFor(f, dialog, seq); });
+        const QJsonObject deleted =
+            buddy->waitForEvent(QStringLiteral("message_deleted"),
+                                [&](const QJsonObject& f) { return frameFor(f, dialog, seq); });
         QStringList seen;
-        for (const QJsonObject& frame : buddy->frames) seen << frame.value(QStringLiteral("type")).toString();
+        for (const QJsonObject& frame : buddy->frames)
+            seen << frame.value(QStringLiteral("type")).toString();
         QVERIFY2(!deleted.isEmpty(), qPrintable(seen.join(u',')));
         QTRY_VERIFY(descendantWhere(ui.window().contentItem(), [&](QQuickItem* i) {
             return i->objectName() == QLatin1String("message_bubble") &&
-                   i->property("message").value<MessageRecord>().seq() == seq && shownChildWithKey(i, QStringLiteral("deleted_text"));
+                   i->property("message").value<MessageRecord>().seq() == seq &&
+                   shownChildWithKey(i, QStringLiteral("deleted_text"));
         }));
     }
 
@@ -225,8 +247,9 @@ private slots:
         QVERIFY(ui.waitItem(QStringLiteral("selection_app_bar")));
         QTRY_VERIFY(shownChildWithKey(bubbleWith(first), QStringLiteral("bubble_select")));
         clickItem(*shownChildWithKey(bubbleWith(first), QStringLiteral("bubble_select")));
-        QTRY_COMPARE(findItem(ui.window(), QStringLiteral("selection_count"))->property("text").toString(),
-                     QStringLiteral("2"));
+        QTRY_COMPARE(
+            findItem(ui.window(), QStringLiteral("selection_count"))->property("text").toString(),
+            QStringLiteral("2"));
         QVERIFY(!findItem(ui.window(), QStringLiteral("chat_app_bar"))->isVisible());
 
         // A picker dismissed without a choice keeps the selection.
@@ -237,22 +260,28 @@ private slots:
                     !findItem(ui.window(), QStringLiteral("forward_search"))->isVisible());
         QCOMPARE(actionsState()->selectedCount(), 2);
 
-        QQmlComponent component(qmlEngine(findItem(ui.window(), QStringLiteral("message_actions"))));
+        QQmlComponent component(
+            qmlEngine(findItem(ui.window(), QStringLiteral("message_actions"))));
         component.setData(kAnsweringPicker, QUrl(QStringLiteral("qrc:/answering_picker.qml")));
         picker.reset(component.create());
         QVERIFY2(picker, qPrintable(component.errorString()));
         picker->setProperty("answer", group.id);
-        findItem(ui.window(), QStringLiteral("message_actions"))->setProperty("forwardPicker", QVariant::fromValue(picker.get()));
+        findItem(ui.window(), QStringLiteral("message_actions"))
+            ->setProperty("forwardPicker", QVariant::fromValue(picker.get()));
         ui.click(QStringLiteral("selection_forward"));
         QTRY_COMPARE(router().location(), QStringLiteral("/chats/") + group.id);
         QStringList arrived;
         QTRY_VERIFY([&] {
             arrived.clear();
             for (const QJsonObject& frame : buddy->frames) {
-                const QJsonObject message = payloadOf(frame).value(QStringLiteral("message")).toObject();
+                const QJsonObject message =
+                    payloadOf(frame).value(QStringLiteral("message")).toObject();
                 if (frame.value(QStringLiteral("type")).toString() == QLatin1String("message") &&
                     message.value(QStringLiteral("chatId")).toString() == group.id)
-                    arrived << message.value(QStringLiteral("content")).toObject().value(QStringLiteral("text")).toString();
+                    arrived << message.value(QStringLiteral("content"))
+                                   .toObject()
+                                   .value(QStringLiteral("text"))
+                                   .toString();
             }
             return arrived.size() >= 2;
         }());
@@ -265,11 +294,12 @@ private slots:
         ui.click(QStringLiteral("menu_select"));
         QVERIFY(ui.waitItem(QStringLiteral("selection_app_bar")));
         QVariant handled;
-        QMetaObject::invokeMethod(findItem(ui.window(), QStringLiteral("chat_screen")), "handleBack",
-                                  Q_RETURN_ARG(QVariant, handled));
+        QMetaObject::invokeMethod(findItem(ui.window(), QStringLiteral("chat_screen")),
+                                  "handleBack", Q_RETURN_ARG(QVariant, handled));
         QVERIFY(handled.toBool());  // the selection closed, the screen stays
         QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("selection_app_bar"))->isVisible());
-        QCOMPARE(router().location(), QStringLiteral("/chats/") + chatTitled(QStringLiteral("Друг Veltro")).id);
+        QCOMPARE(router().location(),
+                 QStringLiteral("/chats/") + chatTitled(QStringLiteral("Друг Veltro")).id);
         openMenuOn(QStringLiteral("Привет! Всё работает?"));
         ui.click(QStringLiteral("menu_select"));
         ui.click(QStringLiteral("selection_cancel"));
@@ -283,10 +313,12 @@ private slots:
         const QString text = QStringLiteral("Встречаемся здесь в семь?");
         QQuickItem* actions = findItem(ui.window(), QStringLiteral("message_actions"));
         const QVariant message = bubbleWith(text)->property("message");
-        QMetaObject::invokeMethod(actions, "showMenu", Q_ARG(QVariant, message), Q_ARG(QVariant, QVariant()));
+        QMetaObject::invokeMethod(actions, "showMenu", Q_ARG(QVariant, message),
+                                  Q_ARG(QVariant, QVariant()));
         QVERIFY(ui.waitItem(QStringLiteral("message_menu_sheet")));
-        QCOMPARE(menuKeys(), QStringList({"menu_reactions", "menu_reply", "menu_forward", "menu_select",
-                                          "menu_pin", "menu_copy", "menu_delete", "menu_report"}));
+        QCOMPARE(menuKeys(),
+                 QStringList({"menu_reactions", "menu_reply", "menu_forward", "menu_select",
+                              "menu_pin", "menu_copy", "menu_delete", "menu_report"}));
         ui.click(QStringLiteral("menu_copy"));
         QTRY_VERIFY(!findItem(ui.window(), QStringLiteral("message_menu_sheet")));
 
@@ -295,7 +327,11 @@ private slots:
         QQuickItem* menu = ui.waitItem(QStringLiteral("message_menu"));
         QVERIFY(menu);
         const QRectF box(menu->mapToScene(QPointF(0, 0)), menu->size());
-        QVERIFY2(QRectF(0, 0, kNarrow, 800).contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        QVERIFY2(QRectF(0, 0, kNarrow, 800).contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                          .arg(box.x())
+                                                                          .arg(box.y())
+                                                                          .arg(box.width())
+                                                                          .arg(box.height())));
         QVERIFY(box.width() >= 180 && box.width() <= 240);
         QCOMPARE(shownChildWithKey(menu, QStringLiteral("menu_reactions"))->height(), 48.0);
         QCOMPARE(shownChildWithKey(menu, QStringLiteral("menu_reply"))->height(), 40.0);
@@ -306,9 +342,13 @@ private slots:
         QTest::addColumn<int>("theme");
         QTest::addColumn<QSize>("size");
         for (const char* kind : {"own", "other", "failed", "photo", "chips"}) {
-            for (const auto& [theme, themeName] : {std::pair{int(ThemeMode::Light), "light"}, std::pair{int(ThemeMode::Dark), "dark"}}) {
-                for (const auto& [size, sizeName] : {std::pair{QSize(kWide, 800), "wide"}, std::pair{QSize(kNarrow, 800), "narrow"}}) {
-                    const QString name = QStringLiteral("message_menu_%1_%2_%3").arg(QLatin1String(kind), QLatin1String(sizeName), QLatin1String(themeName));
+            for (const auto& [theme, themeName] : {std::pair{int(ThemeMode::Light), "light"},
+                                                   std::pair{int(ThemeMode::Dark), "dark"}}) {
+                for (const auto& [size, sizeName] : {std::pair{QSize(kWide, 800), "wide"},
+                                                     std::pair{QSize(kNarrow, 800), "narrow"}}) {
+                    const QString name = QStringLiteral("message_menu_%1_%2_%3")
+                                             .arg(QLatin1String(kind), QLatin1String(sizeName),
+                                                  QLatin1String(themeName));
                     QTest::newRow(qPrintable(name)) << QString::fromLatin1(kind) << theme << size;
                 }
             }
@@ -347,7 +387,8 @@ private slots:
         openAt(size, QStringLiteral("Друг Veltro"));
         if (kind == QLatin1String("chips")) {
             awaitTask(buddy->ws->setReaction(dialog.id, 5, QStringLiteral("😂")));
-            awaitTask(fx->chats->syncService()->toggleReaction(dialog.id, 5, QStringLiteral("❤️")));
+            awaitTask(
+                fx->chats->syncService()->toggleReaction(dialog.id, 5, QStringLiteral("❤️")));
         }
         const QMap<QString, QString> texts{{"own", "Привет! Всё работает?"},
                                            {"other", "Встречаемся здесь в семь?"},
@@ -356,15 +397,18 @@ private slots:
         if (kind == QLatin1String("photo")) {
             QQuickItem* bubble = nullptr;
             QTRY_VERIFY((bubble = descendantWhere(ui.window().contentItem(), [](QQuickItem* i) {
-                return i->objectName() == QLatin1String("message_bubble") &&
-                       i->property("message").value<MessageRecord>().seq() == 900;
-            })));
-            QTest::mouseClick(&ui.window(), Qt::RightButton, {}, centreOf(shownChildWithKey(bubble, QStringLiteral("bubble_box"))));
+                             return i->objectName() == QLatin1String("message_bubble") &&
+                                    i->property("message").value<MessageRecord>().seq() == 900;
+                         })));
+            QTest::mouseClick(&ui.window(), Qt::RightButton, {},
+                              centreOf(shownChildWithKey(bubble, QStringLiteral("bubble_box"))));
             QVERIFY(ui.waitItem(QStringLiteral("message_menu")));
-            QCOMPARE(menuKeys(), QStringList({"menu_reactions", "menu_reply", "menu_forward", "menu_select",
-                                              "menu_pin", "menu_save", "menu_delete", "menu_report"}));
+            QCOMPARE(menuKeys(),
+                     QStringList({"menu_reactions", "menu_reply", "menu_forward", "menu_select",
+                                  "menu_pin", "menu_save", "menu_delete", "menu_report"}));
         } else if (kind == QLatin1String("chips")) {
-            QTRY_VERIFY(shownChildWithKey(bubbleWith(texts[kind]), QStringLiteral("reaction_badge_❤️")));
+            QTRY_VERIFY(shownChildWithKey(bubbleWith(texts[kind]),
+                                          QStringLiteral("reaction_badge_❤️")));
             QVERIFY(shownChildWithKey(bubbleWith(texts[kind]), QStringLiteral("reaction_badge_😂")));
             openMenuOn(texts[kind]);
         } else {

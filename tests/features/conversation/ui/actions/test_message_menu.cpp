@@ -22,7 +22,8 @@ Chat chatOf(const QString& kind, bool pinned) {
     const bool admin = kind.endsWith(QLatin1String("admin"));
     chat.roles = {{kMe, admin ? QStringLiteral("admin") : QStringLiteral("member")},
                   {kOther, QStringLiteral("admin")}};
-    if (chat.isChannel()) chat.myRole = admin ? QStringLiteral("admin") : QStringLiteral("subscriber");
+    if (chat.isChannel())
+        chat.myRole = admin ? QStringLiteral("admin") : QStringLiteral("subscriber");
     if (pinned) chat.pinnedSeq = kSeq;
     return chat;
 }
@@ -41,16 +42,20 @@ Message messageOf(const QString& state, bool mine, const QString& kind, bool ser
     if (serverId) message.serverId = QStringLiteral("srv-1");
     const QString base = kind.section(QLatin1Char('_'), 0, 0);
     static const QMap<QString, MessageKind> kinds{
-        {QStringLiteral("text"), MessageKind::text},   {QStringLiteral("photo"), MessageKind::photo},
-        {QStringLiteral("video"), MessageKind::video}, {QStringLiteral("file"), MessageKind::file},
-        {QStringLiteral("voice"), MessageKind::voice}, {QStringLiteral("poll"), MessageKind::poll},
+        {QStringLiteral("text"), MessageKind::text},
+        {QStringLiteral("photo"), MessageKind::photo},
+        {QStringLiteral("video"), MessageKind::video},
+        {QStringLiteral("file"), MessageKind::file},
+        {QStringLiteral("voice"), MessageKind::voice},
+        {QStringLiteral("poll"), MessageKind::poll},
         {QStringLiteral("location"), MessageKind::location},
     };
     message.kind = kinds.value(base);
     if (message_kind::isMedia(message.kind)) {
         MessageMedia media;
         // "photo_uploading": the file has no attachment id yet.
-        if (!kind.endsWith(QLatin1String("uploading"))) media.attachmentId = QStringLiteral("att-1");
+        if (!kind.endsWith(QLatin1String("uploading")))
+            media.attachmentId = QStringLiteral("att-1");
         message.media = media;
     }
     return message;
@@ -72,86 +77,121 @@ private slots:
     void entries_data() {
         QTest::addColumn<QString>("state");  // sent, pending, failed, deleted
         QTest::addColumn<bool>("mine");
-        QTest::addColumn<QString>("chat");   // dialog, group_admin, group_member, channel_admin, channel_reader
+        QTest::addColumn<QString>(
+            "chat");  // dialog, group_admin, group_member, channel_admin, channel_reader
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("pinned");    // the chat's pinned message is this one
+        QTest::addColumn<bool>("pinned");  // the chat's pinned message is this one
         QTest::addColumn<bool>("serverId");
         QTest::addColumn<QString>("entries");
         QTest::addColumn<bool>("reactions");
         QTest::addColumn<bool>("forEveryone");
 
         // Confirmed messages, by chat and role.
-        QTest::newRow("dialog, mine") << "sent" << true << "dialog" << "text" << false << true
-                                      << "reply forward select pin copy edit delete" << true << true;
-        QTest::newRow("dialog, other's") << "sent" << false << "dialog" << "text" << false << true
-                                         << "reply forward select pin copy delete report" << true << false;
+        QTest::newRow("dialog, mine")
+            << "sent" << true << "dialog"
+            << "text" << false << true << "reply forward select pin copy edit delete" << true
+            << true;
+        QTest::newRow("dialog, other's")
+            << "sent" << false << "dialog"
+            << "text" << false << true << "reply forward select pin copy delete report" << true
+            << false;
         QTest::newRow("dialog, other's without server id")
-            << "sent" << false << "dialog" << "text" << false << false
-            << "reply forward select pin copy delete" << true << false;
-        QTest::newRow("dialog, the pinned one") << "sent" << true << "dialog" << "text" << true << true
-                                                << "reply forward select unpin copy edit delete" << true << true;
-        QTest::newRow("group admin, other's") << "sent" << false << "group_admin" << "text" << false << true
-                                              << "reply forward select pin copy delete report" << true << true;
-        QTest::newRow("group admin, mine") << "sent" << true << "group_admin" << "text" << false << true
-                                           << "reply forward select pin copy edit delete" << true << true;
+            << "sent" << false << "dialog"
+            << "text" << false << false << "reply forward select pin copy delete" << true << false;
+        QTest::newRow("dialog, the pinned one")
+            << "sent" << true << "dialog"
+            << "text" << true << true << "reply forward select unpin copy edit delete" << true
+            << true;
+        QTest::newRow("group admin, other's")
+            << "sent" << false << "group_admin"
+            << "text" << false << true << "reply forward select pin copy delete report" << true
+            << true;
+        QTest::newRow("group admin, mine")
+            << "sent" << true << "group_admin"
+            << "text" << false << true << "reply forward select pin copy edit delete" << true
+            << true;
         QTest::newRow("group admin, the pinned one")
-            << "sent" << false << "group_admin" << "text" << true << true
-            << "reply forward select unpin copy delete report" << true << true;
-        QTest::newRow("group member, other's") << "sent" << false << "group_member" << "text" << false << true
-                                               << "reply forward select copy delete report" << true << false;
-        QTest::newRow("group member, mine") << "sent" << true << "group_member" << "text" << false << true
-                                            << "reply forward select copy edit delete" << true << true;
+            << "sent" << false << "group_admin"
+            << "text" << true << true << "reply forward select unpin copy delete report" << true
+            << true;
+        QTest::newRow("group member, other's")
+            << "sent" << false << "group_member"
+            << "text" << false << true << "reply forward select copy delete report" << true
+            << false;
+        QTest::newRow("group member, mine")
+            << "sent" << true << "group_member"
+            << "text" << false << true << "reply forward select copy edit delete" << true << true;
         QTest::newRow("group member, the pinned one")
-            << "sent" << false << "group_member" << "text" << true << true
-            << "reply forward select copy delete report" << true << false;
-        QTest::newRow("channel admin, mine") << "sent" << true << "channel_admin" << "text" << false << true
-                                             << "reply forward select pin copy edit delete" << true << true;
-        QTest::newRow("channel reader, a post") << "sent" << false << "channel_reader" << "text" << false << true
-                                                << "reply forward select copy delete report" << true << false;
+            << "sent" << false << "group_member"
+            << "text" << true << true << "reply forward select copy delete report" << true << false;
+        QTest::newRow("channel admin, mine")
+            << "sent" << true << "channel_admin"
+            << "text" << false << true << "reply forward select pin copy edit delete" << true
+            << true;
+        QTest::newRow("channel reader, a post")
+            << "sent" << false << "channel_reader"
+            << "text" << false << true << "reply forward select copy delete report" << true
+            << false;
 
         // Kinds: copying is for text, saving for media with an attachment, editing for own text.
-        QTest::newRow("photo") << "sent" << false << "group_member" << "photo" << false << true
+        QTest::newRow("photo") << "sent" << false << "group_member"
+                               << "photo" << false << true
                                << "reply forward select save delete report" << true << false;
-        QTest::newRow("photo still uploading") << "sent" << false << "group_member" << "photo_uploading"
-                                               << false << true << "reply forward select delete report"
-                                               << true << false;
-        QTest::newRow("video, mine") << "sent" << true << "dialog" << "video" << false << true
-                                     << "reply forward select pin save delete" << true << true;
-        QTest::newRow("file, mine") << "sent" << true << "dialog" << "file" << false << true
-                                    << "reply forward select pin save delete" << true << true;
-        QTest::newRow("voice, mine") << "sent" << true << "dialog" << "voice" << false << true
-                                     << "reply forward select pin save delete" << true << true;
-        QTest::newRow("poll, mine") << "sent" << true << "dialog" << "poll" << false << true
-                                    << "reply forward select pin delete" << true << true;
-        QTest::newRow("location, other's") << "sent" << false << "dialog" << "location" << false << true
-                                           << "reply forward select pin delete report" << true << false;
+        QTest::newRow("photo still uploading")
+            << "sent" << false << "group_member"
+            << "photo_uploading" << false << true << "reply forward select delete report" << true
+            << false;
+        QTest::newRow("video, mine")
+            << "sent" << true << "dialog"
+            << "video" << false << true << "reply forward select pin save delete" << true << true;
+        QTest::newRow("file, mine")
+            << "sent" << true << "dialog"
+            << "file" << false << true << "reply forward select pin save delete" << true << true;
+        QTest::newRow("voice, mine")
+            << "sent" << true << "dialog"
+            << "voice" << false << true << "reply forward select pin save delete" << true << true;
+        QTest::newRow("poll, mine")
+            << "sent" << true << "dialog"
+            << "poll" << false << true << "reply forward select pin delete" << true << true;
+        QTest::newRow("location, other's")
+            << "sent" << false << "dialog"
+            << "location" << false << true << "reply forward select pin delete report" << true
+            << false;
 
         // Not confirmed yet: nothing that would send its temporary seq to the server.
-        QTest::newRow("pending text") << "pending" << true << "dialog" << "text" << false << false
-                                      << "forward copy delete_local" << false << false;
-        QTest::newRow("pending text, channel admin") << "pending" << true << "channel_admin" << "text"
-                                                     << false << false << "forward copy delete_local"
-                                                     << false << false;
-        QTest::newRow("pending photo, uploaded") << "pending" << true << "group_admin" << "photo" << false
-                                                 << false << "forward save delete_local" << false << false;
-        QTest::newRow("pending photo, uploading") << "pending" << true << "group_member" << "photo_uploading"
-                                                  << false << false << "forward delete_local" << false << false;
-        QTest::newRow("pending poll") << "pending" << true << "dialog" << "poll" << false << false
-                                      << "forward delete_local" << false << false;
-        QTest::newRow("failed text") << "failed" << true << "dialog" << "text" << false << false
-                                     << "retry copy delete_local" << false << false;
-        QTest::newRow("failed photo, group admin") << "failed" << true << "group_admin" << "photo" << false
-                                                   << false << "retry delete_local" << false << false;
-        QTest::newRow("failed text, group member") << "failed" << true << "group_member" << "text" << false
-                                                   << false << "retry copy delete_local" << false << false;
+        QTest::newRow("pending text")
+            << "pending" << true << "dialog"
+            << "text" << false << false << "forward copy delete_local" << false << false;
+        QTest::newRow("pending text, channel admin")
+            << "pending" << true << "channel_admin"
+            << "text" << false << false << "forward copy delete_local" << false << false;
+        QTest::newRow("pending photo, uploaded")
+            << "pending" << true << "group_admin"
+            << "photo" << false << false << "forward save delete_local" << false << false;
+        QTest::newRow("pending photo, uploading")
+            << "pending" << true << "group_member"
+            << "photo_uploading" << false << false << "forward delete_local" << false << false;
+        QTest::newRow("pending poll")
+            << "pending" << true << "dialog"
+            << "poll" << false << false << "forward delete_local" << false << false;
+        QTest::newRow("failed text")
+            << "failed" << true << "dialog"
+            << "text" << false << false << "retry copy delete_local" << false << false;
+        QTest::newRow("failed photo, group admin")
+            << "failed" << true << "group_admin"
+            << "photo" << false << false << "retry delete_local" << false << false;
+        QTest::newRow("failed text, group member")
+            << "failed" << true << "group_member"
+            << "text" << false << false << "retry copy delete_local" << false << false;
 
         // Deleted: no menu at all, whoever asks.
-        QTest::newRow("deleted, mine") << "deleted" << true << "dialog" << "text" << false << true << "-"
-                                       << false << true;
-        QTest::newRow("deleted, other's photo, admin") << "deleted" << false << "group_admin" << "photo"
-                                                       << false << true << "-" << false << true;
-        QTest::newRow("deleted, the pinned one") << "deleted" << false << "dialog" << "text" << true << true
-                                                 << "-" << false << false;
+        QTest::newRow("deleted, mine") << "deleted" << true << "dialog"
+                                       << "text" << false << true << "-" << false << true;
+        QTest::newRow("deleted, other's photo, admin")
+            << "deleted" << false << "group_admin"
+            << "photo" << false << true << "-" << false << true;
+        QTest::newRow("deleted, the pinned one") << "deleted" << false << "dialog"
+                                                 << "text" << true << true << "-" << false << false;
     }
     void entries() {
         QFETCH(QString, state);
@@ -173,7 +213,8 @@ private slots:
 
     // Before the chat is loaded nobody may pin, and the rest of the menu stands.
     void withoutChat() {
-        const Message message = messageOf(QStringLiteral("sent"), true, QStringLiteral("text"), true);
+        const Message message =
+            messageOf(QStringLiteral("sent"), true, QStringLiteral("text"), true);
         QCOMPARE(actionsOf(messageMenu(message, std::nullopt, kMe)),
                  QStringLiteral("reply forward select copy edit delete"));
     }
@@ -182,9 +223,12 @@ private slots:
     // sends its seq (reply, select, pin, edit, delete for the server, report), nor reactions,
     // and can always be dropped.
     void unconfirmedNeverReachTheServer() {
-        const QStringList chats{"dialog", "group_admin", "group_member", "channel_admin", "channel_reader"};
-        const QStringList kinds{"text", "photo", "photo_uploading", "video", "file", "voice", "poll", "location"};
-        const QStringList serverActions{"reply", "select", "pin", "unpin", "edit", "delete", "report"};
+        const QStringList chats{"dialog", "group_admin", "group_member", "channel_admin",
+                                "channel_reader"};
+        const QStringList kinds{"text",  "photo", "photo_uploading", "video", "file",
+                                "voice", "poll",  "location"};
+        const QStringList serverActions{"reply", "select", "pin",   "unpin",
+                                        "edit",  "delete", "report"};
         for (const QString& state : {QStringLiteral("pending"), QStringLiteral("failed")}) {
             for (const QString& chat : chats) {
                 for (const QString& kind : kinds) {
@@ -192,12 +236,16 @@ private slots:
                         const Message message = messageOf(state, mine, kind, true);
                         const MessageMenu menu = messageMenu(message, chatOf(chat, false), kMe);
                         const QString shown = actionsOf(menu);
-                        const QString where = state + QLatin1Char(' ') + chat + QLatin1Char(' ') + kind;
+                        const QString where =
+                            state + QLatin1Char(' ') + chat + QLatin1Char(' ') + kind;
                         QVERIFY2(!menu.reactions, qPrintable(where));
-                        QVERIFY2(shown.endsWith(QLatin1String("delete_local")), qPrintable(where + ": " + shown));
+                        QVERIFY2(shown.endsWith(QLatin1String("delete_local")),
+                                 qPrintable(where + ": " + shown));
                         for (const QString& action : serverActions)
-                            QVERIFY2(!shown.split(QLatin1Char(' ')).contains(action), qPrintable(where + ": " + shown));
-                        QVERIFY(!messageRights(message, chatOf(chat, false), kMe).mayDeleteForEveryone);
+                            QVERIFY2(!shown.split(QLatin1Char(' ')).contains(action),
+                                     qPrintable(where + ": " + shown));
+                        QVERIFY(
+                            !messageRights(message, chatOf(chat, false), kMe).mayDeleteForEveryone);
                         QVERIFY(!messageRights(message, chatOf(chat, false), kMe).mayEdit);
                     }
                 }
@@ -207,16 +255,21 @@ private slots:
 
     // Each entry's label and icon, and the two entries that share a label.
     void labelsAndIcons() {
-        const Message failed = messageOf(QStringLiteral("failed"), true, QStringLiteral("text"), false);
-        const Message other = messageOf(QStringLiteral("sent"), false, QStringLiteral("photo"), true);
+        const Message failed =
+            messageOf(QStringLiteral("failed"), true, QStringLiteral("text"), false);
+        const Message other =
+            messageOf(QStringLiteral("sent"), false, QStringLiteral("photo"), true);
         const Message mine = messageOf(QStringLiteral("sent"), true, QStringLiteral("text"), true);
         QMap<QString, QPair<QString, QString>> seen;
         for (const Message& message : {failed, other, mine}) {
-            for (const MessageMenuEntry& entry : messageMenu(message, chatOf(QStringLiteral("dialog"), false), kMe).entries)
+            for (const MessageMenuEntry& entry :
+                 messageMenu(message, chatOf(QStringLiteral("dialog"), false), kMe).entries)
                 seen[entry.action] = {entry.label, entry.icon};
         }
-        const Message pinned = messageOf(QStringLiteral("sent"), true, QStringLiteral("text"), true);
-        for (const MessageMenuEntry& entry : messageMenu(pinned, chatOf(QStringLiteral("dialog"), true), kMe).entries)
+        const Message pinned =
+            messageOf(QStringLiteral("sent"), true, QStringLiteral("text"), true);
+        for (const MessageMenuEntry& entry :
+             messageMenu(pinned, chatOf(QStringLiteral("dialog"), true), kMe).entries)
             seen[entry.action] = {entry.label, entry.icon};
         const QMap<QString, QPair<QString, QString>> expected{
             {"retry", {"Повторить отправку", "refresh"}},

@@ -38,17 +38,28 @@ class TestAttachMenuState : public QObject {
     QStringList shown;  // every text the message bar showed, in order
 
     std::unique_ptr<AttachMenuState> menu() {
-        auto state = std::make_unique<AttachMenuState>(fx->services(), fx->chats.get(), fx->media.get());
+        auto state =
+            std::make_unique<AttachMenuState>(fx->services(), fx->chats.get(), fx->media.get());
         state->setChatId(chatId);
         return state;
     }
     void run(AttachMenuState& state, Action action) {
         switch (action) {
-        case Action::ShareLocation: state.shareLocation(); break;
-        case Action::StartLiveLocation: state.startLiveLocation(15); break;
-        case Action::PickIntoDraft: state.pickIntoDraft(); break;
-        case Action::SendFile: state.pickAndSendFile(); break;
-        case Action::SendVideoNote: state.recordVideoNote(); break;
+            case Action::ShareLocation:
+                state.shareLocation();
+                break;
+            case Action::StartLiveLocation:
+                state.startLiveLocation(15);
+                break;
+            case Action::PickIntoDraft:
+                state.pickIntoDraft();
+                break;
+            case Action::SendFile:
+                state.pickAndSendFile();
+                break;
+            case Action::SendVideoNote:
+                state.recordVideoNote();
+                break;
         }
     }
 
@@ -72,9 +83,11 @@ private slots:
 
     void failureIsTold_data() {
         QTest::addColumn<Action>("action");
-        QTest::addColumn<int>("permission");  // what the position source answers, also when asked again
+        QTest::addColumn<int>(
+            "permission");  // what the position source answers, also when asked again
         QTest::addColumn<bool>("positionKnown");
-        QTest::addColumn<QString>("chosenFile");  // a name in the test's folder; "" for a missing one
+        QTest::addColumn<QString>(
+            "chosenFile");  // a name in the test's folder; "" for a missing one
         QTest::addColumn<qint64>("fileBytes");
         QTest::addColumn<QStringList>("told");
         const int whileInUse = int(LocationPermission::WhileInUse);
@@ -103,9 +116,8 @@ private slots:
         QTest::newRow("file gone before it was read")
             << Action::SendFile << whileInUse << true << QString() << qint64(0)
             << QStringList{"Не удалось прикрепить медиа"};
-        QTest::newRow("file over 100 MB")
-            << Action::SendFile << whileInUse << true << "big.bin" << 100 * mb + 1
-            << QStringList{"Файл превышает 100 МБ"};
+        QTest::newRow("file over 100 MB") << Action::SendFile << whileInUse << true << "big.bin"
+                                          << 100 * mb + 1 << QStringList{"Файл превышает 100 МБ"};
         QTest::newRow("round video gone before it was read")
             << Action::SendVideoNote << whileInUse << true << QString() << qint64(0)
             << QStringList{"Не удалось записать видео-сообщение"};
@@ -136,7 +148,8 @@ private slots:
         QCOMPARE(shown, told);
         QCOMPARE(sent.count(), 0);
         // A refused position is never asked for.
-        if (permission != int(LocationPermission::WhileInUse)) QCOMPARE(fx->geolocation.positionRequests, 0);
+        if (permission != int(LocationPermission::WhileInUse))
+            QCOMPARE(fx->geolocation.positionRequests, 0);
     }
 
     // What goes out only shows its progress and moves the list to its newest message.
@@ -144,7 +157,8 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QStringList>("told");
         QTest::newRow("location") << Action::ShareLocation << QStringList{"Определяю геопозицию…"};
-        QTest::newRow("live location") << Action::StartLiveLocation << QStringList{"Запускаю трансляцию…"};
+        QTest::newRow("live location")
+            << Action::StartLiveLocation << QStringList{"Запускаю трансляцию…"};
     }
     void successShowsOnlyProgress() {
         QFETCH(Action, action);

@@ -3,9 +3,10 @@
 // it out again) upload while the caption is typed and go
 // out as one album with the caption on its first photo; a file from the attach menu goes out
 // with its name and its bytes; the attach sheet's rows; a cancelled dialog leaves the composer
-// alone; a picked photo that holds no picture is left out with a notice; a voice message recorded through the recording bar, answering a message, reaches the
-// friend with its bytes and its reply, and a refused microphone says so. Screenshots of the
-// sheet, of the tray and of the recording bar, wide and narrow, in both themes.
+// alone; a picked photo that holds no picture is left out with a notice; a voice message recorded
+// through the recording bar, answering a message, reaches the friend with its bytes and its reply,
+// and a refused microphone says so. Screenshots of the sheet, of the tray and of the recording bar,
+// wide and narrow, in both themes.
 #include "chat_screens_fixture.h"
 #include "core/api/api_client.h"
 #include "core/responsive/responsive.h"
@@ -47,9 +48,14 @@ constexpr int kNarrow = 420;
 const QString kGroup = QStringLiteral("Команда Veltro");
 
 QJsonObject messageOf(const QJsonObject& frame) {
-    return frame.value(QStringLiteral("payload")).toObject().value(QStringLiteral("message")).toObject();
+    return frame.value(QStringLiteral("payload"))
+        .toObject()
+        .value(QStringLiteral("message"))
+        .toObject();
 }
-QJsonObject contentOf(const QJsonObject& frame) { return messageOf(frame).value(QStringLiteral("content")).toObject(); }
+QJsonObject contentOf(const QJsonObject& frame) {
+    return messageOf(frame).value(QStringLiteral("content")).toObject();
+}
 
 }  // namespace
 
@@ -88,7 +94,8 @@ class TestAttachmentsUi : public QObject {
         QTRY_VERIFY(visible(QStringLiteral("attach_poll")));
     }
     void shootBothThemes(const QString& name) {
-        for (const auto& [mode, suffix] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
+        for (const auto& [mode, suffix] :
+             {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
             fx->screens->themeMode().set(mode);
             ui.shoot(name + QLatin1Char('_') + QLatin1String(suffix));
         }
@@ -116,7 +123,8 @@ class TestAttachmentsUi : public QObject {
                 ++ready;
             for (QQuickItem* child : item->childItems()) visit(child);
         };
-        if (QQuickItem* tray = findItem(ui.window(), QStringLiteral("media_draft_tray"))) visit(tray);
+        if (QQuickItem* tray = findItem(ui.window(), QStringLiteral("media_draft_tray")))
+            visit(tray);
         return ready;
     }
     // Whether the tray has laid out a tile for each draft and put its "+" after the last one,
@@ -146,11 +154,13 @@ class TestAttachmentsUi : public QObject {
     // The newest message of the chat that the server has confirmed.
     std::optional<Message> newestConfirmed(const QString& chatId) {
         std::optional<Message> newest;
-        (void)QTest::qWaitFor([&] {
-            for (const Message& m : awaitTask(fx->store->getMessages(chatId)))
-                if (m.seq > 0 && (!newest || m.seq > newest->seq)) newest = m;
-            return newest.has_value();
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const Message& m : awaitTask(fx->store->getMessages(chatId)))
+                    if (m.seq > 0 && (!newest || m.seq > newest->seq)) newest = m;
+                return newest.has_value();
+            },
+            5000);
         return newest;
     }
     QString composerText() {
@@ -194,16 +204,19 @@ private slots:
         QFETCH(int, width);
         openGroup({width, 800});
         openAttachSheet();
-        const QList<std::pair<QString, QString>> rows{
-            {"attach_photo", "Фото или видео"}, {"attach_video_note", "Видео-сообщение"},
-            {"attach_file", "Файл"}, {"attach_location", "Геопозиция"}, {"attach_poll", "Голосование"}};
+        const QList<std::pair<QString, QString>> rows{{"attach_photo", "Фото или видео"},
+                                                      {"attach_video_note", "Видео-сообщение"},
+                                                      {"attach_file", "Файл"},
+                                                      {"attach_location", "Геопозиция"},
+                                                      {"attach_poll", "Голосование"}};
         for (const auto& [key, title] : rows) {
             QQuickItem* row = findItem(ui.window(), key);
             QVERIFY2(row && row->isVisible(), qPrintable(key));
             QCOMPARE(row->property("title").toString(), title);
         }
-        QCOMPARE(findItem(ui.window(), QStringLiteral("attach_file"))->property("subtitle").toString(),
-                 QStringLiteral("документ, до 100 МБ"));
+        QCOMPARE(
+            findItem(ui.window(), QStringLiteral("attach_file"))->property("subtitle").toString(),
+            QStringLiteral("документ, до 100 МБ"));
         shootBothThemes(QStringLiteral("attach_sheet_") + (width == kWide ? "wide" : "narrow"));
 
         // A location row opens the second sheet.
@@ -217,8 +230,10 @@ private slots:
     void aLocationWithoutAPositionSaysSo_data() {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("message");
-        QTest::newRow("once") << "loc_once" << "Не удалось определить геопозицию";
-        QTest::newRow("live") << "loc_live_15" << "Не удалось начать трансляцию геопозиции";
+        QTest::newRow("once") << "loc_once"
+                              << "Не удалось определить геопозицию";
+        QTest::newRow("live") << "loc_live_15"
+                              << "Не удалось начать трансляцию геопозиции";
     }
     void aLocationWithoutAPositionSaysSo() {
         QFETCH(QString, row);
@@ -234,7 +249,8 @@ private slots:
         ui.click(row);
         QTRY_COMPARE_WITH_TIMEOUT(fx->lastMessage(), message, 5000);
         QVERIFY(visible(QStringLiteral("transient_bar")));
-        shootBothThemes(QStringLiteral("location_unavailable_") + QString::fromLatin1(QTest::currentDataTag()));
+        shootBothThemes(QStringLiteral("location_unavailable_") +
+                        QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(fx->geolocation.positionRequests, 1);
         for (const Message& m : awaitTask(fx->store->getMessages(chatId)))
             QVERIFY2(m.kind != MessageKind::location, "a location went out");
@@ -294,11 +310,13 @@ private slots:
         collect(strip);
         QVERIFY(!badges.isEmpty());
         // The newest tile stands last in the strip.
-        QQuickItem* last = *std::max_element(badges.begin(), badges.end(), [](QQuickItem* a, QQuickItem* b) {
-            return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
-        });
-        QTest::mouseClick(&ui.window(), Qt::LeftButton, {},
-                          last->mapToScene(QPointF(last->width() / 2, last->height() / 2)).toPoint());
+        QQuickItem* last =
+            *std::max_element(badges.begin(), badges.end(), [](QQuickItem* a, QQuickItem* b) {
+                return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
+            });
+        QTest::mouseClick(
+            &ui.window(), Qt::LeftButton, {},
+            last->mapToScene(QPointF(last->width() / 2, last->height() / 2)).toPoint());
         QTRY_COMPARE(tiles(), 3);
         // The tray uploads while the caption is typed.
         ui.typeInto(QStringLiteral("chat_input"), QStringLiteral("Фото с прогулки"));
@@ -322,12 +340,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             std::count_if(buddy->frames.cbegin(), buddy->frames.cend(),
                           [&](const QJsonObject& f) {
-                              return f.value(QStringLiteral("type")).toString() == QLatin1String("message") && photoIn(f);
+                              return f.value(QStringLiteral("type")).toString() ==
+                                         QLatin1String("message") &&
+                                     photoIn(f);
                           }) == 3,
             20000);
         QList<QJsonObject> album;
         for (const QJsonObject& frame : buddy->frames) {
-            if (frame.value(QStringLiteral("type")).toString() == QLatin1String("message") && photoIn(frame))
+            if (frame.value(QStringLiteral("type")).toString() == QLatin1String("message") &&
+                photoIn(frame))
                 album << contentOf(frame);
         }
         const QString groupId = album[0].value(QStringLiteral("mediaGroupId")).toString();
@@ -339,7 +360,8 @@ private slots:
         }
         // The photos are the compressed ones, in order (told apart by their widths).
         for (int i = 0; i < 3; ++i) {
-            const QByteArray jpeg = download(album[i].value(QStringLiteral("attachmentId")).toString());
+            const QByteArray jpeg =
+                download(album[i].value(QStringLiteral("attachmentId")).toString());
             QImage picture;
             QVERIFY(picture.loadFromData(jpeg, "JPEG"));
             QCOMPARE(picture.width(), 1600 + 200 * i);
@@ -356,13 +378,17 @@ private slots:
         fx->dialogs.answer = document;
         openAttachSheet();
         ui.click(QStringLiteral("attach_file"));
-        const QJsonObject file = buddy->waitForEvent(QStringLiteral("message"), [chatId](const QJsonObject& f) {
-            const QJsonObject m = messageOf(f);
-            return m.value(QStringLiteral("chatId")).toString() == chatId &&
-                   m.value(QStringLiteral("kind")).toString() == QLatin1String("file");
-        }, 20000);
+        const QJsonObject file = buddy->waitForEvent(
+            QStringLiteral("message"),
+            [chatId](const QJsonObject& f) {
+                const QJsonObject m = messageOf(f);
+                return m.value(QStringLiteral("chatId")).toString() == chatId &&
+                       m.value(QStringLiteral("kind")).toString() == QLatin1String("file");
+            },
+            20000);
         QVERIFY2(!file.isEmpty(), "the friend never saw the file");
-        QCOMPARE(contentOf(file).value(QStringLiteral("name")).toString(), QStringLiteral("Отчёт.pdf"));
+        QCOMPARE(contentOf(file).value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Отчёт.pdf"));
         QCOMPARE(download(contentOf(file).value(QStringLiteral("attachmentId")).toString()), pdf);
     }
 
@@ -390,8 +416,8 @@ private slots:
         const std::optional<Message> answered = newestConfirmed(chatId);
         QVERIFY(answered);
         QQuickItem* area = ui.waitItem(QStringLiteral("composer_area"));
-        QVERIFY(QMetaObject::invokeMethod(area, "startReply",
-                                          Q_ARG(QVariant, QVariant::fromValue(MessageRecord(*answered)))));
+        QVERIFY(QMetaObject::invokeMethod(
+            area, "startReply", Q_ARG(QVariant, QVariant::fromValue(MessageRecord(*answered)))));
         QTRY_VERIFY(visible(QStringLiteral("reply_bar")));
         ui.click(QStringLiteral("voice_button"));
         QTRY_VERIFY(visible(QStringLiteral("voice_recording_bar")));
@@ -399,10 +425,12 @@ private slots:
         QVERIFY(visible(QStringLiteral("reply_bar")));
         QCOMPARE(textOf(QStringLiteral("voice_elapsed")), QStringLiteral("0:00"));
         QCOMPARE(textOf(QStringLiteral("voice_hint")), QStringLiteral("Запись…"));
-        QCOMPARE(findItem(ui.window(), QStringLiteral("voice_cancel"))->property("tooltip").toString(),
-                 QStringLiteral("Отменить"));
-        QCOMPARE(findItem(ui.window(), QStringLiteral("voice_send"))->property("tooltip").toString(),
-                 QStringLiteral("Отправить"));
+        QCOMPARE(
+            findItem(ui.window(), QStringLiteral("voice_cancel"))->property("tooltip").toString(),
+            QStringLiteral("Отменить"));
+        QCOMPARE(
+            findItem(ui.window(), QStringLiteral("voice_send"))->property("tooltip").toString(),
+            QStringLiteral("Отправить"));
         shootBothThemes(QStringLiteral("voice_recording_bar_wide"));
         ui.window().resize(QSize(kNarrow, 800));
         QTRY_COMPARE(ui.window().width(), kNarrow);
@@ -411,25 +439,34 @@ private slots:
         ui.window().resize(QSize(kWide, 800));
         QTRY_COMPARE(ui.window().width(), kWide);
         // The clock runs; by then the recording is long enough to be sent.
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("voice_elapsed")), QStringLiteral("0:01"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("voice_elapsed")), QStringLiteral("0:01"),
+                                  3000);
         ui.click(QStringLiteral("voice_send"));
         QTRY_VERIFY(visible(QStringLiteral("chat_composer")));
         QVERIFY(!visible(QStringLiteral("voice_recording_bar")));
         QTRY_VERIFY(!visible(QStringLiteral("reply_bar")));
 
-        const QJsonObject voice = buddy->waitForEvent(QStringLiteral("message"), [chatId](const QJsonObject& f) {
-            const QJsonObject m = messageOf(f);
-            return m.value(QStringLiteral("chatId")).toString() == chatId &&
-                   m.value(QStringLiteral("kind")).toString() == QLatin1String("voice");
-        }, 20000);
+        const QJsonObject voice = buddy->waitForEvent(
+            QStringLiteral("message"),
+            [chatId](const QJsonObject& f) {
+                const QJsonObject m = messageOf(f);
+                return m.value(QStringLiteral("chatId")).toString() == chatId &&
+                       m.value(QStringLiteral("kind")).toString() == QLatin1String("voice");
+            },
+            20000);
         QVERIFY2(!voice.isEmpty(), "the friend never saw the voice message");
         const QJsonObject content = contentOf(voice);
         QCOMPARE(content.value(QStringLiteral("replyToSeq")).toInteger(), answered->seq);
         // The bar's clock and the recorder's measure may differ by up to a second.
-        QVERIFY2(content.value(QStringLiteral("durationMs")).toInteger() >= 500, QJsonDocument(content).toJson().constData());
-        QCOMPARE(download(content.value(QStringLiteral("attachmentId")).toString()), fx->audioRecording.recordedBytes);
+        QVERIFY2(content.value(QStringLiteral("durationMs")).toInteger() >= 500,
+                 QJsonDocument(content).toJson().constData());
+        QCOMPARE(download(content.value(QStringLiteral("attachmentId")).toString()),
+                 fx->audioRecording.recordedBytes);
         // The copy that went out stays in the media folder.
-        QCOMPARE(QDir(fx->mediaDir.path()).entryList({QStringLiteral("voice_*.m4a")}, QDir::Files).size(), 1);
+        QCOMPARE(QDir(fx->mediaDir.path())
+                     .entryList({QStringLiteral("voice_*.m4a")}, QDir::Files)
+                     .size(),
+                 1);
     }
 };
 

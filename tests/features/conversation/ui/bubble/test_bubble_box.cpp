@@ -57,12 +57,17 @@ private slots:
             paintBubbleBox(painter, QRectF(QPointF(0, 0), box), true, true, kFill, kShadow, hole);
         }
         // Device pixels wholly inside what they test, at fractional ratios too.
-        const auto alphaAt = [&](qreal x, int row) { return image.pixelColor(int(x * ratio), row).alpha(); };
+        const auto alphaAt = [&](qreal x, int row) {
+            return image.pixelColor(int(x * ratio), row).alpha();
+        };
         // Every row between the corners, beside the picture: the box's own colour, whole.
-        for (int row = qCeil(kCorner * ratio); row < qFloor((box.height() - kCorner) * ratio); ++row)
-            QVERIFY2(image.pixelColor(int(3 * ratio), row) == kFill, qPrintable(QStringLiteral("row %1").arg(row)));
+        for (int row = qCeil(kCorner * ratio); row < qFloor((box.height() - kCorner) * ratio);
+             ++row)
+            QVERIFY2(image.pixelColor(int(3 * ratio), row) == kFill,
+                     qPrintable(QStringLiteral("row %1").arg(row)));
         const qreal middle = box.width() / 2;
-        // The picture's box left clear in every row: no line of shadow along its edges or across it.
+        // The picture's box left clear in every row: no line of shadow along its edges or across
+        // it.
         if (!hole.isEmpty()) {
             for (int row = qCeil(hole.top() * ratio); row < qFloor(hole.bottom() * ratio); ++row)
                 QVERIFY2(alphaAt(middle, row) == 0, qPrintable(QStringLiteral("row %1").arg(row)));
@@ -84,8 +89,9 @@ private slots:
         for (int y = 0; y < qFloor((box.height() - kCorner) * ratio); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor a = image.pixelColor(x, y), b = whole.pixelColor(x, y);
-                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+                worst =
+                    std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
             }
         QVERIFY2(worst <= 3, qPrintable(QStringLiteral("%1 steps").arg(worst)));
     }

@@ -44,7 +44,9 @@ private slots:
         QTest::newRow("a word") << QStringLiteral("ok") << false;
         QTest::newRow("a line") << QStringLiteral("Sounds good, see you then") << false;
         QTest::newRow("a paragraph")
-            << QStringLiteral("We could meet at the station after work and walk over together. ").repeated(4) << true;
+            << QStringLiteral("We could meet at the station after work and walk over together. ")
+                   .repeated(4)
+            << true;
         QTest::newRow("one long word") << QStringLiteral("x").repeated(200) << true;
         QTest::newRow("line breaks") << QStringLiteral("one\ntwo\nthree") << false;
     }
@@ -58,7 +60,8 @@ private slots:
         const BubbleLayout l = layOutBubble(in);
         QVERIFY(l.text);
         QVERIFY(l.box.width() <= kMaxWidth);
-        QVERIFY2(inside(l.textRect, l), qPrintable(QStringLiteral("%1 in %2").arg(l.textRect.width()).arg(l.box.width())));
+        QVERIFY2(inside(l.textRect, l),
+                 qPrintable(QStringLiteral("%1 in %2").arg(l.textRect.width()).arg(l.box.width())));
         QCOMPARE(l.box.width() == kMaxWidth, wraps);
         QCOMPARE(l.text->lineCount() > int(text.count(QLatin1Char('\n'))) + 1, wraps);
         // The meta row: under the text, its right edge at the padding, the status after the time.
@@ -178,7 +181,8 @@ private slots:
         QCOMPARE(kindAt(at(QString())), QStringLiteral("none"));
         QCOMPARE(kindAt(at(QStringLiteral("see "))), QStringLiteral("https://ex.test/a"));
         QCOMPARE(kindAt(at(QStringLiteral("see https://ex.test/a a"))), QStringLiteral("none"));
-        QCOMPARE(kindAt(at(QStringLiteral("see https://ex.test/a and @"))), QStringLiteral("@boris"));
+        QCOMPARE(kindAt(at(QStringLiteral("see https://ex.test/a and @"))),
+                 QStringLiteral("@boris"));
         QCOMPARE(kindAt(QPointF(laid.size().width() + 20, 5)), QStringLiteral("none"));
         QCOMPARE(kindAt(QPointF(40, laid.size().height() + 5)), QStringLiteral("none"));
     }

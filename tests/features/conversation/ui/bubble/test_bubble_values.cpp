@@ -62,35 +62,50 @@ private slots:
         const int pending = int(MessageStatus::pending);
         const int failed = int(MessageStatus::failed);
         QTest::newRow("dialog, own, unread: one tick")
-            << QStringLiteral("dialog") << kMe << sent << false << 0LL << BubbleStatus::sent << false << QStringLiteral("");
+            << QStringLiteral("dialog") << kMe << sent << false << 0LL << BubbleStatus::sent
+            << false << QStringLiteral("");
         QTest::newRow("dialog, own, read: double tick")
-            << QStringLiteral("dialog") << kMe << sent << true << 0LL << BubbleStatus::read << true << QStringLiteral("");
+            << QStringLiteral("dialog") << kMe << sent << true << 0LL << BubbleStatus::read << true
+            << QStringLiteral("");
         QTest::newRow("dialog, own, pending: clock even when read")
-            << QStringLiteral("dialog") << kMe << pending << true << 0LL << BubbleStatus::pending << false << QStringLiteral("");
+            << QStringLiteral("dialog") << kMe << pending << true << 0LL << BubbleStatus::pending
+            << false << QStringLiteral("");
         QTest::newRow("dialog, own, failed")
-            << QStringLiteral("dialog") << kMe << failed << false << 0LL << BubbleStatus::failed << false << QStringLiteral("");
+            << QStringLiteral("dialog") << kMe << failed << false << 0LL << BubbleStatus::failed
+            << false << QStringLiteral("");
         QTest::newRow("dialog, the peer's: nothing")
-            << QStringLiteral("dialog") << kPeer << sent << true << 0LL << BubbleStatus::none << false << QStringLiteral("");
+            << QStringLiteral("dialog") << kPeer << sent << true << 0LL << BubbleStatus::none
+            << false << QStringLiteral("");
         QTest::newRow("no chat counts as a dialog")
-            << QStringLiteral("") << kMe << sent << false << 0LL << BubbleStatus::sent << false << QStringLiteral("");
+            << QStringLiteral("") << kMe << sent << false << 0LL << BubbleStatus::sent << false
+            << QStringLiteral("");
         QTest::newRow("group, own, no readers: grey double tick")
-            << QStringLiteral("group") << kMe << sent << false << 0LL << BubbleStatus::sent << true << QStringLiteral("");
+            << QStringLiteral("group") << kMe << sent << false << 0LL << BubbleStatus::sent << true
+            << QStringLiteral("");
         QTest::newRow("group, own, readers: coloured tick and count")
-            << QStringLiteral("group") << kMe << sent << false << 3LL << BubbleStatus::read << true << QStringLiteral("3");
+            << QStringLiteral("group") << kMe << sent << false << 3LL << BubbleStatus::read << true
+            << QStringLiteral("3");
         QTest::newRow("group ignores the dialog read flag")
-            << QStringLiteral("group") << kMe << sent << true << 0LL << BubbleStatus::sent << true << QStringLiteral("");
+            << QStringLiteral("group") << kMe << sent << true << 0LL << BubbleStatus::sent << true
+            << QStringLiteral("");
         QTest::newRow("group, own, pending")
-            << QStringLiteral("group") << kMe << pending << false << 2LL << BubbleStatus::pending << false << QStringLiteral("");
+            << QStringLiteral("group") << kMe << pending << false << 2LL << BubbleStatus::pending
+            << false << QStringLiteral("");
         QTest::newRow("group, own, failed")
-            << QStringLiteral("group") << kMe << failed << false << 0LL << BubbleStatus::failed << false << QStringLiteral("");
+            << QStringLiteral("group") << kMe << failed << false << 0LL << BubbleStatus::failed
+            << false << QStringLiteral("");
         QTest::newRow("group, someone else's: nothing")
-            << QStringLiteral("group") << kPeer << sent << false << 5LL << BubbleStatus::none << false << QStringLiteral("");
+            << QStringLiteral("group") << kPeer << sent << false << 5LL << BubbleStatus::none
+            << false << QStringLiteral("");
         QTest::newRow("channel, own: views")
-            << QStringLiteral("channel") << kMe << sent << false << 1500LL << BubbleStatus::views << false << QStringLiteral("1,5K");
+            << QStringLiteral("channel") << kMe << sent << false << 1500LL << BubbleStatus::views
+            << false << QStringLiteral("1,5K");
         QTest::newRow("channel, others': views")
-            << QStringLiteral("channel") << kPeer << sent << false << 12LL << BubbleStatus::views << false << QStringLiteral("12");
+            << QStringLiteral("channel") << kPeer << sent << false << 12LL << BubbleStatus::views
+            << false << QStringLiteral("12");
         QTest::newRow("channel without views shows 0")
-            << QStringLiteral("channel") << kPeer << sent << false << 0LL << BubbleStatus::views << false << QStringLiteral("0");
+            << QStringLiteral("channel") << kPeer << sent << false << 0LL << BubbleStatus::views
+            << false << QStringLiteral("0");
     }
     void statusByChatTypeAndDelivery() {
         QFETCH(QString, chatType);
@@ -158,11 +173,16 @@ private slots:
         QTest::addColumn<bool>("moreButton");
         QTest::addColumn<bool>("quickReacts");
         QTest::addColumn<bool>("selectable");
-        QTest::newRow("confirmed text") << 7LL << int(MessageKind::text) << true << true << true << true;
-        QTest::newRow("pending text") << -99LL << int(MessageKind::text) << true << false << false << false;
-        QTest::newRow("confirmed photo") << 7LL << int(MessageKind::photo) << true << true << false << true;
-        QTest::newRow("confirmed file") << 7LL << int(MessageKind::file) << true << true << false << true;
-        QTest::newRow("confirmed poll") << 7LL << int(MessageKind::poll) << true << true << false << true;
+        QTest::newRow("confirmed text")
+            << 7LL << int(MessageKind::text) << true << true << true << true;
+        QTest::newRow("pending text")
+            << -99LL << int(MessageKind::text) << true << false << false << false;
+        QTest::newRow("confirmed photo")
+            << 7LL << int(MessageKind::photo) << true << true << false << true;
+        QTest::newRow("confirmed file")
+            << 7LL << int(MessageKind::file) << true << true << false << true;
+        QTest::newRow("confirmed poll")
+            << 7LL << int(MessageKind::poll) << true << true << false << true;
     }
     void pointerActionsByMessage() {
         QFETCH(qint64, seq);
@@ -202,7 +222,7 @@ private slots:
         v = bubbleValues(photo, nullptr, kMe, false);
         QVERIFY(v.mediaStyle);
         QCOMPARE(v.bodyText, QStringLiteral("подпись"));  // the caption
-        QVERIFY(v.placeholder.isEmpty());  // the picture is drawn by its own view
+        QVERIFY(v.placeholder.isEmpty());                 // the picture is drawn by its own view
         QCOMPARE(v.albumSize, 0);
         // An album's caption is the first item's that has one.
         Message second = photo;
@@ -253,14 +273,16 @@ private slots:
         group.members[1].name = "Пётр" + rlo + "ьдуб";
         Message forwarded = messageOf(kPeer, 3);
         forwarded.text = "текст" + rlo + "назад";
-        forwarded.forwardedFrom = ForwardInfo{std::nullopt, QStringLiteral("x"), "Ан" + rlo + "на", std::nullopt};
+        forwarded.forwardedFrom =
+            ForwardInfo{std::nullopt, QStringLiteral("x"), "Ан" + rlo + "на", std::nullopt};
         BubbleValues v = bubbleValues(forwarded, &group, kMe, false);
         QCOMPARE(v.forwardName, QStringLiteral("Анна"));
         QCOMPARE(v.bodyText, forwarded.text);
         QCOMPARE(replyQuoteValues(&forwarded, &group, kMe).author, QStringLiteral("Пётрьдуб"));
         // Only controls: the name is unknown.
         forwarded.forwardedFrom->senderName = rlo;
-        QCOMPARE(bubbleValues(forwarded, &group, kMe, false).forwardName, QStringLiteral("неизвестно"));
+        QCOMPARE(bubbleValues(forwarded, &group, kMe, false).forwardName,
+                 QStringLiteral("неизвестно"));
 
         Message photo = messageOf(kPeer, 4);
         photo.kind = MessageKind::photo;
@@ -284,8 +306,9 @@ private slots:
     void stateNamesTheSenderAndFiltersThePreviewPicture() {
         MessageBubbleState state;
         Message m = messageOf(kPeer, 3);
-        m.linkPreview = LinkPreview{QStringLiteral("https://ex.test"), QStringLiteral("Заголовок"),
-                                    std::nullopt, QStringLiteral("file:///etc/passwd"), std::nullopt};
+        m.linkPreview =
+            LinkPreview{QStringLiteral("https://ex.test"), QStringLiteral("Заголовок"),
+                        std::nullopt, QStringLiteral("file:///etc/passwd"), std::nullopt};
         state.setCurrentUserId(kMe);
         state.setMessage(MessageRecord(m));
         QVERIFY(!state.inGroup());  // no chat: no sender label or avatar slot
@@ -303,7 +326,8 @@ private slots:
         m.linkPreview->image = QStringLiteral("https://img.test/p.png");
         state.setMessage(MessageRecord(m));
         preview = state.preview().toMap();
-        QCOMPARE(preview.value(QStringLiteral("image")).toString(), QStringLiteral("https://img.test/p.png"));
+        QCOMPARE(preview.value(QStringLiteral("image")).toString(),
+                 QStringLiteral("https://img.test/p.png"));
 
         state.setChat(QVariant());
         QVERIFY(!state.inGroup());
@@ -316,20 +340,25 @@ private slots:
         QTest::addColumn<QString>("variant");  // "", "photo", "voice", "deleted", "edited"
         QTest::addColumn<QString>("expected");
         const int sent = int(MessageStatus::sent);
-        QTest::newRow("own, read") << "dialog" << kMe << sent << "" << "Вы, текст, 09:07, прочитано";
+        QTest::newRow("own, read") << "dialog" << kMe << sent << ""
+                                   << "Вы, текст, 09:07, прочитано";
         QTest::newRow("own, pending") << "dialog" << kMe << int(MessageStatus::pending) << ""
                                       << "Вы, текст, 09:07, отправляется";
         QTest::newRow("own, failed") << "dialog" << kMe << int(MessageStatus::failed) << ""
                                      << "Вы, текст, 09:07, не отправлено";
-        QTest::newRow("the peer's, in a group") << "group" << kPeer << sent << "" << "Пётр, текст, 09:07";
+        QTest::newRow("the peer's, in a group") << "group" << kPeer << sent << ""
+                                                << "Пётр, текст, 09:07";
         QTest::newRow("a photo with its caption") << "group" << kPeer << sent << "photo"
                                                   << "Пётр, Фото, подпись, 09:07";
         QTest::newRow("a voice message: the list's word") << "group" << kPeer << sent << "voice"
                                                           << "Пётр, Голосовое, 09:07";
-        QTest::newRow("deleted") << "group" << kPeer << sent << "deleted" << "Пётр, Сообщение удалено, 09:07";
-        QTest::newRow("edited") << "group" << kPeer << sent << "edited" << "Пётр, текст, изменено, 09:07";
+        QTest::newRow("deleted") << "group" << kPeer << sent << "deleted"
+                                 << "Пётр, Сообщение удалено, 09:07";
+        QTest::newRow("edited") << "group" << kPeer << sent << "edited"
+                                << "Пётр, текст, изменено, 09:07";
         QTest::newRow("a channel's post: the channel and its views")
-            << "channel" << kPeer << sent << "" << "Канал, текст, 09:07, просмотры: 5";
+            << "channel" << kPeer << sent << ""
+            << "Канал, текст, 09:07, просмотры: 5";
     }
     void spokenTextReadsSenderBodyTimeAndStatus() {
         QFETCH(QString, chatType);

@@ -48,7 +48,9 @@ Message message(qint64 seq, const QString& sender, const QString& text, int minu
     return m;
 }
 
-QVariant record(const Message& m) { return recordOf(m); }
+QVariant record(const Message& m) {
+    return recordOf(m);
+}
 
 using Row = BubbleRow;
 
@@ -65,7 +67,8 @@ class TestMessageBubbleUi : public QObject {
         chat.id = QStringLiteral("chat");
         chat.type = QStringLiteral("group");
         chat.title = QStringLiteral("Команда проекта");
-        chat.members = {member(kMe, QStringLiteral("Демо")), member(QStringLiteral("anna"), QStringLiteral("Анна Смирнова")),
+        chat.members = {member(kMe, QStringLiteral("Демо")),
+                        member(QStringLiteral("anna"), QStringLiteral("Анна Смирнова")),
                         member(QStringLiteral("boris"), QStringLiteral("Борис"))};
         return chat;
     }
@@ -89,22 +92,29 @@ class TestMessageBubbleUi : public QObject {
             return map;
         };
         const QString anna = QStringLiteral("Анна Смирнова");
-        rows << Row{message(1, QStringLiteral("anna"), QStringLiteral("Всем привет! Собираемся в пятницу?")), other(anna, true, false)};
-        Message link = message(2, QStringLiteral("anna"),
-                               QStringLiteral("Вот план: https://plan.example.test/sprint-42 (см. раздел 3)."), 1);
-        link.linkPreview = LinkPreview{QStringLiteral("https://plan.example.test/sprint-42"),
-                                       QStringLiteral("План спринта 42"),
-                                       QStringLiteral("Задачи, сроки и ответственные на две недели вперёд. Обновлено вчера."),
-                                       std::nullopt, QStringLiteral("plan.example.test")};
+        rows << Row{message(1, QStringLiteral("anna"),
+                            QStringLiteral("Всем привет! Собираемся в пятницу?")),
+                    other(anna, true, false)};
+        Message link = message(
+            2, QStringLiteral("anna"),
+            QStringLiteral("Вот план: https://plan.example.test/sprint-42 (см. раздел 3)."), 1);
+        link.linkPreview = LinkPreview{
+            QStringLiteral("https://plan.example.test/sprint-42"),
+            QStringLiteral("План спринта 42"),
+            QStringLiteral("Задачи, сроки и ответственные на две недели вперёд. Обновлено вчера."),
+            std::nullopt, QStringLiteral("plan.example.test")};
         rows << Row{link, other(anna, false, false)};
-        Message edited = message(3, QStringLiteral("anna"), QStringLiteral("И не забудьте @boris про отчёт"), 2);
+        Message edited =
+            message(3, QStringLiteral("anna"), QStringLiteral("И не забудьте @boris про отчёт"), 2);
         edited.editedAt = DateTime::now();
         rows << Row{edited, other(anna, false, true)};
 
         Message reply = message(4, kMe, QStringLiteral("Да, в пятницу в 11:00 подходит."), 5);
         reply.replyToSeq = 1;
         reply.readCount = 2;
-        rows << Row{reply, {{QStringLiteral("replyTo"), record(rows[0].message)}, {QStringLiteral("isLastInRun"), false}}};
+        rows << Row{reply,
+                    {{QStringLiteral("replyTo"), record(rows[0].message)},
+                     {QStringLiteral("isLastInRun"), false}}};
         Message unread = message(5, kMe, QStringLiteral("Отчёт пришлю вечером"), 6);
         rows << Row{unread, {{QStringLiteral("isLastInRun"), false}}};
         Message pending = message(-1700000000000000, kMe, QStringLiteral("Отправляется…"), 7);
@@ -114,10 +124,13 @@ class TestMessageBubbleUi : public QObject {
         failed.status = MessageStatus::failed;
         rows << Row{failed, {}};
 
-        Message forward = message(8, QStringLiteral("boris"), QStringLiteral("Смотрите, что пишут в канале новостей."), 9);
-        forward.forwardedFrom = ForwardInfo{QStringLiteral("news"), QStringLiteral("x"), QStringLiteral("Новости Veltro"), 3};
+        Message forward = message(8, QStringLiteral("boris"),
+                                  QStringLiteral("Смотрите, что пишут в канале новостей."), 9);
+        forward.forwardedFrom = ForwardInfo{QStringLiteral("news"), QStringLiteral("x"),
+                                            QStringLiteral("Новости Veltro"), 3};
         rows << Row{forward, other(QStringLiteral("Борис"), true, false)};
-        Message oldReply = message(9, QStringLiteral("boris"), QStringLiteral("<b>не жирный</b> &amp; <i>не курсив</i>"), 10);
+        Message oldReply = message(9, QStringLiteral("boris"),
+                                   QStringLiteral("<b>не жирный</b> &amp; <i>не курсив</i>"), 10);
         oldReply.replyToSeq = 120;  // not in the window
         rows << Row{oldReply, other(QStringLiteral("Борис"), false, false)};
         Message deleted = message(10, QStringLiteral("boris"), QString(), 11);
@@ -143,10 +156,15 @@ class TestMessageBubbleUi : public QObject {
 
     QList<Row> channelPosts() const {
         QList<Row> rows;
-        Message first = message(1, kMe, QStringLiteral("Вышла версия 1.1: папки чатов и опросы. Подробности: https://veltro.example.test/1.1"), 0);
+        Message first = message(1, kMe,
+                                QStringLiteral("Вышла версия 1.1: папки чатов и опросы. "
+                                               "Подробности: https://veltro.example.test/1.1"),
+                                0);
         first.readCount = 1532;
-        first.linkPreview = LinkPreview{QStringLiteral("https://veltro.example.test/1.1"), QStringLiteral("Veltro 1.1"),
-                                        QStringLiteral("Папки чатов, опросы и быстрые реакции."), std::nullopt, QStringLiteral("veltro.example.test")};
+        first.linkPreview = LinkPreview{QStringLiteral("https://veltro.example.test/1.1"),
+                                        QStringLiteral("Veltro 1.1"),
+                                        QStringLiteral("Папки чатов, опросы и быстрые реакции."),
+                                        std::nullopt, QStringLiteral("veltro.example.test")};
         rows << Row{first, {}};
         Message second = message(2, kMe, QStringLiteral("Скоро: видеосообщения."), 30);
         second.readCount = 12345;
@@ -158,8 +176,9 @@ class TestMessageBubbleUi : public QObject {
     }
 
     void show(const QList<Row>& rows, const Chat& chat, QSize size) {
-        QVERIFY2(host.show(rows, chat, kMe, size, [this](QQmlEngine& engine) { fx->install(engine); }),
-                 qPrintable(host.error));
+        QVERIFY2(
+            host.show(rows, chat, kMe, size, [this](QQmlEngine& engine) { fx->install(engine); }),
+            qPrintable(host.error));
     }
     QQuickItem* bubbleOf(qint64 seq) { return host.bubbleOf(seq); }
     QString textOf(qint64 seq, const QString& key) { return host.textOf(seq, key); }
@@ -196,18 +215,21 @@ private slots:
         // Marks: readers in a group, a grey double tick without, clock, error.
         QVERIFY(shownChildWithKey(bubbleOf(4), QStringLiteral("read")));
         QCOMPARE(textOf(4, QStringLiteral("bubble_count")), QStringLiteral("2"));
-        QCOMPARE(shownChildWithKey(bubbleOf(5), QStringLiteral("sent"))->property("text").toString(),
-                 QStringLiteral("done_all"));
+        QCOMPARE(
+            shownChildWithKey(bubbleOf(5), QStringLiteral("sent"))->property("text").toString(),
+            QStringLiteral("done_all"));
         QVERIFY(!shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_count")));
         QVERIFY(shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("pending")));
         QVERIFY(shownChildWithKey(bubbleOf(-1700000000000001), QStringLiteral("failed")));
-        QVERIFY(!shownChildWithKey(bubbleOf(1), QStringLiteral("sent")));  // others' messages carry none
+        QVERIFY(!shownChildWithKey(bubbleOf(1),
+                                   QStringLiteral("sent")));  // others' messages carry none
         QCOMPARE(textOf(1, QStringLiteral("bubble_time")), QStringLiteral("10:00"));
         QVERIFY(shownChildWithKey(bubbleOf(3), QStringLiteral("edited_label")));
         QVERIFY(!shownChildWithKey(bubbleOf(1), QStringLiteral("edited_label")));
         // The reply quote names the loaded message's author; an unloaded one is "Сообщение".
         QCOMPARE(textOf(4, QStringLiteral("reply_author")), QStringLiteral("Анна Смирнова"));
-        QCOMPARE(textOf(4, QStringLiteral("reply_line")), QStringLiteral("Всем привет! Собираемся в пятницу?"));
+        QCOMPARE(textOf(4, QStringLiteral("reply_line")),
+                 QStringLiteral("Всем привет! Собираемся в пятницу?"));
         QVERIFY(!shownChildWithKey(bubbleOf(9), QStringLiteral("reply_author")));
         QCOMPARE(textOf(9, QStringLiteral("reply_line")), QStringLiteral("Сообщение"));
         QCOMPARE(textOf(8, QStringLiteral("forward_sender")), QStringLiteral("Новости Veltro"));
@@ -238,10 +260,13 @@ private slots:
             RawResponse response;
             response.contentType = "image/png";
             response.headers = {{"Connection", "close"}};
-            response.streamBody = [sent](QTcpSocket* socket) { pourZeros(socket, 300 * kMiB, sent); };
+            response.streamBody = [sent](QTcpSocket* socket) {
+                pourZeros(socket, 300 * kMiB, sent);
+            };
             return response;
         };
-        Message link = message(1, QStringLiteral("anna"), QStringLiteral("https://plan.example.test/sprint-42"), 1);
+        Message link = message(1, QStringLiteral("anna"),
+                               QStringLiteral("https://plan.example.test/sprint-42"), 1);
         link.linkPreview = LinkPreview{QStringLiteral("https://plan.example.test/sprint-42"),
                                        QStringLiteral("План спринта 42"), std::nullopt,
                                        source.origin() + QStringLiteral("/preview.png"),
@@ -265,7 +290,8 @@ private slots:
         body.setPixelSize(15);
         QVERIFY(qAbs(markup->width() - QFontMetricsF(body).horizontalAdvance(written)) <= 1);
 
-        Message mixed = message(20, QStringLiteral("anna"), QStringLiteral("<b>x</b> @boris\nвторая\n\nчетвёртая"));
+        Message mixed = message(20, QStringLiteral("anna"),
+                                QStringLiteral("<b>x</b> @boris\nвторая\n\nчетвёртая"));
         show({Row{mixed, {}}}, groupChat(), {420, 400});
         QQuickItem* rich = shownChildWithKey(bubbleOf(20), QStringLiteral("message_text"));
         QVERIFY(rich->property("hasLinks").toBool());
@@ -283,7 +309,8 @@ private slots:
         QFont body(QStringLiteral("Inter"));
         body.setPixelSize(15);
         const qreal linkStart = QFontMetricsF(body).horizontalAdvance(QStringLiteral("Вот план: "));
-        const QPoint onLink = text->mapToScene(QPointF(linkStart + 30, text->height() / 2)).toPoint();
+        const QPoint onLink =
+            text->mapToScene(QPointF(linkStart + 30, text->height() / 2)).toPoint();
         const QPoint onWord = text->mapToScene(QPointF(4, text->height() / 2)).toPoint();
 
         QTest::mouseMove(&host.window(), onWord);
@@ -294,7 +321,8 @@ private slots:
         QTest::mouseClick(&host.window(), Qt::LeftButton, {}, onWord);
         QCOMPARE(fx->urlOpener.opened, QList<QUrl>{});
         QTest::mouseClick(&host.window(), Qt::LeftButton, {}, onLink);
-        QTRY_COMPARE(fx->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("https://plan.example.test/sprint-42"))});
+        QTRY_COMPARE(fx->urlOpener.opened,
+                     QList<QUrl>{QUrl(QStringLiteral("https://plan.example.test/sprint-42"))});
         QCOMPARE(events(), QStringList{});
     }
 
@@ -329,9 +357,11 @@ private slots:
         QTest::mouseDClick(&host.window(), Qt::LeftButton, {}, at);
         QTRY_VERIFY(events().contains(QStringLiteral("quick 5")));
         clearEvents();
-        for (qint64 seq : {qint64(-1700000000000000), qint64(11), qint64(12), qint64(13), qint64(10)}) {
-            QTest::mouseDClick(&host.window(), Qt::LeftButton, {},
-                               centreOf(shownChildWithKey(bubbleOf(seq), QStringLiteral("bubble_box"))));
+        for (qint64 seq :
+             {qint64(-1700000000000000), qint64(11), qint64(12), qint64(13), qint64(10)}) {
+            QTest::mouseDClick(
+                &host.window(), Qt::LeftButton, {},
+                centreOf(shownChildWithKey(bubbleOf(seq), QStringLiteral("bubble_box"))));
         }
         QTest::mouseClick(&host.window(), Qt::RightButton, {},
                           centreOf(shownChildWithKey(bubbleOf(10), QStringLiteral("bubble_box"))));
@@ -354,9 +384,13 @@ private slots:
         QCOMPARE(moreButton->opacity(), 1.0);
         const QPointF corner = moreButton->mapToScene(QPointF(0, moreButton->height()));
         test::clickItem(*moreButton);
-        QTRY_COMPARE(events(), QStringList{QStringLiteral("menu 5 %1,%2").arg(qRound(corner.x())).arg(qRound(corner.y()))});
+        QTRY_COMPARE(
+            events(),
+            QStringList{
+                QStringLiteral("menu 5 %1,%2").arg(qRound(corner.x())).arg(qRound(corner.y()))});
         clearEvents();
-        const QPoint pendingAt = centreOf(shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("bubble_box")));
+        const QPoint pendingAt =
+            centreOf(shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("bubble_box")));
         QTest::mouseMove(&host.window(), pendingAt);
         QTRY_VERIFY(!shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")));
         QVERIFY(!shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("bubble_more")));
@@ -364,18 +398,21 @@ private slots:
         // The reply quote asks to scroll to the quoted message, loaded or not.
         test::clickItem(*shownChildWithKey(bubbleOf(4), QStringLiteral("reply_quote")));
         test::clickItem(*shownChildWithKey(bubbleOf(9), QStringLiteral("reply_quote")));
-        QTRY_COMPARE(events(), (QStringList{QStringLiteral("scroll 1"), QStringLiteral("scroll 120")}));
+        QTRY_COMPARE(events(),
+                     (QStringList{QStringLiteral("scroll 1"), QStringLiteral("scroll 120")}));
         clearEvents();
         // The sender's name and avatar open the profile.
         test::clickItem(*shownChildWithKey(bubbleOf(1), QStringLiteral("sender_name")));
         test::clickItem(*shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_avatar")));
-        QTRY_COMPARE(events(), (QStringList{QStringLiteral("profile anna"), QStringLiteral("profile anna")}));
+        QTRY_COMPARE(events(),
+                     (QStringList{QStringLiteral("profile anna"), QStringLiteral("profile anna")}));
         clearEvents();
 
         // The flash fades in on the highlighted message only.
         host.root()->setProperty("highlightSeq", 3);
         QTRY_VERIFY(shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight")));
-        QTRY_COMPARE(shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight"))->opacity(), 1.0);
+        QTRY_COMPARE(shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight"))->opacity(),
+                     1.0);
         QVERIFY(!shownChildWithKey(bubbleOf(2), QStringLiteral("bubble_highlight")));
         host.root()->setProperty("highlightSeq", QVariant());
         QTRY_VERIFY(!shownChildWithKey(bubbleOf(3), QStringLiteral("bubble_highlight")));
@@ -386,9 +423,11 @@ private slots:
         QTRY_VERIFY(shownChildWithKey(bubbleOf(5), QStringLiteral("selection_checked")));
         QVERIFY(shownChildWithKey(bubbleOf(4), QStringLiteral("selection_unchecked")));
         QVERIFY(!shownChildWithKey(bubbleOf(10), QStringLiteral("selection_unchecked")));
-        QVERIFY(!shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("selection_unchecked")));
+        QVERIFY(
+            !shownChildWithKey(bubbleOf(-1700000000000000), QStringLiteral("selection_unchecked")));
         test::clickItem(*shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_select")));
-        QTest::mouseClick(&host.window(), Qt::RightButton, {}, centreOf(shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_box"))));
+        QTest::mouseClick(&host.window(), Qt::RightButton, {},
+                          centreOf(shownChildWithKey(bubbleOf(4), QStringLiteral("bubble_box"))));
         QTRY_COMPARE(events(), QStringList{QStringLiteral("select 4")});
     }
 
@@ -399,18 +438,24 @@ private slots:
                 const QString suffix = QStringLiteral("_%1x%2_%3")
                                            .arg(size.width())
                                            .arg(size.height())
-                                           .arg(mode == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                                           .arg(mode == ThemeMode::Dark ? QStringLiteral("dark")
+                                                                        : QStringLiteral("light"));
                 show(busyGroup(), groupChat(), size);
                 QVERIFY(bubbleOf(13));
                 // The pointer over an own bubble shows its "more" button.
-                const QPoint over = centreOf(shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_box")));
+                const QPoint over =
+                    centreOf(shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_box")));
                 QTest::mouseMove(&host.window(), over + QPoint(0, 2));
                 QTest::mouseMove(&host.window(), over);
-                QTRY_VERIFY(shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")) &&
-                            shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more"))->opacity() == 1.0);
+                QTRY_VERIFY(
+                    shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more")) &&
+                    shownChildWithKey(bubbleOf(5), QStringLiteral("bubble_more"))->opacity() ==
+                        1.0);
                 shoot(QStringLiteral("bubbles_group") + suffix);
                 auto* flick = findItem(host.window(), QStringLiteral("bubble_flick"));
-                flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - size.height()));
+                flick->setProperty(
+                    "contentY",
+                    std::max(0.0, flick->property("contentHeight").toDouble() - size.height()));
                 shoot(QStringLiteral("bubbles_group_end") + suffix);
 
                 show(channelPosts(), channelChat(), size);

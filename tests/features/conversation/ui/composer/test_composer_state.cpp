@@ -18,9 +18,9 @@ namespace {
 struct RecordingServices : QObject {
     Q_OBJECT
 public:
-    QStringList sent;      // "chat|text|replySeq or -"
-    QStringList edits;     // "chat|seq|text"
-    QStringList typings;   // chat ids
+    QStringList sent;         // "chat|text|replySeq or -"
+    QStringList edits;        // "chat|seq|text"
+    QStringList typings;      // chat ids
     QStringList draftWrites;  // "chat|text"
     QMap<QString, QString> drafts;
     bool holdSends = false;
@@ -32,8 +32,8 @@ public:
         ComposerServices s;
         s.sendText = [this](QString chatId, QString text,
                             std::optional<qint64> reply) -> QCoro::Task<> {
-            sent << QStringLiteral("%1|%2|%3").arg(chatId, text,
-                                                  reply ? QString::number(*reply) : QStringLiteral("-"));
+            sent << QStringLiteral("%1|%2|%3")
+                        .arg(chatId, text, reply ? QString::number(*reply) : QStringLiteral("-"));
             if (holdSends) co_await qCoro(this, &RecordingServices::released);
         };
         s.editMessage = [this](QString chatId, qint64 seq, QString text) -> QCoro::Task<> {
@@ -265,9 +265,12 @@ private slots:
     void restoreOnlyIntoAnEmptyField_data() {
         QTest::addColumn<QString>("meanwhile");  // "typed", "editing" or ""
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty field") << "" << "сохранено";
-        QTest::newRow("the user typed first") << "typed" << "x";
-        QTest::newRow("an edit started first") << "editing" << "правка";
+        QTest::newRow("empty field") << ""
+                                     << "сохранено";
+        QTest::newRow("the user typed first") << "typed"
+                                              << "x";
+        QTest::newRow("an edit started first") << "editing"
+                                               << "правка";
     }
     void restoreOnlyIntoAnEmptyField() {
         QFETCH(QString, meanwhile);

@@ -35,7 +35,13 @@ const QString kDialog = QStringLiteral("Друг Veltro");
 const QString kGroup = QStringLiteral("Команда Veltro");
 
 QString newMessageText(const QJsonObject& frame) {
-    return payloadOf(frame).value("message").toObject().value("content").toObject().value("text").toString();
+    return payloadOf(frame)
+        .value("message")
+        .toObject()
+        .value("content")
+        .toObject()
+        .value("text")
+        .toString();
 }
 }  // namespace
 
@@ -90,8 +96,8 @@ class TestComposerUi : public QObject, ChatScreenTestBase {
     void callArea(const char* function, const Message& message) {
         QQuickItem* area = ui.waitItem(QStringLiteral("composer_area"));
         QVERIFY(area);
-        QVERIFY(QMetaObject::invokeMethod(area, function,
-                                          Q_ARG(QVariant, QVariant::fromValue(MessageRecord(message)))));
+        QVERIFY(QMetaObject::invokeMethod(
+            area, function, Q_ARG(QVariant, QVariant::fromValue(MessageRecord(message)))));
     }
 
 private slots:
@@ -102,7 +108,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
         // The list comes over REST; typing notices and the friend's messages need the socket,
         // and a typing notice sent before it is signed in is lost.
-        QTRY_VERIFY_WITH_TIMEOUT(fx->chats->wsClient().state() == WsState::connected, kServerPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(fx->chats->wsClient().state() == WsState::connected,
+                                 kServerPatience);
     }
     void cleanup() {
         ui.reset();
@@ -138,9 +145,11 @@ private slots:
         QVERIFY(question);
         callArea("startReply", *question);
         QTRY_VERIFY(visible(QStringLiteral("reply_bar")));
-        QCOMPARE(findItem(ui.window(), QStringLiteral("reply_sender"))->property("text").toString(), kDialog);
-        QCOMPARE(findItem(ui.window(), QStringLiteral("reply_preview"))->property("text").toString(),
-                 QStringLiteral("Как дела?"));
+        QCOMPARE(findItem(ui.window(), QStringLiteral("reply_sender"))->property("text").toString(),
+                 kDialog);
+        QCOMPARE(
+            findItem(ui.window(), QStringLiteral("reply_preview"))->property("text").toString(),
+            QStringLiteral("Как дела?"));
         QTRY_VERIFY(input()->hasActiveFocus());
         typeText(ui.window(), QStringLiteral("Хорошо"));
         pressEnter();
@@ -148,7 +157,14 @@ private slots:
             return newMessageText(f) == QStringLiteral("Хорошо");
         });
         QVERIFY2(!reply.isEmpty(), "the friend never saw the reply");
-        QCOMPARE(payloadOf(reply).value("message").toObject().value("content").toObject().value("replyToSeq").toInteger(), question->seq);
+        QCOMPARE(payloadOf(reply)
+                     .value("message")
+                     .toObject()
+                     .value("content")
+                     .toObject()
+                     .value("replyToSeq")
+                     .toInteger(),
+                 question->seq);
         QTRY_VERIFY(!visible(QStringLiteral("reply_bar")));
 
         // The first message edited: its text in the field, no attach or emoji button.
@@ -210,12 +226,14 @@ private slots:
         QQuickItem* view = ui.waitItem(QStringLiteral("message_list_view"));
         QQuickItem* sent = descendantWhere(view, [](QQuickItem* item) {
             return item->objectName() == QLatin1String("message_bubble") && item->isVisible() &&
-                   item->property("message").value<MessageRecord>().text() == QStringLiteral("Без ответа");
+                   item->property("message").value<MessageRecord>().text() ==
+                       QStringLiteral("Без ответа");
         });
         QVERIFY(sent);
         const double gap = view->mapToScene(QPointF(0, view->height())).y() -
                            sent->mapToScene(QPointF(0, sent->height())).y();
-        QVERIFY2(gap >= 0 && gap < 40, qPrintable(QStringLiteral("room under the message: %1").arg(gap)));
+        QVERIFY2(gap >= 0 && gap < 40,
+                 qPrintable(QStringLiteral("room under the message: %1").arg(gap)));
         ui.shoot(QStringLiteral("composer_sent_at_the_bottom"));
     }
 
@@ -348,7 +366,8 @@ private slots:
         const qreal emptyHeight = pill->height();
         QQuickItem* hint = ui.waitItem(QStringLiteral("chat_input_hint"));
         const qreal hintTop = hint ? hint->mapToItem(pill, QPointF(0, 0)).y() : -1;
-        if (lines == 1) ui.shoot(QStringLiteral("composer_hint_%1").arg(width == kWide ? "wide" : "narrow"));
+        if (lines == 1)
+            ui.shoot(QStringLiteral("composer_hint_%1").arg(width == kWide ? "wide" : "narrow"));
         for (int i = 1; i <= lines; ++i) {
             if (i > 1) pressEnter(Qt::ShiftModifier);
             typeText(ui.window(), QStringLiteral("Строка %1").arg(i));
@@ -363,11 +382,14 @@ private slots:
         const int length = int(inputText().size());
         QTRY_VERIFY2(lineBox(length).top() >= 0 && lineBox(length).bottom() <= pill->height(),
                      qPrintable(QStringLiteral("the last line at %1..%2 of %3")
-                                    .arg(lineBox(length).top()).arg(lineBox(length).bottom()).arg(pill->height())));
+                                    .arg(lineBox(length).top())
+                                    .arg(lineBox(length).bottom())
+                                    .arg(pill->height())));
         // Lines 1.3 times the font size apart, also in a text put in whole (a draft given back).
         const auto verifyPitch = [&](int secondLineStart) {
             const qreal pitch = lineBox(secondLineStart).top() - lineBox(0).top();
-            QVERIFY2(qAbs(pitch - 1.3 * 16) < 0.5, qPrintable(QStringLiteral("lines %1 apart").arg(pitch)));
+            QVERIFY2(qAbs(pitch - 1.3 * 16) < 0.5,
+                     qPrintable(QStringLiteral("lines %1 apart").arg(pitch)));
         };
         if (lines >= 2) verifyPitch(int(QStringLiteral("Строка 1").size()) + 1);
         if (lines == 1) {
@@ -375,9 +397,13 @@ private slots:
             // The hint stood where the typed line now stands.
             QVERIFY(hint);
             QVERIFY2(qAbs(hintTop - lineBox(0).top()) <= 0.5,
-                     qPrintable(QStringLiteral("the hint at %1, the line at %2").arg(hintTop).arg(lineBox(0).top())));
+                     qPrintable(QStringLiteral("the hint at %1, the line at %2")
+                                    .arg(hintTop)
+                                    .arg(lineBox(0).top())));
             QVERIFY2(qAbs(lineBox(0).center().y() - pill->height() / 2) <= 2,
-                     qPrintable(QStringLiteral("the line's centre at %1 of %2").arg(lineBox(0).center().y()).arg(pill->height())));
+                     qPrintable(QStringLiteral("the line's centre at %1 of %2")
+                                    .arg(lineBox(0).center().y())
+                                    .arg(pill->height())));
         }
         if (lines <= 5) {
             QVERIFY(lineBox(0).top() >= 0);  // the first line is whole too
@@ -385,7 +411,9 @@ private slots:
             QVERIFY(lineBox(0).top() < 0);  // scrolled up
             QVERIFY(pill->height() < (lineBox(length).bottom() - lineBox(0).top()));
         }
-        ui.shoot(QStringLiteral("composer_lines_%1_%2").arg(lines).arg(width == kWide ? "wide" : "narrow"));
+        ui.shoot(QStringLiteral("composer_lines_%1_%2")
+                     .arg(lines)
+                     .arg(width == kWide ? "wide" : "narrow"));
         if (lines == 2) {
             input()->setProperty("text", QStringLiteral("Один\nДва"));
             QTRY_COMPARE(input()->property("lineCount").toInt(), 2);
@@ -393,9 +421,7 @@ private slots:
         }
     }
 
-    void screenshots_data() {
-        addLayoutThemeRows();
-    }
+    void screenshots_data() { addLayoutThemeRows(); }
     void screenshots() {
         QFETCH(bool, wide);
         QFETCH(int, theme);
@@ -405,8 +431,8 @@ private slots:
         showAndOpen({width, 800}, kDialog);
         QList<Message> messages;
         QTRY_VERIFY(!(messages = awaitTask(fx->store->getMessages(dialog))).isEmpty());
-        const QString tag = QStringLiteral("%1_%2").arg(wide ? "wide" : "narrow",
-                                                        theme == int(ThemeMode::Dark) ? "dark" : "light");
+        const QString tag = QStringLiteral("%1_%2").arg(
+            wide ? "wide" : "narrow", theme == int(ThemeMode::Dark) ? "dark" : "light");
         callArea("startReply", messages.last());
         QTRY_VERIFY(visible(QStringLiteral("reply_bar")));
         typeText(ui.window(), QStringLiteral("Да, в пять у входа"));

@@ -18,10 +18,14 @@ User member(const QString& id, const QString& username, const QString& name = {}
 
 // The current user first, then eight others in the chat's order.
 QList<User> members() {
-    return {member("me", "demo", "Демо"),       member("u1", "alice", "Alice Smith"),
-            member("u2", "bob", "Боб"),          member("u3", "carol_99"),
-            member("u4", "dave", "Dave Alston"), member("u5", "eve"),
-            member("u6", "frank"),               member("u7", "grace"),
+    return {member("me", "demo", "Демо"),
+            member("u1", "alice", "Alice Smith"),
+            member("u2", "bob", "Боб"),
+            member("u3", "carol_99"),
+            member("u4", "dave", "Dave Alston"),
+            member("u5", "eve"),
+            member("u6", "frank"),
+            member("u7", "grace"),
             member("u8", "heidi")};
 }
 
@@ -32,7 +36,9 @@ QStringList usernames(const QList<User>& users) {
 }
 
 // The caret collapsed at `caret`; -1 for a field without a selection.
-ComposerText at(const QString& text, int caret) { return {text, caret, caret}; }
+ComposerText at(const QString& text, int caret) {
+    return {text, caret, caret};
+}
 }  // namespace
 
 class TestMentionRules : public QObject {
@@ -47,13 +53,15 @@ private slots:
         QTest::newRow("@ alone lists six others in order") << "@" << -1 << firstSix;
         QTest::newRow("@ after a blank") << "hi @" << -1 << firstSix;
         QTest::newRow("@ after a line break") << "hi\n@" << -1 << firstSix;
-        QTest::newRow("@ after a no-break space") << QString("hi\u00A0@ali") << -1 << QStringList{"alice"};
+        QTest::newRow("@ after a no-break space")
+            << QString("hi\u00A0@ali") << -1 << QStringList{"alice"};
         QTest::newRow("@ after a letter (an address)") << "mail@al" << -1 << QStringList{};
         QTest::newRow("user name prefix, any case") << "@ALI" << -1 << QStringList{"alice"};
         QTest::newRow("display name contains") << "@ston" << -1 << QStringList{"dave"};
         QTest::newRow("display name contains, any case") << "@SMITH" << -1 << QStringList{"alice"};
         QTest::newRow("user name is a prefix match only") << "@ob" << -1 << QStringList{};
-        QTest::newRow("name or user name, in member order") << "@al" << -1 << QStringList{"alice", "dave"};
+        QTest::newRow("name or user name, in member order")
+            << "@al" << -1 << QStringList{"alice", "dave"};
         QTest::newRow("underscore and digits") << "@carol_9" << -1 << QStringList{"carol_99"};
         QTest::newRow("Cyrillic token lists nothing") << "@Бо" << -1 << QStringList{};
         QTest::newRow("the current user is never listed") << "@dem" << -1 << QStringList{};
@@ -91,7 +99,8 @@ private slots:
         QTest::addColumn<int>("expectedCaret");
         QTest::newRow("at the end") << "hi @al" << -1 << "hi @alice " << 10;
         QTest::newRow("bare @") << "@" << -1 << "@alice " << 7;
-        QTest::newRow("in the middle keeps the rest") << "@al and more" << 3 << "@alice  and more" << 7;
+        QTest::newRow("in the middle keeps the rest")
+            << "@al and more" << 3 << "@alice  and more" << 7;
         QTest::newRow("earlier @ in the text stays") << "a@b c @al" << -1 << "a@b c @alice " << 13;
         QTest::newRow("no token before the caret") << "hello" << -1 << "" << 0;
         QTest::newRow("address is no token") << "mail@al" << -1 << "" << 0;
@@ -119,14 +128,20 @@ private slots:
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("expectedCaret");
-        QTest::newRow("at the caret") << "abc" << 1 << 1 << "X" << "aXbc" << 2;
-        QTest::newRow("no selection appends") << "abc" << -1 << -1 << "X" << "abcX" << 4;
-        QTest::newRow("replaces a selection") << "abcd" << 1 << 3 << "X" << "aXd" << 2;
-        QTest::newRow("replaces a backwards selection") << "abcd" << 3 << 1 << "X" << "aXd" << 2;
+        QTest::newRow("at the caret") << "abc" << 1 << 1 << "X"
+                                      << "aXbc" << 2;
+        QTest::newRow("no selection appends") << "abc" << -1 << -1 << "X"
+                                              << "abcX" << 4;
+        QTest::newRow("replaces a selection") << "abcd" << 1 << 3 << "X"
+                                              << "aXd" << 2;
+        QTest::newRow("replaces a backwards selection") << "abcd" << 3 << 1 << "X"
+                                                        << "aXd" << 2;
         QTest::newRow("emoji over a selection") << "hello world" << 6 << 11 << "😀"
                                                 << "hello 😀" << 8;
-        QTest::newRow("into an empty field") << "" << 0 << 0 << "👍" << "👍" << 2;
-        QTest::newRow("offsets beyond the text clamp") << "ab" << 9 << 9 << "X" << "abX" << 3;
+        QTest::newRow("into an empty field") << "" << 0 << 0 << "👍"
+                                             << "👍" << 2;
+        QTest::newRow("offsets beyond the text clamp") << "ab" << 9 << 9 << "X"
+                                                       << "abX" << 3;
     }
     void insert() {
         QFETCH(QString, text);

@@ -21,7 +21,9 @@ QList<EmojiCategory> sampleCatalogue() {
           {QStringLiteral("😸"), QStringLiteral("grinning cat with smiling eyes"), {}},
           {QStringLiteral("🙂"), QStringLiteral("slightly smiling face"), {}}}},
         {QStringLiteral("People & Body"),
-         {{QStringLiteral("👋"), QStringLiteral("waving hand"), {QStringLiteral("👋🏻"), QStringLiteral("👋🏿")}},
+         {{QStringLiteral("👋"),
+           QStringLiteral("waving hand"),
+           {QStringLiteral("👋🏻"), QStringLiteral("👋🏿")}},
           {QStringLiteral("🧑‍💻"), QStringLiteral("technologist"), {}}}},
         {QStringLiteral("Flags"), {{QStringLiteral("🇺🇦"), QStringLiteral("flag: Ukraine"), {}}}},
     };
@@ -58,7 +60,8 @@ private slots:
 
     void onlyDrawableEmojiAndTonesRemain() {
         const auto drawable = drawableOnly(sampleCatalogue(), [](const QString& e) {
-            return e != QStringLiteral("🇺🇦") && e != QStringLiteral("👋🏿") && e != QStringLiteral("🙂");
+            return e != QStringLiteral("🇺🇦") && e != QStringLiteral("👋🏿") &&
+                   e != QStringLiteral("🙂");
         });
         QCOMPARE(drawable.size(), 2);  // the flags are gone with their only emoji
         QCOMPARE(texts(drawable[0].emoji), (QStringList{"😀", "😸"}));
@@ -69,8 +72,8 @@ private slots:
         const EmojiFontCoverage font = EmojiFontCoverage::colourEmojiFont();
         if (!font.isValid()) QSKIP("fonts-noto-color-emoji is not installed");
         QVERIFY(font.draws(QStringLiteral("😀")));
-        QVERIFY(font.draws(QStringLiteral("🧑‍💻")));     // joined by a zero-width joiner
-        QVERIFY(font.draws(QStringLiteral("☺️")));      // with the presentation selector
+        QVERIFY(font.draws(QStringLiteral("🧑‍💻")));  // joined by a zero-width joiner
+        QVERIFY(font.draws(QStringLiteral("☺️")));       // with the presentation selector
         QVERIFY(font.draws(QStringLiteral("👋🏽")));
         QVERIFY(!font.draws(QStringLiteral("\uE000")));  // private use
         QVERIFY(!font.draws(QStringLiteral("Ж")));
@@ -109,16 +112,36 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("smileys") << "Smileys & Emotion" << "Смайлики и эмоции" << "emoji_emotions";
-        QTest::newRow("people") << "People & Body" << "Люди и тело" << "emoji_people";
-        QTest::newRow("animals") << "Animals & Nature" << "Животные и природа" << "emoji_nature";
-        QTest::newRow("food") << "Food & Drink" << "Еда и напитки" << "emoji_food_beverage";
-        QTest::newRow("travel") << "Travel & Places" << "Путешествия и места" << "emoji_transportation";
-        QTest::newRow("activities") << "Activities" << "Занятия" << "emoji_events";
-        QTest::newRow("objects") << "Objects" << "Предметы" << "emoji_objects";
-        QTest::newRow("symbols") << "Symbols" << "Символы" << "emoji_symbols";
-        QTest::newRow("flags") << "Flags" << "Флаги" << "emoji_flags";
-        QTest::newRow("unknown group") << "Someday" << "Someday" << "category";
+        QTest::newRow("smileys") << "Smileys & Emotion"
+                                 << "Смайлики и эмоции"
+                                 << "emoji_emotions";
+        QTest::newRow("people") << "People & Body"
+                                << "Люди и тело"
+                                << "emoji_people";
+        QTest::newRow("animals") << "Animals & Nature"
+                                 << "Животные и природа"
+                                 << "emoji_nature";
+        QTest::newRow("food") << "Food & Drink"
+                              << "Еда и напитки"
+                              << "emoji_food_beverage";
+        QTest::newRow("travel") << "Travel & Places"
+                                << "Путешествия и места"
+                                << "emoji_transportation";
+        QTest::newRow("activities") << "Activities"
+                                    << "Занятия"
+                                    << "emoji_events";
+        QTest::newRow("objects") << "Objects"
+                                 << "Предметы"
+                                 << "emoji_objects";
+        QTest::newRow("symbols") << "Symbols"
+                                 << "Символы"
+                                 << "emoji_symbols";
+        QTest::newRow("flags") << "Flags"
+                               << "Флаги"
+                               << "emoji_flags";
+        QTest::newRow("unknown group") << "Someday"
+                                       << "Someday"
+                                       << "category";
     }
     void categoriesAreNamedInRussian() {
         QFETCH(QString, group);

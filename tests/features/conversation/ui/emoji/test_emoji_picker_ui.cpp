@@ -81,7 +81,8 @@ class TestEmojiPickerUi : public QObject {
         if (!item->isVisible()) return false;
         if (item->inherits("QQuickText") && item->property("text").toString() == text) return true;
         const auto children = item->childItems();
-        return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return showsText(child, text); });
+        return std::any_of(children.begin(), children.end(),
+                           [&](QQuickItem* child) { return showsText(child, text); });
     }
     void clickKey(const QString& key) {
         QQuickItem* item = test::requireItem(*window, key);
@@ -128,7 +129,8 @@ class TestEmojiPickerUi : public QObject {
 private slots:
     void initTestCase() {
         loadAppFonts();
-        if (!QFile::exists(plugins::UnicodeEmojiPanel::systemDataFile)) QSKIP("the unicode-data package is not installed");
+        if (!QFile::exists(plugins::UnicodeEmojiPanel::systemDataFile))
+            QSKIP("the unicode-data package is not installed");
     }
     void init() {
         fx = std::make_unique<test::ScreensFixture>();
@@ -155,7 +157,8 @@ private slots:
         QTRY_VERIFY(!findItem(*window, QStringLiteral("emoji_no_recents"))->isVisible());
         QTRY_COMPARE(shownEmoji().value(0), QStringLiteral("😀"));
         QVERIFY(shownEmoji().size() >= 8 * 3);  // the grid is filled, 8 to a row
-        QCOMPARE(cells().value(8)->y(), cells().value(0)->y() + grid()->property("cellHeight").toReal());
+        QCOMPARE(cells().value(8)->y(),
+                 cells().value(0)->y() + grid()->property("cellHeight").toReal());
 
         QQuickItem* smile = cellOf(QStringLiteral("🙂"));
         QVERIFY(smile);
@@ -169,7 +172,10 @@ private slots:
         // Sequences of tag characters and of regional indicators are drawn by the colour font.
         QTest::keySequence(window.get(), QKeySequence::SelectAll);
         test::typeText(*window, QStringLiteral("flag england"));
-        QTRY_COMPARE(shownEmoji(), QStringList{QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F")});
+        QTRY_COMPARE(
+            shownEmoji(),
+            QStringList{QString::fromUcs4(
+                U"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F")});
         QTest::keySequence(window.get(), QKeySequence::SelectAll);
         test::typeText(*window, QStringLiteral("rocket"));
         QTRY_COMPARE(shownEmoji(), QStringList{QStringLiteral("🚀")});
@@ -180,7 +186,10 @@ private slots:
         clickKey(QStringLiteral("emoji_category_0"));
         QTRY_COMPARE(shownEmoji(), (QStringList{QStringLiteral("🚀"), QStringLiteral("🙂")}));
         QVERIFY(!findItem(*window, QStringLiteral("emoji_no_recents"))->isVisible());
-        QCOMPARE(test::requireItem(*window, QStringLiteral("emoji_search_field"))->property("text").toString(), QString());
+        QCOMPARE(test::requireItem(*window, QStringLiteral("emoji_search_field"))
+                     ->property("text")
+                     .toString(),
+                 QString());
     }
 
     void anEmojiWithTonesOffersThemOnARightClickOrALongPress() {
@@ -190,7 +199,8 @@ private slots:
         QTRY_VERIFY((wave = cellOf(QStringLiteral("👋"))));
         rightClick(*wave);
         QQuickItem* tones = nullptr;
-        QTRY_VERIFY((tones = findItem(*window, QStringLiteral("emoji_skin_tones"))) && tones->isVisible());
+        QTRY_VERIFY((tones = findItem(*window, QStringLiteral("emoji_skin_tones"))) &&
+                    tones->isVisible());
         shoot(QStringLiteral("emoji_picker_skin_tones_light"));
         QQuickItem* medium = shownChildWithKey(tones, QStringLiteral("emoji_skin_tone_3"));
         QVERIFY(medium);
@@ -201,7 +211,8 @@ private slots:
         QCOMPARE(picked.size(), 0);
 
         // A long press does the same; an emoji without tones offers none and picks nothing.
-        const QPoint centre = wave->mapToScene(QPointF(wave->width() / 2, wave->height() / 2)).toPoint();
+        const QPoint centre =
+            wave->mapToScene(QPointF(wave->width() / 2, wave->height() / 2)).toPoint();
         QTest::mousePress(window.get(), Qt::LeftButton, {}, centre);
         QTRY_VERIFY(tones->isVisible());
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, centre);
@@ -246,7 +257,8 @@ private slots:
     void screenshotsInBothThemes() {
         for (const ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
             fx->screens->themeMode().set(mode);
-            const QString theme = mode == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+            const QString theme =
+                mode == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light");
             clickKey(QStringLiteral("emoji_category_0"));
             QTRY_VERIFY(findItem(*window, QStringLiteral("emoji_no_recents"))->isVisible());
             QTRY_COMPARE(findItem(*window, QStringLiteral("emoji_category_indicator"))->x(), 6.0);
@@ -254,11 +266,14 @@ private slots:
             clickKey(QStringLiteral("emoji_category_2"));
             QTRY_VERIFY(cellOf(QStringLiteral("👋")));
             // The category's slide has ended when the first column lines up with the grid again.
-            QTRY_COMPARE(cells().value(0)->mapToItem(picker(), QPointF()).x(), grid()->property("leftMargin").toReal());
+            QTRY_COMPARE(cells().value(0)->mapToItem(picker(), QPointF()).x(),
+                         grid()->property("leftMargin").toReal());
             shoot(QStringLiteral("emoji_picker_people_") + theme);
             // A category's tooltip names it in Russian.
             QQuickItem* people = test::requireItem(*window, QStringLiteral("emoji_category_2"));
-            QTest::mouseMove(window.get(), people->mapToScene({people->width() / 2, people->height() / 2}).toPoint());
+            QTest::mouseMove(
+                window.get(),
+                people->mapToScene({people->width() / 2, people->height() / 2}).toPoint());
             QTRY_VERIFY(showsText(window->contentItem(), QStringLiteral("Люди и тело")));
             shoot(QStringLiteral("emoji_picker_category_tip_") + theme);
             QTest::mouseMove(window.get(), {1, 270});

@@ -67,7 +67,8 @@ private slots:
         QTest::newRow("empty: every chat the user may write into, in store order")
             << QString() << writable;
         QTest::newRow("blanks alone: the same") << QStringLiteral("   ") << writable;
-        QTest::newRow("blanks around are trimmed") << QStringLiteral("  анна ") << QStringList{"dialog"};
+        QTest::newRow("blanks around are trimmed")
+            << QStringLiteral("  анна ") << QStringList{"dialog"};
         QTest::newRow("case does not matter") << QStringLiteral("КОМАНДА") << QStringList{"group"};
         QTest::newRow("inside the name") << QStringLiteral("релиз") << QStringList{"group"};
         QTest::newRow("the saved chat by its display name")
@@ -75,8 +76,8 @@ private slots:
         QTest::newRow("the user name is not searched") << QStringLiteral("zoya") << QStringList{};
         QTest::newRow("a channel the user only reads is never offered")
             << QStringLiteral("новости") << QStringList{};
-        QTest::newRow("a channel the user administers is") << QStringLiteral("заметки")
-                                                         << QStringList{"own-channel"};
+        QTest::newRow("a channel the user administers is")
+            << QStringLiteral("заметки") << QStringList{"own-channel"};
         QTest::newRow("nothing matches") << QStringLiteral("xyz") << QStringList{};
     }
     void narrowsByDisplayName() {
@@ -92,26 +93,37 @@ private slots:
         QTest::addColumn<QString>("seed");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<bool>("saved");
-        const User me = user(kMe, QStringLiteral("Я"), QStringLiteral("me"), QStringLiteral("my-pic"));
-        const User ann = user("ann", QStringLiteral("Анна"), QStringLiteral("ann"), QStringLiteral("ann-pic"));
+        const User me =
+            user(kMe, QStringLiteral("Я"), QStringLiteral("me"), QStringLiteral("my-pic"));
+        const User ann =
+            user("ann", QStringLiteral("Анна"), QStringLiteral("ann"), QStringLiteral("ann-pic"));
         QTest::newRow("dialog: the peer's colour and picture")
-            << chat("d1", "dialog", {}, QStringLiteral("member"), {me, ann}) << "ann" << "ann-pic" << false;
+            << chat("d1", "dialog", {}, QStringLiteral("member"), {me, ann}) << "ann"
+            << "ann-pic" << false;
         QTest::newRow("group: the chat's colour, no picture even with members")
-            << chat("g1", "group", QStringLiteral("Г"), QStringLiteral("member"), {me, ann}) << "g1" << "" << false;
-        Chat pictured = chat("c1", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann});
+            << chat("g1", "group", QStringLiteral("Г"), QStringLiteral("member"), {me, ann}) << "g1"
+            << "" << false;
+        Chat pictured =
+            chat("c1", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann});
         pictured.avatarKey = QStringLiteral("channel-pic");
         QTest::newRow("channel: the chat's colour and the channel's own picture, never a reader's")
-            << pictured << "c1" << "channel-pic" << false;
+            << pictured << "c1"
+            << "channel-pic" << false;
         QTest::newRow("channel without a picture: the chat's colour, not a reader's picture")
-            << chat("c2", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann}) << "c2" << "" << false;
+            << chat("c2", "channel", QStringLiteral("К"), QStringLiteral("admin"), {me, ann})
+            << "c2"
+            << "" << false;
         QTest::newRow("dialog without members: the chat's colour")
-            << chat("d3", "dialog", QStringLiteral("Д"), QStringLiteral("member")) << "d3" << "" << false;
+            << chat("d3", "dialog", QStringLiteral("Д"), QStringLiteral("member")) << "d3"
+            << "" << false;
         QTest::newRow("dialog without a picture")
             << chat("d2", "dialog", {}, QStringLiteral("member"),
                     {me, user("bob", QStringLiteral("Боб"), QStringLiteral("bob"))})
-            << "bob" << "" << false;
+            << "bob"
+            << "" << false;
         QTest::newRow("saved messages: the saved-messages mark, no picture")
-            << chat("s1", "dialog", {}, QStringLiteral("member"), {me}) << "s1" << "" << true;
+            << chat("s1", "dialog", {}, QStringLiteral("member"), {me}) << "s1"
+            << "" << true;
     }
     void avatarFollowsThePeerOrTheChat() {
         QFETCH(Chat, target);

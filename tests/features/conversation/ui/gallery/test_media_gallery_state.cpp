@@ -73,7 +73,8 @@ private slots:
         state.setCount(12);
         state.setInitialIndex(2);
         QSignalSpy changed(&state, &MediaGalleryState::currentChanged);
-        for (qreal position = 2.0; position <= 3.0; position += 0.05) state.setPagerPosition(position);
+        for (qreal position = 2.0; position <= 3.0; position += 0.05)
+            state.setPagerPosition(position);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(state.current(), 3);
     }

@@ -75,13 +75,15 @@ class TestMediaGalleryUi : public QObject {
             [&] {
                 found.clear();
                 for (const Message& m : awaitTask(fx->store->getMessages(chatId))) {
-                    if (m.seq > 0 && m.media && m.media->mediaGroupId == groupId && m.media->attachmentId)
+                    if (m.seq > 0 && m.media && m.media->mediaGroupId == groupId &&
+                        m.media->attachmentId)
                         found << m;
                 }
                 return found.size() == count;
             },
             20000);
-        std::sort(found.begin(), found.end(), [](const Message& a, const Message& b) { return a.seq < b.seq; });
+        std::sort(found.begin(), found.end(),
+                  [](const Message& a, const Message& b) { return a.seq < b.seq; });
         return found;
     }
     QList<Message> sendOwnAlbum() {
@@ -102,7 +104,8 @@ class TestMediaGalleryUi : public QObject {
         (void)QTest::qWaitFor(
             [&] {
                 for (const Message& m : awaitTask(fx->store->getMessages(chatId)))
-                    if (m.senderId == me() && m.media && m.media->mediaGroupId) groupId = *m.media->mediaGroupId;
+                    if (m.senderId == me() && m.media && m.media->mediaGroupId)
+                        groupId = *m.media->mediaGroupId;
                 return !groupId.isEmpty();
             },
             5000);
@@ -110,9 +113,11 @@ class TestMediaGalleryUi : public QObject {
     }
     QList<Message> receiveFriendsAlbum() {
         // The friend's REST client signs in too, for the uploads.
-        const AuthResult signedIn = awaitTask(
-            AuthApi(buddy->api).login(ChatScreensFixture::kFriendLogin, QStringLiteral("friend12345")));
-        awaitTask(buddy->api->tokenStorage().writeTokens(signedIn.tokens.accessToken, signedIn.tokens.refreshToken));
+        const AuthResult signedIn =
+            awaitTask(AuthApi(buddy->api)
+                          .login(ChatScreensFixture::kFriendLogin, QStringLiteral("friend12345")));
+        awaitTask(buddy->api->tokenStorage().writeTokens(signedIn.tokens.accessToken,
+                                                         signedIn.tokens.refreshToken));
         MediaApi api(buddy->api);
         const QString groupId = QStringLiteral("friend-album");
         for (int i = 0; i < 2; ++i) {
@@ -133,7 +138,8 @@ class TestMediaGalleryUi : public QObject {
             content["width"] = size.width();
             content["height"] = size.height();
             content["mediaGroupId"] = groupId.toStdString();
-            awaitTask(buddy->ws->sendMessage(chatId, WsClient::newId(), QString(), QStringLiteral("photo"), content));
+            awaitTask(buddy->ws->sendMessage(chatId, WsClient::newId(), QString(),
+                                             QStringLiteral("photo"), content));
         }
         return album(groupId, 2);
     }
@@ -147,7 +153,8 @@ class TestMediaGalleryUi : public QObject {
     void openGallery(int index) {
         QQuickItem* screen = item(QStringLiteral("chat_screen"));
         QVERIFY(screen);
-        QVERIFY(QMetaObject::invokeMethod(screen, "openGallery", Q_ARG(QVariant, QVariant(galleryItemsToVariant(items))),
+        QVERIFY(QMetaObject::invokeMethod(screen, "openGallery",
+                                          Q_ARG(QVariant, QVariant(galleryItemsToVariant(items))),
                                           Q_ARG(QVariant, QVariant(index))));
         QVERIFY(ui.waitItem(QStringLiteral("media_gallery")));
     }
@@ -163,12 +170,15 @@ class TestMediaGalleryUi : public QObject {
         QQuickItem* slot = page(index);
         if (!slot) return QStringLiteral("<no page>");
         for (QQuickItem* found : slot->findChildren<QQuickItem*>()) {
-            if (found->objectName() == QLatin1String("gallery_local_picture") && found->property("ready").toBool())
+            if (found->objectName() == QLatin1String("gallery_local_picture") &&
+                found->property("ready").toBool())
                 return QStringLiteral("local");
             if (found->objectName() == QLatin1String("gallery_remote_picture") &&
-                found->property("status").toInt() == 1 /* Image.Ready */ && found->property("opacity").toReal() == 1.0)
+                found->property("status").toInt() == 1 /* Image.Ready */ &&
+                found->property("opacity").toReal() == 1.0)
                 return QStringLiteral("remote");
-            if (found->objectName() == QLatin1String("gallery_broken_picture")) return QStringLiteral("broken");
+            if (found->objectName() == QLatin1String("gallery_broken_picture"))
+                return QStringLiteral("broken");
         }
         return QStringLiteral("<loading>");
     }
@@ -180,7 +190,8 @@ class TestMediaGalleryUi : public QObject {
     void drag(QPoint delta, int steps = 12, const std::function<void()>& held = {}) {
         const QPoint from = galleryCentre() - delta / 2;
         QTest::mousePress(&ui.window(), Qt::LeftButton, {}, from);
-        for (int step = 1; step <= steps; ++step) QTest::mouseMove(&ui.window(), from + delta * step / steps, 16);
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(&ui.window(), from + delta * step / steps, 16);
         if (held) held();
         QTest::mouseRelease(&ui.window(), Qt::LeftButton, {}, from + delta, 16);
     }
@@ -203,7 +214,8 @@ private slots:
         try {
             for (const Message& m : receiveFriendsAlbum()) items << galleryItemOf(m);
         } catch (const ApiException& e) {
-            QFAIL(qPrintable(QStringLiteral("the friend's album: %1 %2").arg(e.code(), e.message())));
+            QFAIL(
+                qPrintable(QStringLiteral("the friend's album: %1 %2").arg(e.code(), e.message())));
         }
         QCOMPARE(items.size(), 4);
     }
@@ -247,7 +259,8 @@ private slots:
         // The gallery covers the conversation: the content pane in a wide window, the whole
         // window in a narrow one.
         QQuickItem* gallery = item(QStringLiteral("media_gallery"));
-        const QRectF covered = gallery->mapRectToScene(QRectF(0, 0, gallery->width(), gallery->height()));
+        const QRectF covered =
+            gallery->mapRectToScene(QRectF(0, 0, gallery->width(), gallery->height()));
         QCOMPARE(covered.right(), qreal(width));
         QCOMPARE(covered.left(), width >= 900 ? qreal(76 + 1 + 360 + 1) : 0.0);
         QCOMPARE(covered.height(), qreal(kHeight));
@@ -257,7 +270,8 @@ private slots:
         openChatAt({kWide, kHeight});
         openGallery(1);
         QTRY_COMPARE_WITH_TIMEOUT(pageShows(1), QStringLiteral("local"), 10000);
-        QQuickItem* photo = page(1)->findChild<QQuickItem*>(QStringLiteral("gallery_photo_content"));
+        QQuickItem* photo =
+            page(1)->findChild<QQuickItem*>(QStringLiteral("gallery_photo_content"));
         QVERIFY(photo);
 
         // A double click zooms 2.5 times, and the pager stops paging while it is zoomed.
@@ -268,7 +282,8 @@ private slots:
         QVERIFY(!pager()->property("interactive").toBool());
         // A click resets it and leaves the gallery open.
         QTest::mouseClick(&ui.window(), Qt::LeftButton, {}, galleryCentre());
-        QTRY_COMPARE(photo->mapRectToScene(QRectF(0, 0, photo->width(), photo->height())).width(), photo->width());
+        QTRY_COMPARE(photo->mapRectToScene(QRectF(0, 0, photo->width(), photo->height())).width(),
+                     photo->width());
         QTest::qWait(600);
         QVERIFY(galleryOpen());
         QVERIFY(pager()->property("interactive").toBool());

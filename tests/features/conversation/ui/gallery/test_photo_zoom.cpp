@@ -22,8 +22,12 @@ QMatrix4x4 zoom(qreal scale, QPointF offset) {
     m.scale(float(scale), float(scale), 1.0f);
     return m;
 }
-QPointF shown(const QMatrix4x4& m, QPointF point) { return m.map(point); }
-bool near(QPointF a, QPointF b) { return QLineF(a, b).length() < 1e-3; }
+QPointF shown(const QMatrix4x4& m, QPointF point) {
+    return m.map(point);
+}
+bool near(QPointF a, QPointF b) {
+    return QLineF(a, b).length() < 1e-3;
+}
 bool near(const QMatrix4x4& a, const QMatrix4x4& b) {
     for (int i = 0; i < 16; ++i)
         if (qAbs(a.constData()[i] - b.constData()[i]) > 1e-3f) return false;
@@ -42,15 +46,17 @@ private slots:
         QTest::addColumn<QMatrix4x4>("target");
         QTest::newRow("centre") << QMatrix4x4() << std::optional<QPointF>(QPointF(400, 300))
                                 << zoom(2.5, {-600, -450});
-        QTest::newRow("near a corner") << QMatrix4x4() << std::optional<QPointF>(QPointF(10, 590))
-                                       << zoom(2.5, {-15, -885});
-        QTest::newRow("without a point") << QMatrix4x4() << std::optional<QPointF>() << zoom(2.5, {0, 0});
-        QTest::newRow("just below the zoomed mark") << zoom(1.009, {}) << std::optional<QPointF>(QPointF(100, 100))
-                                                    << zoom(2.5, {-150, -150});
-        QTest::newRow("zoomed goes back") << zoom(2.5, {-600, -450}) << std::optional<QPointF>(QPointF(50, 50))
-                                          << QMatrix4x4();
-        QTest::newRow("any zoom goes back") << zoom(4.2, {-1000, -20}) << std::optional<QPointF>()
-                                            << QMatrix4x4();
+        QTest::newRow("near a corner")
+            << QMatrix4x4() << std::optional<QPointF>(QPointF(10, 590)) << zoom(2.5, {-15, -885});
+        QTest::newRow("without a point")
+            << QMatrix4x4() << std::optional<QPointF>() << zoom(2.5, {0, 0});
+        QTest::newRow("just below the zoomed mark")
+            << zoom(1.009, {}) << std::optional<QPointF>(QPointF(100, 100))
+            << zoom(2.5, {-150, -150});
+        QTest::newRow("zoomed goes back")
+            << zoom(2.5, {-600, -450}) << std::optional<QPointF>(QPointF(50, 50)) << QMatrix4x4();
+        QTest::newRow("any zoom goes back")
+            << zoom(4.2, {-1000, -20}) << std::optional<QPointF>() << QMatrix4x4();
     }
     void doubleTapTarget() {
         QFETCH(QMatrix4x4, current);
@@ -58,7 +64,9 @@ private slots:
         QFETCH(QMatrix4x4, target);
         const QMatrix4x4 result = photo_zoom::doubleTapTarget(current, at);
         QVERIFY2(near(result, target), qPrintable(QStringLiteral("scale %1 offset %2,%3")
-                                                     .arg(result(0, 0)).arg(result(0, 3)).arg(result(1, 3))));
+                                                      .arg(result(0, 0))
+                                                      .arg(result(0, 3))
+                                                      .arg(result(1, 3))));
         // Zooming in keeps the tapped point where it was.
         if (at && !photo_zoom::isZoomed(current)) QVERIFY(near(shown(result, *at), *at));
     }
@@ -69,10 +77,12 @@ private slots:
         QTest::addColumn<qreal>("factor");
         QTest::addColumn<qreal>("scale");
         QTest::newRow("in around the pointer") << QMatrix4x4() << QPointF(200, 150) << 2.0 << 2.0;
-        QTest::newRow("capped at five") << zoom(4, {-1200, -900}) << QPointF(400, 300) << 3.0 << 5.0;
-        QTest::newRow("not below the fitted size") << zoom(2, {-400, -300}) << QPointF(400, 300) << 0.1 << 1.0;
-        QTest::newRow("out near an edge stays covering") << zoom(3, {-1600, -1200}) << QPointF(790, 590) << 0.5
-                                                         << 1.5;
+        QTest::newRow("capped at five")
+            << zoom(4, {-1200, -900}) << QPointF(400, 300) << 3.0 << 5.0;
+        QTest::newRow("not below the fitted size")
+            << zoom(2, {-400, -300}) << QPointF(400, 300) << 0.1 << 1.0;
+        QTest::newRow("out near an edge stays covering")
+            << zoom(3, {-1600, -1200}) << QPointF(790, 590) << 0.5 << 1.5;
     }
     void wheelZoomStaysInBounds() {
         QFETCH(QMatrix4x4, current);
@@ -85,7 +95,8 @@ private slots:
         const QPointF topLeft = shown(result, {0, 0});
         const QPointF bottomRight = shown(result, {kPage.width(), kPage.height()});
         QVERIFY(topLeft.x() <= 1e-3 && topLeft.y() <= 1e-3);
-        QVERIFY(bottomRight.x() >= kPage.width() - 1e-3 && bottomRight.y() >= kPage.height() - 1e-3);
+        QVERIFY(bottomRight.x() >= kPage.width() - 1e-3 &&
+                bottomRight.y() >= kPage.height() - 1e-3);
         // Where nothing had to be kept covering, the point under the pointer stays under it.
         if (factor == 2.0) QVERIFY(near(shown(result, shown(current.inverted(), at)), at));
     }

@@ -25,7 +25,8 @@ Chat chatOf(const QString& type, int members, qint64 subscribers = 0) {
     chat.title = QStringLiteral("Чат");
     chat.subscriberCount = subscribers;
     chat.members.append(user(kMe, QStringLiteral("Я")));
-    for (int i = 1; i < members; ++i) chat.members.append(user(QString::number(i), QStringLiteral("Друг")));
+    for (int i = 1; i < members; ++i)
+        chat.members.append(user(QString::number(i), QStringLiteral("Друг")));
     return chat;
 }
 
@@ -49,25 +50,42 @@ private slots:
         QTest::addColumn<bool>("online");
 
         QTest::newRow("a typing peer beats the last seen line")
-            << "dialog" << 2 << qint64(0) << true << 1 << "Друг" << "typing" << "печатает…" << true;
+            << "dialog" << 2 << qint64(0) << true << 1 << "Друг"
+            << "typing"
+            << "печатает…" << true;
         QTest::newRow("typing in a group beats the member count")
-            << "group" << 3 << qint64(0) << false << -1 << "Друг" << "typing" << "печатает…" << false;
+            << "group" << 3 << qint64(0) << false << -1 << "Друг"
+            << "typing"
+            << "печатает…" << false;
         QTest::newRow("a channel counts its subscribers")
-            << "channel" << 1 << qint64(21) << false << -1 << "" << "subscribers" << "21 подписчик" << false;
+            << "channel" << 1 << qint64(21) << false << -1 << ""
+            << "subscribers"
+            << "21 подписчик" << false;
         QTest::newRow("a channel with a few subscribers")
-            << "channel" << 1 << qint64(3) << false << -1 << "" << "subscribers" << "3 подписчика" << false;
+            << "channel" << 1 << qint64(3) << false << -1 << ""
+            << "subscribers"
+            << "3 подписчика" << false;
         QTest::newRow("a group counts its members")
-            << "group" << 5 << qint64(0) << false << -1 << "" << "members" << "5 участников" << false;
-        QTest::newRow("an online peer")
-            << "dialog" << 2 << qint64(0) << true << 1 << "" << "presence" << "в сети" << true;
-        QTest::newRow("a peer never seen")
-            << "dialog" << 2 << qint64(0) << true << 0 << "" << "presence" << "не в сети" << false;
+            << "group" << 5 << qint64(0) << false << -1 << ""
+            << "members"
+            << "5 участников" << false;
+        QTest::newRow("an online peer") << "dialog" << 2 << qint64(0) << true << 1 << ""
+                                        << "presence"
+                                        << "в сети" << true;
+        QTest::newRow("a peer never seen") << "dialog" << 2 << qint64(0) << true << 0 << ""
+                                           << "presence"
+                                           << "не в сети" << false;
         QTest::newRow("presence not known yet: no subtitle")
-            << "dialog" << 2 << qint64(0) << true << -1 << "" << "" << "" << false;
+            << "dialog" << 2 << qint64(0) << true << -1 << ""
+            << ""
+            << "" << false;
         QTest::newRow("saved messages: no subtitle")
-            << "dialog" << 1 << qint64(0) << false << -1 << "" << "" << "" << false;
-        QTest::newRow("not loaded: no subtitle")
-            << "none" << 0 << qint64(0) << false << -1 << "" << "" << "" << false;
+            << "dialog" << 1 << qint64(0) << false << -1 << ""
+            << ""
+            << "" << false;
+        QTest::newRow("not loaded: no subtitle") << "none" << 0 << qint64(0) << false << -1 << ""
+                                                 << ""
+                                                 << "" << false;
     }
     void subtitle() {
         QFETCH(QString, type);
@@ -96,14 +114,14 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("profileText");
 
-        const QStringList peerKeys{"menu_profile", "menu_search", "menu_call_audio",
+        const QStringList peerKeys{"menu_profile",    "menu_search", "menu_call_audio",
                                    "menu_call_video", "peer_report", "peer_block"};
         QTest::newRow("group") << "group" << false << false << "group"
                                << QStringList{"menu_profile", "menu_search"} << "Инфо о группе";
         QTest::newRow("channel") << "channel" << false << false << "channel"
                                  << QStringList{"menu_profile", "menu_search"} << "Инфо о канале";
-        QTest::newRow("dialog with its peer") << "dialog" << false << true << "dialog" << peerKeys
-                                              << "Профиль";
+        QTest::newRow("dialog with its peer")
+            << "dialog" << false << true << "dialog" << peerKeys << "Профиль";
         QTest::newRow("saved messages: search alone")
             << "dialog" << true << false << "" << QStringList{"menu_search"} << "";
         QTest::newRow("a dialog whose peer is not known")
@@ -134,7 +152,8 @@ private slots:
             return ChatHeaderMenuEntry{};
         };
         if (withPeer) {
-            QCOMPARE(entryOf(QStringLiteral("menu_call_video")).value, QStringLiteral("call_video"));
+            QCOMPARE(entryOf(QStringLiteral("menu_call_video")).value,
+                     QStringLiteral("call_video"));
             QCOMPARE(entryOf(QStringLiteral("peer_block")).value, QStringLiteral("block"));
             QCOMPARE(entryOf(QStringLiteral("peer_report")).text, QStringLiteral("Пожаловаться"));
         }

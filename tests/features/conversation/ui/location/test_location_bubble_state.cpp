@@ -46,14 +46,16 @@ private slots:
         QTest::addColumn<QString>("badge");
         QTest::addColumn<bool>("active");
         QTest::addColumn<bool>("stop");
-        QTest::newRow("own running share") << true << qint64(30'000) << true << "В эфире · <1 мин" << true << true;
-        QTest::newRow("someone else's running share") << true << qint64(74 * 60'000) << false
-                                                       << "В эфире · 1 ч 14 мин" << true << false;
-        QTest::newRow("expired, live flag still set") << true << qint64(-5'000) << true
-                                                      << "Трансляция окончена" << false << false;
-        QTest::newRow("live without an end counts as ended") << true << qint64(-1) << true
-                                                             << "Трансляция окончена" << false << false;
-        QTest::newRow("a plain location has no badge") << false << qint64(-1) << true << "" << false << false;
+        QTest::newRow("own running share")
+            << true << qint64(30'000) << true << "В эфире · <1 мин" << true << true;
+        QTest::newRow("someone else's running share")
+            << true << qint64(74 * 60'000) << false << "В эфире · 1 ч 14 мин" << true << false;
+        QTest::newRow("expired, live flag still set")
+            << true << qint64(-5'000) << true << "Трансляция окончена" << false << false;
+        QTest::newRow("live without an end counts as ended")
+            << true << qint64(-1) << true << "Трансляция окончена" << false << false;
+        QTest::newRow("a plain location has no badge")
+            << false << qint64(-1) << true << "" << false << false;
     }
     void looks() {
         QFETCH(bool, live);
@@ -65,7 +67,8 @@ private slots:
         Clock clock;
         LocationBubbleState state(nullptr, nullptr, clock.settings());
         state.setIsMine(mine);
-        state.setMessage(locationMessage(live, endsInMs == -1 ? std::nullopt : std::optional(endsInMs)));
+        state.setMessage(
+            locationMessage(live, endsInMs == -1 ? std::nullopt : std::optional(endsInMs)));
         QCOMPARE(state.badgeText(), badge);
         QCOMPARE(state.liveActive(), active);
         QCOMPARE(state.showStop(), stop);

@@ -71,7 +71,8 @@ class TestLocationBubbleUi : public QObject {
         return ready;
     }
     void shootBothThemes(const QString& name) {
-        for (const auto& [mode, suffix] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
+        for (const auto& [mode, suffix] :
+             {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
             fx->screens->themeMode().set(mode);
             ui.shoot(name + QLatin1Char('_') + QLatin1String(suffix));
         }
@@ -101,8 +102,10 @@ private slots:
         QQuickItem* content = bubbleContent();
         QVERIFY(content);
         // The seed's point lies near a tile's edge across: two tiles cover the preview.
-        if (tiles) QTRY_COMPARE(readyTiles(content), 2);
-        else QCOMPARE(itemsWithKey(content, QStringLiteral("location_tile")).size(), 0);
+        if (tiles)
+            QTRY_COMPARE(readyTiles(content), 2);
+        else
+            QCOMPARE(itemsWithKey(content, QStringLiteral("location_tile")).size(), 0);
         QList<QQuickItem*> pins = itemsWithKey(content, QStringLiteral("location_pin"));
         QCOMPARE(pins.size(), 1);
         QVERIFY(pins.first()->isVisible());
@@ -112,8 +115,9 @@ private slots:
 
         clickItem(*itemsWithKey(content, QStringLiteral("location_preview")).first());
         QTRY_COMPARE(fx->urlOpener.opened.size(), 1);
-        QCOMPARE(fx->urlOpener.opened.first().toString(),
-                 QStringLiteral("https://maps.test/maps/?ll=37.6173,55.7558&z=16&pt=37.6173,55.7558"));
+        QCOMPARE(
+            fx->urlOpener.opened.first().toString(),
+            QStringLiteral("https://maps.test/maps/?ll=37.6173,55.7558&z=16&pt=37.6173,55.7558"));
         shootBothThemes(QStringLiteral("location_bubble_%1_%2")
                             .arg(tiles ? "tiles" : "no_tiles", width >= 900 ? "wide" : "narrow"));
     }

@@ -17,8 +17,11 @@ QString describe(const Tiles& tiles) {
     QStringList parts;
     for (const MapTile& t : tiles) {
         parts << QStringLiteral("%1/%2/%3@%4,%5")
-                     .arg(t.zoom).arg(t.column).arg(t.row)
-                     .arg(t.topLeft.x(), 0, 'f', 2).arg(t.topLeft.y(), 0, 'f', 2);
+                     .arg(t.zoom)
+                     .arg(t.column)
+                     .arg(t.row)
+                     .arg(t.topLeft.x(), 0, 'f', 2)
+                     .arg(t.topLeft.y(), 0, 'f', 2);
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -33,9 +36,11 @@ private slots:
         QTest::addColumn<int>("zoom");
         QTest::addColumn<QString>("expected");
         QTest::newRow("null island, four tiles meet at the centre")
-            << 0.0 << 0.0 << 1 << "1/0/0@-136.00,-176.00 1/1/0@120.00,-176.00 1/0/1@-136.00,80.00 1/1/1@120.00,80.00";
+            << 0.0 << 0.0 << 1
+            << "1/0/0@-136.00,-176.00 1/1/0@120.00,-176.00 1/0/1@-136.00,80.00 1/1/1@120.00,80.00";
         QTest::newRow("the demo's square at the bubble's zoom")
-            << 55.7558 << 37.6173 << 15 << "15/19807/10243@-138.62,-12.42 15/19808/10243@117.38,-12.42";
+            << 55.7558 << 37.6173 << 15
+            << "15/19807/10243@-138.62,-12.42 15/19808/10243@117.38,-12.42";
         QTest::newRow("across the antimeridian the columns wrap")
             << 0.0 << 180.0 << 0 << "0/0/0@-136.00,-48.00 0/0/0@120.00,-48.00";
         QTest::newRow("near the pole the world ends: no rows above it")
@@ -52,7 +57,8 @@ private slots:
     void tileAddressAndRequest() {
         const QString tiles = QStringLiteral("https://tiles.example/base/{z}/{x}/{y}.png");
         const QNetworkRequest request = MapTileProvider::requestFor(tiles, 15, 19807, 10243);
-        QCOMPARE(request.url(), QUrl(QStringLiteral("https://tiles.example/base/15/19807/10243.png")));
+        QCOMPARE(request.url(),
+                 QUrl(QStringLiteral("https://tiles.example/base/15/19807/10243.png")));
         QCOMPARE(request.rawHeader("User-Agent"), QByteArray("VeltroMap (ru.dravik.veltro)"));
         QCOMPARE(MapTileProvider::sourceFor({15, 19807, 10243, {}}),
                  QStringLiteral("image://maptile/15/19807/10243"));
@@ -99,12 +105,18 @@ private slots:
         QTest::addColumn<qint64>("leftMs");  // -1: no expiry
         QTest::addColumn<QString>("remaining");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("half a minute") << qint64(30'000) << "<1 мин" << "В эфире · <1 мин";
-        QTest::newRow("fourteen minutes") << qint64(14 * 60'000 + 59'000) << "14 мин" << "В эфире · 14 мин";
-        QTest::newRow("just an hour") << qint64(60 * 60'000) << "1 ч 0 мин" << "В эфире · 1 ч 0 мин";
-        QTest::newRow("74 minutes") << qint64(74 * 60'000 + 5'000) << "1 ч 14 мин" << "В эфире · 1 ч 14 мин";
-        QTest::newRow("passed") << qint64(-1'000) << "" << "В эфире";
-        QTest::newRow("no end") << qint64(-1) << "" << "В эфире";
+        QTest::newRow("half a minute") << qint64(30'000) << "<1 мин"
+                                       << "В эфире · <1 мин";
+        QTest::newRow("fourteen minutes") << qint64(14 * 60'000 + 59'000) << "14 мин"
+                                          << "В эфире · 14 мин";
+        QTest::newRow("just an hour") << qint64(60 * 60'000) << "1 ч 0 мин"
+                                      << "В эфире · 1 ч 0 мин";
+        QTest::newRow("74 minutes") << qint64(74 * 60'000 + 5'000) << "1 ч 14 мин"
+                                    << "В эфире · 1 ч 14 мин";
+        QTest::newRow("passed") << qint64(-1'000) << ""
+                                << "В эфире";
+        QTest::newRow("no end") << qint64(-1) << ""
+                                << "В эфире";
     }
     void remainingAndBadge() {
         QFETCH(qint64, leftMs);
@@ -124,15 +136,20 @@ private slots:
         QTest::addColumn<QString>("webMap");
         QTest::addColumn<QString>("webMapOrigin");
         QTest::newRow("good") << "https://t.example/{z}/{x}/{y}.png" << true
-                              << "https://maps.example/" << "https://maps.example";
-        QTest::newRow("loopback http") << "http://127.0.0.1:9/tiles/{z}/{x}/{y}.png" << true
-                                       << "http://127.0.0.1:9" << "http://127.0.0.1:9";
-        QTest::newRow("other schemes refused") << "file:///tmp/{z}/{x}/{y}.png" << false
-                                               << "javascript:alert(1)" << "";
+                              << "https://maps.example/"
+                              << "https://maps.example";
+        QTest::newRow("loopback http")
+            << "http://127.0.0.1:9/tiles/{z}/{x}/{y}.png" << true << "http://127.0.0.1:9"
+            << "http://127.0.0.1:9";
+        QTest::newRow("other schemes refused")
+            << "file:///tmp/{z}/{x}/{y}.png" << false << "javascript:alert(1)"
+            << "";
         QTest::newRow("path must end in the tile pattern")
-            << "https://t.example/{z}/{x}/{y}.jpg" << false << "https://maps.example/maps" << "";
+            << "https://t.example/{z}/{x}/{y}.jpg" << false << "https://maps.example/maps"
+            << "";
         QTest::newRow("no credentials in addresses")
-            << "https://me:pw@t.example/{z}/{x}/{y}.png" << false << "https://me:pw@maps.example" << "";
+            << "https://me:pw@t.example/{z}/{x}/{y}.png" << false << "https://me:pw@maps.example"
+            << "";
     }
     void mapSourcesChecks() {
         QFETCH(QString, tiles);

@@ -14,7 +14,8 @@ namespace {
 
 using Size = std::optional<qint64>;
 
-Message mediaMessage(qint64 seq, MessageKind kind, QString attachmentId = {}, QString clientMsgId = {}) {
+Message mediaMessage(qint64 seq, MessageKind kind, QString attachmentId = {},
+                     QString clientMsgId = {}) {
     Message m;
     m.seq = seq;
     m.kind = kind;
@@ -66,20 +67,46 @@ private slots:
         QTest::addColumn<bool>("albumTile");
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("path");
-        const int localThumb = int(PictureSource::localThumb), localMain = int(PictureSource::localMain),
-                  remoteThumb = int(PictureSource::remoteThumb), remotePoster = int(PictureSource::remotePoster),
+        const int localThumb = int(PictureSource::localThumb),
+                  localMain = int(PictureSource::localMain),
+                  remoteThumb = int(PictureSource::remoteThumb),
+                  remotePoster = int(PictureSource::remotePoster),
                   placeholder = int(PictureSource::placeholder);
-        QTest::newRow("photo: stored thumbnail first") << false << "a1" << "/m/t.jpg" << "/m/p.jpg" << false << localThumb << "/m/t.jpg";
-        QTest::newRow("photo: stored file") << false << "a1" << "" << "/m/p.jpg" << false << localMain << "/m/p.jpg";
-        QTest::newRow("photo: signed picture") << false << "a1" << "" << "" << false << remoteThumb << "";
-        QTest::newRow("photo without attachment id") << false << "" << "" << "" << false << placeholder << "";
-        QTest::newRow("pending photo, stored file") << false << "" << "" << "/m/p.jpg" << false << localMain << "/m/p.jpg";
-        QTest::newRow("video: stored poster") << true << "a2" << "/m/v.jpg" << "/m/v.mp4" << false << localThumb << "/m/v.jpg";
-        QTest::newRow("video: never its own file") << true << "a2" << "" << "/m/v.mp4" << false << remotePoster << "";
-        QTest::newRow("video without attachment id") << true << "" << "" << "" << false << placeholder << "";
-        QTest::newRow("album photo: signed picture") << false << "a3" << "" << "" << true << remoteThumb << "";
-        QTest::newRow("album video: black tile, no poster") << true << "a4" << "" << "" << true << placeholder << "";
-        QTest::newRow("album video: stored poster") << true << "a4" << "/m/v.jpg" << "" << true << localThumb << "/m/v.jpg";
+        QTest::newRow("photo: stored thumbnail first")
+            << false << "a1"
+            << "/m/t.jpg"
+            << "/m/p.jpg" << false << localThumb << "/m/t.jpg";
+        QTest::newRow("photo: stored file") << false << "a1"
+                                            << ""
+                                            << "/m/p.jpg" << false << localMain << "/m/p.jpg";
+        QTest::newRow("photo: signed picture") << false << "a1"
+                                               << ""
+                                               << "" << false << remoteThumb << "";
+        QTest::newRow("photo without attachment id") << false << ""
+                                                     << ""
+                                                     << "" << false << placeholder << "";
+        QTest::newRow("pending photo, stored file")
+            << false << ""
+            << ""
+            << "/m/p.jpg" << false << localMain << "/m/p.jpg";
+        QTest::newRow("video: stored poster") << true << "a2"
+                                              << "/m/v.jpg"
+                                              << "/m/v.mp4" << false << localThumb << "/m/v.jpg";
+        QTest::newRow("video: never its own file") << true << "a2"
+                                                   << ""
+                                                   << "/m/v.mp4" << false << remotePoster << "";
+        QTest::newRow("video without attachment id") << true << ""
+                                                     << ""
+                                                     << "" << false << placeholder << "";
+        QTest::newRow("album photo: signed picture") << false << "a3"
+                                                     << ""
+                                                     << "" << true << remoteThumb << "";
+        QTest::newRow("album video: black tile, no poster") << true << "a4"
+                                                            << ""
+                                                            << "" << true << placeholder << "";
+        QTest::newRow("album video: stored poster") << true << "a4"
+                                                    << "/m/v.jpg"
+                                                    << "" << true << localThumb << "/m/v.jpg";
     }
     void pictureSource() {
         QFETCH(bool, video);
@@ -89,7 +116,8 @@ private slots:
         QFETCH(bool, albumTile);
         QFETCH(int, source);
         QFETCH(QString, path);
-        const Message m = mediaMessage(1, video ? MessageKind::video : MessageKind::photo, attachmentId);
+        const Message m =
+            mediaMessage(1, video ? MessageKind::video : MessageKind::photo, attachmentId);
         std::optional<MediaLocalPaths> paths;
         if (!thumbPath.isEmpty() || !localPath.isEmpty()) {
             paths = MediaLocalPaths{};
@@ -104,7 +132,8 @@ private slots:
     void pictureWithoutMediaIsThePlaceholder() {
         Message m;
         m.kind = MessageKind::photo;
-        QCOMPARE(int(choosePicture(m, std::nullopt, false).source), int(PictureSource::placeholder));
+        QCOMPARE(int(choosePicture(m, std::nullopt, false).source),
+                 int(PictureSource::placeholder));
     }
 
     void uploadFraction_data() {
@@ -118,7 +147,8 @@ private slots:
         QTest::newRow("1: spins again") << Fraction(1.0) << Fraction();
         QTest::newRow("over 1") << Fraction(1.5) << Fraction();
         QTest::newRow("negative") << Fraction(-0.2) << Fraction();
-        QTest::newRow("not a number") << Fraction(std::numeric_limits<double>::quiet_NaN()) << Fraction();
+        QTest::newRow("not a number")
+            << Fraction(std::numeric_limits<double>::quiet_NaN()) << Fraction();
     }
     void uploadFraction() {
         QFETCH(std::optional<double>, fraction);
@@ -161,18 +191,23 @@ private slots:
         QTest::addColumn<qint64>("tapped");
         QTest::addColumn<QStringList>("tags");
         QTest::addColumn<int>("index");
-        const QList<Message> plain{mediaMessage(1, MessageKind::photo, "a1"), mediaMessage(2, MessageKind::video, "a2"),
+        const QList<Message> plain{mediaMessage(1, MessageKind::photo, "a1"),
+                                   mediaMessage(2, MessageKind::video, "a2"),
                                    mediaMessage(3, MessageKind::photo, "a3")};
-        QTest::newRow("tapped the second") << plain << qint64(2) << QStringList{"media_a1", "media_a2", "media_a3"} << 1;
-        QTest::newRow("tapped the first") << plain << qint64(1) << QStringList{"media_a1", "media_a2", "media_a3"} << 0;
-        QTest::newRow("unknown tile: the first") << plain << qint64(99) << QStringList{"media_a1", "media_a2", "media_a3"} << 0;
+        QTest::newRow("tapped the second")
+            << plain << qint64(2) << QStringList{"media_a1", "media_a2", "media_a3"} << 1;
+        QTest::newRow("tapped the first")
+            << plain << qint64(1) << QStringList{"media_a1", "media_a2", "media_a3"} << 0;
+        QTest::newRow("unknown tile: the first")
+            << plain << qint64(99) << QStringList{"media_a1", "media_a2", "media_a3"} << 0;
         Message nameless = mediaMessage(10, MessageKind::photo);
         const QList<Message> firstNameless{nameless, mediaMessage(11, MessageKind::photo, "b1"),
                                            mediaMessage(12, MessageKind::photo, {}, "c-12")};
         QTest::newRow("first item has neither id: third tile at 1")
             << firstNameless << qint64(12) << QStringList{"media_b1", "media_c:c-12"} << 1;
         QList<Message> twelve;
-        for (int i = 1; i <= 12; ++i) twelve << mediaMessage(i, MessageKind::photo, QStringLiteral("p%1").arg(i));
+        for (int i = 1; i <= 12; ++i)
+            twelve << mediaMessage(i, MessageKind::photo, QStringLiteral("p%1").arg(i));
         QStringList all;
         for (int i = 1; i <= 12; ++i) all << QStringLiteral("media_p%1").arg(i);
         QTest::newRow("hidden items are paged too") << twelve << qint64(9) << all << 8;
@@ -190,12 +225,14 @@ private slots:
     }
 
     void albumWithoutIdsOpensNothing() {
-        const QList<Message> album{mediaMessage(1, MessageKind::photo), mediaMessage(2, MessageKind::video)};
+        const QList<Message> album{mediaMessage(1, MessageKind::photo),
+                                   mediaMessage(2, MessageKind::video)};
         QVERIFY(albumGallery(album, 1).items.isEmpty());
     }
 
     void galleryItemOfAMessage() {
-        const MediaGalleryItem video = galleryItemOf(mediaMessage(5, MessageKind::video, "v1", "c-5"));
+        const MediaGalleryItem video =
+            galleryItemOf(mediaMessage(5, MessageKind::video, "v1", "c-5"));
         QCOMPARE(video.attachmentId(), QStringLiteral("v1"));
         QCOMPARE(video.clientMsgId(), QStringLiteral("c-5"));
         QVERIFY(video.isVideo());
@@ -205,7 +242,8 @@ private slots:
     }
 
     void albumCaption() {
-        QList<Message> album{mediaMessage(1, MessageKind::photo, "a"), mediaMessage(2, MessageKind::photo, "b"),
+        QList<Message> album{mediaMessage(1, MessageKind::photo, "a"),
+                             mediaMessage(2, MessageKind::photo, "b"),
                              mediaMessage(3, MessageKind::photo, "c")};
         QCOMPARE(albumCaptionOf(album), QString());
         album[0].media->caption = QString();
@@ -219,21 +257,36 @@ private slots:
     void fileIcon_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("pdf in capitals") << "Report.PDF" << "picture_as_pdf";
-        QTest::newRow("zip") << "backup.zip" << "archive";
-        QTest::newRow("rar") << "a.RAR" << "archive";
-        QTest::newRow("7z") << "x.7z" << "archive";
-        QTest::newRow("doc") << "letter.doc" << "description";
-        QTest::newRow("docx") << "letter.docx" << "description";
-        QTest::newRow("xls") << "t.xls" << "table_chart";
-        QTest::newRow("xlsx") << "t.xlsx" << "table_chart";
-        QTest::newRow("csv") << "data.csv" << "table_chart";
-        QTest::newRow("mp3") << "song.mp3" << "audiotrack";
-        QTest::newRow("wav") << "take.WAV" << "audiotrack";
-        QTest::newRow("m4a") << "memo.m4a" << "audiotrack";
-        QTest::newRow("other") << "notes.txt" << "insert_drive_file";
-        QTest::newRow("ending only counts") << "pdf.notes" << "insert_drive_file";
-        QTest::newRow("no name") << "" << "insert_drive_file";
+        QTest::newRow("pdf in capitals") << "Report.PDF"
+                                         << "picture_as_pdf";
+        QTest::newRow("zip") << "backup.zip"
+                             << "archive";
+        QTest::newRow("rar") << "a.RAR"
+                             << "archive";
+        QTest::newRow("7z") << "x.7z"
+                            << "archive";
+        QTest::newRow("doc") << "letter.doc"
+                             << "description";
+        QTest::newRow("docx") << "letter.docx"
+                              << "description";
+        QTest::newRow("xls") << "t.xls"
+                             << "table_chart";
+        QTest::newRow("xlsx") << "t.xlsx"
+                              << "table_chart";
+        QTest::newRow("csv") << "data.csv"
+                             << "table_chart";
+        QTest::newRow("mp3") << "song.mp3"
+                             << "audiotrack";
+        QTest::newRow("wav") << "take.WAV"
+                             << "audiotrack";
+        QTest::newRow("m4a") << "memo.m4a"
+                             << "audiotrack";
+        QTest::newRow("other") << "notes.txt"
+                               << "insert_drive_file";
+        QTest::newRow("ending only counts") << "pdf.notes"
+                                            << "insert_drive_file";
+        QTest::newRow("no name") << ""
+                                 << "insert_drive_file";
     }
     void fileIcon() {
         QFETCH(QString, name);

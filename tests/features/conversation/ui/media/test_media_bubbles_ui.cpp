@@ -37,11 +37,13 @@ QByteArray jpegOf(QColor colour, QSize size = {640, 480}) {
 }
 
 bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           40;
 }
 
-Message mediaMessage(qint64 seq, const QString& sender, MessageKind kind, const QString& attachmentId,
-                     int minute = 0) {
+Message mediaMessage(qint64 seq, const QString& sender, MessageKind kind,
+                     const QString& attachmentId, int minute = 0) {
     Message m;
     m.chatId = QStringLiteral("chat");
     m.seq = seq;
@@ -102,18 +104,22 @@ class TestMediaBubblesUi : public QObject {
         return chat;
     }
     bool show(const QList<BubbleRow>& rows, QSize size = {480, 900}) {
-        const bool shown = host.show(rows, dialog(), me(), size, [this](QQmlEngine& engine) { fx->install(engine); });
+        const bool shown = host.show(rows, dialog(), me(), size,
+                                     [this](QQmlEngine& engine) { fx->install(engine); });
         if (!shown) qWarning().noquote() << host.error;
         return shown;
     }
-    QString storeLocal(const QString& key, const QString& name, const QByteArray& bytes, bool asThumb) {
+    QString storeLocal(const QString& key, const QString& name, const QByteArray& bytes,
+                       bool asThumb) {
         const QString path = fx->mediaDir.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
         file.close();
         MediaLocalPaths paths;
-        if (asThumb) paths.thumbPath = path;
-        else paths.localPath = path;
+        if (asThumb)
+            paths.thumbPath = path;
+        else
+            paths.localPath = path;
         awaitTask(fx->store->putMediaLocal(key, paths));
         return path;
     }
@@ -126,7 +132,8 @@ class TestMediaBubblesUi : public QObject {
         QVariantList album;
         Message first;
         for (int i = 1; i < 5; ++i) {
-            Message item = mediaMessage(1 + i, QStringLiteral("peer"), MessageKind::photo, ids[i], 1);
+            Message item =
+                mediaMessage(1 + i, QStringLiteral("peer"), MessageKind::photo, ids[i], 1);
             item.media->mediaGroupId = QStringLiteral("group-1");
             if (i == 1) first = item;
             album << recordOf(item);
@@ -156,15 +163,19 @@ private slots:
         QStringList paths;
         paths << storeLocal(ids[0], QStringLiteral("photo.jpg"), jpegOf(kLocalColour), false);
         for (int i = 1; i < 5; ++i)
-            paths << storeLocal(ids[i], QStringLiteral("album-%1-thumb.jpg").arg(i), jpegOf(kLocalColour, {160, 120}), true);
+            paths << storeLocal(ids[i], QStringLiteral("album-%1-thumb.jpg").arg(i),
+                                jpegOf(kLocalColour, {160, 120}), true);
 
         QVERIFY(show(rows));
-        QQuickItem* photo = shownChildWithKey(host.bubbleOf(1), QStringLiteral("media_bubble_content"));
+        QQuickItem* photo =
+            shownChildWithKey(host.bubbleOf(1), QStringLiteral("media_bubble_content"));
         QVERIFY(photo);
-        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(photo, QStringLiteral("local_media_picture")), 1), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            allReady(shownWithKey(photo, QStringLiteral("local_media_picture")), 1), 5000);
         QQuickItem* grid = shownChildWithKey(host.bubbleOf(2), QStringLiteral("album_grid"));
         QVERIFY(grid);
-        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(grid, QStringLiteral("local_media_picture")), 4), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            allReady(shownWithKey(grid, QStringLiteral("local_media_picture")), 4), 5000);
         QTest::qWait(50);
         QVERIFY2(near(colourAt(photo), kLocalColour), qPrintable(colourAt(photo).name()));
         for (QQuickItem* tile : shownWithKey(grid, QStringLiteral("album_tile")))
@@ -177,7 +188,8 @@ private slots:
         // The bubble leaves the grid's height open for it.
         QQuickItem* box = shownChildWithKey(host.bubbleOf(2), QStringLiteral("media_box"));
         QVERIFY(box);
-        QVERIFY2(std::abs(box->height() - grid->height()) < 1.5, qPrintable(QStringLiteral("%1 / %2").arg(box->height()).arg(grid->height())));
+        QVERIFY2(std::abs(box->height() - grid->height()) < 1.5,
+                 qPrintable(QStringLiteral("%1 / %2").arg(box->height()).arg(grid->height())));
         QVERIFY(host.shoot(QStringLiteral("media_local_copies")));
 
         // The local copies are gone: the store knows no files of them any more.
@@ -185,9 +197,11 @@ private slots:
         for (const QString& id : ids) awaitTask(fx->store->putMediaLocal(id, MediaLocalPaths{}));
         QVERIFY(show(rows));
         photo = shownChildWithKey(host.bubbleOf(1), QStringLiteral("media_bubble_content"));
-        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(photo, QStringLiteral("remote_media_picture")), 1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            allReady(shownWithKey(photo, QStringLiteral("remote_media_picture")), 1), 10000);
         grid = shownChildWithKey(host.bubbleOf(2), QStringLiteral("album_grid"));
-        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(grid, QStringLiteral("album_remote_picture")), 4), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            allReady(shownWithKey(grid, QStringLiteral("album_remote_picture")), 4), 10000);
         QTest::qWait(50);
         QVERIFY2(near(colourAt(photo), kServerColour), qPrintable(colourAt(photo).name()));
         for (QQuickItem* tile : shownWithKey(grid, QStringLiteral("album_tile")))
@@ -200,14 +214,17 @@ private slots:
     void shownPictureFollowsItsBoxSize() {
         QStringList ids;
         QVERIFY(show(photoAndAlbum(ids), {480, 900}));
-        QQuickItem* photo = shownChildWithKey(host.bubbleOf(1), QStringLiteral("media_bubble_content"));
+        QQuickItem* photo =
+            shownChildWithKey(host.bubbleOf(1), QStringLiteral("media_bubble_content"));
         QVERIFY(photo);
-        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(photo, QStringLiteral("remote_media_picture")), 1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            allReady(shownWithKey(photo, QStringLiteral("remote_media_picture")), 1), 10000);
         QQuickItem* picture = shownWithKey(photo, QStringLiteral("remote_media_picture")).first();
         const qreal ratio = host.window().devicePixelRatio();
         const auto decodedAtItsSize = [&] {
             const QSize decoded = picture->property("sourceSize").toSize();
-            return decoded == QSize(qCeil(picture->width() * ratio), qCeil(picture->height() * ratio));
+            return decoded ==
+                   QSize(qCeil(picture->width() * ratio), qCeil(picture->height() * ratio));
         };
         QVERIFY(decodedAtItsSize());
         const qreal narrowWidth = picture->width();
@@ -226,14 +243,16 @@ private slots:
         QQuickItem* bubble = host.bubbleOf(2);
         QQuickItem* grid = shownChildWithKey(bubble, QStringLiteral("album_grid"));
         QVERIFY(grid);
-        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(grid, QStringLiteral("album_remote_picture")), 4), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            allReady(shownWithKey(grid, QStringLiteral("album_remote_picture")), 4), 10000);
         QVariantList three = rows[1].extra.value(QStringLiteral("album")).toList();
         three.removeLast();
         bubble->setProperty("album", three);
         QVERIFY(shownChildWithKey(bubble, QStringLiteral("album_tiles_pending")));
         QTRY_VERIFY(!shownChildWithKey(bubble, QStringLiteral("album_tiles_pending")));
         QTRY_COMPARE(shownWithKey(grid, QStringLiteral("album_tile")).size(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(allReady(shownWithKey(grid, QStringLiteral("album_remote_picture")), 3), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            allReady(shownWithKey(grid, QStringLiteral("album_remote_picture")), 3), 10000);
         QTest::qWait(50);
         for (QQuickItem* tile : shownWithKey(grid, QStringLiteral("album_tile")))
             QVERIFY2(near(colourAt(tile), kServerColour), qPrintable(colourAt(tile).name()));
@@ -249,7 +268,8 @@ private slots:
         QCOMPARE(singleInAlbumRow.size(), 1);
         QVERIFY(!singleInAlbumRow[0]->isVisible());
         QCOMPARE(allWithKey(singleInAlbumRow[0], QStringLiteral("remote_media_picture")).size(), 1);
-        const QList<QQuickItem*> tilesInPhotoRow = allWithKey(host.bubbleOf(1), QStringLiteral("album_tile"));
+        const QList<QQuickItem*> tilesInPhotoRow =
+            allWithKey(host.bubbleOf(1), QStringLiteral("album_tile"));
         QCOMPARE(tilesInPhotoRow.size(), 9);
         for (QQuickItem* tile : tilesInPhotoRow)
             QCOMPARE(allWithKey(tile, QStringLiteral("album_remote_picture")).size(), 1);
@@ -270,18 +290,26 @@ private slots:
 
     // A signed address that cannot be had: the error tile with a retry, which asks again.
     void unknownAttachmentShowsARetry() {
-        QVERIFY(show({BubbleRow{mediaMessage(1, QStringLiteral("peer"), MessageKind::photo, QStringLiteral("no-such-id")), {}}}));
+        QVERIFY(show({BubbleRow{mediaMessage(1, QStringLiteral("peer"), MessageKind::photo,
+                                             QStringLiteral("no-such-id")),
+                                {}}}));
         QQuickItem* bubble = host.bubbleOf(1);
-        QTRY_VERIFY_WITH_TIMEOUT(shownChildWithKey(bubble, QStringLiteral("media_error_view")), 5000);
-        QVERIFY(shownChildWithKey(bubble, QStringLiteral("media_error_view"))->property("retryable").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(shownChildWithKey(bubble, QStringLiteral("media_error_view")),
+                                 5000);
+        QVERIFY(shownChildWithKey(bubble, QStringLiteral("media_error_view"))
+                    ->property("retryable")
+                    .toBool());
         clickItem(*shownChildWithKey(bubble, QStringLiteral("media_error_view")));
-        QTRY_VERIFY_WITH_TIMEOUT(shownChildWithKey(bubble, QStringLiteral("media_error_view")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownChildWithKey(bubble, QStringLiteral("media_error_view")),
+                                 5000);
     }
 
     // A video without a poster from someone else: the dark placeholder with the play badge.
     void videoWithoutPosterShowsThePlaceholder() {
-        const QString id = fx->server.createAttachment(me(), "not really a video", QStringLiteral("video/mp4"));
-        QVERIFY(show({BubbleRow{mediaMessage(1, QStringLiteral("peer"), MessageKind::video, id), {}}}));
+        const QString id =
+            fx->server.createAttachment(me(), "not really a video", QStringLiteral("video/mp4"));
+        QVERIFY(
+            show({BubbleRow{mediaMessage(1, QStringLiteral("peer"), MessageKind::video, id), {}}}));
         QQuickItem* bubble = host.bubbleOf(1);
         QTRY_VERIFY(shownChildWithKey(bubble, QStringLiteral("video_placeholder")));
         QVERIFY(shownChildWithKey(bubble, QStringLiteral("media_play_badge")));
@@ -295,13 +323,15 @@ private slots:
         Message pending = mediaMessage(-1700000000000000, me(), MessageKind::photo, QString());
         pending.status = MessageStatus::pending;
         pending.clientMsgId = QStringLiteral("c-pending");
-        storeLocal(MediaLocalPaths::pendingKey(QStringLiteral("c-pending")), QStringLiteral("pending.jpg"),
-                   jpegOf(kLocalColour), true);
+        storeLocal(MediaLocalPaths::pendingKey(QStringLiteral("c-pending")),
+                   QStringLiteral("pending.jpg"), jpegOf(kLocalColour), true);
         QVERIFY(show({BubbleRow{pending, {}}}));
         QQuickItem* bubble = host.bubbleOf(pending.seq);
         QTRY_VERIFY(shownChildWithKey(bubble, QStringLiteral("media_progress")));
         QTRY_VERIFY(allReady(shownWithKey(bubble, QStringLiteral("local_media_picture")), 1));
-        QVERIFY(!shownChildWithKey(bubble, QStringLiteral("media_progress"))->property("determinate").toBool());
+        QVERIFY(!shownChildWithKey(bubble, QStringLiteral("media_progress"))
+                     ->property("determinate")
+                     .toBool());
     }
 
     // A tap on the photo opens the gallery at it; a tap on an album tile over the whole album.
@@ -309,20 +339,24 @@ private slots:
         QStringList ids;
         const QList<BubbleRow> rows = photoAndAlbum(ids);
         QVERIFY(show(rows));
-        QQuickItem* photo = shownChildWithKey(host.bubbleOf(1), QStringLiteral("media_bubble_content"));
+        QQuickItem* photo =
+            shownChildWithKey(host.bubbleOf(1), QStringLiteral("media_bubble_content"));
         QVERIFY(photo);
         QTest::mouseClick(&host.window(), Qt::LeftButton, {}, centreOf(photo));
         QTRY_COMPARE(host.events(), QStringList{QStringLiteral("gallery media_%1 @0").arg(ids[0])});
         host.clearEvents();
-        const QList<QQuickItem*> tiles = shownWithKey(host.bubbleOf(2), QStringLiteral("album_tile"));
+        const QList<QQuickItem*> tiles =
+            shownWithKey(host.bubbleOf(2), QStringLiteral("album_tile"));
         QCOMPARE(tiles.size(), 4);
         QTest::mouseClick(&host.window(), Qt::LeftButton, {}, centreOf(tiles[2]));
-        QTRY_COMPARE(host.events(), QStringList{QStringLiteral("gallery media_%1,media_%2,media_%3,media_%4 @2")
-                                                    .arg(ids[1], ids[2], ids[3], ids[4])});
+        QTRY_COMPARE(host.events(),
+                     QStringList{QStringLiteral("gallery media_%1,media_%2,media_%3,media_%4 @2")
+                                     .arg(ids[1], ids[2], ids[3], ids[4])});
         // A right click on the picture still opens the bubble's menu.
         host.clearEvents();
         QTest::mouseClick(&host.window(), Qt::RightButton, {}, centreOf(photo));
-        QTRY_VERIFY(!host.events().isEmpty() && host.events().first().startsWith(QStringLiteral("menu 1 ")));
+        QTRY_VERIFY(!host.events().isEmpty() &&
+                    host.events().first().startsWith(QStringLiteral("menu 1 ")));
     }
 
     void albumOfTwelveShowsNineTiles() {
@@ -344,7 +378,9 @@ private slots:
         const QList<QQuickItem*> tiles = shownWithKey(grid, QStringLiteral("album_tile"));
         QCOMPARE(tiles.size(), 9);
         QCOMPARE(shownWithKey(grid, QStringLiteral("album_extra_count")).size(), 1);
-        QCOMPARE(shownChildWithKey(tiles[8], QStringLiteral("album_extra_count"))->property("text").toString(),
+        QCOMPARE(shownChildWithKey(tiles[8], QStringLiteral("album_extra_count"))
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("+3"));
         QTest::mouseClick(&host.window(), Qt::LeftButton, {}, centreOf(tiles[8]));
         QTRY_COMPARE(host.events().size(), 1);
@@ -354,7 +390,8 @@ private slots:
     }
 
     void fileOpensWithTheSystemHandler() {
-        const QString id = fx->server.createAttachment(me(), "%PDF-1.4 a report", QStringLiteral("application/pdf"));
+        const QString id = fx->server.createAttachment(me(), "%PDF-1.4 a report",
+                                                       QStringLiteral("application/pdf"));
         Message file = mediaMessage(1, me(), MessageKind::file, id);
         file.media->name = QStringLiteral("Report.PDF");
         file.media->size = 1536;
@@ -400,11 +437,13 @@ private slots:
     // shows its real ending, and its icon follows it.
     void fileNamesShowTheirRealEnding() {
         const QString rlo(QChar(0x202E));
-        Message file = mediaMessage(1, QStringLiteral("peer"), MessageKind::file, QStringLiteral("doc-1"));
+        Message file =
+            mediaMessage(1, QStringLiteral("peer"), MessageKind::file, QStringLiteral("doc-1"));
         file.media->name = "invoice" + rlo + "fdp.zip";
         file.media->size = 2048;
         file.media->caption = "счёт" + rlo + " за май";
-        Message controlsOnly = mediaMessage(2, QStringLiteral("peer"), MessageKind::file, QStringLiteral("doc-2"), 1);
+        Message controlsOnly =
+            mediaMessage(2, QStringLiteral("peer"), MessageKind::file, QStringLiteral("doc-2"), 1);
         controlsOnly.media->name = rlo + QChar(0x2066);
         QVERIFY(show({BubbleRow{file, {}}, BubbleRow{controlsOnly, {}}}));
         QCOMPARE(host.textOf(1, QStringLiteral("file_name")), QStringLiteral("invoicefdp.zip"));
@@ -426,8 +465,10 @@ private slots:
         QVERIFY(!landscape.isEmpty() && !portrait.isEmpty() && !square.isEmpty());
         const auto stored = [this](const QString& key, const QString& path, bool thumb) {
             MediaLocalPaths paths;
-            if (thumb) paths.thumbPath = path;
-            else paths.localPath = path;
+            if (thumb)
+                paths.thumbPath = path;
+            else
+                paths.localPath = path;
             awaitTask(fx->store->putMediaLocal(key, paths));
         };
 
@@ -438,17 +479,20 @@ private slots:
         stored(QStringLiteral("shot-1"), landscape, false);
         rows << BubbleRow{photo, {}};
 
-        Message captioned = mediaMessage(2, QStringLiteral("peer"), MessageKind::photo, QStringLiteral("shot-2"), 1);
+        Message captioned = mediaMessage(2, QStringLiteral("peer"), MessageKind::photo,
+                                         QStringLiteral("shot-2"), 1);
         captioned.media->width = 900;
         captioned.media->height = 1600;
         captioned.media->caption = QStringLiteral("Вид с балкона утром, пока все спят");
         stored(QStringLiteral("shot-2"), portrait, true);
         rows << BubbleRow{captioned, {}};
 
-        Message video = mediaMessage(3, QStringLiteral("peer"), MessageKind::video, QStringLiteral("clip-1"), 2);
+        Message video = mediaMessage(3, QStringLiteral("peer"), MessageKind::video,
+                                     QStringLiteral("clip-1"), 2);
         stored(QStringLiteral("clip-1"), square, true);
         rows << BubbleRow{video, {}};
-        Message bareVideo = mediaMessage(4, QStringLiteral("peer"), MessageKind::video, QString(), 3);
+        Message bareVideo =
+            mediaMessage(4, QStringLiteral("peer"), MessageKind::video, QString(), 3);
         rows << BubbleRow{bareVideo, {}};
 
         Message sending = mediaMessage(-1700000000000000, me(), MessageKind::photo, QString(), 4);
@@ -463,9 +507,12 @@ private slots:
             for (int i = 0; i < count; ++i) {
                 const bool isVideo = i % 4 == 3;
                 const QString id = QStringLiteral("al-%1-%2").arg(firstSeq).arg(i);
-                Message item = mediaMessage(firstSeq + i, sender, isVideo ? MessageKind::video : MessageKind::photo, id, minute);
+                Message item =
+                    mediaMessage(firstSeq + i, sender,
+                                 isVideo ? MessageKind::video : MessageKind::photo, id, minute);
                 item.media->mediaGroupId = QStringLiteral("g-%1").arg(firstSeq);
-                if (!isVideo || i % 8 == 3) stored(id, i % 3 == 0 ? landscape : i % 3 == 1 ? portrait : square, true);
+                if (!isVideo || i % 8 == 3)
+                    stored(id, i % 3 == 0 ? landscape : i % 3 == 1 ? portrait : square, true);
                 if (i == 0) first = item;
                 items << recordOf(item);
             }
@@ -475,8 +522,10 @@ private slots:
         rows << album(20, 5, QStringLiteral("peer"), 6);
         rows << album(30, 12, me(), 7);
 
-        Message report = mediaMessage(50, QStringLiteral("peer"), MessageKind::file, QStringLiteral("doc-1"), 8);
-        report.media->name = QStringLiteral("Квартальный отчёт по продажам и закупкам за третий квартал.pdf");
+        Message report =
+            mediaMessage(50, QStringLiteral("peer"), MessageKind::file, QStringLiteral("doc-1"), 8);
+        report.media->name =
+            QStringLiteral("Квартальный отчёт по продажам и закупкам за третий квартал.pdf");
         report.media->size = 2'456'789;
         report.media->caption = QStringLiteral("Посмотри до пятницы, пожалуйста");
         rows << BubbleRow{report, {}};
@@ -493,19 +542,24 @@ private slots:
         for (const QSize size : {QSize(420, 1000), QSize(1200, 1000)}) {
             for (const ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
                 fx->screens->themeMode().set(mode);
-                const QString suffix = QStringLiteral("_%1_%2").arg(size.width()).arg(
-                    mode == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                const QString suffix = QStringLiteral("_%1_%2")
+                                           .arg(size.width())
+                                           .arg(mode == ThemeMode::Dark ? QStringLiteral("dark")
+                                                                        : QStringLiteral("light"));
                 QVERIFY(show(rows, size));
                 QVERIFY(host.bubbleOf(1));
-                QTRY_VERIFY_WITH_TIMEOUT(shownWithKey(host.root(), QStringLiteral("media_pulse")).isEmpty(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    shownWithKey(host.root(), QStringLiteral("media_pulse")).isEmpty(), 10000);
                 QVERIFY(host.shoot(QStringLiteral("media_bubbles") + suffix));
                 auto* flick = findItem(host.window(), QStringLiteral("bubble_flick"));
                 const double end = flick->property("contentHeight").toDouble() - size.height();
                 flick->setProperty("contentY", std::max(0.0, end / 2));
-                QTRY_VERIFY_WITH_TIMEOUT(shownWithKey(host.root(), QStringLiteral("media_pulse")).isEmpty(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    shownWithKey(host.root(), QStringLiteral("media_pulse")).isEmpty(), 10000);
                 QVERIFY(host.shoot(QStringLiteral("media_bubbles_middle") + suffix));
                 flick->setProperty("contentY", std::max(0.0, end));
-                QTRY_VERIFY_WITH_TIMEOUT(shownWithKey(host.root(), QStringLiteral("media_pulse")).isEmpty(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    shownWithKey(host.root(), QStringLiteral("media_pulse")).isEmpty(), 10000);
                 QVERIFY(host.shoot(QStringLiteral("media_bubbles_end") + suffix));
             }
         }

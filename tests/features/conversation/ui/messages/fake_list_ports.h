@@ -63,7 +63,9 @@ struct FakeListClock : MessageListClock {
         return nextId++;
     }
     void cancel(int timer) override { timers.remove(timer); }
-    void afterFrame(std::function<void()> action) override { frameActions.append(std::move(action)); }
+    void afterFrame(std::function<void()> action) override {
+        frameActions.append(std::move(action));
+    }
 
     // Draws one frame: runs what waited for it (not what those schedule for the next one).
     void frame() {
@@ -74,8 +76,9 @@ struct FakeListClock : MessageListClock {
     void advance(int ms) {
         const qint64 until = now + ms;
         for (;;) {
-            auto next = std::min_element(timers.begin(), timers.end(),
-                                         [](const Timer& a, const Timer& b) { return a.due < b.due; });
+            auto next =
+                std::min_element(timers.begin(), timers.end(),
+                                 [](const Timer& a, const Timer& b) { return a.due < b.due; });
             if (next == timers.end() || next->due > until) break;
             now = next->due;
             const auto action = next->action;

@@ -51,7 +51,8 @@ private slots:
         QTest::newRow("10 s across midnight is two runs")
             << QList{a(1, sampleDay(0, 23, 59, 55)), a(2, sampleDay(1, 0, 0, 5))} << "tt tt";
         QTest::newRow("another sender breaks the run")
-            << QList{a(1, sampleDay()), b(2, sampleDay(0, 12, 0, 10)), a(3, sampleDay(0, 12, 0, 20))}
+            << QList{a(1, sampleDay()), b(2, sampleDay(0, 12, 0, 10)),
+                     a(3, sampleDay(0, 12, 0, 20))}
             << "tt tt tt";
         QTest::newRow("a system message breaks the run and stands alone")
             << QList{a(1, sampleDay()), a(2, sampleDay(0, 12, 0, 5), MessageKind::system),
@@ -84,7 +85,8 @@ private slots:
         QTest::newRow("a single photo of a group is no album")
             << QList{media(1, ann, MessageKind::photo, g)} << "";
         QTest::newRow("two senders are two bubbles")
-            << QList{media(1, ann, MessageKind::photo, g), media(2, bob, MessageKind::photo, g)} << "";
+            << QList{media(1, ann, MessageKind::photo, g), media(2, bob, MessageKind::photo, g)}
+            << "";
         QTest::newRow("photo, video, photo of one group are one album")
             << QList{media(1, ann, MessageKind::photo, g), media(2, ann, MessageKind::video, g),
                      media(3, ann, MessageKind::photo, g)}

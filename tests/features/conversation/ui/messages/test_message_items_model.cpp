@@ -101,7 +101,8 @@ private slots:
     void albumsAndRunsChangeRowsInPlace() {
         Rig rig;
         const QString g = QStringLiteral("g");
-        const Message p1 = sampleMessage(1, QStringLiteral("bob"), sampleDay(), MessageKind::photo, g);
+        const Message p1 =
+            sampleMessage(1, QStringLiteral("bob"), sampleDay(), MessageKind::photo, g);
         const Message p2 =
             sampleMessage(2, QStringLiteral("bob"), sampleDay(0, 12, 0, 1), MessageKind::photo, g);
         const Message p3 =
@@ -114,7 +115,8 @@ private slots:
         QCOMPARE(rig.model.rowCount(), 1);
         QCOMPARE(rig.inserts.size(), 0);
         QCOMPARE(rig.changes.size(), 1);
-        QCOMPARE(rig.model.data(rig.model.index(0), MessageItemsModel::AlbumRole).toList().size(), 3);
+        QCOMPARE(rig.model.data(rig.model.index(0), MessageItemsModel::AlbumRole).toList().size(),
+                 3);
         QCOMPARE(rig.model.rowOfSeq(3), 0);
 
         Message follower =

@@ -34,8 +34,8 @@ struct ListRig {
         model.setCurrentUserId(kMe);
         window = std::make_shared<MessageListModel>(QStringLiteral("c1"), limit);
         model.followWindow(window);
-        controller = std::make_unique<MessageListController>(&model, &geometry, &clock, &sync,
-                                                             settings);
+        controller =
+            std::make_unique<MessageListController>(&model, &geometry, &clock, &sync, settings);
     }
     void openChat(qint64 lastReadSeq, const QList<Message>& messages) {
         Chat chat;

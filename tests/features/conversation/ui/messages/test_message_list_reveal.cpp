@@ -33,9 +33,9 @@ struct StoreRig {
         model.setChatData(chat);
         controller = std::make_unique<MessageListController>(&model, &geometry, &clock, &sync);
         // The store answers a larger window later, as the real one does.
-        QObject::connect(controller.get(), &MessageListController::windowLimitChanged,
-                         controller.get(), [this] { readWindow(controller->windowLimit()); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            controller.get(), &MessageListController::windowLimitChanged, controller.get(),
+            [this] { readWindow(controller->windowLimit()); }, Qt::QueuedConnection);
         readWindow(100);
         clock.frame();
         clock.advance(1000);  // the first positioning is over
@@ -92,8 +92,10 @@ private slots:
         QTest::addColumn<qint64>("seq");
         QTest::addColumn<QList<int>>("windows");
         QTest::newRow("one page back") << qint64(150) << qint64(40) << QList<int>{100, 200};
-        QTest::newRow("three pages back") << qint64(350) << qint64(30) << QList<int>{100, 200, 300, 400};
-        QTest::newRow("the oldest of a full page") << qint64(200) << qint64(1) << QList<int>{100, 200};
+        QTest::newRow("three pages back")
+            << qint64(350) << qint64(30) << QList<int>{100, 200, 300, 400};
+        QTest::newRow("the oldest of a full page")
+            << qint64(200) << qint64(1) << QList<int>{100, 200};
     }
     void olderMessageGrowsTheWindowUntilItHoldsIt() {
         QFETCH(qint64, stored);

@@ -5,7 +5,6 @@
 // without moving what the user reads, and rows changing under the scrolled list are read
 // safely. Screenshots in both looks, wide and narrow.
 #include "chat_screens_fixture.h"
-#include "friend_client.h"
 #include "core/theme/theme_mode_provider.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/chats_api.h"
@@ -14,6 +13,7 @@
 #include "features/chats/providers/qml_records.h"
 #include "features/conversation/ui/messages/message_items_model.h"
 #include "features/conversation/ui/messages/message_list_controller.h"
+#include "friend_client.h"
 #include "quick_helpers.h"
 #include "wait_connected.h"
 
@@ -75,7 +75,8 @@ class TestMessageListUi : public QObject {
     }
     void pushChat() {
         const auto* chat = chatValue ? chatValue->value() : nullptr;
-        if (chat && *chat && list()) list()->setProperty("chat", QVariant::fromValue(ChatRecord(**chat)));
+        if (chat && *chat && list())
+            list()->setProperty("chat", QVariant::fromValue(ChatRecord(**chat)));
     }
 
     void show(QSize size) {
@@ -138,7 +139,8 @@ class TestMessageListUi : public QObject {
         QTest::qWait(50);
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
-        QVERIFY(window->grabWindow().save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
+        QVERIFY(
+            window->grabWindow().save(dir + QStringLiteral("/") + name + QStringLiteral(".png")));
     }
 
 private slots:
@@ -167,7 +169,8 @@ private slots:
     // friend while watching is reported too.
     void opensAtTheUnreadAndReportsWhatItShows() {
         show({420, 800});
-        QVERIFY(QTest::qWaitFor([&] { return findItem(*window, QStringLiteral("unread_divider")); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return findItem(*window, QStringLiteral("unread_divider")); },
+                                5000));
         QCOMPARE(controller()->unreadDividerSeq(), 3);
         QTRY_VERIFY(!controller()->jumpingToUnread());
         QTRY_COMPARE_WITH_TIMEOUT(storedReadSeq(), 5, 5000);
@@ -280,9 +283,8 @@ private slots:
         for (int i = 1; i <= sent; ++i) buddy.send(dialog, QStringLiteral("Сообщение %1").arg(i));
         const QString newestText = QStringLiteral("Сообщение %1").arg(sent);
         show({420, 800});
-        QTRY_VERIFY_WITH_TIMEOUT(!items()->messages().isEmpty() &&
-                                     items()->messages().last().text == newestText,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !items()->messages().isEmpty() && items()->messages().last().text == newestText, 30000);
         QTRY_VERIFY(controller()->initialJumpDone() && !controller()->jumpingToUnread());
         const qint64 newest = items()->messages().last().seq;
 
@@ -331,11 +333,11 @@ private slots:
         listView->setProperty("contentY", listView->property("contentY").toDouble() - 300);
         QTest::qWait(50);
 
-        awaitTask(buddy.api->http().post(
-            QStringLiteral("/chats"),
-            JsonBody(QJsonObject{{"type", "group"},
-                                 {"title", QStringLiteral("Новая группа")},
-                                 {"memberIds", QJsonArray{me()}}})));
+        awaitTask(
+            buddy.api->http().post(QStringLiteral("/chats"),
+                                   JsonBody(QJsonObject{{"type", "group"},
+                                                        {"title", QStringLiteral("Новая группа")},
+                                                        {"memberIds", QJsonArray{me()}}})));
         const QList<Message> shown = items()->messages();
         QList<qint64> deleted;
         QHash<qint64, QString> edited;
@@ -379,11 +381,13 @@ private slots:
         QFETCH(int, theme);
         fx->screens->themeMode().set(ThemeMode(theme));
         show(size);
-        QVERIFY(QTest::qWaitFor([&] { return findItem(*window, QStringLiteral("unread_divider")); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return findItem(*window, QStringLiteral("unread_divider")); },
+                                5000));
         QTRY_VERIFY(!controller()->jumpingToUnread());
         shoot(QStringLiteral("message_list_%1_%2")
                   .arg(size.width() >= 900 ? QStringLiteral("wide") : QStringLiteral("narrow"),
-                       theme == int(ThemeMode::Dark) ? QStringLiteral("dark") : QStringLiteral("light")));
+                       theme == int(ThemeMode::Dark) ? QStringLiteral("dark")
+                                                     : QStringLiteral("light")));
     }
 };
 

@@ -233,7 +233,8 @@ private slots:
         QCOMPARE(rig.geometry.reveals.last().first, rig.model.rowOfSeq(seq));
         QVERIFY(rig.model.messageCount() <= kCap);
         QVERIFY(rig.unbroken());
-        QVERIFY2(rig.windowsRead - windowsBefore <= 3, qPrintable(QString::number(rig.windowsRead)));
+        QVERIFY2(rig.windowsRead - windowsBefore <= 3,
+                 qPrintable(QString::number(rig.windowsRead)));
     }
 
     // A reply quote (or the pinned banner) naming a message outside the rows held brings it

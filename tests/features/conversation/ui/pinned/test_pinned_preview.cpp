@@ -31,7 +31,8 @@ private slots:
         Message markup;
         markup.text = QStringLiteral("<b>жирный</b>");
 
-        QTest::newRow("outside the loaded window") << false << Message{} << "Закреплённое сообщение";
+        QTest::newRow("outside the loaded window")
+            << false << Message{} << "Закреплённое сообщение";
         QTest::newRow("text") << true << text << "Релиз в пятницу";
         QTest::newRow("deleted") << true << deleted << "Сообщение удалено";
         QTest::newRow("a poll shows its question") << true << poll << "Когда выпускаем?";

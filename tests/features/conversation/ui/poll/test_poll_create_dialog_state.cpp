@@ -34,27 +34,29 @@ private slots:
     void submit_data() {
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<QString>("error");         // "" when a draft comes out
+        QTest::addColumn<QString>("error");  // "" when a draft comes out
         QTest::addColumn<QString>("draftQuestion");
         QTest::addColumn<QStringList>("draftOptions");
         QTest::newRow("blank question and too few options: the question first")
-            << "   " << QStringList{"Да", "  "} << "Введите вопрос" << "" << QStringList{};
+            << "   " << QStringList{"Да", "  "} << "Введите вопрос"
+            << "" << QStringList{};
         QTest::newRow("blank question, enough options")
-            << "" << QStringList{"Да", "Нет"} << "Введите вопрос" << "" << QStringList{};
+            << "" << QStringList{"Да", "Нет"} << "Введите вопрос"
+            << "" << QStringList{};
         QTest::newRow("every option blank")
-            << "Когда?" << QStringList{" ", "\t", ""} << "Нужно минимум 2 варианта" << ""
-            << QStringList{};
+            << "Когда?" << QStringList{" ", "\t", ""} << "Нужно минимум 2 варианта"
+            << "" << QStringList{};
         QTest::newRow("one option left")
-            << "Когда?" << QStringList{"Завтра", ""} << "Нужно минимум 2 варианта" << ""
-            << QStringList{};
+            << "Когда?" << QStringList{"Завтра", ""} << "Нужно минимум 2 варианта"
+            << "" << QStringList{};
         QTest::newRow("a blank one between: left out, the order kept")
-            << "  Когда?  " << QStringList{" Завтра", "", "Потом "} << "" << "Когда?"
-            << QStringList{"Завтра", "Потом"};
-        QTest::newRow("repeated options are accepted")
-            << "Да?" << QStringList{"Да", "Да"} << "" << "Да?" << QStringList{"Да", "Да"};
+            << "  Когда?  " << QStringList{" Завтра", "", "Потом "} << ""
+            << "Когда?" << QStringList{"Завтра", "Потом"};
+        QTest::newRow("repeated options are accepted") << "Да?" << QStringList{"Да", "Да"} << ""
+                                                       << "Да?" << QStringList{"Да", "Да"};
         const QString longText(5000, QLatin1Char('x'));
-        QTest::newRow("no length limit") << longText << QStringList{longText, "б"} << ""
-                                         << longText << QStringList{longText, "б"};
+        QTest::newRow("no length limit") << longText << QStringList{longText, "б"} << "" << longText
+                                         << QStringList{longText, "б"};
     }
     void submit() {
         QFETCH(QString, question);
@@ -118,8 +120,8 @@ private slots:
 
     void removingAnOptionMovesTheOnesBelowUp() {
         PollCreateDialogState state;
-        fill(state, QStringLiteral("Куда?"), {QStringLiteral("A"), QStringLiteral("B"),
-                                              QStringLiteral("C"), QStringLiteral("D")});
+        fill(state, QStringLiteral("Куда?"),
+             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
         state.removeOption(1);
         QCOMPARE(state.optionTexts(), (QStringList{"A", "C", "D"}));
         QCOMPARE(state.optionText(1), QStringLiteral("C"));

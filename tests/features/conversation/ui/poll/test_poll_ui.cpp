@@ -38,8 +38,11 @@ struct SentPoll {
 
 // The poll of a "message" event frame whose question is `question`.
 SentPoll pollOfFrame(const QJsonObject& frame) {
-    const QJsonObject content = payloadOf(frame).value(QStringLiteral("message")).toObject()
-                                    .value(QStringLiteral("content")).toObject();
+    const QJsonObject content = payloadOf(frame)
+                                    .value(QStringLiteral("message"))
+                                    .toObject()
+                                    .value(QStringLiteral("content"))
+                                    .toObject();
     SentPoll poll{content.value(QStringLiteral("pollId")).toString(), {}};
     for (const QJsonValue& option : content.value(QStringLiteral("options")).toArray())
         poll.optionIds << option.toObject().value(QStringLiteral("id")).toString();
@@ -50,13 +53,16 @@ std::function<bool(const QJsonObject&)> pollAsking(const QString& question) {
     return [question](const QJsonObject& frame) {
         const QJsonObject message = payloadOf(frame).value(QStringLiteral("message")).toObject();
         return message.value(QStringLiteral("kind")).toString() == QLatin1String("poll") &&
-               message.value(QStringLiteral("content")).toObject()
-                       .value(QStringLiteral("question")).toString() == question;
+               message.value(QStringLiteral("content"))
+                       .toObject()
+                       .value(QStringLiteral("question"))
+                       .toString() == question;
     };
 }
 
 // A "poll_update" frame of `pollId` in which `optionId` has exactly one vote.
-std::function<bool(const QJsonObject&)> countedOnce(const QString& pollId, const QString& optionId) {
+std::function<bool(const QJsonObject&)> countedOnce(const QString& pollId,
+                                                    const QString& optionId) {
     return [pollId, optionId](const QJsonObject& frame) {
         const QJsonObject payload = payloadOf(frame);
         if (payload.value(QStringLiteral("pollId")).toString() != pollId) return false;
@@ -123,7 +129,8 @@ class TestPollUi : public QObject, ChatScreenTestBase {
                textIn(body, key + QStringLiteral("_count"));
     }
     void shootBothThemes(const QString& name) {
-        for (const auto& [mode, suffix] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
+        for (const auto& [mode, suffix] :
+             {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
             fx->screens->themeMode().set(mode);
             ui.shoot(name + QLatin1Char('_') + QLatin1String(suffix));
         }
@@ -164,7 +171,8 @@ private slots:
         QTRY_VERIFY(!visible(QStringLiteral("poll_create_dialog")));
 
         // The friend gets it as a new message of the group.
-        const QJsonObject frame = buddy->waitForEvent(QStringLiteral("message"), pollAsking(question));
+        const QJsonObject frame =
+            buddy->waitForEvent(QStringLiteral("message"), pollAsking(question));
         QVERIFY2(!frame.isEmpty(), "the friend never saw the poll");
         const SentPoll poll = pollOfFrame(frame);
         QCOMPARE(poll.optionIds.size(), 3);
@@ -176,7 +184,8 @@ private slots:
         QVERIFY(current());
         QTRY_VERIFY(current()->isVisible());
         QCOMPARE(textIn(current(), QStringLiteral("poll_question")), question);
-        QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")), QStringLiteral("Нет голосов"));
+        QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")),
+                 QStringLiteral("Нет голосов"));
         QCOMPARE(optionLine(current(), office), QStringLiteral("radio_button_unchecked 0% 0"));
         QVERIFY(visibleIn(current(), QStringLiteral("poll_close_button")));
         QVERIFY(!visibleIn(current(), QStringLiteral("poll_closed_label")));
@@ -187,15 +196,19 @@ private slots:
         tapIn(current(), QStringLiteral("poll_option_") + office);
         QTRY_COMPARE(optionLine(current(), office), QStringLiteral("radio_button_checked 100% 1"));
         QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")), QStringLiteral("1 голос"));
-        QVERIFY2(!buddy->waitForEvent(QStringLiteral("poll_update"), countedOnce(poll.pollId, office)).isEmpty(),
-                 "the friend never saw the author's vote");
+        QVERIFY2(
+            !buddy->waitForEvent(QStringLiteral("poll_update"), countedOnce(poll.pollId, office))
+                 .isEmpty(),
+            "the friend never saw the author's vote");
         // A double click moves the vote once: the server counts one vote, not a second one
         // that would take it back or repeat it.
         const auto updatesOfPoll = [&] {
-            return std::count_if(buddy->frames.cbegin(), buddy->frames.cend(), [&](const QJsonObject& f) {
-                return f.value(QStringLiteral("type")).toString() == QLatin1String("poll_update") &&
-                       payloadOf(f).value(QStringLiteral("pollId")).toString() == poll.pollId;
-            });
+            return std::count_if(
+                buddy->frames.cbegin(), buddy->frames.cend(), [&](const QJsonObject& f) {
+                    return f.value(QStringLiteral("type")).toString() ==
+                               QLatin1String("poll_update") &&
+                           payloadOf(f).value(QStringLiteral("pollId")).toString() == poll.pollId;
+                });
         };
         const auto updatesBefore = updatesOfPoll();
         QQuickItem* cafeRow = childWithKey(current(), QStringLiteral("poll_option_") + cafe);
@@ -209,20 +222,23 @@ private slots:
         QTRY_COMPARE(updatesOfPoll(), updatesBefore + 2);
         QTRY_COMPARE(optionLine(current(), office), QStringLiteral("radio_button_unchecked 50% 1"));
         QCOMPARE(optionLine(current(), cafe), QStringLiteral("radio_button_checked 50% 1"));
-        QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")), QStringLiteral("2 голоса"));
+        QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")),
+                 QStringLiteral("2 голоса"));
 
         shootBothThemes(QStringLiteral("poll_after_vote_") + layout);
 
         // The author closes it: the friend is told, the rows stop reacting, the button goes.
         tapIn(current(), QStringLiteral("poll_close_button"));
-        const QJsonObject closed = buddy->waitForEvent(QStringLiteral("poll_update"), [&](const QJsonObject& f) {
-            const QJsonObject payload = payloadOf(f);
-            return payload.value(QStringLiteral("pollId")).toString() == poll.pollId &&
-                   payload.contains(QStringLiteral("closedAt"));
-        });
+        const QJsonObject closed =
+            buddy->waitForEvent(QStringLiteral("poll_update"), [&](const QJsonObject& f) {
+                const QJsonObject payload = payloadOf(f);
+                return payload.value(QStringLiteral("pollId")).toString() == poll.pollId &&
+                       payload.contains(QStringLiteral("closedAt"));
+            });
         QVERIFY2(!closed.isEmpty(), "the friend never saw the poll closed");
         QTRY_VERIFY(visibleIn(current(), QStringLiteral("poll_closed_label")));
-        QCOMPARE(textIn(current(), QStringLiteral("poll_closed_label")), QStringLiteral("· завершено"));
+        QCOMPARE(textIn(current(), QStringLiteral("poll_closed_label")),
+                 QStringLiteral("· завершено"));
         QVERIFY(!visibleIn(current(), QStringLiteral("poll_close_button")));
         QQuickItem* officeRow = childWithKey(current(), QStringLiteral("poll_option_") + office);
         QVERIFY(officeRow && !officeRow->isEnabled());
@@ -239,14 +255,16 @@ private slots:
                                           {"anonymous", true}};
         awaitTask(buddy->ws->sendMessage(group().id, WsClient::newId(), QString(),
                                          QStringLiteral("poll"), content));
-        const SentPoll poll = pollOfFrame(buddy->waitForEvent(QStringLiteral("message"), pollAsking(question)));
+        const SentPoll poll =
+            pollOfFrame(buddy->waitForEvent(QStringLiteral("message"), pollAsking(question)));
         QCOMPARE(poll.optionIds.size(), 3);
         const auto current = [&] { return pollBody(poll.optionIds[0]); };
         QVERIFY(current());
         QTRY_VERIFY(current()->isVisible());
         QVERIFY(visibleIn(current(), QStringLiteral("poll_anon_badge")));
         QVERIFY(visibleIn(current(), QStringLiteral("poll_anon_line")));
-        QCOMPARE(textIn(current(), QStringLiteral("poll_anon_line")), QStringLiteral("Анонимное голосование"));
+        QCOMPARE(textIn(current(), QStringLiteral("poll_anon_line")),
+                 QStringLiteral("Анонимное голосование"));
         QVERIFY(!visibleIn(current(), QStringLiteral("poll_close_button")));
         const auto row = [&](int i) { return QStringLiteral("poll_option_") + poll.optionIds[i]; };
 
@@ -255,19 +273,23 @@ private slots:
         tapIn(current(), row(2));
         QTRY_COMPARE(optionLine(current(), poll.optionIds[2]), QStringLiteral("check_box 50% 1"));
         QCOMPARE(optionLine(current(), poll.optionIds[0]), QStringLiteral("check_box 50% 1"));
-        QCOMPARE(optionLine(current(), poll.optionIds[1]), QStringLiteral("check_box_outline_blank 0% 0"));
+        QCOMPARE(optionLine(current(), poll.optionIds[1]),
+                 QStringLiteral("check_box_outline_blank 0% 0"));
         QCOMPARE(textIn(current(), QStringLiteral("poll_voters_label")), QStringLiteral("1 голос"));
         shootBothThemes(QStringLiteral("poll_multi_anonymous_wide"));
         tapIn(current(), row(0));
-        QTRY_COMPARE(optionLine(current(), poll.optionIds[0]), QStringLiteral("check_box_outline_blank 0% 0"));
+        QTRY_COMPARE(optionLine(current(), poll.optionIds[0]),
+                     QStringLiteral("check_box_outline_blank 0% 0"));
         QCOMPARE(optionLine(current(), poll.optionIds[2]), QStringLiteral("check_box 100% 1"));
-        const QJsonObject seen = buddy->waitForEvent(QStringLiteral("poll_update"), [&](const QJsonObject& f) {
-            const QJsonObject payload = payloadOf(f);
-            const QJsonArray options = payload.value(QStringLiteral("options")).toArray();
-            return payload.value(QStringLiteral("pollId")).toString() == poll.pollId && options.size() == 3 &&
-                   options[0].toObject().value(QStringLiteral("count")).toInt() == 0 &&
-                   options[2].toObject().value(QStringLiteral("count")).toInt() == 1;
-        });
+        const QJsonObject seen =
+            buddy->waitForEvent(QStringLiteral("poll_update"), [&](const QJsonObject& f) {
+                const QJsonObject payload = payloadOf(f);
+                const QJsonArray options = payload.value(QStringLiteral("options")).toArray();
+                return payload.value(QStringLiteral("pollId")).toString() == poll.pollId &&
+                       options.size() == 3 &&
+                       options[0].toObject().value(QStringLiteral("count")).toInt() == 0 &&
+                       options[2].toObject().value(QStringLiteral("count")).toInt() == 1;
+            });
         QVERIFY2(!seen.isEmpty(), "the friend never saw the changed choice");
     }
 
@@ -279,12 +301,14 @@ private slots:
         QVERIFY(!visible(QStringLiteral("poll_option_remove_0")));
         QVERIFY(!visible(QStringLiteral("poll_option_remove_1")));
         QVERIFY(childWithKey(findItem(ui.window(), QStringLiteral("poll_question_field")),
-                             QStringLiteral("poll_question_field_input"))->hasActiveFocus());
+                             QStringLiteral("poll_question_field_input"))
+                    ->hasActiveFocus());
 
         typeField(QStringLiteral("poll_option_field_0"), QStringLiteral("Первый"));
         ui.click(QStringLiteral("poll_create_submit"));
-        QTRY_COMPARE(findItem(ui.window(), QStringLiteral("poll_create_error"))->property("text").toString(),
-                     QStringLiteral("Введите вопрос"));
+        QTRY_COMPARE(
+            findItem(ui.window(), QStringLiteral("poll_create_error"))->property("text").toString(),
+            QStringLiteral("Введите вопрос"));
         QVERIFY(visible(QStringLiteral("poll_create_dialog")));
 
         for (int i = 2; i < 10; ++i) ui.click(QStringLiteral("poll_add_option"));
@@ -299,19 +323,23 @@ private slots:
         QCOMPARE(fieldText(QStringLiteral("poll_option_field_0")), QStringLiteral("Первый"));
         QCOMPARE(fieldText(QStringLiteral("poll_option_field_1")), QStringLiteral("Третий"));
         QCOMPARE(fieldText(QStringLiteral("poll_option_field_2")), QString());
-        QCOMPARE(findItem(ui.window(), QStringLiteral("poll_option_field_1"))->property("label").toString(),
+        QCOMPARE(findItem(ui.window(), QStringLiteral("poll_option_field_1"))
+                     ->property("label")
+                     .toString(),
                  QStringLiteral("Вариант 2"));
 
         // The question is there now; the options are not enough once the blank ones go.
         ui.click(QStringLiteral("poll_option_remove_1"));
-        for (int i = 7; i >= 2; --i) ui.click(QStringLiteral("poll_option_remove_") + QString::number(i));
+        for (int i = 7; i >= 2; --i)
+            ui.click(QStringLiteral("poll_option_remove_") + QString::number(i));
         QTRY_VERIFY(!visible(QStringLiteral("poll_option_remove_0")));
         QCOMPARE(fieldText(QStringLiteral("poll_option_field_0")), QStringLiteral("Первый"));
         QCOMPARE(fieldText(QStringLiteral("poll_option_field_1")), QString());
         typeField(QStringLiteral("poll_question_field"), QStringLiteral("Вопрос без вариантов"));
         ui.click(QStringLiteral("poll_create_submit"));
-        QTRY_COMPARE(findItem(ui.window(), QStringLiteral("poll_create_error"))->property("text").toString(),
-                     QStringLiteral("Нужно минимум 2 варианта"));
+        QTRY_COMPARE(
+            findItem(ui.window(), QStringLiteral("poll_create_error"))->property("text").toString(),
+            QStringLiteral("Нужно минимум 2 варианта"));
         shootBothThemes(QStringLiteral("poll_dialog_refused_wide"));
 
         ui.click(QStringLiteral("poll_create_dialog_cancel"));
@@ -320,7 +348,9 @@ private slots:
         openPollDialog();
         QCOMPARE(fieldText(QStringLiteral("poll_question_field")), QString());
         QCOMPARE(fieldText(QStringLiteral("poll_option_field_0")), QString());
-        QCOMPARE(findItem(ui.window(), QStringLiteral("poll_create_error"))->property("text").toString(), QString());
+        QCOMPARE(
+            findItem(ui.window(), QStringLiteral("poll_create_error"))->property("text").toString(),
+            QString());
         ui.click(QStringLiteral("poll_create_dialog_cancel"));
         QTRY_VERIFY(!visible(QStringLiteral("poll_create_dialog")));
         QCOMPARE(fx->lastMessage(), QString());

@@ -20,7 +20,8 @@ PollData pollOf(const QList<qint64>& counts, bool multi = false, QStringList min
     poll.multi = multi;
     poll.myOptionIds = mine;
     for (int i = 0; i < counts.size(); ++i) {
-        poll.options << PollOption{QString(QChar(u'a' + i)), i, QStringLiteral("Вариант"), counts[i]};
+        poll.options << PollOption{QString(QChar(u'a' + i)), i, QStringLiteral("Вариант"),
+                                   counts[i]};
     }
     return poll;
 }
@@ -105,7 +106,9 @@ private slots:
                         const qint64 scaled = 200 * option.count;
                         QVERIFY2(2 * p * total - total <= scaled && scaled < 2 * p * total + total,
                                  qPrintable(QStringLiteral("%1 of %2 gave %3%")
-                                                .arg(option.count).arg(total).arg(p)));
+                                                .arg(option.count)
+                                                .arg(total)
+                                                .arg(p)));
                         for (const PollOption& other : poll.options) {
                             if (other.count == option.count)
                                 QCOMPARE(pollPercent(other.count, total), p);
@@ -115,8 +118,10 @@ private slots:
                         QCOMPARE(shares, 0.0);
                     } else {
                         QVERIFY(qAbs(shares - 1.0) < 1e-9);
-                        QVERIFY2(qAbs(sum - 100) * 2 <= options,
-                                 qPrintable(QStringLiteral("sum %1 over %2 options").arg(sum).arg(options)));
+                        QVERIFY2(
+                            qAbs(sum - 100) * 2 <= options,
+                            qPrintable(
+                                QStringLiteral("sum %1 over %2 options").arg(sum).arg(options)));
                     }
                 });
             }
@@ -175,13 +180,19 @@ private slots:
         QTest::addColumn<QString>("tapped");
         QTest::addColumn<QStringList>("after");
         QTest::newRow("single: a first vote") << false << QStringList{} << "b" << QStringList{"b"};
-        QTest::newRow("single: the chosen one withdraws") << false << QStringList{"b"} << "b" << QStringList{};
-        QTest::newRow("single: another one moves the vote") << false << QStringList{"b"} << "c" << QStringList{"c"};
+        QTest::newRow("single: the chosen one withdraws")
+            << false << QStringList{"b"} << "b" << QStringList{};
+        QTest::newRow("single: another one moves the vote")
+            << false << QStringList{"b"} << "c" << QStringList{"c"};
         QTest::newRow("multi: a first choice") << true << QStringList{} << "a" << QStringList{"a"};
-        QTest::newRow("multi: another one is added at the end") << true << QStringList{"c"} << "a" << QStringList{"c", "a"};
-        QTest::newRow("multi: a chosen one alone is taken out") << true << QStringList{"a", "b", "c"} << "b" << QStringList{"a", "c"};
-        QTest::newRow("multi: the last one leaves nothing") << true << QStringList{"a"} << "a" << QStringList{};
-        QTest::newRow("multi: a repeated id counts once") << true << QStringList{"a", "b", "a"} << "c" << QStringList{"a", "b", "c"};
+        QTest::newRow("multi: another one is added at the end")
+            << true << QStringList{"c"} << "a" << QStringList{"c", "a"};
+        QTest::newRow("multi: a chosen one alone is taken out")
+            << true << QStringList{"a", "b", "c"} << "b" << QStringList{"a", "c"};
+        QTest::newRow("multi: the last one leaves nothing")
+            << true << QStringList{"a"} << "a" << QStringList{};
+        QTest::newRow("multi: a repeated id counts once")
+            << true << QStringList{"a", "b", "a"} << "c" << QStringList{"a", "b", "c"};
     }
     void selectionAfterTap() {
         QFETCH(bool, multi);

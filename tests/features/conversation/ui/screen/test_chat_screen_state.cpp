@@ -4,14 +4,14 @@
 // through the permission check, the pinned message and who may unpin it, the unread count of the
 // other chats and the back rule.
 #include "chat_screens_fixture.h"
-#include "friend_client.h"
 #include "core/router/app_router.h"
 #include "core/ui/transient_messages.h"
+#include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chat_list_model.h"
 #include "features/chats/providers/qml_records.h"
-#include "features/chats/data/sync_service.h"
 #include "features/conversation/ui/screen/chat_screen_state.h"
 #include "features/moderation/moderation_api.h"
+#include "friend_client.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
@@ -71,13 +71,15 @@ class TestChatScreenState : public QObject {
         };
         services.startCall = [this](QString chatId, QString userId, QString name,
                                     bool video) -> QCoro::Task<bool> {
-            calls.started.append(QStringLiteral("%1 %2 %3 %4").arg(chatId, userId, name).arg(video));
+            calls.started.append(
+                QStringLiteral("%1 %2 %3 %4").arg(chatId, userId, name).arg(video));
             co_return calls.starts;
         };
         return services;
     }
     std::unique_ptr<ChatScreenState> screenOf(const QString& chatId, const QVariant& title = {}) {
-        auto state = std::make_unique<ChatScreenState>(fx->services(), fx->chats.get(), scriptedServices());
+        auto state =
+            std::make_unique<ChatScreenState>(fx->services(), fx->chats.get(), scriptedServices());
         state->setRouteTitle(title);
         state->setChatId(chatId);
         return state;
@@ -103,7 +105,8 @@ private slots:
     void chatArrivingLateReplacesTheRouteTitle_data() {
         QTest::addColumn<QVariant>("routeTitle");
         QTest::addColumn<QString>("shownFirst");
-        QTest::newRow("with the route's title") << QVariant(QStringLiteral("Из поиска")) << "Из поиска";
+        QTest::newRow("with the route's title")
+            << QVariant(QStringLiteral("Из поиска")) << "Из поиска";
         QTest::newRow("without one") << QVariant::fromValue(nullptr) << "Чат";
         QTest::newRow("without its direction controls")
             << QVariant(QStringLiteral("Из\u202E поиска\u2069")) << "Из поиска";
@@ -132,10 +135,12 @@ private slots:
     void removalClosesExactlyThisScreensPage_data() {
         QTest::addColumn<QStringList>("pages");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("over the list: popped") << QStringList{"/chats", "X"} << QStringList{"/chats"};
+        QTest::newRow("over the list: popped")
+            << QStringList{"/chats", "X"} << QStringList{"/chats"};
         QTest::newRow("alone: the chat list") << QStringList{"X"} << QStringList{"/chats"};
         QTest::newRow("over another chat: back to it") << QStringList{"Y", "X"} << QStringList{"Y"};
-        QTest::newRow("another page on top: left alone") << QStringList{"X", "Y"} << QStringList{"X", "Y"};
+        QTest::newRow("another page on top: left alone")
+            << QStringList{"X", "Y"} << QStringList{"X", "Y"};
         // The chat's information page over it leaves with it.
         QTest::newRow("its information over it: both closed")
             << QStringList{"/chats", "X", "X info"} << QStringList{"/chats"};
@@ -171,7 +176,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("confirmed") << true << false << false << "Пользователь заблокирован";
         QTest::newRow("dismissed: nothing is sent") << false << false << false << "";
-        QTest::newRow("refused by the server") << true << true << false << "Не удалось заблокировать";
+        QTest::newRow("refused by the server")
+            << true << true << false << "Не удалось заблокировать";
         QTest::newRow("the screen went meanwhile") << true << false << true << "";
     }
     void blockingThePeer() {
@@ -258,10 +264,12 @@ private slots:
         const int granted = int(CallPermissionResult::Granted);
         const int denied = int(CallPermissionResult::Denied);
         const int never = int(CallPermissionResult::PermanentlyDenied);
-        const QString failed = QStringLiteral("Не удалось начать звонок (нет доступа к камере/микрофону?)");
+        const QString failed =
+            QStringLiteral("Не удалось начать звонок (нет доступа к камере/микрофону?)");
         QTest::newRow("audio started") << false << granted << true << true << "" << -1;
         QTest::newRow("video started") << true << granted << true << true << "" << -1;
-        QTest::newRow("granted but not started") << false << granted << false << true << failed << -1;
+        QTest::newRow("granted but not started")
+            << false << granted << false << true << failed << -1;
         QTest::newRow("denied") << true << denied << true << false << "" << 0;
         QTest::newRow("permanently denied") << false << never << true << false << "" << 1;
     }
@@ -381,7 +389,8 @@ private slots:
         QCOMPARE(screen->pinnedSeq(), qint64(0));
         awaitTask(fx->chats->syncService()->pinMessage(group.id, 2));
         QTRY_COMPARE(screen->pinnedSeq(), qint64(2));
-        QTRY_COMPARE(screen->pinnedPreview(), QStringLiteral("Всем привет! Здесь обсуждаем релиз."));
+        QTRY_COMPARE(screen->pinnedPreview(),
+                     QStringLiteral("Всем привет! Здесь обсуждаем релиз."));
         screen->unpin();
         QTRY_COMPARE(screen->pinnedSeq(), qint64(0));
     }
@@ -391,12 +400,18 @@ private slots:
         QTest::addColumn<QString>("myRole");
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<bool>("may");
-        QTest::newRow("no chat") << "dialog" << "" << false << false;
-        QTest::newRow("dialog") << "dialog" << "member" << true << true;
-        QTest::newRow("group administrator") << "group" << "admin" << true << true;
-        QTest::newRow("group member") << "group" << "member" << true << false;
-        QTest::newRow("channel administrator") << "channel" << "admin" << true << true;
-        QTest::newRow("channel subscriber") << "channel" << "member" << true << false;
+        QTest::newRow("no chat") << "dialog"
+                                 << "" << false << false;
+        QTest::newRow("dialog") << "dialog"
+                                << "member" << true << true;
+        QTest::newRow("group administrator") << "group"
+                                             << "admin" << true << true;
+        QTest::newRow("group member") << "group"
+                                      << "member" << true << false;
+        QTest::newRow("channel administrator") << "channel"
+                                               << "admin" << true << true;
+        QTest::newRow("channel subscriber") << "channel"
+                                            << "member" << true << false;
     }
     void whoMayPin() {
         QFETCH(QString, type);
@@ -406,7 +421,8 @@ private slots:
         chat.type = type;
         chat.roles.insert(QStringLiteral("me"), myRole);
         chat.myRole = myRole;
-        QTEST(ChatScreenState::canPinIn(loaded ? std::optional(chat) : std::nullopt, QStringLiteral("me")),
+        QTEST(ChatScreenState::canPinIn(loaded ? std::optional(chat) : std::nullopt,
+                                        QStringLiteral("me")),
               "may");
     }
 
@@ -428,7 +444,8 @@ private slots:
         QTRY_COMPARE(fx->chats->chatsList()->chatById(group.id)->unreadCount, qint64(7));
         QVERIFY(fx->chats->chatsList()->chatById(group.id)->archived);
         QCOMPARE(state->otherChatsUnread(), before - int(group.unreadCount) + 7);
-        awaitTask(fx->store->upsertChat(chatTitled(QStringLiteral("Друг Veltro")).copyWith({.unreadCount = 40})));
+        awaitTask(fx->store->upsertChat(
+            chatTitled(QStringLiteral("Друг Veltro")).copyWith({.unreadCount = 40})));
         QTRY_COMPARE(fx->chats->chatsList()->chatById(dialog.id)->unreadCount, qint64(40));
         QCOMPARE(state->otherChatsUnread(), before - int(group.unreadCount) + 7);
     }

@@ -62,16 +62,26 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("titleKey");
         QTest::addColumn<QString>("pinned");  // the preview, "" without a banner
-        QTest::newRow("channel, narrow") << kNarrow << "Новости Veltro" << "channel_subscriber_count"
-                                         << "2 подписчика" << "chat_title_channel"
+        QTest::newRow("channel, narrow") << kNarrow << "Новости Veltro"
+                                         << "channel_subscriber_count"
+                                         << "2 подписчика"
+                                         << "chat_title_channel"
                                          << "Вышла версия 1.1: папки чатов и опросы.";
-        QTest::newRow("channel, wide") << kWide << "Новости Veltro" << "channel_subscriber_count"
-                                       << "2 подписчика" << "chat_title_channel"
+        QTest::newRow("channel, wide") << kWide << "Новости Veltro"
+                                       << "channel_subscriber_count"
+                                       << "2 подписчика"
+                                       << "chat_title_channel"
                                        << "Вышла версия 1.1: папки чатов и опросы.";
-        QTest::newRow("group, narrow") << kNarrow << "Команда Veltro" << "chat_subtitle"
-                                       << "2 участника" << "chat_title_group" << "";
-        QTest::newRow("dialog, wide") << kWide << "Друг Veltro" << "presence_subtitle" << "в сети"
-                                      << "chat_title_dialog" << "";
+        QTest::newRow("group, narrow") << kNarrow << "Команда Veltro"
+                                       << "chat_subtitle"
+                                       << "2 участника"
+                                       << "chat_title_group"
+                                       << "";
+        QTest::newRow("dialog, wide") << kWide << "Друг Veltro"
+                                      << "presence_subtitle"
+                                      << "в сети"
+                                      << "chat_title_dialog"
+                                      << "";
     }
     void headerAndPinnedBanner() {
         QFETCH(int, width);
@@ -86,7 +96,8 @@ private slots:
         const bool dialog = titleKey == QLatin1String("chat_title_dialog");
         if (dialog) {  // the peer comes online
             const Chat chat = chatTitled(title);
-            emit fx->chats->syncService()->presenceChanged({{chat.peer(me())->id, Presence{true, {}}}});
+            emit fx->chats->syncService()->presenceChanged(
+                {{chat.peer(me())->id, Presence{true, {}}}});
         }
         QTRY_COMPARE(textOf(subtitleKey), subtitle);
         QCOMPARE(visible(QStringLiteral("header_online_dot")), dialog);
@@ -198,11 +209,17 @@ private slots:
         QTest::addColumn<int>("theme");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
-        for (const auto& [title, name] : {std::pair{"Команда Veltro", "group"}, std::pair{"Друг Veltro", "dialog"}}) {
-            for (const auto& [size, sizeName] : {std::pair{QSize(kWide, 800), "wide"}, std::pair{QSize(kNarrow, 800), "narrow"}}) {
-                for (const auto& [theme, themeName] : {std::pair{int(ThemeMode::Light), "light"}, std::pair{int(ThemeMode::Dark), "dark"}}) {
-                    const QString shot = QStringLiteral("chat_screen_%1_%2_%3").arg(QLatin1String(name), QLatin1String(sizeName), QLatin1String(themeName));
-                    QTest::newRow(qPrintable(shot)) << size << theme << QString::fromUtf8(title) << shot;
+        for (const auto& [title, name] :
+             {std::pair{"Команда Veltro", "group"}, std::pair{"Друг Veltro", "dialog"}}) {
+            for (const auto& [size, sizeName] :
+                 {std::pair{QSize(kWide, 800), "wide"}, std::pair{QSize(kNarrow, 800), "narrow"}}) {
+                for (const auto& [theme, themeName] : {std::pair{int(ThemeMode::Light), "light"},
+                                                       std::pair{int(ThemeMode::Dark), "dark"}}) {
+                    const QString shot = QStringLiteral("chat_screen_%1_%2_%3")
+                                             .arg(QLatin1String(name), QLatin1String(sizeName),
+                                                  QLatin1String(themeName));
+                    QTest::newRow(qPrintable(shot))
+                        << size << theme << QString::fromUtf8(title) << shot;
                 }
             }
         }
@@ -226,12 +243,17 @@ private slots:
             QTRY_VERIFY(visible(QStringLiteral("header_online_dot")));
         }
         if (!isWideLayout(size.width())) {
-            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("chat_screen"))->parentItem()->parentItem()->opacity(), 1.0);
+            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("chat_screen"))
+                             ->parentItem()
+                             ->parentItem()
+                             ->opacity(),
+                         1.0);
         }
         // Two moves: one to the place of the last test's pointer would be dropped.
         QTest::mouseMove(&ui.window(), QPoint(size.width() - 2, size.height() / 2));
         QTest::mouseMove(&ui.window(), QPoint(size.width() - 1, size.height() / 2));
-        if (QQuickItem* back = findItem(ui.window(), QStringLiteral("chat_back")); back && back->isVisible()) {
+        if (QQuickItem* back = findItem(ui.window(), QStringLiteral("chat_back"));
+            back && back->isVisible()) {
             QTRY_VERIFY(!back->property("hovered").toBool());
         }
         ui.shoot(name);

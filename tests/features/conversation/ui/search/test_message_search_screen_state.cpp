@@ -75,7 +75,8 @@ private slots:
         QVERIFY(fx->startDemo());
         QTRY_COMPARE_WITH_TIMEOUT(fx->chats->chatsList()->count(), 5, 10000);
         for (const Chat& chat : fx->chats->chatsList()->items()) {
-            if (chat.displayName(fx->chats->currentUserId()) == QStringLiteral("Друг Veltro")) dialog = chat;
+            if (chat.displayName(fx->chats->currentUserId()) == QStringLiteral("Друг Veltro"))
+                dialog = chat;
         }
         QVERIFY(!dialog.id.isEmpty());
         screen = std::make_unique<ChatScreenState>(fx->services(), fx->chats.get());
@@ -107,7 +108,8 @@ private slots:
         QCOMPARE(hits.size(), 2);
         // Newest first, as the server answers; the user's own hit is "Вы".
         QCOMPARE(hits[0].toMap().value("title").toString(), QStringLiteral("Вы"));
-        QCOMPARE(hits[0].toMap().value("preview").toString(), QStringLiteral("Привет! Всё работает?"));
+        QCOMPARE(hits[0].toMap().value("preview").toString(),
+                 QStringLiteral("Привет! Всё работает?"));
         QCOMPARE(hits[1].toMap().value("title").toString(), QStringLiteral("Друг Veltro"));
         QVERIFY(!hits[1].toMap().value("time").toString().isEmpty());
         QCOMPARE(search->activeIndex(), 0);

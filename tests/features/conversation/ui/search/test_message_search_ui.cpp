@@ -4,7 +4,6 @@
 // only chats the user may write into, narrows them by name and answers the chosen one; a
 // channel's reader leaves it and subscribes again. Screenshots in both looks, wide and narrow.
 #include "chat_screens_fixture.h"
-#include "friend_client.h"
 #include "core/responsive/responsive.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
@@ -14,6 +13,7 @@
 #include "features/chats/ui/shell/chat_opening.h"
 #include "features/conversation/ui/messages/message_items_model.h"
 #include "features/conversation/ui/messages/message_list_controller.h"
+#include "friend_client.h"
 #include "quick_helpers.h"
 #include "root_screen_window.h"
 #include "screen_test_helpers.h"
@@ -44,7 +44,11 @@ class TestMessageSearchUi : public QObject, ChatScreenTestBase {
         openChatAt(size, title);
         QTRY_COMPARE(textOf(QStringLiteral("chat_title")), title);
         if (!isWideLayout(size.width())) {  // the page has slid in
-            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("chat_screen"))->parentItem()->parentItem()->opacity(), 1.0);
+            QTRY_COMPARE(findItem(ui.window(), QStringLiteral("chat_screen"))
+                             ->parentItem()
+                             ->parentItem()
+                             ->opacity(),
+                         1.0);
         }
     }
     QQuickItem* list() { return findItem(ui.window(), QStringLiteral("message_list")); }
@@ -58,8 +62,10 @@ class TestMessageSearchUi : public QObject, ChatScreenTestBase {
         const int row = items()->rowOfSeq(seq);
         auto* content = view->property("contentItem").value<QQuickItem*>();
         for (QQuickItem* item : content->childItems()) {
-            if (!item->property("itemRow").isValid() || item->property("itemRow").toInt() != row) continue;
-            const QRectF box = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+            if (!item->property("itemRow").isValid() || item->property("itemRow").toInt() != row)
+                continue;
+            const QRectF box =
+                item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
             return box.bottom() > 0 && box.top() < view->height();
         }
         return false;
@@ -68,7 +74,8 @@ class TestMessageSearchUi : public QObject, ChatScreenTestBase {
         ui.click(QStringLiteral("appbar_avatar"));
         ui.click(QStringLiteral("menu_search"));
         QVERIFY(ui.waitItem(QStringLiteral("message_search_field")));
-        QTRY_VERIFY(findItem(ui.window(), QStringLiteral("message_search_field"))->hasActiveFocus());
+        QTRY_VERIFY(
+            findItem(ui.window(), QStringLiteral("message_search_field"))->hasActiveFocus());
     }
     // The second account writes the needle, then enough after it to push it out of the window.
     qint64 writeNeedleAndFillers(const QString& dialog) {
@@ -76,9 +83,13 @@ class TestMessageSearchUi : public QObject, ChatScreenTestBase {
         [&] { QVERIFY(waitConnected(*buddy.ws)); }();
         const qint64 before = chatTitled(QStringLiteral("Друг Veltro")).lastSeq;
         buddy.send(dialog, QStringLiteral("Где иголка? В стоге сена."));
-        for (int i = 1; i <= kFillers; ++i) buddy.send(dialog, QStringLiteral("Заполнитель %1").arg(i));
+        for (int i = 1; i <= kFillers; ++i)
+            buddy.send(dialog, QStringLiteral("Заполнитель %1").arg(i));
         const qint64 last = before + 1 + kFillers;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(chatTitled(QStringLiteral("Друг Veltro")).lastSeq >= last, 10000); }();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(chatTitled(QStringLiteral("Друг Veltro")).lastSeq >= last,
+                                     10000);
+        }();
         return before + 1;
     }
     // The panel has made room for its hits: until its layout follows, the arrows and rows lie
@@ -165,10 +176,14 @@ private slots:
         ui.typeInto(QStringLiteral("message_search_field"), QStringLiteral("Привет"));
         waitForHits();
         QTRY_COMPARE(textOf(QStringLiteral("message_search_counter")), QStringLiteral("1 из 2"));
-        QVERIFY(findItem(ui.window(), QStringLiteral("message_search_result_0"))->property("selected").toBool());
+        QVERIFY(findItem(ui.window(), QStringLiteral("message_search_result_0"))
+                    ->property("selected")
+                    .toBool());
         ui.click(QStringLiteral("message_search_next"));
         QTRY_COMPARE(textOf(QStringLiteral("message_search_counter")), QStringLiteral("2 из 2"));
-        QVERIFY(findItem(ui.window(), QStringLiteral("message_search_result_1"))->property("selected").toBool());
+        QVERIFY(findItem(ui.window(), QStringLiteral("message_search_result_1"))
+                    ->property("selected")
+                    .toBool());
         ui.typeInto(QStringLiteral("message_search_field"), QStringLiteral("щщщ"));
         QVERIFY(ui.waitItem(QStringLiteral("message_search_empty")));
         QTest::keyClick(&ui.window(), Qt::Key_Escape);
@@ -191,14 +206,17 @@ private slots:
         QMetaObject::invokeMethod(picker(), "show");
         QVERIFY(ui.waitItem(QStringLiteral("forward_chat_") + group.id));
         for (const Chat& offered : {dialog, saved, group, own}) {
-            QVERIFY2(ui.waitItem(QStringLiteral("forward_chat_") + offered.id), qPrintable(offered.title));
+            QVERIFY2(ui.waitItem(QStringLiteral("forward_chat_") + offered.id),
+                     qPrintable(offered.title));
         }
         QVERIFY(!findItem(ui.window(), QStringLiteral("forward_chat_") + reading.id));
         // Избранное shows the saved-messages mark, as in the chat list, not an initial.
         auto shown = [&](const Chat& row, const char* part) {
             QQuickItem* tile = findItem(ui.window(), QStringLiteral("forward_chat_") + row.id);
-            const auto parts = tile ? tile->findChildren<QQuickItem*>(QString::fromLatin1(part)) : QList<QQuickItem*>();
-            return std::any_of(parts.begin(), parts.end(), [](QQuickItem* item) { return item->isVisible(); });
+            const auto parts = tile ? tile->findChildren<QQuickItem*>(QString::fromLatin1(part))
+                                    : QList<QQuickItem*>();
+            return std::any_of(parts.begin(), parts.end(),
+                               [](QQuickItem* item) { return item->isVisible(); });
         };
         QVERIFY(shown(saved, "saved_avatar"));
         QVERIFY(!shown(saved, "avatar_initials"));
@@ -251,17 +269,18 @@ private slots:
     void screenshots() {
         QFETCH(bool, wide);
         QFETCH(int, theme);
-        const QString look = QStringLiteral("%1_%2").arg(wide ? "wide" : "narrow",
-                                                         theme == int(ThemeMode::Light) ? "light" : "dark");
+        const QString look = QStringLiteral("%1_%2").arg(
+            wide ? "wide" : "narrow", theme == int(ThemeMode::Light) ? "light" : "dark");
         fx->screens->themeMode().set(ThemeMode(theme));
         const QSize size(wide ? kWide : kNarrow, 800);
         const QString dialog = chatTitled(QStringLiteral("Друг Veltro")).id;
         FriendClient buddy(fx->server);
         QVERIFY(waitConnected(*buddy.ws));
         for (int i = 1; i <= 6; ++i) {
-            buddy.send(dialog, QStringLiteral("Привет номер %1: длинное сообщение, чтобы превью заняло "
-                                              "две строки и было обрезано многоточием в конце строки.")
-                                   .arg(i));
+            buddy.send(dialog,
+                       QStringLiteral("Привет номер %1: длинное сообщение, чтобы превью заняло "
+                                      "две строки и было обрезано многоточием в конце строки.")
+                           .arg(i));
         }
         QTRY_VERIFY(chatTitled(QStringLiteral("Друг Veltro")).lastSeq >= 11);
 

@@ -31,7 +31,9 @@ class TestMessageTextState : public QObject {
     std::unique_ptr<ChatScreensFixture> fx;
 
     Router& router() { return fx->screens->router(); }
-    std::optional<Chat> stored(const QString& chatId) { return awaitTask(fx->store->getChat(chatId)); }
+    std::optional<Chat> stored(const QString& chatId) {
+        return awaitTask(fx->store->getChat(chatId));
+    }
 
 private slots:
     void init() {
@@ -46,7 +48,8 @@ private slots:
         state.setText(QStringLiteral("см. (https://ex.test/page?a=1&b=2). Спасибо"));
         QVERIFY(state.hasLinks());
         state.activate(targetOf(state, TokenKind::link), kWide);
-        QCOMPARE(fx->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("https://ex.test/page?a=1&b=2"))});
+        QCOMPARE(fx->urlOpener.opened,
+                 QList<QUrl>{QUrl(QStringLiteral("https://ex.test/page?a=1&b=2"))});
 
         // Anchors that name no link or mention do nothing.
         for (const char* target : {"0", "-1", "99", "https://evil.test", "javascript:x", ""}) {
@@ -63,9 +66,9 @@ private slots:
         QTest::addColumn<QString>("expectedTitle");
         QTest::addColumn<int>("expectedDepth");
 
-        QTest::newRow("public channel, wide") << QStringLiteral("читайте @veltro_news!") << kWide
-                                              << QStringLiteral("channel")
-                                              << QStringLiteral("Новости Veltro") << 1;
+        QTest::newRow("public channel, wide")
+            << QStringLiteral("читайте @veltro_news!") << kWide << QStringLiteral("channel")
+            << QStringLiteral("Новости Veltro") << 1;
         QTest::newRow("user in capitals, narrow")
             << QStringLiteral("спроси @FRIEND") << kNarrow << QStringLiteral("dialog")
             << QStringLiteral("Друг Veltro") << 2;
@@ -91,10 +94,9 @@ private slots:
     }
 
     void mentionOfANewUserCreatesTheDialog() {
-        const auto zoe = fx->server.createAccount(QStringLiteral("zoe@example.test"),
-                                                  QStringLiteral("zoe_mention"),
-                                                  QStringLiteral("secret-pass"),
-                                                  QStringLiteral("Зоя"));
+        const auto zoe = fx->server.createAccount(
+            QStringLiteral("zoe@example.test"), QStringLiteral("zoe_mention"),
+            QStringLiteral("secret-pass"), QStringLiteral("Зоя"));
         MessageTextState state(fx->services(), fx->chats.get());
         state.setText(QStringLiteral("@Zoe_Mention привет"));
         state.activate(targetOf(state, TokenKind::mention), kWide);

@@ -45,45 +45,62 @@ private slots:
 
         QTest::newRow("plain") << QStringLiteral("просто текст") << QStringLiteral("просто текст");
         QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("");
-        QTest::newRow("link alone") << QStringLiteral("https://veltro.test/a?b=1#c") << QStringLiteral("[https://veltro.test/a?b=1#c]");
-        QTest::newRow("http link mid sentence")
-            << QStringLiteral("см. http://ex.test/x и всё") << QStringLiteral("см. [http://ex.test/x] и всё");
+        QTest::newRow("link alone") << QStringLiteral("https://veltro.test/a?b=1#c")
+                                    << QStringLiteral("[https://veltro.test/a?b=1#c]");
+        QTest::newRow("http link mid sentence") << QStringLiteral("см. http://ex.test/x и всё")
+                                                << QStringLiteral("см. [http://ex.test/x] и всё");
         QTest::newRow("bracket and full stop after a link")
-            << QStringLiteral("(см. https://ex.test/page).") << QStringLiteral("(см. [https://ex.test/page]).");
+            << QStringLiteral("(см. https://ex.test/page).")
+            << QStringLiteral("(см. [https://ex.test/page]).");
         QTest::newRow("every closing mark after a link")
-            << QStringLiteral("https://ex.test/a.,;:!?)]}' конец") << QStringLiteral("[https://ex.test/a].,;:!?)]}' конец");
+            << QStringLiteral("https://ex.test/a.,;:!?)]}' конец")
+            << QStringLiteral("[https://ex.test/a].,;:!?)]}' конец");
         QTest::newRow("inner punctuation stays in the link")
-            << QStringLiteral("https://ex.test/a.b,c!d end") << QStringLiteral("[https://ex.test/a.b,c!d] end");
+            << QStringLiteral("https://ex.test/a.b,c!d end")
+            << QStringLiteral("[https://ex.test/a.b,c!d] end");
         QTest::newRow("link cut at a double quote")
             << QStringLiteral("\"https://ex.test/q\"") << QStringLiteral("\"[https://ex.test/q]\"");
         QTest::newRow("link cut at angle brackets")
             << QStringLiteral("<https://ex.test/t>x") << QStringLiteral("<[https://ex.test/t]>x");
-        QTest::newRow("link cut at a line break")
-            << QStringLiteral("https://ex.test/a\nnext") << QStringLiteral("[https://ex.test/a]\nnext");
+        QTest::newRow("link cut at a line break") << QStringLiteral("https://ex.test/a\nnext")
+                                                  << QStringLiteral("[https://ex.test/a]\nnext");
         QTest::newRow("link cut at a no-break space")
-            << QString::fromUtf8("https://ex.test/a\u00a0b") << QString::fromUtf8("[https://ex.test/a]\u00a0b");
-        QTest::newRow("scheme in capitals is no link") << QStringLiteral("HTTPS://ex.test/a") << QStringLiteral("HTTPS://ex.test/a");
-        QTest::newRow("no scheme is no link") << QStringLiteral("www.ex.test/a") << QStringLiteral("www.ex.test/a");
+            << QString::fromUtf8("https://ex.test/a\u00a0b")
+            << QString::fromUtf8("[https://ex.test/a]\u00a0b");
+        QTest::newRow("scheme in capitals is no link")
+            << QStringLiteral("HTTPS://ex.test/a") << QStringLiteral("HTTPS://ex.test/a");
+        QTest::newRow("no scheme is no link")
+            << QStringLiteral("www.ex.test/a") << QStringLiteral("www.ex.test/a");
         QTest::newRow("other schemes are no links")
             << QStringLiteral("javascript:alert(1) file:///etc/passwd ftp://ex.test")
             << QStringLiteral("javascript:alert(1) file:///etc/passwd ftp://ex.test");
-        QTest::newRow("scheme alone is no link") << QStringLiteral("https:// later") << QStringLiteral("https:// later");
-        QTest::newRow("link glued to a word") << QStringLiteral("смотриhttps://ex.test") << QStringLiteral("смотри[https://ex.test]");
+        QTest::newRow("scheme alone is no link")
+            << QStringLiteral("https:// later") << QStringLiteral("https:// later");
+        QTest::newRow("link glued to a word")
+            << QStringLiteral("смотриhttps://ex.test") << QStringLiteral("смотри[https://ex.test]");
 
-        QTest::newRow("mention") << QStringLiteral("привет, @anna!") << QStringLiteral("привет, {@anna}!");
-        QTest::newRow("mention at the start") << QStringLiteral("@anna_1 привет") << QStringLiteral("{@anna_1} привет");
-        QTest::newRow("e-mail holds no mention") << QStringLiteral("ivan@mail.ru") << QStringLiteral("ivan@mail.ru");
-        QTest::newRow("two names joined by @ link the first") << QStringLiteral("@anna@bob") << QStringLiteral("{@anna}@bob");
-        QTest::newRow("mention in brackets") << QStringLiteral("(@anna)") << QStringLiteral("({@anna})");
-        QTest::newRow("one letter is no mention") << QStringLiteral("@a и всё") << QStringLiteral("@a и всё");
+        QTest::newRow("mention") << QStringLiteral("привет, @anna!")
+                                 << QStringLiteral("привет, {@anna}!");
+        QTest::newRow("mention at the start")
+            << QStringLiteral("@anna_1 привет") << QStringLiteral("{@anna_1} привет");
+        QTest::newRow("e-mail holds no mention")
+            << QStringLiteral("ivan@mail.ru") << QStringLiteral("ivan@mail.ru");
+        QTest::newRow("two names joined by @ link the first")
+            << QStringLiteral("@anna@bob") << QStringLiteral("{@anna}@bob");
+        QTest::newRow("mention in brackets")
+            << QStringLiteral("(@anna)") << QStringLiteral("({@anna})");
+        QTest::newRow("one letter is no mention")
+            << QStringLiteral("@a и всё") << QStringLiteral("@a и всё");
         QTest::newRow("mention after a Cyrillic letter")
             << QString::fromUtf8("ник@anna") << QString::fromUtf8("ник{@anna}");
         QTest::newRow("40 letters link the first 32")
-            << QStringLiteral("@") + QString(40, u'x') << QStringLiteral("{@") + QString(32, u'x') + "}" + QString(8, u'x');
+            << QStringLiteral("@") + QString(40, u'x')
+            << QStringLiteral("{@") + QString(32, u'x') + "}" + QString(8, u'x');
         QTest::newRow("mention inside a link stays in the link")
             << QStringLiteral("https://ex.test/@anna") << QStringLiteral("[https://ex.test/@anna]");
         QTest::newRow("link and mention together")
-            << QStringLiteral("@bob: https://ex.test, @eve") << QStringLiteral("{@bob}: [https://ex.test], {@eve}");
+            << QStringLiteral("@bob: https://ex.test, @eve")
+            << QStringLiteral("{@bob}: [https://ex.test], {@eve}");
     }
     void splitsLinksAndMentions() {
         QFETCH(QString, text);
@@ -103,17 +120,24 @@ private slots:
         QTest::addColumn<QString>("mustNotContain");
 
         QTest::newRow("tags around a mention")
-            << QStringLiteral("<b>bold</b> @anna") << QStringLiteral("&lt;b&gt;bold&lt;/b&gt;") << QStringLiteral("<b>");
+            << QStringLiteral("<b>bold</b> @anna") << QStringLiteral("&lt;b&gt;bold&lt;/b&gt;")
+            << QStringLiteral("<b>");
         QTest::newRow("an anchor written by the sender")
-            << QStringLiteral("<a href=\"javascript:x\">tap</a> @anna") << QStringLiteral("&lt;a href=&quot;javascript:x&quot;&gt;")
+            << QStringLiteral("<a href=\"javascript:x\">tap</a> @anna")
+            << QStringLiteral("&lt;a href=&quot;javascript:x&quot;&gt;")
             << QStringLiteral("href=\"javascript");
         QTest::newRow("entities stay written")
-            << QStringLiteral("&amp; &lt; @anna") << QStringLiteral("&amp;amp; &amp;lt;") << QStringLiteral("&amp; &lt; @");
-        QTest::newRow("an image tag") << QStringLiteral("<img src=x> @anna") << QStringLiteral("&lt;img src=x&gt;") << QStringLiteral("<img");
+            << QStringLiteral("&amp; &lt; @anna") << QStringLiteral("&amp;amp; &amp;lt;")
+            << QStringLiteral("&amp; &lt; @");
+        QTest::newRow("an image tag")
+            << QStringLiteral("<img src=x> @anna") << QStringLiteral("&lt;img src=x&gt;")
+            << QStringLiteral("<img");
         QTest::newRow("a link whose query looks like markup")
-            << QStringLiteral("https://ex.test/?q=<b>") << QStringLiteral("&lt;b&gt;") << QStringLiteral("<b>");
+            << QStringLiteral("https://ex.test/?q=<b>") << QStringLiteral("&lt;b&gt;")
+            << QStringLiteral("<b>");
         QTest::newRow("a link with an ampersand")
-            << QStringLiteral("https://ex.test/?a=1&b=2") << QStringLiteral("a=1&amp;b=2</a>") << QStringLiteral("a=1&b=2");
+            << QStringLiteral("https://ex.test/?a=1&b=2") << QStringLiteral("a=1&amp;b=2</a>")
+            << QStringLiteral("a=1&b=2");
     }
     void richTextShowsMarkupLiterally() {
         QFETCH(QString, text);
@@ -125,7 +149,8 @@ private slots:
     }
 
     void anchorsNameTheirPieceNotTheAddress() {
-        const QList<TextToken> tokens = tokenizeMessageText(QStringLiteral("a https://ex.test b @anna"));
+        const QList<TextToken> tokens =
+            tokenizeMessageText(QStringLiteral("a https://ex.test b @anna"));
         QVERIFY(hasActiveTokens(tokens));
         const QString html = richTextOf(tokens, QColor(0x33, 0x66, 0x99));
         QVERIFY2(html.contains(QStringLiteral("href=\"1\"")), qPrintable(html));

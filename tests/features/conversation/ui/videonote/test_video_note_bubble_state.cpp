@@ -27,14 +27,16 @@ struct Addresses {
             RawResponse response;
             if (r.method == "GET" && r.target.endsWith("/url")) {
                 ++requests;
-                response.body = QByteArray("{\"url\":\"https://media.test/round/") + QByteArray::number(requests) + "\"}";
+                response.body = QByteArray("{\"url\":\"https://media.test/round/") +
+                                QByteArray::number(requests) + "\"}";
             }
             return response;
         };
     }
 };
 
-MessageRecord roundVideo(std::optional<qint64> durationMs, std::optional<QString> attachmentId = QStringLiteral("v-1"),
+MessageRecord roundVideo(std::optional<qint64> durationMs,
+                         std::optional<QString> attachmentId = QStringLiteral("v-1"),
                          MessageStatus status = MessageStatus::sent) {
     Message message;
     message.chatId = QStringLiteral("c-1");
@@ -52,8 +54,8 @@ MessageRecord roundVideo(std::optional<qint64> durationMs, std::optional<QString
 
 struct Fixture {
     Addresses server;
-    std::shared_ptr<ApiClient> api =
-        std::make_shared<ApiClient>(std::make_shared<InMemoryTokenStorage>(), ApiClientSettings{QUrl(server.raw.origin())});
+    std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
+        std::make_shared<InMemoryTokenStorage>(), ApiClientSettings{QUrl(server.raw.origin())});
     MediaProviders media{MediaProviders::Inputs{api, nullptr, nullptr}};
     InMemoryStore store;
     std::unique_ptr<ChatsProviders> chats = [this] {
@@ -69,7 +71,8 @@ struct Fixture {
 
     bool startAndWaitOpened() {
         view->start();
-        return QTest::qWaitFor([this] { return engine.player && !engine.player->openedSource.isEmpty(); }, 5000);
+        return QTest::qWaitFor(
+            [this] { return engine.player && !engine.player->openedSource.isEmpty(); }, 5000);
     }
 };
 
@@ -91,7 +94,8 @@ private slots:
     void durationPill() {
         QFETCH(QVariant, durationMs);
         QFETCH(QString, text);
-        Fixture f(roundVideo(durationMs.isNull() ? std::nullopt : std::optional<qint64>(durationMs.toLongLong())));
+        Fixture f(roundVideo(durationMs.isNull() ? std::nullopt
+                                                 : std::optional<qint64>(durationMs.toLongLong())));
         QCOMPARE(f.view->durationText(), text);
     }
 
@@ -120,9 +124,12 @@ private slots:
     }
     void localFileFirst() {
         QFETCH(bool, pending);
-        Fixture f(pending ? roundVideo(4000, std::nullopt, MessageStatus::pending) : roundVideo(4000));
-        const QString key = pending ? MediaLocalPaths::pendingKey(QStringLiteral("cm-1")) : QStringLiteral("v-1");
-        awaitTask(f.store.putMediaLocal(key, MediaLocalPaths{QStringLiteral("/media/round.mp4"), std::nullopt}));
+        Fixture f(pending ? roundVideo(4000, std::nullopt, MessageStatus::pending)
+                          : roundVideo(4000));
+        const QString key =
+            pending ? MediaLocalPaths::pendingKey(QStringLiteral("cm-1")) : QStringLiteral("v-1");
+        awaitTask(f.store.putMediaLocal(
+            key, MediaLocalPaths{QStringLiteral("/media/round.mp4"), std::nullopt}));
         QVERIFY(f.startAndWaitOpened());
         QCOMPARE(f.engine.player->openedSource, QStringLiteral("/media/round.mp4"));
         QCOMPARE(f.server.requests, 0);

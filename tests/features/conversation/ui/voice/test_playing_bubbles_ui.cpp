@@ -44,7 +44,8 @@ class TestPlayingBubblesUi : public QObject, ChatScreenTestBase {
     std::unique_ptr<plugins::MpvMediaPlayer> m_video;
 
     void shootBothThemes(const QString& name) {
-        for (const auto& [mode, suffix] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
+        for (const auto& [mode, suffix] :
+             {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
             fx->screens->themeMode().set(mode);
             QTest::qWait(50);
             ui.shoot(name + QLatin1Char('_') + QLatin1String(suffix));
@@ -57,16 +58,18 @@ class TestPlayingBubblesUi : public QObject, ChatScreenTestBase {
         FriendClient friendClient(fx->server);
         const Chat chat = chatTitled(kDialog);
         QVERIFY(!chat.id.isEmpty());
-        const QString voiceId = fx->server.createAttachment(friendClient.userId, m_voice, QStringLiteral("audio/mp4"));
-        const QString roundId = fx->server.createAttachment(friendClient.userId, m_round, QStringLiteral("video/mp4"));
-        const nlohmann::ordered_json voice = {{"attachmentId", voiceId.toStdString()},
-                                              {"mime", "audio/mp4"},
-                                              {"durationMs", 65000}};
-        awaitTask(friendClient.ws->sendMessage(chat.id, WsClient::newId(), QString(), QStringLiteral("voice"), voice));
-        const nlohmann::ordered_json round = {{"attachmentId", roundId.toStdString()},
-                                              {"mime", "video/mp4"},
-                                              {"durationMs", 1600}};
-        awaitTask(friendClient.ws->sendMessage(chat.id, WsClient::newId(), QString(), QStringLiteral("video_note"), round));
+        const QString voiceId =
+            fx->server.createAttachment(friendClient.userId, m_voice, QStringLiteral("audio/mp4"));
+        const QString roundId =
+            fx->server.createAttachment(friendClient.userId, m_round, QStringLiteral("video/mp4"));
+        const nlohmann::ordered_json voice = {
+            {"attachmentId", voiceId.toStdString()}, {"mime", "audio/mp4"}, {"durationMs", 65000}};
+        awaitTask(friendClient.ws->sendMessage(chat.id, WsClient::newId(), QString(),
+                                               QStringLiteral("voice"), voice));
+        const nlohmann::ordered_json round = {
+            {"attachmentId", roundId.toStdString()}, {"mime", "video/mp4"}, {"durationMs", 1600}};
+        awaitTask(friendClient.ws->sendMessage(chat.id, WsClient::newId(), QString(),
+                                               QStringLiteral("video_note"), round));
     }
 
 private slots:

@@ -35,14 +35,17 @@ struct Addresses {
                     response.body = "{\"error\":{\"code\":\"internal\",\"message\":\"down\"}}";
                     return response;
                 }
-                response.body = QStringLiteral("{\"url\":\"https://media.test/voice/%1\"}").arg(requests).toUtf8();
+                response.body = QStringLiteral("{\"url\":\"https://media.test/voice/%1\"}")
+                                    .arg(requests)
+                                    .toUtf8();
             }
             return response;
         };
     }
 };
 
-MessageRecord voiceMessage(std::optional<qint64> durationMs, MessageStatus status = MessageStatus::sent,
+MessageRecord voiceMessage(std::optional<qint64> durationMs,
+                           MessageStatus status = MessageStatus::sent,
                            std::optional<QString> attachmentId = QStringLiteral("a-1")) {
     Message message;
     message.chatId = QStringLiteral("c-1");
@@ -59,13 +62,13 @@ MessageRecord voiceMessage(std::optional<qint64> durationMs, MessageStatus statu
 
 struct Fixture {
     Addresses server;
-    std::shared_ptr<ApiClient> api =
-        std::make_shared<ApiClient>(std::make_shared<InMemoryTokenStorage>(), ApiClientSettings{QUrl(server.raw.origin())});
+    std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
+        std::make_shared<InMemoryTokenStorage>(), ApiClientSettings{QUrl(server.raw.origin())});
     MediaProviders media{MediaProviders::Inputs{api, nullptr, nullptr}};
     FakeAudioPlayback playback;
     TransientMessages messages;
-    std::unique_ptr<VoiceBubbleState> view =
-        std::make_unique<VoiceBubbleState>(VoiceBubbleState::Services{&media, &playback, &messages});
+    std::unique_ptr<VoiceBubbleState> view = std::make_unique<VoiceBubbleState>(
+        VoiceBubbleState::Services{&media, &playback, &messages});
 
     explicit Fixture(MessageRecord message = voiceMessage(65000)) { view->setMessage(message); }
 
@@ -134,7 +137,8 @@ private slots:
         QVERIFY(f.pressAndWaitPlaying());
         // The provider answers from the addresses it holds; the source is set again.
         QCOMPARE(f.playback.sourcesSet,
-                 QStringList({QStringLiteral("https://media.test/voice/1"), QStringLiteral("https://media.test/voice/1")}));
+                 QStringList({QStringLiteral("https://media.test/voice/1"),
+                              QStringLiteral("https://media.test/voice/1")}));
         QCOMPARE(f.server.requests, 1);
         QCOMPARE(f.playback.playersMade, 1);
         QCOMPARE(f.view->timeText(), QStringLiteral("0:00"));
@@ -168,7 +172,8 @@ private slots:
         QTRY_VERIFY(!f.view->loading());
         QVERIFY(!f.view->busy());
         QVERIFY(!f.view->playing());
-        QCOMPARE(f.messages.current(), QStringLiteral("Не удалось воспроизвести голосовое сообщение"));
+        QCOMPARE(f.messages.current(),
+                 QStringLiteral("Не удалось воспроизвести голосовое сообщение"));
         QVERIFY(log.contains(QStringLiteral("voice playback failed: ")));
         QCOMPARE(f.view->timeText(), QStringLiteral("1:05"));
 
@@ -186,7 +191,8 @@ private slots:
         without.setMessage(voiceMessage(65000));
         without.toggle();
         QTRY_VERIFY(!without.loading());
-        QCOMPARE(f.messages.current(), QStringLiteral("Не удалось воспроизвести голосовое сообщение"));
+        QCOMPARE(f.messages.current(),
+                 QStringLiteral("Не удалось воспроизвести голосовое сообщение"));
     }
 
     void releasedWithTheView() {

@@ -60,7 +60,8 @@ private slots:
         SettingsFixture fx;
         fx.audioPlayback = &playback;
         QVERIFY(fx.startSignedIn());
-        const QString id = fx.server.createAttachment(fx.account.id, m_recording, QStringLiteral("audio/mp4"));
+        const QString id =
+            fx.server.createAttachment(fx.account.id, m_recording, QStringLiteral("audio/mp4"));
         VoiceBubbleState state({fx.media.get(), nullptr, &fx.screens->messages()});
         state.setMessage(voiceMessage(id, 1500));
         QCOMPARE(state.timeText(), QStringLiteral("0:01"));
@@ -108,7 +109,8 @@ private slots:
         plugins::GstAudioPlayback playback(realTimeWithoutSoundServer());
         std::unique_ptr<platform::AudioPlayer> player = playback.createPlayer();
         const QString address = served ? server.origin().toString() + url : url;
-        QVERIFY_THROWS_EXCEPTION(platform::AudioPlaybackError, awaitTask(player->setSourceUrl(address)));
+        QVERIFY_THROWS_EXCEPTION(platform::AudioPlaybackError,
+                                 awaitTask(player->setSourceUrl(address)));
     }
 };
 

@@ -76,7 +76,8 @@ class TestVoiceRecordingState : public QObject {
             sent << SentVoice{chatId, path, durationMs, sizeBytes, replyToSeq};
             co_return;
         };
-        auto state = std::make_unique<VoiceRecordingState>(services.get(), nullptr, voice, settings);
+        auto state =
+            std::make_unique<VoiceRecordingState>(services.get(), nullptr, voice, settings);
         state->setChatId(QStringLiteral("c1"));
         state->setComposer(composer.get());
         return state;
@@ -168,7 +169,9 @@ private slots:
             QVERIFY(!composer->replying());
             const QStringList files = mediaFiles();
             QCOMPARE(files.size(), 1);
-            QVERIFY2(QRegularExpression(QStringLiteral("^voice_\\d{16}\\.m4a$")).match(files.first()).hasMatch(),
+            QVERIFY2(QRegularExpression(QStringLiteral("^voice_\\d{16}\\.m4a$"))
+                         .match(files.first())
+                         .hasMatch(),
                      qPrintable(files.first()));
             QCOMPARE(voice.path, QDir(mediaDir->path()).absoluteFilePath(files.first()));
             QFile stored(voice.path);
