@@ -4,9 +4,7 @@
 // information screens: the chats by title, as stored and as the server has them, and a third
 // account to add to a group.
 #include "chat_screens_fixture.h"
-#include "core/ws/ws_client.h"
 #include "features/chats/data/chats_api.h"
-#include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chat_list_model.h"
 
 #include <QTest>
@@ -16,20 +14,12 @@ namespace veltro::test {
 struct ChatInfoFixture : ChatScreensFixture {
     static constexpr int kSeededChats = 5;
 
-    // Signs in and waits until the synchronisation that runs once the socket is up has ended
-    // and stored the seeded chats and their messages (each chat's update cursor is its last
-    // step): a later one would overwrite what a test stores meanwhile with the server's values.
+    // Signs in and waits until the synchronisation that runs once the socket is up has stored
+    // the seeded chats and their messages (each chat's update cursor is its last step).
     bool startSeeded() {
-        if (!startDemo()) return false;
-        const std::shared_ptr<SyncService> sync = chats->syncService();
-        if (!sync) return false;
-        bool syncedWhileConnected = false;
-        QObject::connect(sync.get(), &SyncService::deltaSyncEnded, chats.get(), [&] {
-            if (chats->wsClient().state() == WsState::connected) syncedWhileConnected = true;
-        });
+        if (!startDemo() || !waitForTheConnectedSync()) return false;
         return QTest::qWaitFor(
-            [this, &syncedWhileConnected] {
-                if (!syncedWhileConnected) return false;
+            [this] {
                 if (chats->chatsList()->count() != kSeededChats) return false;
                 for (const Chat& chat : awaitTask(store->getChats())) {
                     if (awaitTask(store->getUpdateCursor(chat.id)) == 0) return false;

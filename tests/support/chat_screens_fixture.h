@@ -3,14 +3,17 @@
 // The demo account signed in against an in-process stand-in server with the demo seed, with
 // every service the chat screens and the settings screens find on their engine.
 #include "await_task.h"
+#include "core/ws/ws_client.h"
 #include "emoji_panel_plugin.h"
 #include "fake_geolocation.h"
 #include "features/chats/data/local/in_memory_store.h"
+#include "features/chats/data/sync_service.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/conversation/ui/emoji/emoji_panel_host.h"
 #include "settings_fixture.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace veltro::test {
 
@@ -39,6 +42,21 @@ struct ChatScreensFixture : SettingsFixture {
         buildSignedInServices();
         buildChats();
         return true;
+    }
+    // Waits until a synchronisation has ended with the socket up. The one run on connecting may
+    // start after the sign-in's has ended, and would then overwrite what a test stores meanwhile
+    // with the server's values, or store a chat the test asserts was not stored.
+    bool waitForTheConnectedSync(int timeoutMs = 10000) {
+        const std::shared_ptr<SyncService> sync = chats->syncService();
+        if (!sync) return false;
+        bool syncedWhileConnected = false;
+        const QMetaObject::Connection ended =
+            QObject::connect(sync.get(), &SyncService::deltaSyncEnded, [&] {
+                if (chats->wsClient().state() == WsState::connected) syncedWhileConnected = true;
+            });
+        const bool synced = QTest::qWaitFor([&] { return syncedWhileConnected; }, timeoutMs);
+        QObject::disconnect(ended);
+        return synced;
     }
     // Signs a new account without any chats in and builds the chat providers for it.
     bool startWithoutChats() {

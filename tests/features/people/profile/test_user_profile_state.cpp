@@ -96,6 +96,7 @@ private slots:
     void init() {
         fx = std::make_unique<ChatScreensFixture>();
         QVERIFY(fx->startDemo());
+        QVERIFY(fx->waitForTheConnectedSync());
         vera = fx->server.createAccount(QStringLiteral("vera@example.test"), QStringLiteral("vera"),
                                         QStringLiteral("secret-pass"), QStringLiteral("Вера"));
         ChatListModel* list = fx->chats->chatsList();

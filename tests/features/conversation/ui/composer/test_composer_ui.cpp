@@ -394,12 +394,13 @@ private slots:
         if (lines >= 2) verifyPitch(int(QStringLiteral("Строка 1").size()) + 1);
         if (lines == 1) {
             QCOMPARE(pill->height(), emptyHeight);
-            // The hint stood where the typed line now stands.
+            // The hint stood where the typed line now stands once the field has settled: within
+            // a pixel, as the typed line's top may land on a fraction of one.
             QVERIFY(hint);
-            QVERIFY2(qAbs(hintTop - lineBox(0).top()) <= 0.5,
-                     qPrintable(QStringLiteral("the hint at %1, the line at %2")
-                                    .arg(hintTop)
-                                    .arg(lineBox(0).top())));
+            QTRY_VERIFY2(qAbs(hintTop - lineBox(0).top()) < 1.0,
+                         qPrintable(QStringLiteral("the hint at %1, the line at %2")
+                                        .arg(hintTop)
+                                        .arg(lineBox(0).top())));
             QVERIFY2(qAbs(lineBox(0).center().y() - pill->height() / 2) <= 2,
                      qPrintable(QStringLiteral("the line's centre at %1 of %2")
                                     .arg(lineBox(0).center().y())
