@@ -16,12 +16,15 @@
 #   its include path: an include of any other layer does not compile.
 # - Its QML files may import its own module and the modules of the layers it depends on; any other
 #   `import Veltro...` fails the build (cmake/check_qml_imports.cmake).
+# - Its QML files give font sizes by the names of the type scale, never as numbers
+#   (cmake/check_qml_font_sizes.cmake).
 
 set(VELTRO_APP_DIR ${CMAKE_SOURCE_DIR}/app)
 set(VELTRO_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
 # Every module's qmldir lies under this folder at its URI's path, as QML tools expect.
 set(VELTRO_QML_DIR ${CMAKE_BINARY_DIR}/qml)
 set(VELTRO_CHECK_QML_IMPORTS ${CMAKE_CURRENT_LIST_DIR}/check_qml_imports.cmake)
+set(VELTRO_CHECK_QML_FONT_SIZES ${CMAKE_CURRENT_LIST_DIR}/check_qml_font_sizes.cmake)
 
 function(veltro_add_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 L "" "LIBRARY;QML_URI" "DEPENDS;LIBS")
@@ -173,5 +176,15 @@ function(_veltro_qml_module target name uri qml_files direct below)
         VERBATIM)
     add_custom_target(${target}_qml_imports DEPENDS ${stamp})
     add_dependencies(${target} ${target}_qml_imports)
+
+    set(sizes_stamp ${CMAKE_CURRENT_BINARY_DIR}/qml_font_sizes.checked)
+    add_custom_command(OUTPUT ${sizes_stamp}
+        COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -DSTAMP=${sizes_stamp} -P ${VELTRO_CHECK_QML_FONT_SIZES}
+        DEPENDS ${qml_paths} ${rules} ${VELTRO_CHECK_QML_FONT_SIZES}
+                ${VELTRO_APP_DIR}/core/theme/type_scale.h
+        COMMENT "Checking the QML font sizes of the ${name} layer"
+        VERBATIM)
+    add_custom_target(${target}_qml_font_sizes DEPENDS ${sizes_stamp})
+    add_dependencies(${target} ${target}_qml_font_sizes)
   endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_mode_provider.h"
+#include "core/theme/type_scale.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -18,7 +19,7 @@ namespace veltro {
 class SystemColorScheme;
 
 // The look the screens draw with (QML singleton `Theme`): the user's mode applied over the
-// desktop's preference, with colour changes animated.
+// desktop's preference, with colour changes animated, and the type scale.
 class ThemeController : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
@@ -27,6 +28,7 @@ class ThemeController : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(veltro::ColorScheme colors READ colors NOTIFY colorsChanged)
     Q_PROPERTY(veltro::ChatTheme chat READ chat NOTIFY colorsChanged)
+    Q_PROPERTY(veltro::TypeScale type READ type CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
 public:
@@ -47,6 +49,7 @@ public:
     bool dark() const { return m_dark; }
     ColorScheme colors() const { return m_colors; }
     ChatTheme chat() const { return m_chat; }
+    TypeScale type() const { return {}; }
     QString fontFamily() const { return AppTheme::kFontFamily; }
     QString iconFontFamily() const { return AppTheme::kIconFontFamily; }
     bool animating() const;

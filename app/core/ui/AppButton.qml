@@ -19,7 +19,7 @@ ClickArea {
     implicitHeight: 52
     Layout.fillWidth: true
     font.family: Theme.fontFamily
-    font.pixelSize: 16
+    font.pixelSize: Theme.type.titleMedium
     font.weight: Font.DemiBold
     opacity: enabled || busy ? 1.0 : 0.5
     focusRadius: 14

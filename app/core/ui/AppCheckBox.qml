@@ -7,7 +7,7 @@ import Veltro.Core
 CheckBox {
     id: control
     font.family: Theme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: Theme.type.bodyMedium
     // Bound, not left to the control: see ClickArea.
     Accessible.name: text
     Keys.onReturnPressed: { toggle(); toggled() }

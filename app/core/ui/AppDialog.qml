@@ -46,7 +46,7 @@ Popup {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 22
+            font.pixelSize: Theme.type.titleLarge
             color: Theme.colors.onSurface
             Layout.fillWidth: true
         }

@@ -23,7 +23,7 @@ ColumnLayout {
         text: root.label
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.type.subtitle
         color: area.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
     }
     // A Flickable rather than a ScrollView, which would take the arrow keys (and Alt+Left, the
@@ -51,7 +51,7 @@ ColumnLayout {
             Accessible.name: root.label.length > 0 ? root.label : placeholderText
             objectName: root.objectName.length > 0 ? root.objectName + "_input" : ""
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.bodyLarge
             color: Theme.colors.onSurface
             selectionColor: Theme.colors.primary
             selectedTextColor: Theme.colors.onPrimary

@@ -27,7 +27,7 @@ ColumnLayout {
         text: root.label
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.type.subtitle
         color: field.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
     }
     TextField {
@@ -36,7 +36,7 @@ ColumnLayout {
         objectName: root.objectName.length > 0 ? root.objectName + "_input" : ""
         Layout.fillWidth: true
         font.family: Theme.fontFamily
-        font.pixelSize: 16
+        font.pixelSize: Theme.type.bodyLarge
         color: Theme.colors.onSurface
         selectionColor: Theme.colors.primary
         selectedTextColor: Theme.colors.onPrimary
@@ -86,7 +86,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 16
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.type.bodySmall
         color: root.errorText.length > 0 ? Theme.colors.error : Theme.colors.onSurfaceVariant
     }
 }

@@ -9,6 +9,6 @@ Text {
     wrapMode: Text.Wrap
     Layout.fillWidth: true
     font.family: Theme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: Theme.type.bodyMedium
     color: Theme.colors.error
 }

@@ -15,7 +15,7 @@ Rectangle {
         text: "lm"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 34
+        font.pixelSize: Theme.type.logo
         font.weight: Font.ExtraBold
         font.letterSpacing: -1
         color: Theme.colors.onPrimary

@@ -6,7 +6,7 @@ ClickArea {
     id: control
     focusRadius: 14
     font.family: Theme.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: Theme.type.rowTitle
     font.weight: Font.Medium
     contentItem: Text {
         text: control.text

@@ -30,7 +30,7 @@ Rectangle {
             text: root.title
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 22
+            font.pixelSize: Theme.type.titleLarge
             color: Theme.colors.onSurface
             Layout.fillWidth: true
             Layout.leftMargin: 12

@@ -24,7 +24,7 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.type.bodyMedium
         color: Theme.colors.inverseOnSurface
     }
     MouseArea { anchors.fill: parent; onClicked: Services.messages.dismiss() }

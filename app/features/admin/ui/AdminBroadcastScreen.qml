@@ -36,7 +36,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Theme.type.titleLarge
                 font.weight: Font.DemiBold
                 color: Theme.colors.onSurface
             }
@@ -46,7 +46,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: Theme.colors.onSurfaceVariant
             }
             AppTextArea {
@@ -94,7 +94,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
         }
     }

@@ -13,6 +13,6 @@ Text {
     textFormat: Text.PlainText
     elide: Text.ElideRight
     font.family: Theme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: Theme.type.bodyMedium
     color: Theme.colors.onSurface
 }

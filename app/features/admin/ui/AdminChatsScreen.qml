@@ -50,7 +50,7 @@ Item {
             text: "Чатов не найдено"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.bodyLarge
             color: Theme.colors.onSurfaceVariant
         }
         AdminTable {
@@ -151,7 +151,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
         }
     }

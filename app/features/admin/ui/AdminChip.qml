@@ -17,7 +17,7 @@ Rectangle {
         text: chip.text
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.type.labelMedium
         font.weight: Font.Medium
         color: chip.textColor
     }

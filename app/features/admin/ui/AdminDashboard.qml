@@ -83,7 +83,7 @@ Item {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
-                            font.pixelSize: 28
+                            font.pixelSize: Theme.type.headlineMedium
                             font.weight: Font.Bold
                             color: Theme.colors.onSurface
                         }
@@ -93,7 +93,7 @@ Item {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.type.bodyMedium
                             color: Theme.colors.onSurfaceVariant
                         }
                     }

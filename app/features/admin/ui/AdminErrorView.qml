@@ -24,7 +24,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Theme.type.message
         color: Theme.colors.onSurface
     }
     AppButton {

@@ -34,7 +34,7 @@ Popup {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: Theme.type.heading
             color: Theme.colors.onSurface
         }
         Loader {
@@ -72,7 +72,7 @@ Popup {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: detail.status === "failed" ? Theme.colors.error : Theme.colors.onSurfaceVariant
             }
             ListView {
@@ -100,7 +100,7 @@ Popup {
                             text: member.modelData.initial
                             textFormat: Text.PlainText
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.type.titleSmall
                             font.weight: Font.DemiBold
                             color: Theme.colors.onPrimaryContainer
                         }
@@ -114,7 +114,7 @@ Popup {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.type.message
                             color: Theme.colors.onSurface
                         }
                         Text {
@@ -123,7 +123,7 @@ Popup {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.type.subtitle
                             color: Theme.colors.onSurfaceVariant
                         }
                     }

@@ -32,7 +32,7 @@ Item {
         text: "Открытых жалоб нет"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 16
+        font.pixelSize: Theme.type.bodyLarge
         color: Theme.colors.onSurfaceVariant
     }
 
@@ -87,7 +87,7 @@ Item {
                         text: card.modelData.createdText
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.type.bodySmall
                         color: Theme.colors.onSurfaceVariant
                     }
                 }
@@ -96,7 +96,7 @@ Item {
                     text: card.modelData.createdText
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.type.bodySmall
                     color: Theme.colors.onSurfaceVariant
                 }
                 Text {
@@ -105,7 +105,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.type.rowTitle
                     font.weight: Font.DemiBold
                     color: Theme.colors.onSurface
                 }
@@ -115,7 +115,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.type.bodyMedium
                     color: Theme.colors.onSurfaceVariant
                 }
                 Rectangle {
@@ -135,7 +135,7 @@ Item {
                         maximumLineCount: 6
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.type.bodyMedium
                         color: Theme.colors.onSurface
                     }
                 }
@@ -146,7 +146,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.type.bodyMedium
                     font.italic: true
                     color: Theme.colors.onSurface
                 }

@@ -11,7 +11,7 @@ TextField {
     implicitHeight: 48
     placeholderTextColor: Theme.colors.onSurfaceVariant
     font.family: Theme.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: Theme.type.message
     color: Theme.colors.onSurface
     selectionColor: Theme.colors.primary
     selectedTextColor: Theme.colors.onPrimary

@@ -46,7 +46,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Theme.type.titleLarge
                 color: Theme.colors.onSurface
             }
             ClickArea {
@@ -108,7 +108,7 @@ Rectangle {
                         text: destination.text
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.type.bodySmall
                         font.weight: destination.selected ? Font.DemiBold : Font.Medium
                         color: destination.selected ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
                     }

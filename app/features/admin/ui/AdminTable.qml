@@ -56,7 +56,7 @@ Flickable {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 font.weight: Font.DemiBold
                 color: Theme.colors.onSurfaceVariant
             }

@@ -38,7 +38,7 @@ Popup {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: Theme.type.heading
             color: Theme.colors.onSurface
         }
         DialogLine { text: root.user.email || "" }
@@ -100,7 +100,7 @@ Popup {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.type.bodyMedium
         color: Theme.colors.onSurfaceVariant
     }
 
@@ -128,7 +128,7 @@ Popup {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
         }
     }

@@ -64,7 +64,7 @@ Item {
             text: "Никого не найдено"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.bodyLarge
             color: Theme.colors.onSurfaceVariant
         }
         AdminTable {
@@ -96,7 +96,7 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.type.titleSmall
                         font.weight: Font.Medium
                         color: Theme.colors.onSurface
                     }

@@ -32,7 +32,7 @@ Item {
                     text: index < root.code.length ? root.code.charAt(index) : ""
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.type.headlineSmall
                     font.bold: true
                     color: Theme.colors.onSurface
                 }

@@ -21,7 +21,7 @@ Rectangle {
             text: "Лумора заблокирован"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 22
+            font.pixelSize: Theme.type.titleLarge
             color: Theme.colors.onSurface
         }
         Item { Layout.preferredHeight: 8 }
@@ -32,7 +32,7 @@ Rectangle {
             text: "Разблокируйте по Face ID или отпечатку"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
         }
         Item { Layout.preferredHeight: 32 }

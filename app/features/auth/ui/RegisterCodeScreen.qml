@@ -18,7 +18,7 @@ FormScreen {
         text: "Код отправлен на " + state.email
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 16
+        font.pixelSize: Theme.type.bodyLarge
         color: Theme.colors.onSurface
     }
     Item { Layout.preferredHeight: 24 }

@@ -16,7 +16,7 @@ FormScreen {
         text: "Укажите email — пришлём код подтверждения"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 16
+        font.pixelSize: Theme.type.bodyLarge
         color: Theme.colors.onSurface
     }
     Item { Layout.preferredHeight: 16 }

@@ -61,7 +61,7 @@ FormScreen {
                   + "<a href=\"privacy\">Политику конфиденциальности</a>"
             linkColor: Theme.colors.primary
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurface
             onLinkActivated: link => link === "terms" ? state.openTerms() : state.openPrivacy()
             HoverHandler { cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor }

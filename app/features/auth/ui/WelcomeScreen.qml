@@ -29,7 +29,7 @@ Rectangle {
             text: "Lumora"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 32
+            font.pixelSize: Theme.type.headlineLarge
             font.weight: Font.Bold
             color: Theme.colors.onSurface
         }
@@ -41,7 +41,7 @@ Rectangle {
             text: "Быстрый и приватный мессенджер"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.bodyLarge
             color: Theme.colors.onSurfaceVariant
         }
         }

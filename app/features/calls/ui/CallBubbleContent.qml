@@ -33,6 +33,6 @@ Row {
         text: record.text
         color: content.shownColor
         font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Theme.type.message
     }
 }

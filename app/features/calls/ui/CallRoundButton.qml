@@ -36,7 +36,7 @@ ClickArea {
             text: button.label
             color: "white"
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.type.subtitle
         }
     }
 }

@@ -78,7 +78,7 @@ Rectangle {
             text: screen.call.initial
             color: "white"
             font.family: Theme.fontFamily
-            font.pixelSize: 44
+            font.pixelSize: Theme.type.display
             font.weight: Font.DemiBold
         }
     }
@@ -97,7 +97,7 @@ Rectangle {
             text: screen.call.peerName
             color: "white"
             font.family: Theme.fontFamily
-            font.pixelSize: 24
+            font.pixelSize: Theme.type.headlineSmall
             font.weight: Font.DemiBold
             elide: Text.ElideRight
         }
@@ -108,7 +108,7 @@ Rectangle {
             text: screen.call.statusText
             color: "#d0d4d8"
             font.family: Theme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: Theme.type.message
         }
     }
 

@@ -22,7 +22,7 @@ ChatBackground {
             textFormat: Text.PlainText
             color: "white"
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.titleSmall
             font.weight: Font.Medium
         }
     }

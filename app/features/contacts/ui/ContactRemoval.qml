@@ -71,7 +71,7 @@ Item {
                     text: deleteRow.text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.type.bodyLarge
                     color: Theme.colors.onSurface
                 }
             }
@@ -96,7 +96,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: Theme.type.message
             color: Theme.colors.onSurfaceVariant
         }
     }

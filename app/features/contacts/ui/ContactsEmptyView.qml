@@ -19,7 +19,7 @@ ColumnLayout {
         text: "Пока нет контактов"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 18
+        font.pixelSize: Theme.type.panelTitle
         font.weight: Font.Medium
         color: Theme.colors.onSurface
     }
@@ -30,7 +30,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.type.bodyMedium
         color: Theme.colors.onSurfaceVariant
     }
 }

@@ -43,7 +43,7 @@ Rectangle {
             text: "Не удалось загрузить контакты"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: Theme.type.message
             color: Theme.colors.onSurfaceVariant
         }
         ContactsEmptyView {
@@ -84,7 +84,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.type.bodySmall
                 color: Theme.colors.onSurfaceVariant
             }
         }

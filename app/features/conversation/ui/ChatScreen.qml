@@ -188,7 +188,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
             Layout.fillWidth: true
         }

@@ -41,7 +41,7 @@ Item {
         visible: st.error !== ""
         text: st.error
         color: Qt.rgba(1, 1, 1, 0.7)
-        font.pixelSize: 15
+        font.pixelSize: Theme.type.message
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
     }
@@ -126,7 +126,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: st.positionText
             color: "white"
-            font.pixelSize: 12
+            font.pixelSize: Theme.type.bodySmall
         }
 
         Slider {
@@ -173,7 +173,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: st.durationText
             color: "white"
-            font.pixelSize: 12
+            font.pixelSize: Theme.type.bodySmall
         }
     }
 }

@@ -31,7 +31,7 @@ Rectangle {
             text: "Не удалось загрузить"
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
-            font.pixelSize: 12
+            font.pixelSize: Theme.type.bodySmall
             color: Theme.colors.onSurfaceVariant
         }
     }

@@ -46,7 +46,7 @@ Rectangle {
                 text: "Не удалось загрузить список"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.type.bodyLarge
                 color: Theme.colors.onSurfaceVariant
             }
             AppButton {
@@ -66,7 +66,7 @@ Rectangle {
             text: "Список пуст"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.bodyLarge
             color: Theme.colors.onSurfaceVariant
         }
 
@@ -107,7 +107,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.type.titleMedium
                             font.weight: Font.Medium
                             color: Theme.colors.onSurface
                         }
@@ -117,7 +117,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.type.bodyMedium
                             color: Theme.colors.onSurfaceVariant
                         }
                     }

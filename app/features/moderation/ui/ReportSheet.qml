@@ -109,7 +109,7 @@ Item {
                         text: "Причина жалобы"
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.type.panelTitle
                         font.weight: Font.DemiBold
                         color: Theme.colors.onSurface
                     }
@@ -147,7 +147,7 @@ Item {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily
-                                font.pixelSize: 16
+                                font.pixelSize: Theme.type.bodyLarge
                                 color: Theme.colors.onSurface
                             }
                             background: Rectangle {

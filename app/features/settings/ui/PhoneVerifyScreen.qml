@@ -34,7 +34,7 @@ FormScreen {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
             Layout.fillWidth: true
         }
@@ -58,7 +58,7 @@ FormScreen {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurface
             Layout.fillWidth: true
         }
@@ -115,7 +115,7 @@ FormScreen {
                     text: state.linkedTitle
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.type.titleMedium
                     font.weight: Font.DemiBold
                     color: Theme.colors.onSurface
                 }
@@ -126,7 +126,7 @@ FormScreen {
                         text: "подтверждён"
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.type.subtitle
                         color: Theme.colors.primary
                         anchors.verticalCenter: parent.verticalCenter
                     }
@@ -166,7 +166,7 @@ FormScreen {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
             Layout.fillWidth: true
         }

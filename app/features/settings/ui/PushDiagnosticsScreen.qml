@@ -34,7 +34,7 @@ Rectangle {
             text: "Диагностика уведомлений"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 22
+            font.pixelSize: Theme.type.titleLarge
             color: Theme.colors.onSurface
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -105,7 +105,7 @@ Rectangle {
                         text: modelData.label
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.type.titleSmall
                         font.weight: Font.DemiBold
                         color: Theme.colors.onSurface
                     }
@@ -118,7 +118,7 @@ Rectangle {
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.type.bodyMedium
                         color: Theme.colors.onSurfaceVariant
                         Layout.fillWidth: true
                     }

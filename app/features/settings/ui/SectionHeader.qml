@@ -6,7 +6,7 @@ import Veltro.Core
 Text {
     textFormat: Text.PlainText
     font.family: Theme.fontFamily
-    font.pixelSize: 13
+    font.pixelSize: Theme.type.subtitle
     font.weight: Font.DemiBold
     color: Theme.colors.primary
     Layout.fillWidth: true

@@ -88,7 +88,7 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.type.titleSmall
                             font.weight: Font.Medium
                             color: segment.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
                         }

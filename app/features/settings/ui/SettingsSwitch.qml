@@ -29,7 +29,7 @@ ClickArea {
             text: root.title
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: Theme.type.message
             color: Theme.colors.onSurface
             elide: Text.ElideRight
             Layout.fillWidth: true

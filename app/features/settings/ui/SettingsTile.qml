@@ -48,7 +48,7 @@ ClickArea {
                 text: root.title
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.message
                 font.weight: root.strongTitle ? Font.DemiBold : Font.Normal
                 color: root.danger ? Theme.colors.error : Theme.colors.onSurface
                 elide: Text.ElideRight
@@ -60,7 +60,7 @@ ClickArea {
                 text: root.subtitle
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 color: Theme.colors.onSurfaceVariant
                 elide: Text.ElideRight
                 maximumLineCount: 1

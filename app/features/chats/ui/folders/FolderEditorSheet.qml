@@ -77,7 +77,7 @@ Popup {
                 text: editor.editing ? "Изменить папку" : "Новая папка"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 20
+                font.pixelSize: Theme.type.heading
                 font.weight: Font.DemiBold
                 color: Theme.colors.onSurface
             }
@@ -120,7 +120,7 @@ Popup {
                 text: "Чаты в папке"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.titleSmall
                 font.weight: Font.DemiBold
                 color: Theme.colors.onSurfaceVariant
             }
@@ -186,7 +186,7 @@ Popup {
                             text: "Удалить"
                             textFormat: Text.PlainText
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.type.titleSmall
                             font.weight: Font.Medium
                             color: Theme.colors.error
                         }
@@ -225,7 +225,7 @@ Popup {
                             text: "Сохранить"
                             textFormat: Text.PlainText
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.type.titleSmall
                             font.weight: Font.Medium
                             color: Theme.colors.onPrimary
                         }

@@ -13,7 +13,7 @@ TextField {
 
     implicitHeight: 52
     font.family: Theme.fontFamily
-    font.pixelSize: 16
+    font.pixelSize: Theme.type.bodyLarge
     color: Theme.colors.onSurface
     placeholderTextColor: Theme.colors.onSurfaceVariant
     selectionColor: Theme.colors.primary
@@ -40,7 +40,7 @@ TextField {
             text: field.label
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: field.labelRaised ? 12 : 16
+            font.pixelSize: field.labelRaised ? Theme.type.bodySmall : Theme.type.bodyLarge
             color: field.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
         }
     }

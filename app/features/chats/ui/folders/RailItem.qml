@@ -42,7 +42,7 @@ ClickArea {
                 visible: item.emoji.length > 0
                 text: item.emoji
                 textFormat: Text.PlainText
-                font.pixelSize: 20
+                font.pixelSize: Theme.type.folderEmoji
                 height: 24
                 verticalAlignment: Text.AlignVCenter
             }
@@ -69,7 +69,7 @@ ClickArea {
                     text: item.badgeText
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.type.badge
                     font.weight: Font.DemiBold
                     color: Theme.colors.onPrimary
                 }
@@ -89,7 +89,7 @@ ClickArea {
             maximumLineCount: 1
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.type.labelSmall
             font.weight: item.selected ? Font.DemiBold : Font.Normal
             color: item.selected ? Theme.colors.primary : Theme.colors.onSurfaceVariant
         }

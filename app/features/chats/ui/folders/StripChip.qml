@@ -42,7 +42,7 @@ ClickArea {
             text: chip.label
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.titleSmall
             font.weight: Font.Medium
             color: chip.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurfaceVariant
         }

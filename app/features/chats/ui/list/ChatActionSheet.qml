@@ -67,7 +67,7 @@ Popup {
                         text: row.modelData.label
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.type.bodyLarge
                         color: Theme.colors.onSurface
                     }
                 }

@@ -47,7 +47,7 @@ ClickArea {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.type.titleMedium
                     font.weight: Font.Medium
                     color: Theme.colors.onSurface
                 }
@@ -59,7 +59,7 @@ ClickArea {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: Theme.colors.onSurfaceVariant
             }
         }

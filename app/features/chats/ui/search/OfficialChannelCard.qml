@@ -37,7 +37,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.titleMedium
             font.weight: Font.DemiBold
             color: Theme.colors.onSurface
         }
@@ -48,7 +48,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.type.subtitle
             color: Theme.colors.onSurfaceVariant
         }
         ClickArea {
@@ -97,7 +97,7 @@ Rectangle {
                     text: open.text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.type.titleSmall
                     font.weight: Font.Medium
                     color: Theme.colors.onSecondaryContainer
                 }

@@ -26,7 +26,7 @@ Item {
         text: line.shownText
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.type.bodyMedium
         color: Theme.colors.onSurfaceVariant
     }
 }

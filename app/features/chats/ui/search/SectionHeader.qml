@@ -13,7 +13,7 @@ Item {
         text: parent.title
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.type.subtitle
         font.weight: Font.DemiBold
         color: Theme.colors.primary
     }

@@ -49,7 +49,7 @@ RowLayout {
                 text: chip.label
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.titleSmall
                 font.weight: Font.Medium
                 anchors.verticalCenter: parent.verticalCenter
                 color: chip.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurfaceVariant

@@ -31,7 +31,7 @@ Item {
         text: "Не удалось загрузить чаты"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.type.bodyMedium
         color: Theme.colors.onSurfaceVariant
     }
     Loader {
@@ -69,7 +69,7 @@ Item {
                 text: "Нет непрочитанных"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: Theme.colors.onSurfaceVariant
             }
             ListView {
@@ -146,7 +146,7 @@ Item {
                     text: archive.text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.type.titleMedium
                     font.weight: Font.DemiBold
                     color: Theme.colors.onSurface
                     elide: Text.ElideRight
@@ -165,7 +165,7 @@ Item {
                         text: String(listState.archiveUnread)
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.type.labelMedium
                         font.weight: Font.DemiBold
                         color: Theme.colors.surface
                     }

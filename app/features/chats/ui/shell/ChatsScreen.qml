@@ -81,7 +81,7 @@ Rectangle {
             text: "Чаты"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 22
+            font.pixelSize: Theme.type.titleLarge
             color: Theme.colors.onSurface
             verticalAlignment: Text.AlignVCenter
         }

@@ -21,7 +21,7 @@ Item {
             text: "Пока нет чатов"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.type.panelTitle
             font.weight: Font.DemiBold
             color: Theme.colors.onSurface
             horizontalAlignment: Text.AlignHCenter
@@ -32,7 +32,7 @@ Item {
             text: "Нажмите кнопку, чтобы начать диалог"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

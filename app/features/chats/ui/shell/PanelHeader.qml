@@ -24,7 +24,7 @@ ColumnLayout {
             text: "Lumora"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.type.panelTitle
             font.weight: Font.Bold
             color: Theme.colors.onSurface
             elide: Text.ElideRight

@@ -30,7 +30,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: Theme.colors.onSecondaryContainer
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.type.subtitle
         }
     }
 }

@@ -27,7 +27,7 @@ ClickArea {
             text: row.entry.label
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurface
         }
     }

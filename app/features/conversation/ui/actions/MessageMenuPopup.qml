@@ -26,7 +26,7 @@ Popup {
     FontMetrics {
         id: metrics
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.type.bodyMedium
     }
     readonly property real naturalWidth: {
         let widest = 0

@@ -50,7 +50,7 @@ Rectangle {
             text: bar.actions ? bar.actions.selectedCount : 0
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.type.panelTitle
             font.weight: Font.DemiBold
             color: Theme.colors.onSurface
             Layout.leftMargin: 12

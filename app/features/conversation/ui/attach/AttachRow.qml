@@ -37,7 +37,7 @@ ClickArea {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.type.bodyLarge
                 color: Theme.colors.onSurface
                 Layout.fillWidth: true
             }
@@ -47,7 +47,7 @@ ClickArea {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 color: Theme.colors.onSurfaceVariant
                 Layout.fillWidth: true
             }

@@ -104,7 +104,7 @@ Rectangle {
                     Accessible.name: hint.text
                     objectName: "chat_input"
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.type.bodyLarge
                     color: Theme.colors.onSurface
                     selectionColor: Theme.colors.primary
                     selectedTextColor: Theme.colors.onPrimary

@@ -29,7 +29,7 @@ Rectangle {
                 text: "Редактирование"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
                 elide: Text.ElideRight
@@ -41,7 +41,7 @@ Rectangle {
                 text: bar.original.replace(/\n[\s\S]*$/, "")
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 color: Theme.colors.onSurfaceVariant
                 maximumLineCount: 1
                 wrapMode: Text.NoWrap

@@ -54,7 +54,7 @@ Rectangle {
                         text: row.modelData.displayName
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.type.message
                         color: Theme.colors.onSurface
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -63,7 +63,7 @@ Rectangle {
                         text: "@" + row.modelData.username
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.type.subtitle
                         color: Theme.colors.onSurfaceVariant
                         elide: Text.ElideRight
                         Layout.fillWidth: true

@@ -32,7 +32,7 @@ Rectangle {
                 text: bar.sender
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
                 elide: Text.ElideRight
@@ -43,7 +43,7 @@ Rectangle {
                 text: bar.preview
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 color: Theme.colors.onSurfaceVariant
                 maximumLineCount: 1
                 wrapMode: Text.NoWrap

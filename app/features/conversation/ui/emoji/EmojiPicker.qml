@@ -212,7 +212,7 @@ Item {
             placeholderText: root.config.searchHint
             placeholderTextColor: Theme.colors.onSurfaceVariant
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurface
             selectionColor: Theme.colors.primary
             selectedTextColor: Theme.colors.onPrimary

@@ -56,7 +56,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
             Layout.fillWidth: true
         }

@@ -91,7 +91,7 @@ Item {
                         text: "Переслать в…"
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.type.panelTitle
                         font.weight: Font.DemiBold
                         color: Theme.colors.onSurface
                         Layout.fillWidth: true
@@ -110,7 +110,7 @@ Item {
                     placeholderText: "Поиск чата"
                     placeholderTextColor: Theme.colors.onSurfaceVariant
                     font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.type.message
                     color: Theme.colors.onSurface
                     selectionColor: Theme.colors.primary
                     selectedTextColor: Theme.colors.onPrimary
@@ -152,7 +152,7 @@ Item {
                         text: targets.failed ? "Ошибка загрузки чатов" : "Ничего не найдено"
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.type.message
                         color: Theme.colors.onSurfaceVariant
                     }
                     ListView {
@@ -203,7 +203,7 @@ Item {
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 15
+                                    font.pixelSize: Theme.type.message
                                     color: Theme.colors.onSurface
                                     Layout.fillWidth: true
                                 }

@@ -137,7 +137,7 @@ FocusScope {
         textFormat: Text.PlainText
         color: "white"
         font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Theme.type.message
         opacity: frame.showControls ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
     }

@@ -65,7 +65,7 @@ Rectangle {
                     text: bar.screenState.otherChatsUnread
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.type.labelSmall
                     font.weight: Font.DemiBold
                     color: Theme.colors.onPrimary
                 }
@@ -102,7 +102,7 @@ Rectangle {
                     text: bar.screenState.title
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.type.titleMedium
                     font.weight: Font.DemiBold
                     color: Theme.colors.onSurface
                     maximumLineCount: 1
@@ -117,7 +117,7 @@ Rectangle {
                     text: bar.screenState.subtitle
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.type.subtitle
                     color: kind === "presence" && bar.screenState.peerOnline ? "#4CAF50"
                          : kind === "typing" ? Theme.colors.primary : Theme.colors.onSurfaceVariant
                     maximumLineCount: 1

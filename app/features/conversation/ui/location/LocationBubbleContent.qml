@@ -88,7 +88,7 @@ Item {
                         objectName: "location_live_text"
                         text: st.badgeText
                         color: "white"
-                        font.pointSize: 11
+                        font.pointSize: Theme.type.mediaCaptionPoints
                     }
                 }
             }
@@ -105,7 +105,7 @@ Item {
                     anchors.centerIn: parent
                     text: "Открыть в Яндекс.Картах"
                     color: "white"
-                    font.pointSize: 11
+                    font.pointSize: Theme.type.mediaCaptionPoints
                 }
             }
             FilledBox {
@@ -145,7 +145,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: stopButton.text
                         color: Theme.colors.error
-                        font.pointSize: 12
+                        font.pointSize: Theme.type.mediaTextPoints
                     }
                 } }
                 onClicked: st.stop()

@@ -77,7 +77,7 @@ Item {
                 anchors.centerIn: parent
                 text: "+" + tile.extraCount
                 color: "white"
-                font.pixelSize: 22
+                font.pixelSize: Theme.type.titleLarge
                 font.weight: Font.DemiBold
             }
         }

@@ -90,7 +90,7 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     color: content.textColor
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.type.rowTitle
                     font.weight: Font.Medium
                 }
                 Text {
@@ -99,13 +99,13 @@ Item {
                     text: st.sizeText
                     textFormat: Text.PlainText
                     color: Qt.rgba(content.textColor.r, content.textColor.g, content.textColor.b, 0.70)
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.type.bodySmall
                 }
             }
             TextMetrics {
                 id: nameMeasure
                 text: st.name
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.rowTitle
                 font.weight: Font.Medium
             }
             TapHandler {
@@ -127,7 +127,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: content.textColor
-            font.pixelSize: 15
+            font.pixelSize: Theme.type.message
         }
     }
 }

@@ -175,7 +175,7 @@ Item {
         text: "Ошибка загрузки сообщений"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.type.bodyMedium
         color: Theme.colors.onSurfaceVariant
     }
 

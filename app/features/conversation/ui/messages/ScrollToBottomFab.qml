@@ -58,7 +58,7 @@ Item {
             anchors.centerIn: parent
             text: String(fab.unreadCount)
             font.family: Theme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.type.labelSmall
             font.bold: true
             color: Theme.colors.onPrimary
         }

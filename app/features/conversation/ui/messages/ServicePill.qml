@@ -20,7 +20,7 @@ Rectangle {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.type.bodySmall
         color: "white"
     }
 }

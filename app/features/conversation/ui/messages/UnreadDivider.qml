@@ -18,7 +18,7 @@ Item {
             text: "Непрочитанные сообщения"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.type.labelMedium
             font.weight: Font.Medium
             color: "white"
         }

@@ -55,7 +55,7 @@ Rectangle {
                 text: "Закреплённое сообщение"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.type.labelMedium
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
                 elide: Text.ElideRight
@@ -66,7 +66,7 @@ Rectangle {
                 text: banner.preview
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 color: Theme.colors.onSurfaceVariant
                 maximumLineCount: 1
                 elide: Text.ElideRight

@@ -48,7 +48,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.rowTitle
                 font.weight: Font.DemiBold
                 color: content.textColor
                 Layout.fillWidth: true
@@ -60,7 +60,7 @@ Item {
             text: "Анонимное голосование"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.type.labelSmall
             color: content.dim
             Layout.topMargin: 2
         }
@@ -86,7 +86,7 @@ Item {
                 text: st.votersLabel
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.type.labelSmall
                 color: content.dim
             }
             Text {
@@ -95,7 +95,7 @@ Item {
                 text: "· завершено"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.type.labelSmall
                 color: content.dim
                 Layout.leftMargin: 8
             }
@@ -114,7 +114,7 @@ Item {
                     text: closeButton.text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.type.labelMedium
                     font.weight: Font.Medium
                     color: content.textColor
                 }

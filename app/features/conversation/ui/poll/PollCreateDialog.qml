@@ -103,7 +103,7 @@ AppDialog {
                         text: addOption.text
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.type.rowTitle
                         font.weight: Font.Medium
                         color: Theme.colors.primary
                     }
@@ -124,7 +124,7 @@ AppDialog {
             ErrorText {
                 objectName: "poll_create_error"
                 text: st.error
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
             }
         }
     }

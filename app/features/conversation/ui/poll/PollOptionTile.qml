@@ -49,7 +49,7 @@ ClickArea {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: tile.textColor
                 Layout.fillWidth: true
             }
@@ -58,7 +58,7 @@ ClickArea {
                 text: tile.option.percent + "%"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 font.weight: Font.DemiBold
                 color: tile.textColor
             }
@@ -89,7 +89,7 @@ ClickArea {
                 text: String(tile.option.count)
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.type.labelSmall
                 color: tile.dim
             }
         }

@@ -25,7 +25,7 @@ ClickArea {
             text: row.title
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: Theme.type.message
             color: Theme.colors.onSurface
             elide: Text.ElideRight
             Layout.fillWidth: true

@@ -68,7 +68,7 @@ Item {
                         text: chip.modelData.count
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.type.bodySmall
                         font.weight: chip.mine ? Font.DemiBold : Font.Medium
                         color: chip.mine ? Theme.colors.primary : Theme.colors.onSurfaceVariant
                     }

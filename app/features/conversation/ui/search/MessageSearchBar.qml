@@ -59,7 +59,7 @@ Rectangle {
             placeholderText: "Поиск по сообщениям"
             placeholderTextColor: Theme.colors.onSurfaceVariant
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.bodyLarge
             color: Theme.colors.onSurface
             selectionColor: Theme.colors.primary
             selectedTextColor: Theme.colors.onPrimary

@@ -59,7 +59,7 @@ Item {
             text: "Ничего не найдено"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
         }
     }
@@ -84,7 +84,7 @@ Item {
                 text: panel.search ? panel.search.counter : ""
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 color: Theme.colors.onSurfaceVariant
                 Layout.fillWidth: true
             }
@@ -143,7 +143,7 @@ Item {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.type.subtitle
                             font.weight: Font.DemiBold
                             color: Theme.colors.primary
                             Layout.fillWidth: true
@@ -155,7 +155,7 @@ Item {
                             maximumLineCount: 2
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.type.subtitle
                             color: Theme.colors.onSurface
                             Layout.fillWidth: true
                         }
@@ -164,7 +164,7 @@ Item {
                         text: hit.modelData.time
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.type.labelSmall
                         color: Theme.colors.onSurfaceVariant
                         Layout.alignment: Qt.AlignTop
                     }

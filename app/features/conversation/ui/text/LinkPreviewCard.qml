@@ -73,7 +73,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.type.labelMedium
             font.weight: Font.DemiBold
             color: Theme.colors.primary
         }
@@ -87,7 +87,7 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.titleSmall
             font.weight: Font.DemiBold
             color: card.color
         }
@@ -101,7 +101,7 @@ Item {
             maximumLineCount: 3
             elide: Text.ElideRight
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.type.subtitle
             color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0.75)
         }
     }

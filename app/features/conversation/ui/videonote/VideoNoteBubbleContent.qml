@@ -100,7 +100,7 @@ Item {
             anchors.centerIn: parent
             text: st.durationText
             color: "white"
-            font.pointSize: 11
+            font.pointSize: Theme.type.mediaCaptionPoints
         }
     }
 

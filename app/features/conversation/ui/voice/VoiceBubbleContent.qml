@@ -78,7 +78,7 @@ Item {
         Text {
             objectName: "voice_time"
             text: st.timeText
-            font.pointSize: 12
+            font.pointSize: Theme.type.mediaTextPoints
             color: Qt.rgba(content.textColor.r, content.textColor.g, content.textColor.b, 0.8)
         }
     }

@@ -50,7 +50,7 @@ Rectangle {
             text: bar.elapsed
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.bodyLarge
             color: Theme.colors.onSurface
         }
         Item { Layout.fillWidth: true }
@@ -59,7 +59,7 @@ Rectangle {
             text: "Запись…"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium
             color: Theme.colors.onSurfaceVariant
         }
         ComposerButton {

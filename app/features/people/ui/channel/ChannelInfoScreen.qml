@@ -49,7 +49,7 @@ InfoScreenFrame {
                 text: channelState.usernameText
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: Theme.colors.primary
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -134,7 +134,7 @@ InfoScreenFrame {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: Theme.colors.onSurfaceVariant
                 Layout.fillWidth: true
             }

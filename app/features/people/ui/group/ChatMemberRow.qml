@@ -40,7 +40,7 @@ ClickArea {
                 text: row.member.shownName
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.message
                 color: Theme.colors.onSurface
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -49,7 +49,7 @@ ClickArea {
                 text: "@" + row.member.username
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 color: Theme.colors.onSurfaceVariant
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -69,7 +69,7 @@ ClickArea {
                 text: "админ"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.type.bodySmall
                 color: Theme.colors.onSecondaryContainer
             }
         }

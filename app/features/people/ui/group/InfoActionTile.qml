@@ -41,7 +41,7 @@ ClickArea {
             text: tile.label
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.type.subtitle
             color: tile.tint
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -28,7 +28,7 @@ ColumnLayout {
         text: heading.title
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 20
+        font.pixelSize: Theme.type.heading
         font.weight: Font.DemiBold
         color: Theme.colors.onSurface
         horizontalAlignment: Text.AlignHCenter
@@ -42,7 +42,7 @@ ColumnLayout {
         text: heading.countText
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.type.bodyMedium
         color: Theme.colors.onSurfaceVariant
         horizontalAlignment: Text.AlignHCenter
         Layout.fillWidth: true

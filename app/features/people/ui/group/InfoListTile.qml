@@ -38,7 +38,7 @@ ClickArea {
                 text: tile.title
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.message
                 color: tile.danger ? Theme.colors.error : Theme.colors.onSurface
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -48,7 +48,7 @@ ClickArea {
                 text: tile.subtitle
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.type.subtitle
                 color: Theme.colors.onSurfaceVariant
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

@@ -40,7 +40,7 @@ Rectangle {
                 text: frame.status === "error" ? "Не удалось загрузить" : frame.missingText
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.message
                 color: Theme.colors.onSurfaceVariant
             }
             Flickable {

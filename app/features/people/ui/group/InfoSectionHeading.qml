@@ -6,7 +6,7 @@ import Veltro.People
 Text {
     textFormat: Text.PlainText
     font.family: Theme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: Theme.type.titleSmall
     font.weight: Font.DemiBold
     color: Theme.colors.primary
     Layout.fillWidth: true

@@ -38,7 +38,7 @@ Popup {
             text: "Добавить участника"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 22
+            font.pixelSize: Theme.type.titleLarge
             color: Theme.colors.onSurface
             Layout.fillWidth: true
         }
@@ -55,7 +55,7 @@ Popup {
                 placeholderText: "Поиск по username"
                 placeholderTextColor: Theme.colors.onSurfaceVariant
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.type.bodyLarge
                 color: Theme.colors.onSurface
                 selectionColor: Theme.colors.primary
                 selectedTextColor: Theme.colors.onPrimary
@@ -90,7 +90,7 @@ Popup {
                     text: picker.status === "error" ? "Ошибка поиска" : "Никого не нашлось"
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.type.message
                     color: Theme.colors.onSurfaceVariant
                 }
                 ListView {
@@ -136,7 +136,7 @@ Popup {
                                     text: pickRow.modelData.shownName
                                     textFormat: Text.PlainText
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 15
+                                    font.pixelSize: Theme.type.message
                                     color: Theme.colors.onSurface
                                     elide: Text.ElideRight
                                     Layout.fillWidth: true
@@ -145,7 +145,7 @@ Popup {
                                     text: "@" + pickRow.modelData.username
                                     textFormat: Text.PlainText
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.type.subtitle
                                     color: Theme.colors.onSurfaceVariant
                                     elide: Text.ElideRight
                                     Layout.fillWidth: true

@@ -40,7 +40,7 @@ ClickArea {
                 text: button.text
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.type.titleMedium
                 font.weight: Font.DemiBold
                 color: Theme.colors.onPrimaryContainer
             }

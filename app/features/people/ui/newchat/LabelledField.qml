@@ -22,7 +22,7 @@ ColumnLayout {
         text: root.label
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.type.subtitle
         color: field.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
     }
     TextField {
@@ -34,7 +34,7 @@ ColumnLayout {
         placeholderText: root.hint
         placeholderTextColor: Theme.colors.onSurfaceVariant
         font.family: Theme.fontFamily
-        font.pixelSize: 16
+        font.pixelSize: Theme.type.bodyLarge
         color: Theme.colors.onSurface
         selectionColor: Theme.colors.primary
         selectedTextColor: Theme.colors.onPrimary
@@ -73,7 +73,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 16
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.type.bodySmall
         color: Theme.colors.onSurfaceVariant
     }
 }

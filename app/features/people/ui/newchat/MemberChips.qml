@@ -27,7 +27,7 @@ Flow {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: Theme.colors.onSecondaryContainer
             }
             ClickArea {

@@ -37,7 +37,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.type.rowTitle
                     font.weight: Font.Medium
                     color: tab.active ? Theme.colors.primary : Theme.colors.onSurfaceVariant
                 }

@@ -43,7 +43,7 @@ ClickArea {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.type.titleMedium
                 font.weight: Font.Medium
                 color: Theme.colors.onSurface
             }
@@ -53,7 +53,7 @@ ClickArea {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: Theme.colors.onSurfaceVariant
             }
         }

@@ -22,7 +22,7 @@ Item {
         text: "Введите username для поиска"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Theme.type.message
         color: Theme.colors.onSurfaceVariant
     }
     Spinner {
@@ -40,7 +40,7 @@ Item {
         text: "Ошибка поиска"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Theme.type.message
         color: Theme.colors.onSurface
     }
     Text {
@@ -50,7 +50,7 @@ Item {
         text: "Никого не нашлось"
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Theme.type.message
         color: Theme.colors.onSurface
     }
     ListView {

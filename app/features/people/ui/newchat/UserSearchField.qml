@@ -17,7 +17,7 @@ TextField {
     placeholderText: "Поиск по username"
     placeholderTextColor: Theme.colors.onSurfaceVariant
     font.family: Theme.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: Theme.type.message
     color: Theme.colors.onSurface
     selectionColor: Theme.colors.primary
     selectedTextColor: Theme.colors.onPrimary

@@ -27,7 +27,7 @@ ClickArea {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.type.labelMedium
             font.weight: Font.Medium
             color: Theme.colors.primary
         }

@@ -32,7 +32,7 @@ ClickArea {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.type.bodyLarge
                 color: Theme.colors.onSurface
             }
             Text {
@@ -40,7 +40,7 @@ ClickArea {
                 text: row.label
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.type.bodySmall
                 color: Theme.colors.onSurfaceVariant
             }
         }

@@ -99,7 +99,7 @@ Popup {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Theme.type.titleLarge
                 font.weight: Font.DemiBold
                 color: Theme.colors.onSurface
             }
@@ -113,7 +113,7 @@ Popup {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.message
                 color: Theme.colors.onSurfaceVariant
             }
             Text {
@@ -125,7 +125,7 @@ Popup {
                 text: profile.presenceText
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium
                 color: profile.online ? "#43A047" : Theme.colors.onSurfaceVariant
             }
             RowLayout {
@@ -183,7 +183,7 @@ Popup {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.message
                 color: Theme.colors.onSurface
             }
             ColumnLayout {

@@ -1,0 +1,46 @@
+# Fails when a QML file gives a font size as a number instead of a name of the type scale
+# (`Theme.type`, app/core/theme/type_scale.h), so that every screen draws with the same sizes.
+#   cmake -DRULES=<qml_import_rules.cmake> -DSTAMP=<file touched on success> -P check_qml_font_sizes.cmake
+# RULES sets LAYER, SOURCE_DIR and FILES (relative to it), as for check_qml_imports.cmake.
+# A factor (`radius * 0.7`) is a proportion, not a size, and is allowed. A name the scale does
+# not have is refused too: QML would only warn and draw the default size.
+cmake_minimum_required(VERSION 3.25)
+include(${RULES})
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../app/core/theme/type_scale.h properties
+     REGEX "Q_PROPERTY\\(int [A-Za-z]+ ")
+set(names "")
+foreach(property IN LISTS properties)
+  string(REGEX REPLACE ".*Q_PROPERTY\\(int ([A-Za-z]+) .*" "\\1" name "${property}")
+  list(APPEND names ${name})
+endforeach()
+set(refused "")
+foreach(file IN LISTS FILES)
+  file(STRINGS ${SOURCE_DIR}/${file} uses REGEX "Theme\\.type\\.")
+  foreach(line IN LISTS uses)
+    string(REGEX MATCHALL "Theme\\.type\\.[A-Za-z0-9_]+" used "${line}")
+    foreach(use IN LISTS used)
+      string(REPLACE "Theme.type." "" name "${use}")
+      if(NOT name IN_LIST names)
+        list(APPEND refused "  ${file}: ${use} is not in the type scale")
+      endif()
+    endforeach()
+  endforeach()
+  file(STRINGS ${SOURCE_DIR}/${file} sizes REGEX "(pixelSize|pointSize)[ \t]*[:=]")
+  foreach(line IN LISTS sizes)
+    string(REGEX REPLACE ".*(pixelSize|pointSize)[ \t]*[:=]" "" value "${line}")
+    string(REGEX REPLACE "[;}].*" "" value "${value}")
+    string(REGEX REPLACE "[*/][ \t]*[0-9.]+" "" value "${value}")
+    string(REGEX REPLACE "[A-Za-z_][A-Za-z0-9_]*" "name" value "${value}")
+    if(value MATCHES "[0-9]")
+      string(STRIP "${line}" line)
+      string(REPLACE ";" "\\;" line "${line}")
+      list(APPEND refused "  ${file}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(refused)
+  list(JOIN refused "\n" refused_lines)
+  message(FATAL_ERROR "The ${LAYER} layer gives font sizes outside the type scale; use a size of "
+                      "Theme.type (app/core/theme/type_scale.h):\n${refused_lines}")
+endif()
+file(TOUCH ${STAMP})
