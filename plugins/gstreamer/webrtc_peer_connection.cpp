@@ -511,12 +511,21 @@ void GstPeerConnection::switchCamera() {
         const qsizetype next = (m_cameraIndex + step) % cameras.size();
         GstElement* source = nullptr;
         try {
-            source = cameras.at(next)();
+            source = GST_ELEMENT(gst_object_ref_sink(cameras.at(next)()));
         } catch (const WebRtcError&) {
             continue;
         }
+        // One that cannot even open is passed over while the current one still sends: stopping
+        // and restarting that one could leave the call without frames.
+        if (gst_element_set_state(source, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+            gst_element_set_state(source, GST_STATE_NULL);
+            gst_object_unref(source);
+            continue;
+        }
         if (!previous && m_camera) previous = unplugCamera();
-        if (startCamera(source)) {
+        const bool started = startCamera(source);
+        gst_object_unref(source);
+        if (started) {
             m_cameraIndex = next;
             if (previous) gst_object_unref(previous);
             return;
