@@ -2,10 +2,10 @@
 
 #include "core/async/owner_guard.h"
 #include "core/async/start_detached.h"
-#include "core/router/app_router.h"
-#include "features/chats/data/chats_api.h"
-#include "features/chats/data/local/session_store.h"
+#include "core/ui/screen_services.h"
 #include "features/chats/providers/chats_providers.h"
+#include "features/chats/ui/shell/chat_opening.h"
+#include "features/chats/ui/shell/server_chat_opening.h"
 #include "features/contacts/data/contacts_api.h"
 #include "features/contacts/providers/contacts_providers.h"
 
@@ -60,21 +60,14 @@ void ContactsScreenState::openDialog(const QString& userId) {
 }
 
 QCoro::Task<void> ContactsScreenState::openDialogWork(QString userId) {
-    const OwnerGuard screen(this);
-    QPointer<ChatsProviders> chats = this->chats();
-    if (!chats) throw std::logic_error("no chat providers");
-    const std::shared_ptr<SessionStore> store = chats->sessionStore();
-    if (!store) throw std::logic_error("nobody is signed in");
-    QCoro::Task<Chat> request = chats->chatsApi().createDialog(userId);
-    const Chat chat = co_await std::move(request);
-    if (screen.gone() || !chats) co_return;
-    // Stored before the conversation opens, so it shows the chat at once.
-    QCoro::Task<> stored = store->upsertChat(chat);
-    co_await std::move(stored);
-    if (screen.gone() || !chats || store->isClosed()) co_return;
-    Router* router = services() ? services()->router() : nullptr;
-    if (router)
-        router->push(QStringLiteral("/chats/") + chat.id, chat.displayName(chats->currentUserId()));
+    ServerChatOpening opening{.fetch = dialogWith(userId),
+                              .route = [this](const QString& chatId, const QString& title) {
+                                  // The contact list stays below the conversation.
+                                  if (services() && services()->router())
+                                      pushChat(*services()->router(), chatId, title);
+                              }};
+    QCoro::Task<std::optional<Chat>> opened = openServerChat(this, chats(), std::move(opening));
+    co_await std::move(opened);
 }
 
 void ContactsScreenState::remove(const QString& userId) {

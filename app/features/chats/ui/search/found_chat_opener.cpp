@@ -1,11 +1,10 @@
 #include "features/chats/ui/search/found_chat_opener.h"
 
-#include "core/async/owner_guard.h"
 #include "core/ui/screen_services.h"
 #include "features/chats/data/chats_api.h"
-#include "features/chats/data/local/session_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/ui/shell/chat_opening.h"
+#include "features/chats/ui/shell/server_chat_opening.h"
 
 namespace veltro {
 
@@ -17,8 +16,7 @@ void FoundChatOpener::setWide(bool wide) {
 }
 
 void FoundChatOpener::openDialog(const QString& userId) {
-    open([userId](ChatsApi& api) { return api.createDialog(userId); }, true,
-         QStringLiteral("Не удалось создать диалог"));
+    open(dialogWith(userId), true, QStringLiteral("Не удалось создать диалог"));
 }
 
 void FoundChatOpener::openChannel(const QString& username, bool clearSearch) {
@@ -26,7 +24,7 @@ void FoundChatOpener::openChannel(const QString& username, bool clearSearch) {
          QStringLiteral("Не удалось открыть канал"));
 }
 
-void FoundChatOpener::open(Fetch fetch, bool clearSearch, const QString& failureText) {
+void FoundChatOpener::open(ChatFetch fetch, bool clearSearch, const QString& failureText) {
     startSubmission(
         {.work = [this, fetch, clearSearch] { return fetchAndOpen(fetch, clearSearch); },
          .finished =
@@ -35,24 +33,18 @@ void FoundChatOpener::open(Fetch fetch, bool clearSearch, const QString& failure
              }});
 }
 
-QCoro::Task<void> FoundChatOpener::fetchAndOpen(Fetch fetch, bool clearSearch) {
-    const OwnerGuard tile(this);
-    QPointer<ChatsProviders> chats = this->chats();
-    if (!chats) throw std::logic_error("no chat providers");
-    const std::shared_ptr<SessionStore> store = chats->sessionStore();
-    if (!store) throw std::logic_error("nobody is signed in");
-    QCoro::Task<Chat> request = fetch(chats->chatsApi());
-    const Chat chat = co_await std::move(request);
-    if (!chats) co_return;
-    // Stored before it opens, so the list already has it.
-    QCoro::Task<> stored = store->upsertChat(chat);
-    co_await std::move(stored);
-    if (tile.gone() || !chats || store->isClosed()) co_return;
-    const QString title = chat.displayName(chats->currentUserId());
-    if (clearSearch) chats->setChatSearchQuery(QString());
-    if (services() && services()->router()) {
-        openChat(*services()->router(), m_wide, chat.id, title);
-    }
+QCoro::Task<void> FoundChatOpener::fetchAndOpen(ChatFetch fetch, bool clearSearch) {
+    // Stored even when the tile has gone meanwhile, so that the list has what was found.
+    ServerChatOpening opening{
+        .fetch = std::move(fetch),
+        .storing = ChatStoring::evenWhenGone,
+        .route = [this, clearSearch](const QString& chatId, const QString& title) {
+            if (clearSearch) chats()->setChatSearchQuery(QString());
+            if (services() && services()->router())
+                openChat(*services()->router(), m_wide, chatId, title);
+        }};
+    QCoro::Task<std::optional<Chat>> opened = openServerChat(this, chats(), std::move(opening));
+    co_await std::move(opened);
 }
 
 }  // namespace veltro

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "features/chats/data/chat.h"
 #include "features/chats/ui/search/chats_state_base.h"
+#include "features/chats/ui/shell/server_chat_opening.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 
-#include <functional>
-
 namespace veltro {
-
-class ChatsApi;
 
 // Opens what the search found, or the official channel: asks the server for the chat (a dialog
 // with a person, a channel by its username), stores it so the list has it, then opens it. One
@@ -36,9 +32,8 @@ signals:
     void wideChanged();
 
 private:
-    using Fetch = std::function<QCoro::Task<Chat>(ChatsApi&)>;
-    void open(Fetch fetch, bool clearSearch, const QString& failureText);
-    QCoro::Task<void> fetchAndOpen(Fetch fetch, bool clearSearch);
+    void open(ChatFetch fetch, bool clearSearch, const QString& failureText);
+    QCoro::Task<void> fetchAndOpen(ChatFetch fetch, bool clearSearch);
 
     bool m_wide = false;
 };

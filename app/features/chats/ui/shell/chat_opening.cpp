@@ -6,15 +6,25 @@
 
 namespace veltro {
 
+namespace {
+QString chatLocation(const QString& chatId) {
+    return QStringLiteral("/chats/") + chatId;
+}
+
+}  // namespace
+
+// The title goes with the location in both layouts, so the chat screen has a name to show
+// before it has read the chat.
 void openChat(Router& router, bool wide, const QString& chatId, const QString& title) {
-    const QString location = QStringLiteral("/chats/") + chatId;
-    // The title goes with the location in both layouts, so the chat screen has a name to show
-    // before it has read the chat.
     if (wide) {
-        router.go(location, title);
+        router.go(chatLocation(chatId), title);
     } else {
-        router.push(location, title);
+        pushChat(router, chatId, title);
     }
+}
+
+void pushChat(Router& router, const QString& chatId, const QString& title) {
+    router.push(chatLocation(chatId), title);
 }
 
 ChatOpening::ChatOpening(Router* router, QObject* parent) : QObject(parent), m_router(router) {}

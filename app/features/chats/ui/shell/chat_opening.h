@@ -17,6 +17,10 @@ class Router;
 // `wide` is the layout of the window the chat is opened from (isWideLayout).
 void openChat(Router& router, bool wide, const QString& chatId, const QString& title);
 
+// How the new chat screen, the contact list and the profile sheet open a chat: pushed over the
+// screen that opens it, whatever the width.
+void pushChat(Router& router, const QString& chatId, const QString& title);
+
 // `openChat` for the screens (QML singleton `ChatOpening`).
 class ChatOpening : public QObject {
     Q_OBJECT

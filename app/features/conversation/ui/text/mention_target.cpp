@@ -3,6 +3,8 @@
 #include "core/logging/log_categories.h"
 #include "features/chats/data/chats_api.h"
 
+#include <optional>
+
 namespace veltro {
 
 namespace {
@@ -36,12 +38,16 @@ QCoro::Task<std::optional<Chat>> dialogWithUserNamed(ChatsApi& api, QString name
 
 }  // namespace
 
-QCoro::Task<std::optional<Chat>> findMentionTarget(ChatsApi& api, QString name) {
+QCoro::Task<Chat> findMentionTarget(ChatsApi& api, QString name) {
     QCoro::Task<std::optional<Chat>> channel = channelNamed(api, name);
     std::optional<Chat> target = co_await std::move(channel);
-    if (target) co_return target;
-    QCoro::Task<std::optional<Chat>> dialog = dialogWithUserNamed(api, name);
-    co_return co_await std::move(dialog);
+    if (!target) {
+        QCoro::Task<std::optional<Chat>> dialog = dialogWithUserNamed(api, name);
+        target = co_await std::move(dialog);
+    }
+    if (!target) throw NoMentionTarget(name.toStdString());
+    const Chat found = *target;
+    co_return found;
 }
 
 }  // namespace veltro

@@ -6,9 +6,9 @@
 #include "core/responsive/responsive.h"
 #include "core/ui/screen_services.h"
 #include "core/ui/transient_messages.h"
-#include "features/chats/data/local/session_store.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/ui/shell/chat_opening.h"
+#include "features/chats/ui/shell/server_chat_opening.h"
 #include "features/conversation/ui/text/link_opener.h"
 #include "features/conversation/ui/text/mention_target.h"
 
@@ -50,27 +50,22 @@ void MessageTextState::activate(const QString& target, double windowWidth) {
 
 QCoro::Task<void> MessageTextState::openMention(QString name, bool wide) {
     const OwnerGuard text(this);
-    QPointer<ChatsProviders> chats = this->chats();
-    const std::shared_ptr<SessionStore> store = chats ? chats->sessionStore() : nullptr;
-    if (!store) co_return;
-    QCoro::Task<std::optional<Chat>> lookup = findMentionTarget(chats->chatsApi(), name);
-    const std::optional<Chat> target = co_await std::move(lookup);
-    if (text.gone() || !chats) co_return;
-    ScreenServices* services = this->services();
-    if (!target) {
+    ServerChatOpening opening{
+        .fetch = [name](ChatsApi& api) { return findMentionTarget(api, name); },
+        .route =
+            [this, wide](const QString& chatId, const QString& title) {
+                ScreenServices* services = this->services();
+                if (services && services->router())
+                    openChat(*services->router(), wide, chatId, title);
+            }};
+    try {
+        QCoro::Task<std::optional<Chat>> opened = openServerChat(this, chats(), std::move(opening));
+        co_await std::move(opened);
+    } catch (const NoMentionTarget&) {
+        ScreenServices* services = text.gone() ? nullptr : this->services();
         if (services && services->messages()) {
             services->messages()->show(QStringLiteral("@") + name + QStringLiteral(" не найден"));
         }
-        co_return;
-    }
-    // Stored first, so that the chat list and the screen it opens already have it.
-    QCoro::Task<> stored = store->upsertChat(*target);
-    co_await std::move(stored);
-    if (text.gone() || !chats || store->isClosed()) co_return;
-    services = this->services();
-    if (services && services->router()) {
-        openChat(*services->router(), wide, target->id,
-                 target->displayName(chats->currentUserId()));
     }
 }
 

@@ -1,11 +1,12 @@
 #include "features/people/ui/newchat/new_chat_state.h"
 
 #include "core/api/api_exception.h"
-#include "core/async/owner_guard.h"
 #include "core/router/app_router.h"
+#include "core/ui/screen_services.h"
 #include "features/chats/data/chats_api.h"
-#include "features/chats/data/local/session_store.h"
 #include "features/chats/providers/chats_providers.h"
+#include "features/chats/ui/shell/chat_opening.h"
+#include "features/chats/ui/shell/server_chat_opening.h"
 #include "features/people/ui/newchat/channel_username.h"
 
 #include <QVariantMap>
@@ -129,7 +130,7 @@ void NewChatState::toggleSelected(const QString& userId) {
 }
 
 void NewChatState::openDialog(const QString& userId) {
-    create({.request = [userId](ChatsApi& api) { return api.createDialog(userId); },
+    create({.request = dialogWith(userId),
             .title = [](const Chat& chat, const QString& me) { return chat.displayName(me); },
             .failureText =
                 [](std::exception_ptr) { return QStringLiteral("Не удалось создать диалог"); }});
@@ -194,24 +195,18 @@ void NewChatState::create(Creation creation) {
 }
 
 QCoro::Task<void> NewChatState::createAndOpen(Creation creation) {
-    const OwnerGuard screen(this);
-    QPointer<ChatsProviders> chats = this->chats();
-    if (!chats) throw std::logic_error("no chat providers");
-    const std::shared_ptr<SessionStore> store = chats->sessionStore();
-    if (!store) throw std::logic_error("nobody is signed in");
-    QCoro::Task<Chat> request = creation.request(chats->chatsApi());
-    const Chat chat = co_await std::move(request);
     // Created on the server, but a closed screen neither stores nor opens it.
-    if (screen.gone() || !chats) co_return;
-    QCoro::Task<> stored = store->upsertChat(chat);
-    co_await std::move(stored);
-    if (screen.gone() || !chats || store->isClosed()) co_return;
-    const QString title = creation.title(chat, chats->currentUserId());
-    Router* router = services() ? services()->router() : nullptr;
-    if (!router) co_return;
-    // This screen makes way for the chat.
-    router->pop();
-    router->push(QStringLiteral("/chats/") + chat.id, title);
+    ServerChatOpening opening{.fetch = std::move(creation.request),
+                              .title = std::move(creation.title),
+                              .route = [this](const QString& chatId, const QString& title) {
+                                  Router* router = services() ? services()->router() : nullptr;
+                                  if (!router) return;
+                                  // This screen makes way for the chat.
+                                  router->pop();
+                                  pushChat(*router, chatId, title);
+                              }};
+    QCoro::Task<std::optional<Chat>> opened = openServerChat(this, chats(), std::move(opening));
+    co_await std::move(opened);
 }
 
 }  // namespace veltro

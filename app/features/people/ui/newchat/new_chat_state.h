@@ -4,6 +4,7 @@
 #include "core/data/user.h"
 #include "features/chats/data/chat.h"
 #include "features/chats/ui/search/chats_state_base.h"
+#include "features/chats/ui/shell/server_chat_opening.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -18,8 +19,6 @@
 #include <memory>
 
 namespace veltro {
-
-class ChatsApi;
 
 struct NewChatSettings {
     // The user search waits for this pause in typing.
@@ -96,7 +95,7 @@ signals:
 
 private:
     struct Creation {
-        std::function<QCoro::Task<Chat>(ChatsApi&)> request;
+        ChatFetch request;
         // The title the chat opens with, from the chat the server returned.
         std::function<QString(const Chat& chat, const QString& me)> title;
         std::function<QString(std::exception_ptr failure)> failureText;

@@ -6,10 +6,11 @@
 #include "core/router/app_router.h"
 #include "core/ui/transient_messages.h"
 #include "features/calls/ui/call_permission_feedback.h"
-#include "features/chats/data/chats_api.h"
 #include "features/chats/format/chat_format.h"
 #include "features/chats/providers/chats_providers.h"
 #include "features/chats/providers/presence_state.h"
+#include "features/chats/ui/shell/chat_opening.h"
+#include "features/chats/ui/shell/server_chat_opening.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -200,18 +201,19 @@ void UserProfileState::openDialog() {
 }
 
 QCoro::Task<void> UserProfileState::runOpenDialog() {
-    const OwnerGuard sheet(this);
     // Taken first, so that a failure still shows after the sheet is gone.
     QPointer<TransientMessages> messages = services() ? services()->messages() : nullptr;
     QPointer<Router> router = services() ? services()->router() : nullptr;
-    QPointer<ChatsProviders> chats = this->chats();
+    // Not stored: the conversation opens with the id and the title alone.
+    ServerChatOpening opening{.fetch = dialogWith(m_userId),
+                              .storing = ChatStoring::never,
+                              .route = [this, router](const QString& chatId, const QString& title) {
+                                  emit closeRequested();
+                                  if (router) pushChat(*router, chatId, title);
+                              }};
     try {
-        QCoro::Task<Chat> request = chats->chatsApi().createDialog(m_userId);
-        const Chat chat = co_await std::move(request);
-        if (sheet.gone() || !chats) co_return;
-        const QString title = chat.displayName(chats->currentUserId());
-        emit closeRequested();
-        if (router) router->push(QStringLiteral("/chats/") + chat.id, title);
+        QCoro::Task<std::optional<Chat>> opened = openServerChat(this, chats(), std::move(opening));
+        co_await std::move(opened);
     } catch (const std::exception& error) {
         qCDebug(lcScreens).noquote() << "profile sheet: no dialog:" << error.what();
         if (messages) messages->show(kOpenDialogFailed);
@@ -225,22 +227,25 @@ void UserProfileState::call(bool video) {
 QCoro::Task<void> UserProfileState::runCall(bool video) {
     const OwnerGuard sheet(this);
     QPointer<TransientMessages> messages = services() ? services()->messages() : nullptr;
-    QPointer<ChatsProviders> chats = this->chats();
     const QString userId = m_userId;
     const QString peerName = displayName();
     const ProfileCalls calls = this->calls();
     QString chatId = m_chatId;
     if (chatId.isEmpty()) {
+        // Only the dialog's id is wanted: nothing is stored or opened.
+        ServerChatOpening finding{.fetch = dialogWith(userId), .storing = ChatStoring::never};
+        std::optional<Chat> dialog;
         try {
-            QCoro::Task<Chat> request = chats->chatsApi().createDialog(userId);
-            const Chat chat = co_await std::move(request);
-            chatId = chat.id;
+            QCoro::Task<std::optional<Chat>> found =
+                openServerChat(this, chats(), std::move(finding));
+            dialog = co_await std::move(found);
         } catch (const std::exception& error) {
             qCDebug(lcScreens).noquote() << "profile sheet: no dialog to call in:" << error.what();
             if (messages) messages->show(kOpenDialogFailed);
             co_return;
         }
-        if (sheet.gone()) co_return;
+        if (!dialog) co_return;  // the sheet is gone
+        chatId = dialog->id;
     }
     QCoro::Task<CallPermissionResult> check = calls.checkPermissions(video);
     const CallPermissionResult permission = co_await std::move(check);
