@@ -1,5 +1,6 @@
 #include "core/desktop/desktop_notifier.h"
 
+#include "core/data/message_kind.h"
 #include "core/text/direction_controls.h"
 
 #include <QElapsedTimer>
@@ -41,13 +42,8 @@ void DesktopNotifier::dispose() {
 }
 
 QString DesktopNotifier::bodyFor(const QString& kind, const QString& text) {
-    if (kind == QLatin1String("media")) return QStringLiteral("Фото");
-    if (kind == QLatin1String("voice")) return QStringLiteral("Голосовое сообщение");
-    if (kind == QLatin1String("video_note")) return QStringLiteral("Видеосообщение");
-    if (kind == QLatin1String("file")) return QStringLiteral("Файл");
-    if (kind == QLatin1String("location")) return QStringLiteral("Геопозиция");
-    if (kind == QLatin1String("poll")) return QStringLiteral("Опрос");
-    if (kind == QLatin1String("call")) return QStringLiteral("Звонок");
+    const std::optional<MessageKind> announced = message_kind::fromNoticeWord(kind);
+    if (announced && *announced != MessageKind::text) return message_kind::word(*announced);
     return shortened(text);
 }
 

@@ -8,7 +8,7 @@ namespace veltro {
 struct NewForeignMessage {
     QString chatId{};
     QString title{};  // the chat's display name for the current user
-    QString kind{};   // "text", "media", "file", "voice", "video_note", "location", "call", "poll"
+    QString kind{};   // message_kind::noticeWord: "text", "media" (photo or video), "voice", ...
     QString text{};
     bool muted = false;
 };

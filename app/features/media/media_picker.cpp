@@ -1,6 +1,7 @@
 #include "features/media/media_picker.h"
 
 #include "core/data/date_time.h"
+#include "core/data/message_kind.h"
 #include "core/logging/log_categories.h"
 #include "features/media/media_storage.h"
 #include "features/media/photo_encoder.h"
@@ -109,7 +110,7 @@ QCoro::Task<std::optional<PickedMedia>> MediaPicker::pickVideoNote() {
     const PickedMedia video = co_await processVideo(*path);
     // A round video shows no poster of its own; the one written stays unreferenced.
     PickedMedia note;
-    note.kind = QStringLiteral("video_note");
+    note.kind = message_kind::wire(MessageKind::videoNote);
     note.localPath = video.localPath;
     note.mime = video.mime;
     note.size = video.size;
@@ -158,7 +159,7 @@ QCoro::Task<PickedMedia> MediaPicker::fromBytes(QByteArray bytes, QString mime) 
                              (mime == QLatin1String("video/webm") ? QStringLiteral(".webm")
                                                                   : QStringLiteral(".mp4"));
         PickedMedia video;
-        video.kind = QStringLiteral("video");
+        video.kind = message_kind::wire(MessageKind::video);
         video.size = bytes.size();
         video.localPath = co_await m_storage->write(name, std::move(bytes));
         video.mime = mime;
@@ -186,7 +187,7 @@ QCoro::Task<PickedMedia> MediaPicker::storePhoto(EncodedPhoto encoded, QString t
         throw MediaTooLargeException(kPhotoTooLarge);
     }
     PickedMedia picked;
-    picked.kind = QStringLiteral("photo");
+    picked.kind = message_kind::wire(MessageKind::photo);
     picked.mime = encoded.mime;
     picked.size = encoded.main.size();
     picked.thumbSize = encoded.thumb.size();
@@ -216,7 +217,7 @@ QCoro::Task<PickedMedia> MediaPicker::processVideo(QString path) {
         }
     }
     PickedMedia video;
-    video.kind = QStringLiteral("video");
+    video.kind = message_kind::wire(MessageKind::video);
     video.localPath = info.absoluteFilePath();
     video.mime = videoMime(info.fileName());
     video.size = info.size();
@@ -249,7 +250,7 @@ QCoro::Task<PickedMedia> MediaPicker::processFile(QString path) {
     const QString name = QStringLiteral("file_") + now() +
                          (extension.isEmpty() ? QString() : QStringLiteral(".") + extension);
     PickedMedia file;
-    file.kind = QStringLiteral("file");
+    file.kind = message_kind::wire(MessageKind::file);
     file.localPath = co_await m_storage->copyIn(name, info.absoluteFilePath());
     file.mime = fileMime(info.fileName());
     file.size = QFileInfo(file.localPath).size();

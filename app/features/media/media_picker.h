@@ -65,7 +65,7 @@ public:
     // Each answers nothing when the dialog is cancelled.
     QCoro::Task<std::optional<PickedMedia>> pickPhoto();      // "Изображения"
     QCoro::Task<std::optional<PickedMedia>> pickVideo();      // "Видео"
-    QCoro::Task<std::optional<PickedMedia>> pickVideoNote();  // "Видео", re-kinded "video_note"
+    QCoro::Task<std::optional<PickedMedia>> pickVideoNote();  // "Видео", re-kinded a videoNote
     QCoro::Task<std::optional<PickedMedia>> pickFile();       // any file, a document
     // Several photos and videos ("Фото и видео"): files over a size limit are skipped, photos
     // that hold no picture are skipped and counted, any other failure fails the whole pick.

@@ -8,7 +8,7 @@ namespace veltro {
 
 // A picked media item, stored in the media folder and ready to send.
 struct PickedMedia {
-    QString kind{};  // "photo", "video", "file" or "video_note"
+    QString kind{};  // the wire name (message_kind::wire) of a photo, video, file or videoNote
     QString localPath{};
     QString mime{};
     qint64 size = 0;  // bytes

@@ -13,7 +13,7 @@ struct PickedMedia;
 // build one that is never queued.
 struct UploadItem {
     QString clientMsgId{};  // names the item in failure texts
-    QString kind{};         // a wire kind name, or "avatar"
+    QString kind{};         // message_kind::wire, or "avatar"
     std::optional<QString> localPath{};
     std::optional<QString> thumbPath{};
     std::optional<QString> mime{};

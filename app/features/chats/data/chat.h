@@ -2,9 +2,9 @@
 
 #include "core/data/date_time.h"
 #include "core/data/json_read.h"
+#include "core/data/message_kind.h"
 #include "core/data/user.h"
 #include "features/chats/data/change.h"
-#include "features/chats/data/message_kind.h"
 
 #include <QList>
 #include <QMap>

@@ -2,9 +2,9 @@
 
 #include "core/data/date_time.h"
 #include "core/data/json_read.h"
+#include "core/data/message_kind.h"
 #include "features/chats/data/change.h"
 #include "features/chats/data/content_records.h"
-#include "features/chats/data/message_kind.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,6 +26,9 @@ struct StoredContent {
     std::optional<LocationData> location{};
     std::optional<CallData> call{};
 };
+
+// Delivery state of the current user's own sending.
+enum class MessageStatus { pending, sent, failed };
 
 // The highest sequence number taken from a server: the largest integer every JSON reader keeps
 // exactly. A higher one is no real position, and arithmetic on it could overflow.

@@ -1,6 +1,6 @@
 #include "features/chats/providers/qml_records.h"
 
-#include "features/chats/data/message_kind.h"
+#include "core/data/message_kind.h"
 
 namespace veltro {
 

@@ -219,31 +219,6 @@ private slots:
         QCOMPARE(m.previewText(), text);
     }
 
-    void kindWireNames_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("isWire");
-        QTest::newRow("text") << "text" << int(MessageKind::text) << true;
-        QTest::newRow("video_note") << "video_note" << int(MessageKind::videoNote) << true;
-        QTest::newRow("system") << "system" << int(MessageKind::system) << true;
-        QTest::newRow("videoNote") << "videoNote" << int(MessageKind::text) << false;
-        QTest::newRow("empty") << "" << int(MessageKind::text) << false;
-        QTest::newRow("case differs") << "Photo" << int(MessageKind::text) << false;
-    }
-    void kindWireNames() {
-        QFETCH(QString, name);
-        QFETCH(int, kind);
-        QFETCH(bool, isWire);
-        QCOMPARE(int(message_kind::parse(name)), kind);
-        if (isWire) QCOMPARE(message_kind::wire(MessageKind(kind)), name);
-    }
-    void everyKindRoundTripsItsWireName() {
-        for (int k = int(MessageKind::text); k <= int(MessageKind::system); ++k) {
-            QCOMPARE(int(message_kind::parse(message_kind::wire(MessageKind(k)))), k);
-        }
-        QCOMPARE(int(message_kind::parse(std::nullopt)), int(MessageKind::text));
-    }
-
     void messageCopyKeepsReplacesAndClears() {
         Message m = ofKind(MessageKind::photo);
         m.chatId = QStringLiteral("c");

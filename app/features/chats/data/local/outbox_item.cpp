@@ -1,11 +1,12 @@
 #include "features/chats/data/local/outbox_item.h"
 
+#include "core/data/message_kind.h"
+
 namespace veltro {
 
 bool OutboxItem::isMedia() const {
-    return kind == QLatin1String("photo") || kind == QLatin1String("video") ||
-           kind == QLatin1String("file") || kind == QLatin1String("voice") ||
-           kind == QLatin1String("video_note");
+    const std::optional<MessageKind> wireKind = message_kind::fromWire(kind);
+    return wireKind && message_kind::isMedia(*wireKind);
 }
 
 OutboxItem OutboxItem::copyWith(std::optional<QString> newAttachmentId,

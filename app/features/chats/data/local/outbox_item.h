@@ -18,7 +18,7 @@ struct OutboxItem {
     std::optional<qint64> replyToSeq{};
     DateTime createdAt{};                        // the queue is sent in this order
     QString status = QStringLiteral("pending");  // "pending" or "failed"
-    QString kind = QStringLiteral("text");       // a wire kind name, or "avatar"
+    QString kind = QStringLiteral("text");       // message_kind::wire, or "avatar"
     std::optional<QString> localPath{};
     std::optional<QString> thumbPath{};
     std::optional<QString> mime{};

@@ -1,6 +1,7 @@
 #include "features/chats/data/sync/sync_incoming.h"
 
 #include "core/async/uncaught_error.h"
+#include "core/data/message_kind.h"
 #include "core/logging/log_categories.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
@@ -8,35 +9,6 @@
 #include "features/chats/data/sync/sync_sender.h"
 
 namespace veltro {
-
-namespace {
-
-QString noticeKind(MessageKind kind) {
-    switch (kind) {
-        case MessageKind::text:
-            return QStringLiteral("text");
-        case MessageKind::photo:
-        case MessageKind::video:
-            return QStringLiteral("media");
-        case MessageKind::file:
-            return QStringLiteral("file");
-        case MessageKind::voice:
-            return QStringLiteral("voice");
-        case MessageKind::videoNote:
-            return QStringLiteral("video_note");
-        case MessageKind::location:
-            return QStringLiteral("location");
-        case MessageKind::call:
-            return QStringLiteral("call");
-        case MessageKind::poll:
-            return QStringLiteral("poll");
-        case MessageKind::system:
-            return QString();
-    }
-    return QString();
-}
-
-}  // namespace
 
 SyncIncoming::SyncIncoming(SyncContext& context, SyncSender& sender, SyncDelta& delta)
     : m_ctx(context), m_sender(sender), m_delta(delta) {}
@@ -167,8 +139,8 @@ QCoro::Task<> SyncIncoming::applyIncoming(QList<Message> messages) {
 void SyncIncoming::notifyForeignMessage(const Message& message, const Chat& chat) {
     if (message.kind == MessageKind::system) return;
     m_ctx.publishForeignMessage(NewForeignMessage{message.chatId, chat.displayName(m_ctx.me),
-                                                  noticeKind(message.kind), message.text,
-                                                  chat.muted});
+                                                  message_kind::noticeWord(message.kind),
+                                                  message.text, chat.muted});
 }
 
 }  // namespace veltro

@@ -1,6 +1,7 @@
 #include "features/chats/data/sync/sync_locations.h"
 
 #include "core/async/uncaught_error.h"
+#include "core/data/message_kind.h"
 #include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
 #include "core/ws/ws_errors.h"
@@ -53,9 +54,9 @@ QCoro::Task<std::optional<qint64>> SyncLocations::sendLocationMessage(Message me
     m_sender.setInFlight(id, true);
     std::exception_ptr failure;
     try {
-        const QJsonObject ack =
-            co_await m_sender.send(message.chatId, id, QString(), QStringLiteral("location"),
-                                   content, message.replyToSeq, std::nullopt);
+        const QJsonObject ack = co_await m_sender.send(message.chatId, id, QString(),
+                                                       message_kind::wire(MessageKind::location),
+                                                       content, message.replyToSeq, std::nullopt);
         m_sender.setInFlight(id, false);
         const Json payload = fromQJson(ack);
         co_await m_sender.applyAck(payload);
@@ -132,9 +133,9 @@ QCoro::Task<> SyncLocations::sendPoll(QString chatId, QString question, QStringL
     content["multi"] = multi;
     content["anonymous"] = anonymous;
     const QString clientMsgId = WsClient::newId();
-    const QJsonObject ack =
-        co_await m_sender.send(chatId, clientMsgId, QString(), QStringLiteral("poll"), content,
-                               std::nullopt, std::nullopt);
+    const QJsonObject ack = co_await m_sender.send(chatId, clientMsgId, QString(),
+                                                   message_kind::wire(MessageKind::poll), content,
+                                                   std::nullopt, std::nullopt);
     co_await m_sender.applyAck(fromQJson(ack));
 }
 
@@ -153,9 +154,9 @@ QCoro::Task<> SyncLocations::resendInline(Message message) {
     std::exception_ptr failure;
     try {
         const Json content = pointContent(message.location->lat, message.location->lon);
-        const QJsonObject ack =
-            co_await m_sender.send(message.chatId, id, QString(), QStringLiteral("location"),
-                                   content, message.replyToSeq, std::nullopt);
+        const QJsonObject ack = co_await m_sender.send(message.chatId, id, QString(),
+                                                       message_kind::wire(MessageKind::location),
+                                                       content, message.replyToSeq, std::nullopt);
         m_sender.setInFlight(id, false);
         co_await m_sender.applyAck(fromQJson(ack));
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "features/chats/data/sync/sync_outbox.h"
 
+#include "core/data/message_kind.h"
 #include "features/chats/data/local/local_store.h"
 #include "features/chats/data/sync/sync_context.h"
 #include "features/chats/data/sync/sync_locations.h"
@@ -16,15 +17,14 @@ SyncOutbox::SyncOutbox(SyncContext& context, SyncSender& sender, OutboxSender& o
                        SyncLocations& locations)
     : m_ctx(context), m_sender(sender), m_outboxSender(outboxSender), m_locations(locations) {}
 
-OutboxItem SyncOutbox::itemFor(const Message& message, const QString& content,
-                               const QString& kind) {
+OutboxItem SyncOutbox::itemFor(const Message& message, const QString& content) {
     OutboxItem item;
     item.clientMsgId = *message.clientMsgId;
     item.chatId = message.chatId;
     item.content = content;
     item.replyToSeq = message.replyToSeq;
     item.createdAt = message.createdAt;
-    item.kind = kind;
+    item.kind = message_kind::wire(message.kind);
     item.forwardedFrom = message.forwardedFrom;
     return item;
 }
@@ -41,14 +41,13 @@ QCoro::Task<> SyncOutbox::queueAndSend(Message message, OutboxItem item,
 
 QCoro::Task<> SyncOutbox::sendText(QString chatId, QString text, std::optional<qint64> replyToSeq) {
     const Message m = m_sender.pendingMessage(chatId, MessageKind::text, text, replyToSeq);
-    const OutboxItem item = itemFor(m, text, QStringLiteral("text"));
+    const OutboxItem item = itemFor(m, text);
     co_await queueAndSend(m, item);
 }
 
 QCoro::Task<QueuedMessage> SyncOutbox::visualMessage(Message m, PickedMedia media,
                                                      std::optional<QString> attachmentId,
                                                      std::optional<QString> mediaGroupId) {
-    const bool video = media.kind == QLatin1String("video");
     const std::optional<QString> caption =
         m.text.isEmpty() ? std::nullopt : std::optional<QString>(m.text);
     MessageMedia mm;
@@ -67,7 +66,7 @@ QCoro::Task<QueuedMessage> SyncOutbox::visualMessage(Message m, PickedMedia medi
     if (attachmentId && !attachmentId->isEmpty()) {
         co_await m_ctx.store.putMediaLocal(*attachmentId, paths);
     }
-    OutboxItem item = itemFor(m, m.text, video ? QStringLiteral("video") : QStringLiteral("photo"));
+    OutboxItem item = itemFor(m, m.text);
     item.localPath = media.localPath;
     item.thumbPath = media.thumbPath;
     item.mime = media.mime;
@@ -86,7 +85,7 @@ QCoro::Task<> SyncOutbox::sendMedia(QString chatId, PickedMedia media,
                                     std::optional<qint64> replyToSeq,
                                     std::optional<QString> attachmentId,
                                     std::optional<QString> mediaGroupId) {
-    const bool video = media.kind == QLatin1String("video");
+    const bool video = message_kind::fromWire(media.kind) == MessageKind::video;
     const Message m =
         m_sender.pendingMessage(chatId, video ? MessageKind::video : MessageKind::photo,
                                 caption.value_or(QString()), replyToSeq);
@@ -107,7 +106,7 @@ QCoro::Task<> SyncOutbox::sendAlbum(QString chatId, QList<AlbumItem> items,
     QList<QueuedMessage> album;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const bool first = i == 0;
-        const bool video = items[i].media.kind == QLatin1String("video");
+        const bool video = message_kind::fromWire(items[i].media.kind) == MessageKind::video;
         Message m = m_sender.pendingMessage(chatId, video ? MessageKind::video : MessageKind::photo,
                                             first ? caption.value_or(QString()) : QString(),
                                             first ? replyToSeq : std::nullopt);
@@ -142,7 +141,7 @@ QCoro::Task<> SyncOutbox::sendFile(QString chatId, PickedMedia media,
     mm.size = media.size;
     mm.name = media.name;
     m.media = mm;
-    OutboxItem item = itemFor(m, caption.value_or(QString()), QStringLiteral("file"));
+    OutboxItem item = itemFor(m, caption.value_or(QString()));
     item.localPath = media.localPath;
     item.mime = media.mime;
     item.size = media.size;
@@ -158,7 +157,7 @@ QCoro::Task<> SyncOutbox::sendVoice(QString chatId, QString path, qint64 duratio
     mm.size = sizeBytes;
     mm.durationMs = durationMs;
     m.media = mm;
-    OutboxItem item = itemFor(m, QString(), QStringLiteral("voice"));
+    OutboxItem item = itemFor(m, QString());
     item.localPath = path;
     item.mime = mm.mime;
     item.size = sizeBytes;
@@ -176,7 +175,7 @@ QCoro::Task<> SyncOutbox::sendVideoNote(QString chatId, PickedMedia media,
     m.media = mm;
     const MediaLocalPaths paths{media.localPath, media.thumbPath};
     co_await m_ctx.store.putMediaLocal(MediaLocalPaths::pendingKey(*m.clientMsgId), paths);
-    OutboxItem item = itemFor(m, QString(), QStringLiteral("video_note"));
+    OutboxItem item = itemFor(m, QString());
     item.localPath = media.localPath;
     item.mime = media.mime;
     item.size = media.size;
@@ -216,8 +215,7 @@ QCoro::Task<> SyncOutbox::forwardMessage(Message message, QString targetChatId) 
         mm.thumbAttachmentId = src.thumbAttachmentId;
         m.media = mm;
         m.forwardedFrom = origin;
-        OutboxItem item =
-            itemFor(m, src.caption.value_or(QString()), message_kind::wire(message.kind));
+        OutboxItem item = itemFor(m, src.caption.value_or(QString()));
         item.attachmentId = src.attachmentId;
         co_await queueAndSend(m, item);
         co_return;
@@ -227,7 +225,7 @@ QCoro::Task<> SyncOutbox::forwardMessage(Message message, QString targetChatId) 
     Message m =
         m_sender.pendingMessage(targetChatId, MessageKind::text, message.text, std::nullopt);
     m.forwardedFrom = origin;
-    const OutboxItem item = itemFor(m, message.text, QStringLiteral("text"));
+    const OutboxItem item = itemFor(m, message.text);
     co_await queueAndSend(m, item);
 }
 
@@ -261,7 +259,7 @@ QCoro::Task<> SyncOutbox::retryMessage(Message message) {
 }
 
 QCoro::Task<std::optional<OutboxItem>> SyncOutbox::rebuiltOutboxItem(Message message) {
-    OutboxItem item = itemFor(message, message.text, message_kind::wire(message.kind));
+    OutboxItem item = itemFor(message, message.text);
     if (message.kind == MessageKind::text) co_return item;
     if (!item.isMedia() || !message.media) co_return std::nullopt;  // polls, calls, system
     const MessageMedia& media = *message.media;

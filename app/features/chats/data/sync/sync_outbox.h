@@ -43,8 +43,8 @@ public:
     QCoro::Task<> deleteLocalMessage(Message message);
 
 private:
-    // The item of a pending message with what every kind carries.
-    static OutboxItem itemFor(const Message& message, const QString& content, const QString& kind);
+    // The item of a pending message with what every kind carries, of the message's kind.
+    static OutboxItem itemFor(const Message& message, const QString& content);
     // A photo or video message and its item, its local paths stored under the pending key (and
     // under the attachment id when it has one).
     QCoro::Task<QueuedMessage> visualMessage(Message message, PickedMedia media,

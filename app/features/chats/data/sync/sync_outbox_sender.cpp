@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/one_shot.h"
 #include "core/async/uncaught_error.h"
+#include "core/data/message_kind.h"
 #include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
 #include "features/chats/data/local/local_store.h"
@@ -28,17 +29,18 @@ bool isPermanentUploadFailure(std::exception_ptr error) {
 
 // The "send_message" content of an uploaded item.
 Json mediaContent(const OutboxItem& item, const QString& attachmentId) {
+    const std::optional<MessageKind> kind = message_kind::fromWire(item.kind);
     Json content = Json::object();
     content["attachmentId"] = attachmentId.toStdString();
-    if (item.kind != QLatin1String("voice") && !item.content.isEmpty()) {
+    if (kind != MessageKind::voice && !item.content.isEmpty()) {
         content["caption"] = item.content.toStdString();
     }
-    if (item.kind == QLatin1String("file")) {
+    if (kind == MessageKind::file) {
         content["name"] = item.name.value_or(QStringLiteral("file")).toStdString();
         content["size"] = item.size.value_or(0);
-    } else if (item.kind == QLatin1String("voice")) {
+    } else if (kind == MessageKind::voice) {
         content["durationMs"] = item.durationMs.value_or(0);
-    } else if (item.kind == QLatin1String("video_note")) {
+    } else if (kind == MessageKind::videoNote) {
         if (item.durationMs) content["durationMs"] = *item.durationMs;
     } else if (item.mediaGroupId) {
         content["mediaGroupId"] = item.mediaGroupId->toStdString();
@@ -174,8 +176,10 @@ QCoro::Task<OutboxSender::SendResult> OutboxSender::sendOutboxItem(OutboxItem it
         const std::optional<Json> origin =
             item.forwardedFrom ? std::optional<Json>(item.forwardedFrom->toContent())
                                : std::nullopt;
+        // An attachment of an unknown kind goes as it is; only a text carries none.
         const bool withAttachment =
-            item.isMedia() || (!attachmentId.isEmpty() && item.kind != QLatin1String("text"));
+            item.isMedia() ||
+            (!attachmentId.isEmpty() && message_kind::fromWire(item.kind) != MessageKind::text);
         QJsonObject ack;
         if (withAttachment) {
             const Json content = mediaContent(item, attachmentId);
@@ -183,8 +187,8 @@ QCoro::Task<OutboxSender::SendResult> OutboxSender::sendOutboxItem(OutboxItem it
                                          content, item.replyToSeq, origin);
         } else {
             ack = co_await m_sender.send(item.chatId, item.clientMsgId, item.content,
-                                         QStringLiteral("text"), std::nullopt, item.replyToSeq,
-                                         origin);
+                                         message_kind::wire(MessageKind::text), std::nullopt,
+                                         item.replyToSeq, origin);
         }
         const Json ackPayload = fromQJson(ack);
         co_await m_sender.applyAck(ackPayload);

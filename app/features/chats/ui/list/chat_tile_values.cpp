@@ -1,33 +1,13 @@
 #include "features/chats/ui/list/chat_tile_values.h"
 
+#include "core/data/message_kind.h"
 #include "core/text/direction_controls.h"
 
 namespace veltro {
 
 QString previewWordOf(const LastMessagePreview& preview) {
-    switch (preview.kind) {
-        case MessageKind::text:
-            return preview.text;
-        case MessageKind::photo:
-            return QStringLiteral("Фото");
-        case MessageKind::video:
-            return QStringLiteral("Видео");
-        case MessageKind::file:
-            return QStringLiteral("Файл");
-        case MessageKind::voice:
-            return QStringLiteral("Голосовое");
-        case MessageKind::videoNote:
-            return QStringLiteral("Видео-сообщение");
-        case MessageKind::location:
-            return QStringLiteral("Геопозиция");
-        case MessageKind::call:
-            return QStringLiteral("Звонок");
-        case MessageKind::poll:
-            return QStringLiteral("Опрос");
-        case MessageKind::system:
-            return {};
-    }
-    return {};
+    if (preview.kind == MessageKind::text) return preview.text;
+    return message_kind::listWord(preview.kind);
 }
 
 namespace {

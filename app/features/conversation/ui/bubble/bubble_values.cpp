@@ -1,5 +1,6 @@
 #include "features/conversation/ui/bubble/bubble_values.h"
 
+#include "core/data/message_kind.h"
 #include "core/text/direction_controls.h"
 #include "features/chats/format/chat_format.h"
 #include "features/chats/providers/qml_records.h"
@@ -21,24 +22,28 @@ struct Placeholder {
 };
 
 // The kinds whose own views come later show their kind in a neutral box meanwhile; photos,
-// videos, albums and files have theirs.
-Placeholder placeholderOf(const Message& message, const QString& kind, bool album) {
-    if (album || kind == QLatin1String("media") || kind == QLatin1String("file")) return {};
-    if (kind == QLatin1String("voice"))
-        return {QStringLiteral("Голосовое сообщение"), QStringLiteral("mic")};
-    if (kind == QLatin1String("videoNote"))
-        return {QStringLiteral("Видеосообщение"), QStringLiteral("videocam")};
-    if (kind == QLatin1String("call")) {
-        return message.call && message.call->video
-                   ? Placeholder{QStringLiteral("Видеозвонок"), QStringLiteral("videocam")}
-                   : Placeholder{QStringLiteral("Звонок"), QStringLiteral("call")};
+// videos, albums and files have theirs, and a call without its data is drawn as a text.
+Placeholder placeholderOf(const Message& message, bool album) {
+    if (album) return {};
+    switch (message.kind) {
+        case MessageKind::voice:
+            return {message_kind::word(MessageKind::voice), QStringLiteral("mic")};
+        case MessageKind::videoNote:
+            return {message_kind::word(MessageKind::videoNote), QStringLiteral("videocam")};
+        case MessageKind::call:
+            if (!message.call) return {};
+            return message.call->video
+                       ? Placeholder{QStringLiteral("Видеозвонок"), QStringLiteral("videocam")}
+                       : Placeholder{message_kind::word(MessageKind::call), QStringLiteral("call")};
+        case MessageKind::poll: {
+            const QString question = message.poll ? message.poll->question : QString();
+            const QString word = message_kind::word(MessageKind::poll);
+            return {question.isEmpty() ? word : word + QStringLiteral(": ") + question,
+                    QStringLiteral("poll")};
+        }
+        default:
+            return {};
     }
-    if (kind == QLatin1String("poll")) {
-        const QString question = message.poll ? message.poll->question : QString();
-        return {question.isEmpty() ? QStringLiteral("Опрос") : QStringLiteral("Опрос: ") + question,
-                QStringLiteral("poll")};
-    }
-    return {};
 }
 
 // A message's text is shown as written; a caption, like a name, loses its direction controls.
@@ -103,8 +108,7 @@ BubbleValues bubbleValues(const Message& message, const Chat* chat, const QStrin
         v.replySeq = *message.replyToSeq;
     }
     v.bodyText = bodyTextOf(message, v.kind, v.mediaStyle && isAlbum ? album : QList<Message>{});
-    const Placeholder placeholder =
-        v.deleted ? Placeholder{} : placeholderOf(message, v.kind, isAlbum);
+    const Placeholder placeholder = v.deleted ? Placeholder{} : placeholderOf(message, isAlbum);
     v.placeholder = placeholder.word;
     v.placeholderIcon = placeholder.icon;
     return v;
