@@ -276,6 +276,39 @@ private slots:
         QCOMPARE(after, wanted);
     }
 
+    // A message not stored yet below the chat's last seq: counted unless the chat's count came
+    // with a chat list that already held it (the list answered while the event waited).
+    void aMessageBelowTheLastSeqCountsOnlyWhenNotCountedYet_data() {
+        QTest::addColumn<QString>("newestSender");
+        QTest::addColumn<qint64>("unreadBefore");
+        QTest::addColumn<qint64>("unreadAfter");
+        QTest::newRow("list fetched after it: already counted") << "peer" << qint64(6) << qint64(6);
+        QTest::newRow("own message confirmed above it: counted") << "me" << qint64(4) << qint64(5);
+    }
+    void aMessageBelowTheLastSeqCountsOnlyWhenNotCountedYet() {
+        QFETCH(QString, newestSender);
+        QFETCH(qint64, unreadBefore);
+        QFETCH(qint64, unreadAfter);
+        SyncHarness h;
+        seed(h);
+        QJsonObject c = serverChat("c", "group", 12, {"me", "peer", "peer2"}, 8, unreadBefore);
+        c.insert("lastMessage", QJsonObject{{"seq", 12},
+                                            {"senderId", newestSender},
+                                            {"kind", "text"},
+                                            {"content", QJsonObject{{"text", "t12"}}},
+                                            {"createdAt", isoFromMs(kBaseMs)}});
+        h.putChat(c);
+
+        h.event("message", QJsonObject{{"message", serverMessage("c", 11, "peer", "eleven")}});
+        QVERIFY(h.message("c", 11));
+        QCOMPARE(h.chat("c")->unreadCount, unreadAfter);
+        QCOMPARE(h.chat("c")->lastMessage->seq, 12);
+
+        h.event("message", QJsonObject{{"message", serverMessage("c", 13, "peer", "thirteen")}});
+        QCOMPARE(h.chat("c")->unreadCount, unreadAfter + 1);
+        QCOMPARE(h.chat("c")->lastSeq, 13);
+    }
+
     // Values no server may send are refused whole: nothing of the store changes, the pending
     // message stays pending, and the other chat's preview stays where it was.
     void impossibleValuesChangeNothing_data() {

@@ -98,7 +98,10 @@ QCoro::Task<> SyncIncoming::applyIncoming(QList<Message> messages) {
     // Each message and its chat's preview and counts are written in one step of the store:
     // handlers must never read the chat, wait and write back an older count. A message delivered
     // twice (by the event and by the sync of the same reconnection) must not count as unread
-    // twice.
+    // twice, nor may one the chat's count already holds: a chat list fetched after the message
+    // was sent brings the server's count with it while the message's own event still waits. Only
+    // the user's own newest message (confirmed before this event was stored) raises the last seq
+    // without counting what came before it.
     const QString me = m_ctx.me;
     const IncomingChatChange bump = [me](const Chat& chat, const Message& message, bool wasStored) {
         Chat::Changes changes{.lastSeq = std::max(chat.lastSeq, message.seq)};
@@ -107,7 +110,10 @@ QCoro::Task<> SyncIncoming::applyIncoming(QList<Message> messages) {
             changes.lastMessage = LastMessagePreview{message.seq, message.senderId, message.kind,
                                                      message.text, message.createdAt};
         }
-        if (!wasStored && message.senderId != me && message.seq > chat.lastReadSeq)
+        const bool countedByTheList =
+            message.seq <= chat.lastSeq && chat.lastMessage && chat.lastMessage->senderId != me;
+        if (!wasStored && message.senderId != me && message.seq > chat.lastReadSeq &&
+            !countedByTheList)
             changes.unreadCount = chat.unreadCount + 1;
         return std::optional<Chat::Changes>(changes);
     };
