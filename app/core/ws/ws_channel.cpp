@@ -4,7 +4,9 @@
 
 namespace veltro {
 
-WsChannel::WsChannel(QObject* parent) : QObject(parent) {
+WsChannel::WsChannel(quint64 maxMessageBytes, QObject* parent) : QObject(parent) {
+    m_socket.setMaxAllowedIncomingMessageSize(maxMessageBytes);
+    m_socket.setMaxAllowedIncomingFrameSize(maxMessageBytes);
     connect(&m_socket, &QWebSocket::connected, this, [this] {
         m_open = true;
         m_wasOpened = true;

@@ -13,7 +13,8 @@ namespace veltro {
 class WsChannel : public QObject {
     Q_OBJECT
 public:
-    explicit WsChannel(QObject* parent = nullptr);
+    // Texts above `maxMessageBytes` end the connection instead of being read.
+    explicit WsChannel(quint64 maxMessageBytes, QObject* parent = nullptr);
     ~WsChannel() override;
 
     void open(const QUrl& url);

@@ -141,7 +141,7 @@ void WsClient::connectNow() {
     teardown();
     m_returnWatch->attemptStarted();
     setState(WsState::connecting);
-    auto* channel = new WsChannel(this);
+    auto* channel = new WsChannel(m_settings.maxIncomingFrameBytes, this);
     m_channel = channel;
     connect(channel, &WsChannel::textReceived, this, &WsClient::onText);
     connect(channel, &WsChannel::opened, this, [this, generation] {

@@ -37,6 +37,9 @@ struct WsSettings {
     // While the server cannot be reached: how often it is probed, and how long a probe may take.
     std::chrono::milliseconds serverProbeInterval{2000};
     std::chrono::milliseconds serverProbeTimeout{2000};
+    // A larger frame from the server ends the connection: an event is a few kilobytes, and the
+    // client must not hold whatever a faulty server sends.
+    quint64 maxIncomingFrameBytes = 16 * 1024 * 1024;
 };
 
 // The access token for each connection; none while nobody is signed in.

@@ -246,6 +246,23 @@ private slots:
         QCOMPARE(toString(f.client->state()), toString(WsState::connected));
     }
 
+    // A frame over the limit is never handed on: the connection ends and a new one follows,
+    // where frames within the limit pass again.
+    void anOversizedFrameEndsTheConnection() {
+        WsSettings settings = test::quickWsSettings();
+        settings.maxIncomingFrameBytes = 4096;
+        Fixture f(settings);
+        QVERIFY(f.connect());
+        QSignalSpy events(f.client.get(), &WsClient::events);
+        f.server.send({{"type", "huge"}, {"payload", QString(8192, QLatin1Char('x'))}});
+        QTRY_COMPARE(f.server.connections, 2);
+        QTRY_COMPARE(toString(f.client->state()), toString(WsState::connected));
+        f.server.send({{"type", "marker"}, {"payload", QString(2048, QLatin1Char('x'))}});
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).at(0).toJsonObject().value("type").toString(),
+                 QStringLiteral("marker"));
+    }
+
     void frameTexts() {
         Fixture f;
         f.server.respond = [&](const QJsonObject& frame) {
