@@ -180,6 +180,14 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
         timedOut = HttpError::Kind::receiveTimeout;
         raw->abort();
     });
+    bool tooLarge = false;
+    const qint64 limit = m_settings.maxResponseBytes;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [&tooLarge, raw, limit](qint64 received, qint64 total) {
+                         if (received <= limit && total <= limit) return;
+                         tooLarge = true;
+                         raw->abort();
+                     });
     const auto startReceiving = [&connectTimer, &receiveTimer] {
         connectTimer.stop();
         receiveTimer.start();
@@ -200,6 +208,7 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
 
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     std::optional<HttpError::Kind> failure = timedOut;
+    if (!failure && tooLarge) failure = HttpError::Kind::unknown;
     if (!failure && !statusAttribute.isValid()) failure = kindOf(raw->error());
     if (!guard.gone()) {
         if (!failure && statusAttribute.toInt() < 500) {
@@ -210,8 +219,10 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
         }
     }
     if (failure) {
-        throw HttpError(*failure, std::move(request), std::nullopt,
-                        timedOut ? QStringLiteral("timed out") : raw->errorString());
+        QString detail = raw->errorString();
+        if (timedOut) detail = QStringLiteral("timed out");
+        if (tooLarge) detail = QStringLiteral("the response is larger than %1 bytes").arg(limit);
+        throw HttpError(*failure, std::move(request), std::nullopt, detail);
     }
     HttpResponse response;
     response.status = statusAttribute.toInt();

@@ -95,6 +95,9 @@ struct HttpSettings {
     QUrl baseUrl;  // e.g. https://host/api/v1
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds receiveTimeout{20000};
+    // A larger response is cut off and fails: the biggest the API answers (the whole chat list
+    // of a heavy account) is tens of megabytes, and a faulty server must not fill the memory.
+    qint64 maxResponseBytes = 256 * 1024 * 1024;
 };
 
 // A JSON-over-HTTP client bound to one base URL. Redirects are followed only within the same

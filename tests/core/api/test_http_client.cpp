@@ -108,6 +108,40 @@ private slots:
         }
     }
 
+    // Whether the server says the length or pours bytes without one, the reply is cut off at
+    // the limit instead of being held whole.
+    void aResponseOverTheLimitFails_data() {
+        QTest::addColumn<bool>("withLength");
+        QTest::newRow("with its length") << true;
+        QTest::newRow("poured without a length") << false;
+    }
+    void aResponseOverTheLimitFails() {
+        QFETCH(bool, withLength);
+        RawHttpServer server;
+        server.respond = [withLength](const test::RawRequest&) {
+            RawResponse response;
+            if (withLength) {
+                response.body = "\"" + QByteArray(4096, 'x') + "\"";
+            } else {
+                response.streamBody = [](QTcpSocket* socket) {
+                    veltro::test::pourZeros(socket, 64 * 1024 * 1024);
+                };
+            }
+            return response;
+        };
+        HttpSettings settings = settingsFor(server);
+        settings.maxResponseBytes = 1024;
+        HttpClient client(settings);
+        try {
+            awaitTask(client.get(QStringLiteral("/big")));
+            QFAIL("no error");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.kind(), HttpError::Kind::unknown);
+            QVERIFY(!error.response());
+            QVERIFY2(QByteArray(error.what()).contains("larger than 1024 bytes"), error.what());
+        }
+    }
+
     void receiveTimeoutIsANetworkError() {
         RawHttpServer server;
         server.respond = [](const test::RawRequest&) {
