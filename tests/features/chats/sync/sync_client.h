@@ -62,6 +62,14 @@ struct SyncClient {
         awaitTask(store->init());
     }
 
+    // A test that failed half-way leaves the service running: it must not go on writing into
+    // the store destroyed after it.
+    ~SyncClient() {
+        if (sync && !sync->isDisposed()) awaitTask(sync->dispose());
+    }
+    SyncClient(const SyncClient&) = delete;
+    SyncClient& operator=(const SyncClient&) = delete;
+
     // Builds the service; `connect` also starts it (and with it the socket).
     void makeSync(bool withUploads = true, bool connect = true) {
         WsSettings settings;
