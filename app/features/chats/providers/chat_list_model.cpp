@@ -80,6 +80,12 @@ void ChatListModel::setRows(const QList<Row>& rows) {
     finishApplying(countBefore);
 }
 
+void ChatListModel::replaceRows(const QList<Row>& rows) {
+    const int countBefore = count();
+    resetTo(rows);
+    finishApplying(countBefore);
+}
+
 void ChatListModel::applyPatch(const ChatRowsPatch& patch) {
     const int countBefore = count();
     for (const QString& chatId : patch.removed) removeKey(chatId);

@@ -51,6 +51,9 @@ public:
     void setChats(const QList<Chat>& chats);
     // The same with records another model holds already (shared, not copied).
     void setRows(const QList<Row>& rows);
+    // As setRows, as one reset of every row: for a list that is not the previous one changed
+    // (another search), where working out the row changes costs more than drawing anew.
+    void replaceRows(const QList<Row>& rows);
     // Some chats changed at the source: each stored one takes its place in chat order, each
     // removed one leaves. Ends `loading` like setChats.
     void applyPatch(const ChatRowsPatch& patch);

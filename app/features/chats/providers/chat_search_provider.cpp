@@ -13,13 +13,14 @@ bool chatNameMatches(const Chat& chat, const QString& query, const QString& curr
     return q.isEmpty() || chat.displayName(currentUserId).toLower().contains(q);
 }
 
-QList<Chat> filterChatsByName(const QList<Chat>& chats, const QString& query,
-                              const QString& currentUserId) {
+QList<std::shared_ptr<const Chat>> filterChatsByName(
+    const QList<std::shared_ptr<const Chat>>& chats, const QString& query,
+    const QString& currentUserId) {
     const QString q = folded(query);
     if (q.isEmpty()) return chats;
-    QList<Chat> matching;
-    for (const Chat& chat : chats) {
-        if (chat.displayName(currentUserId).toLower().contains(q)) matching << chat;
+    QList<std::shared_ptr<const Chat>> matching;
+    for (const std::shared_ptr<const Chat>& chat : chats) {
+        if (chat->displayName(currentUserId).toLower().contains(q)) matching << chat;
     }
     return matching;
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace veltro {
 
 // Whether the chat's display name for `currentUserId` contains the query, trimmed, in any
@@ -12,8 +14,10 @@ namespace veltro {
 bool chatNameMatches(const Chat& chat, const QString& query, const QString& currentUserId);
 
 // The chats whose display name for `currentUserId` contains the query, trimmed, in any letter
-// case; the order is kept. A blank query keeps every chat.
-QList<Chat> filterChatsByName(const QList<Chat>& chats, const QString& query,
-                              const QString& currentUserId);
+// case; the order is kept and the records are shared, not copied. A blank query keeps every
+// chat.
+QList<std::shared_ptr<const Chat>> filterChatsByName(
+    const QList<std::shared_ptr<const Chat>>& chats, const QString& query,
+    const QString& currentUserId);
 
 }  // namespace veltro

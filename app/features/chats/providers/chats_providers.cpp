@@ -560,7 +560,7 @@ FoldersNotifier* ChatsProviders::folders() {
 void ChatsProviders::setChatSearchQuery(const QString& query) {
     if (query == m_chatSearchQuery) return;
     m_chatSearchQuery = query;
-    refilter();
+    refilter(Refiltering::anotherSearch);
     emit chatSearchQueryChanged(query);
 }
 
@@ -580,15 +580,20 @@ ChatListModel* ChatsProviders::filteredChats() {
     return m_filteredChats.get();
 }
 
-void ChatsProviders::refilter() {
+void ChatsProviders::refilter(Refiltering how) {
     if (!m_filteredChats || !m_chatsList) return;
     if (m_chatsList->loading()) return;
     if (!m_chatsList->error().isEmpty()) {
         m_filteredChats->setError(m_chatsList->error());
         return;
     }
-    m_filteredChats->setChats(
-        filterChatsByName(m_chatsList->items(), m_chatSearchQuery, m_currentUserId));
+    const QList<ChatListModel::Row> matching =
+        filterChatsByName(m_chatsList->rows(), m_chatSearchQuery, m_currentUserId);
+    if (how == Refiltering::anotherSearch) {
+        m_filteredChats->replaceRows(matching);
+    } else {
+        m_filteredChats->setRows(matching);
+    }
 }
 
 void ChatsProviders::install(QQmlEngine& engine, ChatsProviders& providers) {

@@ -239,7 +239,10 @@ private:
     void setTotalUnread(qint64 total);
     void readChat(const std::shared_ptr<AsyncValue<std::optional<Chat>>>& value,
                   const QString& chatId);
-    void refilter();
+    // The list changed under the same search: its row changes are applied, so that the rows
+    // shown stay put. Another search: the rows are replaced at once.
+    enum class Refiltering { sameSearch, anotherSearch };
+    void refilter(Refiltering how = Refiltering::sameSearch);
     template <class T, class Call>
     std::shared_ptr<AsyncValue<T>> lookUp(SharedByKey<QString, AsyncValue<T>>& cache,
                                           const QString& key, Call call);

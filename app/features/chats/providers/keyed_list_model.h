@@ -32,6 +32,8 @@ public:
     }
     const T& at(int row) const { return *m_rows.at(row); }
     const Row& rowAt(int row) const { return m_rows.at(row); }
+    // The shared records in row order (no copy).
+    const QList<Row>& rows() const { return m_rows; }
     // The records in row order (a copy: for tests and whole-list consumers).
     QList<T> items() const {
         QList<T> out;
