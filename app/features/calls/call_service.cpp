@@ -188,6 +188,7 @@ QCoro::Task<void> CallService::hangup(std::optional<QString> reason) {
     if (m_disposed) co_return;
     const quint64 generation = m_generation;
     if (m_state.callId && m_state.chatId && m_inputs.signalling) {
+        m_endingWith = reason;
         std::optional<qint64> durationMs;
         if (m_connectedClock.isValid()) durationMs = m_connectedClock.elapsed();
         const std::shared_ptr<CallSignalling> signalling = m_inputs.signalling;
@@ -256,7 +257,7 @@ void CallService::onFrame(const QJsonObject& frame) {
         const QJsonValue candidate = payload.value("candidate");
         if (candidate.isObject()) onRemoteCandidate(candidate.toObject());
     } else if (type == QLatin1String("call_ended")) {
-        end(QStringLiteral("ended"));
+        end(m_endingWith.value_or(QStringLiteral("ended")));
     }
 }
 
@@ -464,6 +465,7 @@ void CallService::teardown() {
 }
 
 void CallService::end(const QString& reason) {
+    m_endingWith.reset();
     teardown();
     publish(CallState::ended(reason));
     QTimer::singleShot(m_settings.idleAfterEnd, this, [this] {

@@ -129,6 +129,9 @@ private:
     QTimer m_ringTimer;
     QTimer m_tickTimer;
     QElapsedTimer m_connectedClock;  // valid once the connection came up
+    // Why this side is hanging up (a failure, a time-out), while its hang-up is on its way: the
+    // peer's end of the same call arriving meanwhile must not pass it off as an ordinary end.
+    std::optional<QString> m_endingWith;
     VideoRenderer m_localRenderer;
     VideoRenderer m_remoteRenderer;
 };

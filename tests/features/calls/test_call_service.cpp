@@ -167,6 +167,11 @@ private slots:
                                           << "failed"
                                           << "call_hangup"
                                           << "failed";
+        // Both sides fail at once: the peer's end overtakes this side's own hang-up.
+        QTest::newRow("connection fails, the peer's end comes first") << "failed-peer-first"
+                                                                      << "failed"
+                                                                      << "call_hangup"
+                                                                      << "failed";
         QTest::newRow("connection closes") << "closed"
                                            << "failed"
                                            << "call_hangup"
@@ -193,6 +198,13 @@ private slots:
         if (how == "ended") a.pushSameCall("call_ended");
         if (how == "failed") a.peer().connect(PeerConnectionState::Failed);
         if (how == "closed") a.peer().connect(PeerConnectionState::Closed);
+        if (how == "failed-peer-first") {
+            a.signalling->replies.closed = true;
+            a.peer().connect(PeerConnectionState::Failed);
+            QTRY_VERIFY(a.signalling->sentTypes().contains("call_hangup"));
+            a.pushSameCall("call_ended");
+            a.signalling->replies.open();
+        }
         if (how == "hangup") awaitTask(a.service->hangup());
         if (how == "hangup-unanswered") {
             a.signalling->failing << "call_hangup";
