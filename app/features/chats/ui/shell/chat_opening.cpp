@@ -1,8 +1,6 @@
 #include "features/chats/ui/shell/chat_opening.h"
 
-#include "core/responsive/responsive.h"
 #include "core/router/app_router.h"
-#include "core/ui/screen_services.h"
 
 namespace veltro {
 
@@ -25,17 +23,6 @@ void openChat(Router& router, bool wide, const QString& chatId, const QString& t
 
 void pushChat(Router& router, const QString& chatId, const QString& title) {
     router.push(chatLocation(chatId), title);
-}
-
-ChatOpening::ChatOpening(Router* router, QObject* parent) : QObject(parent), m_router(router) {}
-
-ChatOpening* ChatOpening::create(QQmlEngine* engine, QJSEngine*) {
-    return new ChatOpening(ScreenServices::of(engine).router());
-}
-
-void ChatOpening::open(double windowWidth, const QString& chatId, const QString& title) const {
-    if (m_router && !chatId.isEmpty())
-        openChat(*m_router, isWideLayout(windowWidth), chatId, title);
 }
 
 }  // namespace veltro

@@ -1,11 +1,6 @@
 #pragma once
 
-#include <QtQml/qqmlregistration.h>
-#include <QObject>
 #include <QString>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace veltro {
 
@@ -20,20 +15,5 @@ void openChat(Router& router, bool wide, const QString& chatId, const QString& t
 // How the new chat screen, the contact list and the profile sheet open a chat: pushed over the
 // screen that opens it, whatever the width.
 void pushChat(Router& router, const QString& chatId, const QString& title);
-
-// `openChat` for the screens (QML singleton `ChatOpening`).
-class ChatOpening : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    explicit ChatOpening(Router* router, QObject* parent = nullptr);
-    static ChatOpening* create(QQmlEngine* engine, QJSEngine*);
-
-    Q_INVOKABLE void open(double windowWidth, const QString& chatId, const QString& title) const;
-
-private:
-    Router* m_router;
-};
 
 }  // namespace veltro
