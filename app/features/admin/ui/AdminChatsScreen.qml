@@ -113,11 +113,9 @@ Item {
                             contentItem: Icon { name: "delete"; color: Theme.colors.error }
                         }
                     }
-                    Rectangle {
+                    Divider {
                         anchors.bottom: parent.bottom
                         width: parent.width
-                        height: 1
-                        color: Theme.colors.outlineVariant
                     }
                 }
             }

@@ -117,13 +117,12 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    Divider {
         id: divider
+        vertical: true
         anchors.left: rail.right
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
-        width: 1
-        color: Theme.colors.outlineVariant
     }
 
     Loader {

@@ -61,11 +61,9 @@ Flickable {
                 color: Theme.colors.onSurfaceVariant
             }
         }
-        Rectangle {
+        Divider {
             anchors.bottom: parent.bottom
             width: parent.width
-            height: 1
-            color: Theme.colors.outlineVariant
         }
     }
     Column {

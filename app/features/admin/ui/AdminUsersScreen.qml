@@ -132,11 +132,9 @@ Item {
                     onClicked: userDialog.show(row.modelData)
                     contentItem: Icon { name: "more_vert" }
                 }
-                Rectangle {
+                Divider {
                     anchors.bottom: parent.bottom
                     width: parent.width
-                    height: 1
-                    color: Theme.colors.outlineVariant
                 }
             }
         }

@@ -38,10 +38,9 @@ Rectangle {
             width: 76
             height: parent.height
         }
-        Rectangle {
-            width: 1
+        Divider {
+            vertical: true
             height: parent.height
-            color: Theme.colors.outlineVariant
         }
         Loader {
             objectName: "shell_list_column"
@@ -53,10 +52,9 @@ Rectangle {
                 selectedChatId: shell.selectedChatId
             }
         }
-        Rectangle {
-            width: 1
+        Divider {
+            vertical: true
             height: parent.height
-            color: Theme.colors.outlineVariant
         }
         Item {
             id: wideContent

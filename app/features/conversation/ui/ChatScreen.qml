@@ -102,11 +102,7 @@ Item {
             wide: screen.wide
             Layout.fillWidth: true
         }
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 1
-            color: Theme.colors.outlineVariant
-        }
+        Divider {}
         ChatBackground {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -123,7 +123,7 @@ Rectangle {
                         Layout.fillWidth: true
                     }
                     Item { Layout.preferredHeight: 8 }
-                    ListDivider {}
+                    Divider {}
                 }
             }
             Item { Layout.preferredHeight: 20 }

@@ -52,8 +52,8 @@ Rectangle {
                 }
                 onClicked: Services.router.push("/settings/profile")
             }
-            ListDivider {}
-            SectionHeader { text: "Тема" }
+            Divider {}
+            SectionHeading { text: "Тема" }
             RowLayout {
                 objectName: "theme_segments"
                 Layout.fillWidth: true
@@ -96,7 +96,7 @@ Rectangle {
                 }
             }
             Item { Layout.preferredHeight: 8 }
-            ListDivider {}
+            Divider {}
             SettingsTile {
                 objectName: "settings_check_updates"
                 iconName: "system_update"
@@ -104,15 +104,15 @@ Rectangle {
                 subtitle: state.versionText
                 onClicked: state.checkUpdates(screen)
             }
-            ListDivider {}
+            Divider {}
             SettingsTile {
                 objectName: "settings_push_diag"
                 iconName: "notifications_none"
                 title: "Диагностика уведомлений"
                 onClicked: pushPage.active = true
             }
-            ListDivider {}
-            SectionHeader { text: "Компьютер" }
+            Divider {}
+            SectionHeading { text: "Компьютер" }
             SettingsSwitch {
                 objectName: "settings_close_to_tray"
                 iconName: "web_asset"
@@ -134,7 +134,7 @@ Rectangle {
                 checked: state.dnd
                 onSwitched: value => state.dnd = value
             }
-            ListDivider {}
+            Divider {}
             // The app lock: nothing at all where biometric verification is not supported.
             ColumnLayout {
                 Layout.fillWidth: true
@@ -149,7 +149,7 @@ Rectangle {
                     enabled: !biometric.busy
                     onSwitched: value => biometric.toggle(value)
                 }
-                ListDivider {}
+                Divider {}
             }
             SettingsTile {
                 objectName: "settings_phone"
@@ -169,7 +169,7 @@ Rectangle {
                 enabled: !discoverable.busy
                 onSwitched: value => discoverable.toggle(value)
             }
-            ListDivider {}
+            Divider {}
             SettingsTile {
                 objectName: "settings_change_password"
                 iconName: "lock"
@@ -205,8 +205,8 @@ Rectangle {
                 danger: true
                 onClicked: screen.openDialog(deleteAccountDialog)
             }
-            ListDivider {}
-            SectionHeader { text: "Правовая информация" }
+            Divider {}
+            SectionHeading { text: "Правовая информация" }
             SettingsTile {
                 objectName: "settings_privacy"
                 iconName: "privacy_tip"

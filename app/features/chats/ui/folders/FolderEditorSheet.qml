@@ -113,16 +113,12 @@ Popup {
                     onAccepted: editor.save()
                 }
             }
-            Text {
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 4
+            SectionHeading {
                 text: "Чаты в папке"
-                textFormat: Text.PlainText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.type.titleSmall
-                font.weight: Font.DemiBold
-                color: Theme.colors.onSurfaceVariant
+                textSize: Theme.type.titleSmall
+                textColor: Theme.colors.onSurfaceVariant
+                spaceAbove: 4
+                spaceBelow: 0
             }
             ListView {
                 id: checklist

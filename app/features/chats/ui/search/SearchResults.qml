@@ -21,11 +21,17 @@ ListView {
         currentUserId: results.currentUserId
     }
 
+    // The sections' headings stand in bands of one height.
+    component ResultsHeading: SectionHeading {
+        implicitHeight: 36
+        spaceBelow: 6
+    }
+
     model: search.chats
-    header: SectionHeader {
+    header: ResultsHeading {
         objectName: "search_section_chats"
         width: ListView.view.width
-        title: "Чаты"
+        text: "Чаты"
         visible: results.count > 0
         height: visible ? implicitHeight : 0
     }
@@ -40,7 +46,7 @@ ListView {
         width: ListView.view.width
         bottomPadding: 16
 
-        SectionHeader { objectName: "search_section_channels"; width: parent.width; title: "Каналы" }
+        ResultsHeading { objectName: "search_section_channels"; width: parent.width; text: "Каналы" }
         SearchStatusLine {
             width: parent.width
             status: search.channelsStatus
@@ -57,7 +63,7 @@ ListView {
             }
         }
 
-        SectionHeader { objectName: "search_section_people"; width: parent.width; title: "Глобальный поиск" }
+        ResultsHeading { objectName: "search_section_people"; width: parent.width; text: "Глобальный поиск" }
         SearchStatusLine {
             width: parent.width
             status: search.usersStatus

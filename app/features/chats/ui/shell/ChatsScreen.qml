@@ -61,12 +61,7 @@ Rectangle {
                 onClicked: Services.router.push("/settings")
             }
         }
-        Rectangle {
-            visible: screen.embedded
-            Layout.fillWidth: true
-            Layout.preferredHeight: 1
-            color: Theme.colors.outlineVariant
-        }
+        Divider { visible: screen.embedded }
         ConnectionBanner { Layout.fillWidth: true }
         Loader {
             Layout.fillWidth: true

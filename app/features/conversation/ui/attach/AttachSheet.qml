@@ -65,10 +65,7 @@ Popup {
                 sourceComponent: modelData.divider ? dividerRow : choiceRow
                 Component {
                     id: dividerRow
-                    Rectangle {
-                        implicitHeight: 1
-                        color: Theme.colors.outlineVariant
-                    }
+                    Divider {}
                 }
                 Component {
                     id: choiceRow

@@ -23,12 +23,10 @@ Rectangle {
         onAlbumSent: tray.albumSent()
     }
 
-    Rectangle {  // the thin top border
+    Divider {  // the thin top border
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 1
-        color: Theme.colors.outlineVariant
     }
 
     ListView {

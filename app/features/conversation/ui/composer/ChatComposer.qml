@@ -34,11 +34,7 @@ Rectangle {
     implicitHeight: layout.implicitHeight + 16
     color: Theme.colors.surface
 
-    Rectangle {
-        width: parent.width
-        height: 1
-        color: Theme.colors.outlineVariant
-    }
+    Divider { width: parent.width }
 
     function applyText(text, cursorPosition) {
         row.applying = true

@@ -14,11 +14,7 @@ Rectangle {
     implicitHeight: Math.min(220, rows.contentHeight + 1)
     color: Theme.colors.surface
 
-    Rectangle {
-        width: parent.width
-        height: 1
-        color: Theme.colors.outlineVariant
-    }
+    Divider { width: parent.width }
     ListView {
         id: rows
         anchors.fill: parent

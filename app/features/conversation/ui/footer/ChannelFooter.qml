@@ -23,11 +23,7 @@ Rectangle {
         chatId: footer.screenState ? footer.screenState.chatId : ""
     }
 
-    Rectangle {
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 1
-        color: Theme.colors.outlineVariant
-    }
+    Divider { anchors { left: parent.left; right: parent.right; top: parent.top } }
 
     AppButton {
         objectName: "channel_subscribe"

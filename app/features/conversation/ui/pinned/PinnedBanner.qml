@@ -98,11 +98,10 @@ Rectangle {
             }
         }
     }
-    Rectangle {
+    Divider {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 0.5
-        color: Theme.colors.outlineVariant
+        thickness: 0.5
     }
 }

@@ -101,11 +101,9 @@ Item {
                 onClicked: panel.search.next()
             }
         }
-        Rectangle {
+        Divider {
             id: divider
             anchors { left: parent.left; right: parent.right; top: header.bottom }
-            height: 1
-            color: Theme.colors.outlineVariant
         }
         ListView {
             id: rows
@@ -171,11 +169,7 @@ Item {
                 }
             }
         }
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
-            color: Theme.colors.outlineVariant
-        }
+        Divider { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } }
     }
 
     component StepButton: ClickArea {

@@ -17,11 +17,7 @@ Rectangle {
     implicitHeight: 60
     color: Theme.colors.surface
 
-    Rectangle {
-        width: parent.width
-        height: 1
-        color: Theme.colors.outlineVariant
-    }
+    Divider { width: parent.width }
 
     RowLayout {
         anchors.fill: parent

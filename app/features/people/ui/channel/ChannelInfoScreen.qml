@@ -69,10 +69,13 @@ InfoScreenFrame {
             onClicked: channelState.toggleSubscription()
         }
     }
-    InfoDivider { Layout.topMargin: 8 }
-    InfoSectionHeading {
+    Divider { Layout.topMargin: 8; Layout.bottomMargin: 4 }
+    SectionHeading {
         visible: channelState.admins.length > 0
         text: "Администраторы"
+        textSize: Theme.type.titleSmall
+        spaceAbove: 8
+        spaceBelow: 0
     }
     Repeater {
         model: channelState.admins
@@ -83,7 +86,11 @@ InfoScreenFrame {
             onClicked: screen.showProfile(modelData)
         }
     }
-    InfoDivider { visible: channelState.admins.length > 0 }
+    Divider {
+        visible: channelState.admins.length > 0
+        Layout.topMargin: 4
+        Layout.bottomMargin: 4
+    }
     InfoListTile {
         objectName: "channel_report"
         visible: !channelState.isAdmin

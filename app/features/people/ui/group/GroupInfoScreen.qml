@@ -54,8 +54,13 @@ InfoScreenFrame {
             onClicked: leaveDialog.open()
         }
     }
-    InfoDivider { Layout.topMargin: 8 }
-    InfoSectionHeading { text: "Участники" }
+    Divider { Layout.topMargin: 8; Layout.bottomMargin: 4 }
+    SectionHeading {
+        text: "Участники"
+        textSize: Theme.type.titleSmall
+        spaceAbove: 8
+        spaceBelow: 0
+    }
     Repeater {
         model: groupState.members
         ChatMemberRow {
@@ -66,7 +71,7 @@ InfoScreenFrame {
             onRemoveRequested: groupState.removeMember(modelData.id)
         }
     }
-    InfoDivider {}
+    Divider { Layout.topMargin: 4; Layout.bottomMargin: 4 }
     InfoListTile {
         objectName: "group_report"
         iconName: "flag"

@@ -19,7 +19,7 @@ ColumnLayout {
         enabled: !tab.chat.busy
         onClicked: Services.router.push("/contacts")
     }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.colors.outlineVariant }
+    Divider {}
     ShortcutTile {
         objectName: "saved_messages_tile"
         Layout.fillWidth: true
@@ -30,7 +30,7 @@ ColumnLayout {
         enabled: !tab.chat.busy
         onClicked: tab.chat.openSaved()
     }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.colors.outlineVariant }
+    Divider {}
     UserSearchField {
         Layout.fillWidth: true
         Layout.margins: 12

@@ -53,10 +53,8 @@ Item {
             }
         }
     }
-    Rectangle {
+    Divider {
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 1
-        color: Theme.colors.outlineVariant
     }
 }
