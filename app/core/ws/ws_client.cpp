@@ -6,6 +6,7 @@
 #include "core/logging/log_categories.h"
 #include "core/ws/server_return_watch.h"
 #include "core/ws/ws_channel.h"
+#include "core/ws/ws_event_router.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -35,8 +36,10 @@ WsClient::WsClient(QUrl apiBaseUrl, WsTokenSource tokenSource, WsSettings settin
       m_url(urlFromApiBase(apiBaseUrl)),
       m_tokenSource(std::move(tokenSource)),
       m_settings(settings),
-      m_random(std::move(random)) {
+      m_random(std::move(random)),
+      m_eventRouter(std::make_unique<WsEventRouter>()) {
     qRegisterMetaType<veltro::WsState>();
+    connect(this, &WsClient::events, m_eventRouter.get(), &WsEventRouter::route);
     if (!m_random) m_random = [] { return QRandomGenerator::global()->generateDouble(); };
     m_heartbeatTimer.setInterval(m_settings.heartbeatInterval);
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &WsClient::ping);

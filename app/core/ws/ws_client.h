@@ -23,6 +23,7 @@ namespace veltro {
 
 class ServerReturnWatch;
 class WsChannel;
+class WsEventRouter;
 
 struct WsSettings {
     std::chrono::milliseconds authTimeout{10000};
@@ -54,7 +55,8 @@ using WsRandomSource = std::function<double()>;
 // authenticating and pinging for the life of the process, reconnecting with back-off after any
 // failure; a back-off wait after the server could not be reached ends early once the server is
 // seen there again (ServerReturnWatch). Requests wait for the reply with their id; every other
-// frame is published on `events`. Each connection attempt has its own generation, so anything
+// frame is published on `events`, where the connection's one `eventRouter` hands it to the
+// feature that claimed its type. Each connection attempt has its own generation, so anything
 // an older attempt still has under way (its auth wait, its token fetch, its socket's signals)
 // cannot touch a newer one.
 class WsClient : public QObject {
@@ -74,6 +76,8 @@ public:
     QUrl url() const { return m_url; }
     WsState state() const { return m_state; }
     int pendingRequestCount() const { return int(m_pending.size()); }
+    // Where features claim the event frames they handle; fed by `events`.
+    WsEventRouter& eventRouter() { return *m_eventRouter; }
 
     // Without a renewal a refused token is offered again at the next attempt. With one, a token
     // refused for the first time is renewed at once, without waiting out the back-off; a renewed
@@ -178,6 +182,7 @@ private:
     QTimer m_pongTimer;
     QTimer m_reconnectTimer;
     std::unique_ptr<ServerReturnWatch> m_returnWatch;
+    std::unique_ptr<WsEventRouter> m_eventRouter;
 };
 
 }  // namespace veltro

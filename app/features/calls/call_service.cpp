@@ -232,8 +232,8 @@ void CallService::onFrame(const QJsonObject& frame) {
     const QJsonValue typeValue = frame.value("type");
     const QJsonValue payloadValue = frame.value("payload");
     if (m_disposed || !typeValue.isString() || !payloadValue.isObject()) return;
+    // The signalling hands on only the types of `CallSignalling::frameTypes`.
     const QString type = typeValue.toString();
-    if (!type.startsWith(QLatin1String("call_"))) return;
     const QJsonObject payload = payloadValue.toObject();
     if (type == QLatin1String("call_incoming")) {
         onIncoming(payload);

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,8 +30,16 @@ public:
     virtual void ice(QString callId, QString chatId, platform::IceCandidate candidate) = 0;
     virtual QString newCallId() = 0;
 
+    // The types of the frames that come back.
+    static QStringList frameTypes() {
+        return {QStringLiteral("call_incoming"), QStringLiteral("call_accepted"),
+                QStringLiteral("call_rejected"), QStringLiteral("call_offer"),
+                QStringLiteral("call_answer"),   QStringLiteral("call_ice"),
+                QStringLiteral("call_ended")};
+    }
+
 signals:
-    // Every frame the server pushed; the service picks the call's own.
+    // The frames of calls the server pushed (of `frameTypes`); the service picks the call's own.
     void events(const QJsonObject& frame);
 };
 

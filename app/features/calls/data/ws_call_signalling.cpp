@@ -1,12 +1,16 @@
 #include "features/calls/data/ws_call_signalling.h"
 
 #include "core/ws/ws_client.h"
+#include "core/ws/ws_event_router.h"
 
 namespace veltro {
 
 WsCallSignalling::WsCallSignalling(WsClient& ws, QObject* parent)
     : CallSignalling(parent), m_ws(ws) {
-    connect(&m_ws, &WsClient::events, this, &CallSignalling::events);
+    for (const QString& type : frameTypes()) {
+        m_ws.eventRouter().claim(type, this,
+                                 [this](const QJsonObject& frame) { emit events(frame); });
+    }
 }
 
 QCoro::Task<void> WsCallSignalling::invite(QString callId, QString chatId, bool video) {

@@ -2,6 +2,8 @@
 
 #include "core/logging/log_categories.h"
 #include "core/ws/ws_client.h"
+#include "core/ws/ws_event_router.h"
+#include "features/chats/data/message_frames.h"
 #include "features/chats/data/sync/sync_changes.h"
 #include "features/chats/data/sync/sync_delta.h"
 #include "features/chats/data/sync/sync_event_queue.h"
@@ -73,9 +75,15 @@ void SyncService::start() {
         context.countConnection();
         context.detach([this] { return onConnected(); });
     });
-    m_eventSubscription =
-        connect(&context.ws, &WsClient::events, this,
-                [this](const QJsonObject& frame) { m_parts->queue.queueEvent(frame); });
+    // The service claims every type of its events' table; "message" frames it shares with the
+    // typing signs.
+    m_eventClaims = std::make_unique<QObject>();
+    const auto queue = [this](const QJsonObject& frame) { m_parts->queue.queueEvent(frame); };
+    WsEventRouter& router = context.ws.eventRouter();
+    for (const QString& type : m_parts->events.types()) {
+        if (type != MessageFrames::frameType()) router.claim(type, m_eventClaims.get(), queue);
+    }
+    connect(&MessageFrames::of(router), &MessageFrames::arrived, m_eventClaims.get(), queue);
     context.ws.start();
     context.detach([this] { return initialLoad(); });
 }
@@ -116,7 +124,7 @@ QCoro::Task<> SyncService::dispose() {
     // From here on the store drops every write and nothing is published.
     m_parts->context.dispose();
     disconnect(m_stateSubscription);
-    disconnect(m_eventSubscription);
+    m_eventClaims.reset();
     m_parts->queue.clear();
     m_parts->reads.dispose();
     co_return;

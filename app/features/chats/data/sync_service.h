@@ -152,7 +152,8 @@ private:
     std::unique_ptr<Parts> m_parts;
     bool m_started = false;
     QMetaObject::Connection m_stateSubscription;
-    QMetaObject::Connection m_eventSubscription;
+    // Owns the service's claims on the socket's event frames; they end with it.
+    std::unique_ptr<QObject> m_eventClaims;
 };
 
 }  // namespace veltro

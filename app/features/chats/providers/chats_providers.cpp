@@ -19,6 +19,7 @@
 #include "features/chats/providers/message_list_model.h"
 #include "features/chats/providers/message_search_provider.h"
 #include "features/chats/providers/presence_state.h"
+#include "features/chats/providers/typing_frames.h"
 #include "features/chats/providers/typing_indicator.h"
 #include "features/chats/providers/unread_providers.h"
 #include "features/chats/providers/upload_progress.h"
@@ -433,10 +434,13 @@ PresenceState* ChatsProviders::presence() {
 }
 
 std::shared_ptr<TypingIndicator> ChatsProviders::typing(const QString& chatId) {
-    WsClient& ws = wsClient();
-    return m_typing.get(chatId, [this, &ws, chatId] {
+    if (!m_typingFrames) {
+        m_typingFrames = std::make_unique<TypingFrames>(
+            wsClient().eventRouter(), [this](const QString& id) { return m_typing.find(id); });
+    }
+    return m_typing.get(chatId, [this, chatId] {
         return new TypingIndicator(
-            chatId, ws,
+            chatId,
             [self = QPointer<ChatsProviders>(this)] {
                 return self ? self->currentUserId() : QString();
             },

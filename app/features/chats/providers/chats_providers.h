@@ -41,6 +41,7 @@ class MessageSearchNotifier;
 class PresenceState;
 class SessionStore;
 struct ChatRowsPatch;
+class TypingFrames;
 class TypingIndicator;
 class UploadProgress;
 class UploadService;
@@ -287,6 +288,7 @@ private:
     QSet<QString> m_openChats;
     SharedByKey<MessageWindowKey, MessageListModel> m_windows;
     SharedByKey<QString, TypingIndicator> m_typing;
+    std::unique_ptr<TypingFrames> m_typingFrames;  // made with the first typing sign
     SharedByKey<QString, UploadProgress> m_uploads;
     SharedByKey<QString, AsyncValue<QList<User>>> m_userSearches;
     SharedByKey<QString, AsyncValue<QList<ChannelSearchItem>>> m_channelSearches;

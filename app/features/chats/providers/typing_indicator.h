@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -11,14 +10,13 @@
 
 namespace veltro {
 
-class WsClient;
-
-// Who is typing in one chat, from the socket's "typing" events: the name of the last other user
-// who typed, until that user's message arrives or `timeout` passes without another typing event.
+// Who is typing in one chat, from the socket's "typing" events (handed on by TypingFrames): the
+// name of the last other user who typed, until that user's message arrives or `timeout` passes
+// without another typing event.
 class TypingIndicator : public QObject {
     Q_OBJECT
 public:
-    TypingIndicator(QString chatId, WsClient& ws, std::function<QString()> currentUserId,
+    TypingIndicator(QString chatId, std::function<QString()> currentUserId,
                     std::chrono::milliseconds timeout, QObject* parent = nullptr);
 
     QString chatId() const { return m_chatId; }
@@ -28,11 +26,15 @@ public:
     std::optional<QString> typingUser() const { return m_shown; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
+    // A typing event of this chat.
+    void onTyping(std::optional<QString> userId, std::optional<QString> username);
+    // A message of this chat arrived.
+    void onMessage(std::optional<QString> senderId);
+
 signals:
     void changed();
 
 private:
-    void onEvent(const QJsonObject& frame);
     void show(std::optional<QString> name);
 
     QString m_chatId;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +27,8 @@ public:
                SyncPresence& presence, const std::function<void()>& onFoldersChanged);
 
     QCoro::Task<> onEvent(QJsonObject frame);
+    // Every type of the table.
+    QStringList types() const { return m_handlers.keys(); }
 
 private:
     // A frame's payload; an empty object when it has none.
