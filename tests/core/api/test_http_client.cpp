@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <exception>
+#include <optional>
+
 using namespace veltro;
 using veltro::test::awaitTask;
 using veltro::test::RawHttpServer;
@@ -17,6 +20,19 @@ class TestHttpClient : public QObject {
     static HttpSettings settingsFor(const RawHttpServer& server) {
         return {QUrl(server.origin() + QStringLiteral("/api/v1")), std::chrono::milliseconds(2000),
                 std::chrono::milliseconds(2000)};
+    }
+
+    // The error the request failed with; none when it succeeded.
+    static std::optional<HttpError> failureOf(QCoro::Task<QJsonValue> request) {
+        try {
+            awaitTask(std::move(request));
+            return std::nullopt;
+        } catch (const HttpError& error) {
+            return error;
+        }
+    }
+    static QString mappedCode(const HttpError& error) {
+        return ApiClient::mapError(std::make_exception_ptr(error)).code();
     }
 
 private slots:
@@ -89,22 +105,20 @@ private slots:
             return response;
         };
         HttpClient client(settingsFor(server));
-        try {
-            awaitTask(client.get(QStringLiteral("/missing")));
-            QFAIL("no error");
-        } catch (const HttpError& error) {
-            QCOMPARE(error.kind(), HttpError::Kind::badResponse);
-            QVERIFY(error.response());
-            QCOMPARE(error.response()->status, 404);
-            QCOMPARE(ApiClient::mapError(std::current_exception()).code(),
-                     QStringLiteral("chat_not_found"));
+        {
+            const std::optional<HttpError> error =
+                failureOf(client.get(QStringLiteral("/missing")));
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpError::Kind::badResponse);
+            QVERIFY(error->response());
+            QCOMPARE(error->response()->status, 404);
+            QCOMPARE(mappedCode(*error), QStringLiteral("chat_not_found"));
         }
-        try {
-            awaitTask(client.get(QStringLiteral("/broken")));
-            QFAIL("no error");
-        } catch (const HttpError& error) {
-            QCOMPARE(error.kind(), HttpError::Kind::unknown);
-            QVERIFY(!error.response());
+        {
+            const std::optional<HttpError> error = failureOf(client.get(QStringLiteral("/broken")));
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpError::Kind::unknown);
+            QVERIFY(!error->response());
         }
     }
 
@@ -132,13 +146,12 @@ private slots:
         HttpSettings settings = settingsFor(server);
         settings.maxResponseBytes = 1024;
         HttpClient client(settings);
-        try {
-            awaitTask(client.get(QStringLiteral("/big")));
-            QFAIL("no error");
-        } catch (const HttpError& error) {
-            QCOMPARE(error.kind(), HttpError::Kind::unknown);
-            QVERIFY(!error.response());
-            QVERIFY2(QByteArray(error.what()).contains("larger than 1024 bytes"), error.what());
+        {
+            const std::optional<HttpError> error = failureOf(client.get(QStringLiteral("/big")));
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpError::Kind::unknown);
+            QVERIFY(!error->response());
+            QVERIFY2(QByteArray(error->what()).contains("larger than 1024 bytes"), error->what());
         }
     }
 
@@ -152,13 +165,11 @@ private slots:
         HttpSettings settings = settingsFor(server);
         settings.receiveTimeout = std::chrono::milliseconds(100);
         HttpClient client(settings);
-        try {
-            awaitTask(client.get(QStringLiteral("/slow")));
-            QFAIL("no error");
-        } catch (const HttpError& error) {
-            QCOMPARE(error.kind(), HttpError::Kind::receiveTimeout);
-            QCOMPARE(ApiClient::mapError(std::current_exception()).code(),
-                     QStringLiteral("network"));
+        {
+            const std::optional<HttpError> error = failureOf(client.get(QStringLiteral("/slow")));
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpError::Kind::receiveTimeout);
+            QCOMPARE(mappedCode(*error), QStringLiteral("network"));
         }
     }
 
@@ -169,13 +180,11 @@ private slots:
             closedPort = probe.port();
         }
         HttpClient client({QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(closedPort))});
-        try {
-            awaitTask(client.get(QStringLiteral("/x")));
-            QFAIL("no error");
-        } catch (const HttpError& error) {
-            QCOMPARE(error.kind(), HttpError::Kind::connectionError);
-            QCOMPARE(ApiClient::mapError(std::current_exception()).code(),
-                     QStringLiteral("network"));
+        {
+            const std::optional<HttpError> error = failureOf(client.get(QStringLiteral("/x")));
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpError::Kind::connectionError);
+            QCOMPARE(mappedCode(*error), QStringLiteral("network"));
         }
     }
 
